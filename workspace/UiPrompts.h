@@ -1,0 +1,42 @@
+#pragma once
+// Every message box, file dialog and input prompt of the program goes through UiPrompts, so each
+// flow can be driven by scripted answers in tests and in batch work.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class UiPrompts
+{
+public:
+    virtual ~UiPrompts() = default;
+
+    // A message box; returns the button pressed.
+    virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    // An open-file dialog; an empty result means the user cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
+    // A save-file dialog; an empty result means the user cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
+    // A one-line text prompt; false when the user cancelled.
+    virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) = 0;
+
+    // The prompts the program uses; tests replace them with scripted ones.
+    static UiPrompts &instance();
+    static void setInstance(UiPrompts *prompts); // nullptr restores the dialogs
+};
+
+// The real dialogs.
+class WidgetUiPrompts : public UiPrompts
+{
+public:
+    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) override;
+    bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) override;
+};
