@@ -1,0 +1,149 @@
+#pragma once
+// A general GEDCOM 5.5.1 line parser: turns a file into a tree of tagged lines and keeps only the lines
+// whose tags the caller asks for (with everything under them); every other line is dropped together
+// with its sub-tree. The tree is read without recursion, so neither deep level chains nor long files
+// can exhaust the stack.
+//
+// Every item of the tree belongs to the TGedcomFile it was read into and lives until the file is
+// cleared; the texts of an item are views into the file's decoded text.
+
+#include <QString>
+#include <QStringView>
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+constexpr int GedcomTagCount = 138;
+
+// Entry 0 is the empty tag (a tag outside the table); 1..137 the GEDCOM 5.5.1 tags in CompareText order.
+extern const char *const GedcomTags[GedcomTagCount];
+
+// The position of a tag in GedcomTags (any letter case); 0 when it is not there.
+uint8_t GedcomTagIndex(QStringView tag);
+
+// A set of positions in GedcomTags.
+class TGedcomTagSet
+{
+public:
+    TGedcomTagSet() = default;
+    TGedcomTagSet(std::initializer_list<const char *> tags);
+    bool contains(uint8_t tag) const { return FBits.test(tag); }
+    void insert(uint8_t tag) { FBits.set(tag); }
+    TGedcomTagSet operator+(const TGedcomTagSet &other) const;
+    int count() const { return int(FBits.count()); }
+
+private:
+    std::bitset<GedcomTagCount> FBits;
+};
+
+class TGedcomItem;
+class TGedcomFile;
+
+// An ordered list of lines (not owning: items belong to their file).
+class TGedcomList
+{
+public:
+    // Appends; returns the new position. (Not virtual: items never go through a TGedcomList
+    // pointer to be added to, and a table of virtual functions would cost every line of a file.)
+    int Add(TGedcomItem *item);
+    int Count() const { return int(FItems.size()); }
+    TGedcomItem *Items(int index) const { return FItems[size_t(index)]; }
+    void Clear() { std::vector<TGedcomItem *>().swap(FItems); }
+    // Sorts by XRef with CompareText and notes that the list is in that order.
+    void Sort();
+    // Position of the item with that XRef (any letter case), -1 when none; sorts first when needed.
+    int IndexOfXRef(QStringView xref);
+    TGedcomItem *FindByXRef(QStringView xref);
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+    bool Sorted = false;
+
+protected:
+    std::vector<TGedcomItem *> FItems;
+};
+
+// One kept line; its own list holds its subordinate lines in file order.
+class TGedcomItem : public TGedcomList
+{
+public:
+    TGedcomItem(TGedcomFile *file, TGedcomItem *parent) : File(file), Parent(parent) {}
+
+    // Appends a subordinate line and makes this item its parent.
+    int Add(TGedcomItem *item);
+
+    // Fills the fields from one line (leading blanks already removed; trailing blanks kept, since a
+    // value that CONC continues may end in a blank that belongs to the text). The line must outlive
+    // the item. Returns the line's level, or -1 when it has no level digits.
+    int ParseLine(QStringView line);
+
+    QString GetTagName() const;
+    QStringView XRef() const { return FXRef; }
+    // The trimmed text behind the tag, with "@@" read as "@"; empty when the text is a pointer.
+    QString Value() const;
+    // The identifier of a value written "@id@", without the "@" signs; empty otherwise.
+    QStringView Pointer() const;
+    // The text behind the tag and its one delimiter, untrimmed (what CONC and CONT join).
+    QString RawValue() const;
+
+    TGedcomItem *FindChildIn(const TGedcomTagSet &tags) const;
+    TGedcomItem *FindChild(uint8_t tag) const;
+    TGedcomList ChildrenIn(const TGedcomTagSet &tags) const;
+    TGedcomList ChildrenWithTag(uint8_t tag) const;
+
+    TGedcomFile *File;
+    TGedcomItem *Parent;
+    uint8_t Tag = 0;
+
+private:
+    friend class TGedcomFile;
+    QStringView trimmedValue() const;
+    QStringView FXRef;
+    QStringView FRaw;
+};
+
+// A loaded GEDCOM file (or file set).
+class TGedcomFile
+{
+public:
+    TGedcomFile() = default;
+    ~TGedcomFile() = default;
+    TGedcomFile(const TGedcomFile &) = delete;
+    TGedcomFile &operator=(const TGedcomFile &) = delete;
+
+    // Asked for the next part of a file set while no trailer has been read; an empty name ends.
+    std::function<void(TGedcomFile *sender, QString &fileName)> OnNextFile;
+
+    QString FileName;
+    TGedcomItem *Header = nullptr;
+    TGedcomItem *Trailer = nullptr;
+    TGedcomList INDI, FAM, OBJE, NOTE, REPO, SOUR, SUBM;
+
+    void Clear();
+    // Splits decoded text at CR, LF or CR LF and adds the kept lines to the tree. Text is kept by the
+    // file (items refer into it).
+    void LoadFromText(QString text, const TGedcomTagSet &tags);
+    // Decodes bytes (by BOM and header CHAR) and loads them; false with error when they are not text.
+    bool LoadFromBytes(QByteArrayView bytes, const TGedcomTagSet &tags, QString *error = nullptr);
+    // Clears, then loads the file and, while no trailer was read, the parts OnNextFile names. False
+    // with error when the first file cannot be read or decoded.
+    bool LoadFromFile(const QString &fileName, const TGedcomTagSet &tags, QString *error = nullptr);
+
+    // How many lines were seen and kept by the last loads (for progress and tests).
+    qint64 LinesRead = 0;
+    qint64 LinesKept = 0;
+
+private:
+    TGedcomItem *newItem(TGedcomItem *parent);
+    std::deque<TGedcomItem> FItems; // every item of the tree; stable addresses
+    std::vector<QString> FTexts;    // the decoded text of each part
+};
+
+// The level of a line: the number at its start (after leading blanks), 0 when there is none.
+// Levels beyond any real file saturate instead of overflowing.
+int GedcomLineLevel(QStringView line);

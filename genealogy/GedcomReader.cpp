@@ -1,0 +1,403 @@
+#include "genealogy/GedcomReader.h"
+
+#include <QElapsedTimer>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct TGedcomEventInfo {
+    const char *Tag;
+    const char *Name;     // empty for EVEN and FACT: the event key names them
+    const char *Template; // empty: DefaultEventTemplate
+};
+
+const TGedcomEventInfo GedcomEventTable[] = {
+    {"ADOP", "Adoption", "[Name] [WasWere] adopted"},
+    {"ANUL", "Annulment", "[Name] had a marriage annulled"},
+    {"BAPL", "LDS Baptism", "[Name] [WasWere] baptized in The Church of Jesus Christ of Latter-day Saints"},
+    {"BAPM", "Baptism", "[Name] [WasWere] baptized"},
+    {"BARM", "Bar Mitzvah", "[Name] celebrated his bar mitzvah"},
+    {"BASM", "Bas Mitzvah", "[Name] celebrated her bas mitzvah"},
+    {"BIRT", "Birth", "[Name] [WasWere] born"},
+    {"BLES", "Blessing", "[Name] [WasWere] blessed"},
+    {"BURI", "Burial", "[Name] [WasWere] buried"},
+    {"CENS", "Census", "[Name] appeared on the census"},
+    {"CHR", "Christening", "[Name] [WasWere] christened"},
+    {"CHRA", "Adult Christening", "[Name] [WasWere] christened as an adult"},
+    {"CONF", "Confirmation", "[Name] [WasWere] confirmed"},
+    {"CONL", "LDS Confirmation", "[Name] [WasWere] confirmed in The Church of Jesus Christ of Latter-day Saints"},
+    {"CREM", "Cremation", "[Name] [WasWere] cremated"},
+    {"DEAT", "Death", "[Name] died"},
+    {"DIV", "Divorce", "[Name] [WasWere] divorced"},
+    {"DIVF", "Divorce Filing", "[Name] filed for divorce"},
+    {"EDUC", "Education", ""},
+    {"EMIG", "Emigration", "[Name] emigrated"},
+    {"ENDL", "LDS Endowment", "[Name] [WasWere] endowed in The Church of Jesus Christ of Latter-day Saints"},
+    {"ENGA", "Engagement", "[Name] [WasWere] engaged"},
+    {"EVEN", "", ""},
+    {"FACT", "", ""},
+    {"FCOM", "First Communion", "[Name] received First Holy Communion"},
+    {"GRAD", "Graduation", "[Name] graduated"},
+    {"IMMI", "Immigration", "[Name] immigrated"},
+    {"MARB", "Marriage Bann", "[Name] had marriage banns published"},
+    {"MARC", "Marriage Contract", "[Name] signed a marriage contract"},
+    {"MARL", "Marriage License", "[Name] obtained a marriage license"},
+    {"MARR", "Marriage", "[Name] [WasWere] married"},
+    {"MARS", "Marriage Settlement", "[Name] obtained a marriage settlement"},
+    {"NATU", "Naturalization", "[Name] [WasWere] naturalized"},
+    {"OCCU", "Occupation", ""},
+    {"ORDN", "Ordination", "[Name] [WasWere] ordained"},
+    {"PROB", "Probate", "[Name] had an estate probated"},
+    {"RESI", "Residence", ""},
+    {"RETI", "Retirement", "[Name] retired"},
+    {"SLGC", "LDS Sealing to Parents",
+     "[Name] [WasWere] sealed to [HisHer] parents in The Church of Jesus Christ of Latter-day Saints"},
+    {"SLGS", "LDS Sealing to Spouse",
+     "[Name] [WasWere] sealed to each other in The Church of Jesus Christ of Latter-day Saints"},
+    {"WILL", "Will", "[Name] signed a will"},
+};
+
+const TGedcomEventInfo *eventInfo(uint8_t tag)
+{
+    // Indexed by tag position once; the table is small and fixed.
+    static const auto byTag = [] {
+        std::array<const TGedcomEventInfo *, GedcomTagCount> map{};
+        for (const TGedcomEventInfo &info : GedcomEventTable)
+            map[GedcomTagIndex(QLatin1String(info.Tag))] = &info;
+        return map;
+    }();
+    return byTag[tag];
+}
+
+uint8_t tagOf(const char *tag) { return GedcomTagIndex(QLatin1String(tag)); }
+
+// Progress is reported at most this often, so a window can paint every step it is shown.
+constexpr qint64 ProgressIntervalMs = 50;
+
+} // namespace
+
+const char *const GedcomLdsTags[4] = {"ENDL", "BAPL", "SLGS", "SLGC"};
+
+const TGedcomTagSet &GedcomEventTags()
+{
+    static const TGedcomTagSet set{"ADOP", "ANUL", "BAPL", "BAPM", "BARM", "BASM", "BIRT", "BLES", "BURI",
+                                   "CENS", "CHR",  "CHRA", "CONF", "CONL", "CREM", "DEAT", "DIV",  "DIVF",
+                                   "EDUC", "EMIG", "ENDL", "ENGA", "EVEN", "FACT", "FCOM", "GRAD", "IMMI",
+                                   "MARB", "MARC", "MARL", "MARR", "MARS", "NATU", "OCCU", "ORDN", "PROB",
+                                   "RESI", "RETI", "SLGC", "SLGS", "WILL"};
+    return set;
+}
+
+const TGedcomTagSet &GedcomNoteTags()
+{
+    static const TGedcomTagSet set{"CONC", "CONT"};
+    return set;
+}
+
+const TGedcomTagSet &GedcomLoadTags()
+{
+    static const TGedcomTagSet set =
+        GedcomEventTags() + TGedcomTagSet{"CHIL", "CONC", "CONT", "DATE", "FAM",  "FAMC", "FAMS",
+                                          "GIVN", "HEAD", "HUSB", "INDI", "NAME", "NOTE", "PLAC",
+                                          "SEX",  "SURN", "TEMP", "TRLR", "TYPE", "WIFE"};
+    return set;
+}
+
+void TGedcomIndex::Add(QStringView key, TGenIDItem *item)
+{
+    if (!FItems.contains(key))
+        FItems.insert(key, item);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QString TGedcomReader::EventKey(const TGedcomItem *item) const
+{
+    static const uint8_t tagEVEN = tagOf("EVEN"), tagFACT = tagOf("FACT"), tagTYPE = tagOf("TYPE");
+    if (item->Tag == tagEVEN || item->Tag == tagFACT) {
+        const TGedcomItem *type = item->FindChild(tagTYPE);
+        QString key = type ? type->Value() : item->Value();
+        // An event that says nothing about its kind still needs a name to be listed under.
+        if (key.isEmpty())
+            key = item->Tag == tagEVEN ? QStringLiteral("Event") : QStringLiteral("Fact");
+        return key;
+    }
+    return item->GetTagName();
+}
+
+QString TGedcomReader::EventName(const TGedcomItem *item) const
+{
+    const TGedcomEventInfo *info = eventInfo(item->Tag);
+    if (!info || !*info->Name)
+        return EventKey(item);
+    return QString::fromLatin1(info->Name);
+}
+
+QString TGedcomReader::EventTemplate(const TGedcomItem *item) const
+{
+    const TGedcomEventInfo *info = eventInfo(item->Tag);
+    if (!info || !*info->Template)
+        return DefaultEventTemplate;
+    return QString::fromLatin1(info->Template);
+}
+
+QString TGedcomReader::NoteText(const TGedcomItem *note)
+{
+    static const uint8_t tagCONT = tagOf("CONT"), tagCONC = tagOf("CONC");
+    auto chopBlanks = [](QString &s) {
+        qsizetype e = s.size();
+        while (e > 0 && (s[e - 1] == QLatin1Char(' ') || s[e - 1] == QLatin1Char('\t')))
+            --e;
+        s.truncate(e);
+    };
+    QString text;
+    if (note->Pointer().isEmpty()) {
+        text = note->RawValue();
+        qsizetype b = 0;
+        while (b < text.size() && text[b].unicode() <= 32)
+            ++b;
+        text.remove(0, b);
+    }
+    for (const TGedcomItem *child : *note) {
+        if (child->Tag == tagCONT) {
+            chopBlanks(text); // blanks before a line break show nothing
+            text += QStringLiteral("\r\n");
+            text += child->RawValue();
+        } else if (child->Tag == tagCONC) {
+            text += child->RawValue(); // a blank where the writer split the line stays
+        }
+    }
+    chopBlanks(text);
+    return text;
+}
+
+void TGedcomReader::NextStep()
+{
+    ++FStep;
+    static thread_local QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
+    if (FStep >= FStepMax || FLastReport < 0 || now - FLastReport >= ProgressIntervalMs) {
+        FLastReport = now;
+        Progress(FStep);
+    }
+}
+
+void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
+{
+    static const uint8_t tagDATE = tagOf("DATE"), tagPLAC = tagOf("PLAC"), tagTEMP = tagOf("TEMP"),
+                         tagNOTE = tagOf("NOTE");
+    const TGedcomTagSet &events = GedcomEventTags();
+    auto *indiv = dynamic_cast<TGenIndiv *>(owner);
+    auto *family = dynamic_cast<TGenFamily *>(owner);
+    for (const TGedcomItem *child : *record) {
+        if (!events.contains(child->Tag))
+            continue;
+        const QString key = EventKey(child);
+        bool lds = false;
+        for (const char *ldsTag : GedcomLdsTags)
+            if (key == QLatin1String(ldsTag))
+                lds = true;
+
+        TGenEventType *type = FEventTypes->value(key, nullptr);
+        if (!type) {
+            type = AddEventType(0, EventName(child), EventTemplate(child));
+            FEventTypes->insert(key, type);
+        }
+
+        TFlexDateRange date;
+        if (const TGedcomItem *dateItem = child->FindChild(tagDATE))
+            date = GedcomDateToFlexDateRange(dateItem->Value());
+        else
+            ClearFlexDateRange(date);
+
+        QString placeText;
+        if (const TGedcomItem *plac = child->FindChild(tagPLAC))
+            placeText = plac->Value();
+        if (placeText.isEmpty()) {
+            if (const TGedcomItem *temp = child->FindChild(tagTEMP)) {
+                placeText = temp->Value();
+                lds = true;
+            }
+        }
+        TGenPlace *place = AddPlace(0, placeText, lds, true);
+
+        QString note;
+        if (const TGedcomItem *noteItem = child->FindChild(tagNOTE)) {
+            note = NoteText(noteItem);
+            const QStringView pointer = noteItem->Pointer();
+            if (!pointer.isEmpty()) {
+                if (const TGedcomItem *record = FFile->NOTE.FindByXRef(pointer)) {
+                    if (!note.isEmpty())
+                        note += QStringLiteral("\r\n");
+                    note += NoteText(record);
+                }
+            }
+        }
+
+        const QString value = child->Value();
+        const QString description = value == type->Name ? QString() : value;
+
+        if (indiv)
+            AddIndividualEvent(type, indiv, date, place, description, note, type == FBirthType,
+                               type == FChristeningType, type == FDeathType, type == FBurialType);
+        else if (family)
+            AddFamilyEvent(type, family, date, place, description, note, type == FMarriageType);
+    }
+}
+
+bool TGedcomReader::readFile(const QString &fileName)
+{
+    static const uint8_t tagNAME = tagOf("NAME"), tagGIVN = tagOf("GIVN"), tagSURN = tagOf("SURN"),
+                         tagSEX = tagOf("SEX"), tagHUSB = tagOf("HUSB"), tagWIFE = tagOf("WIFE"),
+                         tagCHIL = tagOf("CHIL"), tagFAMC = tagOf("FAMC"), tagFAMS = tagOf("FAMS");
+
+    Status(QStringLiteral("Reading GEDCOM File"));
+    FStep = 0;
+    FStepMax = 1;
+    FLastReport = -1;
+    Progress(0);
+    ProgressMax(FStepMax);
+    QString error;
+    if (!FFile->LoadFromFile(fileName, GedcomLoadTags(), &error)) {
+        Error(error);
+        return false;
+    }
+    if (FFile->LinesRead == 0) {
+        Error(QStringLiteral("The file \"%1\" is empty.").arg(fileName));
+        return false;
+    }
+    if (!FFile->Header && FFile->INDI.Count() == 0 && FFile->FAM.Count() == 0) {
+        Error(QStringLiteral("The file \"%1\" is not a GEDCOM file.").arg(fileName));
+        return false;
+    }
+    // One step for the file, one for each individual and family, one for each individual's links.
+    FStepMax = 1 + 2 * FFile->INDI.Count() + FFile->FAM.Count();
+    ProgressMax(FStepMax);
+    NextStep();
+
+    FBirthType = AddEventType(0, QStringLiteral("Birth"), QStringLiteral("[Name] [WasWere] born"));
+    FEventTypes->insert(QStringLiteral("BIRT"), FBirthType);
+    FChristeningType = AddEventType(0, QStringLiteral("Christening"), QStringLiteral("[Name] [WasWere] christened"));
+    FEventTypes->insert(QStringLiteral("CHR"), FChristeningType);
+    FDeathType = AddEventType(0, QStringLiteral("Death"), QStringLiteral("[Name] died"));
+    FEventTypes->insert(QStringLiteral("DEAT"), FDeathType);
+    FBurialType = AddEventType(0, QStringLiteral("Burial"), QStringLiteral("[Name] [WasWere] buried"));
+    FEventTypes->insert(QStringLiteral("BURI"), FBurialType);
+    FMarriageType = AddEventType(0, QStringLiteral("Marriage"), QStringLiteral("[Name] [WasWere] married"));
+    FEventTypes->insert(QStringLiteral("MARR"), FMarriageType);
+
+    Status(QStringLiteral("Loading Individuals"));
+    for (const TGedcomItem *record : FFile->INDI) {
+        QString given, surname;
+        if (const TGedcomItem *name = record->FindChild(tagNAME)) {
+            const QString v = name->Value();
+            const qsizetype slash = v.indexOf(QLatin1Char('/'));
+            if (slash >= 0) {
+                given = v.left(slash).trimmed();
+                surname = v.mid(slash + 1, 255).trimmed();
+                const qsizetype end = surname.indexOf(QLatin1Char('/'));
+                if (end >= 0)
+                    surname.truncate(end);
+            } else
+                given = v;
+            if (const TGedcomItem *givn = name->FindChild(tagGIVN))
+                given = givn->Value();
+            if (const TGedcomItem *surn = name->FindChild(tagSURN))
+                surname = surn->Value();
+        }
+        uint8_t sex = 0;
+        if (const TGedcomItem *sexItem = record->FindChild(tagSEX)) {
+            const QString v = sexItem->Value();
+            const QChar c = v.isEmpty() ? QChar() : v[0].toUpper();
+            sex = c == QLatin1Char('F') ? 2 : (c == QLatin1Char('M') ? 1 : 0);
+        }
+        TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
+        FIndividuals->Add(record->XRef(), indiv);
+        LoadEvents(indiv, record);
+        NextStep();
+    }
+
+    Status(QStringLiteral("Loading Families"));
+    auto individual = [&](const TGedcomItem *link) -> TGenIndiv * {
+        return link ? static_cast<TGenIndiv *>(FIndividuals->Find(link->Pointer())) : nullptr;
+    };
+    for (const TGedcomItem *record : FFile->FAM) {
+        TGenFamily *family = AddFamily(0, individual(record->FindChild(tagHUSB)), individual(record->FindChild(tagWIFE)));
+        FFamilies->Add(record->XRef(), family);
+        for (const TGedcomItem *child : *record)
+            if (child->Tag == tagCHIL)
+                AddChild(family, individual(child));
+        LoadEvents(family, record);
+        NextStep();
+    }
+
+    Status(QStringLiteral("Indexing Records"));
+    for (const TGedcomItem *record : FFile->INDI) {
+        auto *indiv = static_cast<TGenIndiv *>(FIndividuals->Find(record->XRef()));
+        if (indiv) {
+            for (const TGedcomItem *child : *record) {
+                if (child->Tag != tagFAMC)
+                    continue;
+                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->Pointer()));
+                if (family && indiv->ParentFamilies.IndexOf(family) < 0)
+                    AddChild(family, indiv);
+            }
+            for (const TGedcomItem *child : *record) {
+                if (child->Tag != tagFAMS)
+                    continue;
+                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->Pointer()));
+                if (family && indiv->SpouseFamilies.IndexOf(family) < 0)
+                    AddSpouse(family, indiv);
+            }
+        }
+        NextStep();
+    }
+    return true;
+}
+
+bool TGedcomReader::Read(const QString &fileName)
+{
+    if (!Database)
+        return false;
+    bool result = false;
+    try {
+        auto file = std::make_unique<TGedcomFile>();
+        auto individuals = std::make_unique<TGedcomIndex>();
+        auto families = std::make_unique<TGedcomIndex>();
+        auto eventTypes = std::make_unique<QHash<QString, TGenEventType *>>();
+        FFile = file.get();
+        FIndividuals = individuals.get();
+        FFamilies = families.get();
+        FEventTypes = eventTypes.get();
+        result = readFile(fileName);
+        // The indexes refer into the file's text: both go before anything else can use them.
+        FIndividuals = FFamilies = nullptr;
+        FEventTypes = nullptr;
+        FFile = nullptr;
+        individuals.reset();
+        families.reset();
+        file.reset();
+        Database->Renumber();
+    } catch (const std::bad_alloc &) {
+        Error(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName));
+        result = false;
+    } catch (const std::exception &e) {
+        Error(QString::fromLocal8Bit(e.what()));
+        result = false;
+    }
+    FIndividuals = FFamilies = nullptr;
+    FEventTypes = nullptr;
+    FFile = nullptr;
+    return result;
+}
+
+void RegisterGedcomReader()
+{
+    RegisterGenReader(QStringLiteral("GEDCOM File"), QStringLiteral("GEDCOM Files"), QStringLiteral("ged"),
+                      QStringLiteral("*.ged"), QString(), GenReaderClass<TGedcomReader>());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The GEDCOM 5.5.1 reader: walks the tree of a loaded GEDCOM file and fills the genealogy model with
+// individuals, families and their events (type, date, place, description, note).
+
+#include "genealogy/Gedcom551.h"
+#include "genealogy/GenDB.h"
+
+#include <QHash>
+#include <QStringView>
+
+// Model items by cross-reference key (case-sensitive). Keys are views into the text of the file being
+// read and live as long as it. Look-ups are hashed: files hold hundreds of thousands of records. When a
+// key is added twice the first item keeps it.
+class TGedcomIndex
+{
+public:
+    void Add(QStringView key, TGenIDItem *item);
+    TGenIDItem *Find(QStringView key) const { return FItems.value(key, nullptr); }
+    int Count() const { return int(FItems.size()); }
+
+private:
+    QHash<QStringView, TGenIDItem *> FItems;
+};
+
+class TGedcomReader : public TGenReader
+{
+public:
+    using TGenReader::TGenReader;
+
+    bool Read(const QString &fileName) override;
+
+    QString EventKey(const TGedcomItem *item) const;
+    QString EventName(const TGedcomItem *item) const;
+    QString EventTemplate(const TGedcomItem *item) const;
+    // The note's text with its CONC and CONT lines: CONT starts a new line (CR LF), CONC continues
+    // the line, keeping the blank where a writer split it.
+    static QString NoteText(const TGedcomItem *note);
+
+private:
+    void LoadEvents(TGenIDItem *owner, const TGedcomItem *record);
+    void NextStep();
+    bool readFile(const QString &fileName);
+
+    TGedcomFile *FFile = nullptr;
+    TGedcomIndex *FIndividuals = nullptr;
+    TGedcomIndex *FFamilies = nullptr;
+    QHash<QString, TGenEventType *> *FEventTypes = nullptr;
+    TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,
+                  *FBurialType = nullptr, *FMarriageType = nullptr;
+    int FStep = 0;
+    int FStepMax = 0;
+    qint64 FLastReport = -1;
+};
+
+// The tag sets the reader works with.
+const TGedcomTagSet &GedcomEventTags();
+const TGedcomTagSet &GedcomNoteTags();
+const TGedcomTagSet &GedcomLoadTags();
+extern const char *const GedcomLdsTags[4];
+
+// A GEDCOM date value read into a range: calendar escapes, INT with its phrase, dual years
+// ("1750/51" is 1751 by today's reckoning), B.C. years and years below 100 are prepared here; the
+// rest is the flexible-date parser's. Dates in calendars other than the Gregorian and the Julian give
+// the empty range, since their years cannot be compared with ours.
+TFlexDateRange GedcomDateToFlexDateRange(const QString &value);
+
+// Registers the reader under "GEDCOM File".
+void RegisterGedcomReader();

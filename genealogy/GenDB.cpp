@@ -1,0 +1,740 @@
+#include "genealogy/GenDB.h"
+
+#include "genealogy/GedcomReader.h"
+#include "store/CompareText.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+const QString DefaultEventTemplate = QStringLiteral("[Name]: [Event]");
+const QString GenSexNames[3] = {QStringLiteral("Unknown"), QStringLiteral("Male"), QStringLiteral("Female")};
+
+QString GenTrim(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Lists
+
+int TGenList::Add(TGenItem *item)
+{
+    FItems.push_back(item);
+    SortState = ssUnsorted;
+    return int(FItems.size()) - 1;
+}
+
+void TGenList::Insert(int index, TGenItem *item)
+{
+    if (index < 0 || size_t(index) >= FItems.size())
+        FItems.push_back(item);
+    else
+        FItems.insert(FItems.begin() + index, item);
+    SortState = ssUnsorted;
+}
+
+void TGenList::Delete(int index) { FItems.erase(FItems.begin() + index); }
+
+int TGenList::IndexOf(const TGenItem *item) const
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), item);
+    return it == FItems.end() ? -1 : int(it - FItems.begin());
+}
+
+void TGenList::Clear() { std::vector<TGenItem *>().swap(FItems); }
+
+void TGenList::FreeItems()
+{
+    for (TGenItem *item : FItems)
+        delete item;
+    Clear();
+}
+
+void TGenList::TrimCapacity()
+{
+    if (FItems.empty())
+        Clear();
+    else
+        FItems.shrink_to_fit();
+}
+
+namespace {
+
+// Searching by halving: index of an item with that key and found, or the insert position. The first
+// equal item the halving meets ends the search.
+template <class Cmp> void halve(int count, Cmp compareMiddle, int &index, bool &found)
+{
+    int low = 0, high = count - 1;
+    found = false;
+    while (high >= low) {
+        const int middle = (low + high) / 2;
+        const int c = compareMiddle(middle); // middle's key against the sought one
+        if (c < 0)
+            low = middle + 1;
+        else {
+            high = middle - 1;
+            if (c == 0) {
+                found = true;
+                low = middle;
+            }
+        }
+    }
+    index = low;
+}
+
+} // namespace
+
+void TGenIDList::SortByID()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](TGenItem *a, TGenItem *b) {
+        return static_cast<TGenIDItem *>(a)->ID < static_cast<TGenIDItem *>(b)->ID;
+    });
+    SortState = ssByID;
+}
+
+void TGenIDList::Find(int32_t id, int &index, bool &found)
+{
+    if (SortState != ssByID)
+        SortByID();
+    halve(
+        Count(),
+        [&](int m) {
+            const int32_t v = GetIDItem(m)->ID;
+            return v < id ? -1 : (v == id ? 0 : 1);
+        },
+        index, found);
+}
+
+TGenIDItem *TGenIDList::FindItemByID(int32_t id)
+{
+    int index;
+    bool found;
+    Find(id, index, found);
+    return found ? GetIDItem(index) : nullptr;
+}
+
+void TGenIDList::Renumber()
+{
+    for (int i = 0; i < Count(); ++i)
+        GetIDItem(i)->ID = i + 1;
+}
+
+TGenIndiv *TGenIndivList::FindByID(int32_t id) { return static_cast<TGenIndiv *>(FindItemByID(id)); }
+TGenFamily *TGenFamilyList::FindByID(int32_t id) { return static_cast<TGenFamily *>(FindItemByID(id)); }
+TGenEventType *TGenEventTypeList::FindByID(int32_t id) { return static_cast<TGenEventType *>(FindItemByID(id)); }
+TGenPlace *TGenPlaceList::FindByID(int32_t id) { return static_cast<TGenPlace *>(FindItemByID(id)); }
+
+void TGenTextList::SortByText()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](TGenItem *a, TGenItem *b) {
+        return CompareStr(static_cast<TGenText *>(a)->Text, static_cast<TGenText *>(b)->Text) < 0;
+    });
+    SortState = ssByText;
+}
+
+void TGenTextList::Find(const QString &text, int &index, bool &found)
+{
+    if (SortState != ssByText)
+        SortByText();
+    halve(Count(), [&](int m) { return CompareStr(GetTextItem(m)->Text, text); }, index, found);
+}
+
+void TGenPlaceList::SortByName()
+{
+    std::stable_sort(FItems.begin(), FItems.end(), [](TGenItem *a, TGenItem *b) {
+        return CompareStr(static_cast<TGenPlace *>(a)->GetName(), static_cast<TGenPlace *>(b)->GetName()) < 0;
+    });
+    SortState = ssByText;
+}
+
+void TGenPlaceList::FindByName(const QString &name, int &index, bool &found)
+{
+    if (SortState != ssByText)
+        SortByName();
+    halve(Count(), [&](int m) { return CompareStr(Items(m)->GetName(), name); }, index, found);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Items
+
+namespace {
+
+// The display rule for place parts: joined with ", " and trimmed after each step.
+template <class PartText> QString joinPlaceParts(int count, PartText part)
+{
+    QString result;
+    for (int i = 0; i < count; ++i) {
+        if (!result.isEmpty())
+            result += QStringLiteral(", ");
+        result = GenTrim(QString(result + part(i)));
+    }
+    return result;
+}
+
+int32_t degreesToStored(double degrees)
+{
+    if (!std::isfinite(degrees)) {
+        if (std::isnan(degrees))
+            return 0;
+        return degrees > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+    }
+    const double v = std::round(degrees * 10000000.0);
+    if (v >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (v <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+} // namespace
+
+const QString &TGenPlace::GetName() const
+{
+    if (FNameParts != PlaceNames.Count()) {
+        FName = joinPlaceParts(PlaceNames.Count(), [this](int i) { return PlaceNames.Items(i)->Text; });
+        FNameParts = PlaceNames.Count();
+    }
+    return FName;
+}
+
+void TGenPlace::SetLatitude(double degrees) { Latitude = degreesToStored(degrees); }
+void TGenPlace::SetLongitude(double degrees) { Longitude = degreesToStored(degrees); }
+
+QString TGenIndiv::GetGivenNames() const
+{
+    QString result;
+    for (int i = 0; i < GivenNames.Count(); ++i) {
+        if (i > 0)
+            result += QLatin1Char(' ');
+        result += GivenNames.Items(i)->Text;
+    }
+    return GenTrim(result);
+}
+
+QString TGenIndiv::GetSurname() const { return Surname ? Surname->Text : QString(); }
+
+TFlexDateRange TGenIndiv::GetBirthDate() const { return Birth ? Birth->Date : ClearedFlexDateRange(); }
+TFlexDateRange TGenIndiv::GetDeathDate() const { return Death ? Death->Date : ClearedFlexDateRange(); }
+
+QString TGenEvent::GetPlaceName() const { return Place ? Place->GetName() : QString(); }
+
+void TGenEvent::SetNote(const QString &text)
+{
+    Note.clear();
+    NoteCompressed = false;
+    FNoteSize = 0;
+    if (text.isEmpty())
+        return;
+    QByteArray plain = text.toUtf8();
+    uLongf packedSize = compressBound(uLong(plain.size()));
+    QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                             reinterpret_cast<const Bytef *>(plain.constData()), uLong(plain.size()), 6);
+    if (rc == Z_OK && qsizetype(packedSize) < plain.size()) {
+        packed.truncate(qsizetype(packedSize));
+        packed.squeeze();
+        Note = packed;
+        NoteCompressed = true;
+        FNoteSize = uint32_t(plain.size());
+    } else {
+        Note = plain;
+    }
+}
+
+QString TGenEvent::GetNote() const
+{
+    if (!NoteCompressed)
+        return QString::fromUtf8(Note);
+    QByteArray plain(qsizetype(FNoteSize), Qt::Uninitialized);
+    uLongf size = FNoteSize;
+    if (uncompress(reinterpret_cast<Bytef *>(plain.data()), &size, reinterpret_cast<const Bytef *>(Note.constData()),
+                   uLong(Note.size())) != Z_OK)
+        return QString();
+    plain.truncate(qsizetype(size));
+    return QString::fromUtf8(plain);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Reader operations
+
+bool TGenReader::Read(const QString &) { return false; }
+
+void TGenReader::Status(const QString &text) { Database->DoStatus(text); }
+void TGenReader::ProgressMax(int n) { Database->DoProgressMax(n); }
+void TGenReader::Progress(int n) { Database->DoProgressChange(n); }
+void TGenReader::Error(const QString &text) { Database->DoError(text); }
+
+TGenIndiv *TGenReader::AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex)
+{
+    auto *indiv = new TGenIndiv;
+    Database->Individuals.Add(indiv);
+    indiv->ID = id;
+    AddGivenNames(givenNames, indiv);
+    indiv->Surname = FindOrAddSurname(surname);
+    indiv->Surname->Individuals.Add(indiv);
+    indiv->Sex = sex;
+    return indiv;
+}
+
+TGenFamily *TGenReader::AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother)
+{
+    auto *family = new TGenFamily;
+    Database->Families.Add(family);
+    family->ID = id;
+    family->Father = father;
+    if (father)
+        father->SpouseFamilies.Add(family);
+    family->Mother = mother;
+    if (mother)
+        mother->SpouseFamilies.Add(family);
+    return family;
+}
+
+void TGenReader::AddChild(TGenFamily *family, TGenIndiv *indiv)
+{
+    if (!family || !indiv)
+        return;
+    family->Children.Add(indiv);
+    indiv->ParentFamilies.Add(family);
+}
+
+void TGenReader::AddSpouse(TGenFamily *family, TGenIndiv *indiv)
+{
+    if (!family || !indiv)
+        return;
+    if (indiv->Sex == 1)
+        family->Father = indiv;
+    else if (indiv->Sex == 2)
+        family->Mother = indiv;
+    else
+        return;
+    indiv->SpouseFamilies.Add(family);
+}
+
+TGenEventType *TGenReader::AddEventType(int32_t id, const QString &name, const QString &templ)
+{
+    auto *type = new TGenEventType;
+    Database->EventTypes.Add(type);
+    type->ID = id;
+    type->Name = name;
+    type->Template = templ.isEmpty() ? DefaultEventTemplate : templ;
+    return type;
+}
+
+TGenEvent *TGenReader::AddEvent(TGenEventType *eventType, TGenIDItem *owner, const TFlexDateRange &date,
+                                TGenPlace *place, const QString &description, const QString &note)
+{
+    auto *event = new TGenEvent;
+    Database->Events.Add(event);
+    event->EventType = eventType;
+    if (eventType)
+        eventType->Events.Add(event);
+    event->Owner = owner;
+    event->Date = date;
+    event->Place = place;
+    if (place)
+        place->Events.Add(event);
+    event->Description = description;
+    event->SetNote(note);
+    return event;
+}
+
+TGenEvent *TGenReader::AddIndividualEvent(TGenEventType *eventType, TGenIndiv *indiv, const TFlexDateRange &date,
+                                          TGenPlace *place, const QString &description, const QString &note,
+                                          bool isBirth, bool isChristening, bool isDeath, bool isBurial)
+{
+    TGenEvent *event = AddEvent(eventType, indiv, date, place, description, note);
+    if (indiv) {
+        indiv->Events.Add(event);
+        if (isBirth)
+            indiv->Birth = event;
+        if (isChristening && !indiv->Birth)
+            indiv->Birth = event;
+        if (isDeath)
+            indiv->Death = event;
+        if (isBurial && !indiv->Death)
+            indiv->Death = event;
+    }
+    return event;
+}
+
+TGenEvent *TGenReader::AddFamilyEvent(TGenEventType *eventType, TGenFamily *family, const TFlexDateRange &date,
+                                      TGenPlace *place, const QString &description, const QString &note,
+                                      bool isMarriage)
+{
+    TGenEvent *event = AddEvent(eventType, family, date, place, description, note);
+    if (family) {
+        family->Events.Add(event);
+        if (isMarriage)
+            family->Marriage = event;
+    }
+    return event;
+}
+
+TGenPlace *TGenReader::AddPlace(int32_t id, const QString &name, bool templeLookup, bool dedupe)
+{
+    return AddPlaceEx(id, name, 0, 0, templeLookup, dedupe);
+}
+
+TGenPlace *TGenReader::AddPlaceEx(int32_t id, const QString &name, double latitude, double longitude,
+                                  bool templeLookup, bool dedupe)
+{
+    QString placeName = name;
+    if (templeLookup)
+        LookupTemple(name, placeName, latitude, longitude);
+    TGenPlace *place;
+    if (dedupe)
+        place = FindOrAddPlace(placeName, id);
+    else {
+        place = new TGenPlace;
+        Database->Places.Add(place);
+        place->ID = id;
+        AddPlaceNames(placeName, place);
+    }
+    if (latitude != 0 || longitude != 0) {
+        place->SetLatitude(latitude);
+        place->SetLongitude(longitude);
+    }
+    return place;
+}
+
+QString GenPlaceKey(const QString &name)
+{
+    QString key;
+    for (QStringView part : QStringView(name).split(QLatin1Char(','))) {
+        if (!key.isEmpty())
+            key += QStringLiteral(", ");
+        key += GenTrim(part);
+    }
+    return key;
+}
+
+TGenPlace *TGenReader::FindOrAddPlace(const QString &name, int32_t id)
+{
+    const QString key = GenPlaceKey(name);
+    // Stored places are compared by their display name, so the key is brought into that form too:
+    // a name with an empty part ("Town, , County") must find the place it made before.
+    const auto parts = QStringView(key).split(QLatin1Char(','));
+    const QString display = joinPlaceParts(int(parts.size()), [&](int i) { return GenTrim(parts[i]); });
+    int index;
+    bool found;
+    Database->Places.FindByName(display, index, found);
+    if (found)
+        return Database->Places.Items(index);
+    auto *place = new TGenPlace;
+    place->ID = id;
+    Database->Places.Insert(index, place);
+    Database->Places.SortState = TGenList::ssByText;
+    AddPlaceNames(key, place);
+    return place;
+}
+
+void TGenReader::AddPlaceNames(const QString &text, TGenPlace *place)
+{
+    const int first = place->PlaceNames.Count();
+    for (QStringView part : QStringView(text).split(QLatin1Char(',')))
+        place->PlaceNames.Add(FindOrAddPlaceName(part.toString()));
+    for (int i = first; i < place->PlaceNames.Count(); ++i)
+        place->PlaceNames.Items(i)->Places.Add(place);
+}
+
+namespace {
+
+template <class T, class List> T *findOrAddText(List &list, const QString &text)
+{
+    const QString trimmed = GenTrim(text);
+    int index;
+    bool found;
+    list.Find(trimmed, index, found);
+    if (found)
+        return list.Items(index);
+    auto *item = new T;
+    item->Text = trimmed;
+    list.Insert(index, item);
+    list.SortState = TGenList::ssByText;
+    return item;
+}
+
+} // namespace
+
+TGenPlaceName *TGenReader::FindOrAddPlaceName(const QString &text)
+{
+    return findOrAddText<TGenPlaceName>(Database->PlaceNames, text);
+}
+
+TGenSurname *TGenReader::FindOrAddSurname(const QString &text)
+{
+    return findOrAddText<TGenSurname>(Database->Surnames, text);
+}
+
+TGenGivenName *TGenReader::FindOrAddGivenName(const QString &text)
+{
+    return findOrAddText<TGenGivenName>(Database->GivenNames, text);
+}
+
+void TGenReader::AddGivenNames(const QString &text, TGenIndiv *indiv)
+{
+    const int first = indiv->GivenNames.Count();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ')) {
+            if (i > start)
+                indiv->GivenNames.Add(FindOrAddGivenName(text.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    // The text after the last blank is always a word, even when empty.
+    indiv->GivenNames.Add(FindOrAddGivenName(text.mid(start)));
+    for (int i = first; i < indiv->GivenNames.Count(); ++i)
+        indiv->GivenNames.Items(i)->Individuals.Add(indiv);
+}
+
+bool TGenWriter::Write(const QString &) { return false; }
+
+// ---------------------------------------------------------------------------------------------------
+// Temples
+
+void LookupTemple(const QString &name, QString &templeName, double &latitude, double &longitude)
+{
+    templeName = name;
+    const QStringView key = QStringView(name).left(5);
+    int low = 0, high = TempleCount - 1;
+    while (high >= low) {
+        const int middle = (low + high) / 2;
+        const TTemple &row = TempleTable[middle];
+        const int c = CompareText(QString::fromLatin1(row.Code), key);
+        if (c < 0)
+            low = middle + 1;
+        else {
+            if (c == 0) {
+                templeName = QString::fromUtf8(row.Name);
+                latitude = row.Latitude / 10000000.0;
+                longitude = row.Longitude / 10000000.0;
+            }
+            high = middle - 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Registry
+
+QString TGenReaderInfo::GetFilter() const
+{
+    return Description + QStringLiteral(" (") + FilterMask + QStringLiteral(")|") + FilterMask;
+}
+
+void TGenReaderList::Add(std::unique_ptr<TGenReaderInfo> info)
+{
+    FItems.push_back(std::move(info));
+    Sorted = false;
+}
+
+void TGenReaderList::Sort()
+{
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const auto &a, const auto &b) { return CompareStr(a->Name, b->Name) < 0; });
+    Sorted = true;
+}
+
+TGenReaderInfo *TGenReaderList::Items(int index)
+{
+    if (!Sorted)
+        Sort();
+    return FItems[size_t(index)].get();
+}
+
+TGenReaderList &GenReaders()
+{
+    static TGenReaderList list;
+    // The built-in readers register on first use (UI thread only). The flag is set first so that
+    // their calls to RegisterGenReader, which come back here, see the list as ready.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterGedcomReader();
+    }
+    return list;
+}
+
+TGenWriterList &GenWriters()
+{
+    static TGenWriterList list;
+    return list;
+}
+
+void RegisterGenReader(const QString &name, const QString &description, const QString &defaultExt,
+                       const QString &filterMask, const QString &initialDir, TGenReaderClass readerClass)
+{
+    auto info = std::make_unique<TGenReaderInfo>();
+    info->Name = name;
+    info->Description = description;
+    info->DefaultExt = defaultExt;
+    info->FilterMask = filterMask;
+    info->InitialDir = initialDir;
+    info->ReaderClass = readerClass;
+    GenReaders().Add(std::move(info));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Database
+
+TGenDatabase::TGenDatabase() : ReaderClass(GenReaderClass<TGenReader>()) {}
+
+TGenDatabase::~TGenDatabase() { Clear(); }
+
+void TGenDatabase::Clear()
+{
+    FileName.clear();
+    ReaderClass = GenReaderClass<TGenReader>();
+    WriterClass = nullptr;
+    Individuals.FreeItems();
+    Families.FreeItems();
+    EventTypes.FreeItems();
+    Events.FreeItems();
+    Surnames.FreeItems();
+    GivenNames.FreeItems();
+    Places.FreeItems();
+    PlaceNames.FreeItems();
+    Media.FreeItems();
+    Citations.FreeItems();
+    Sources.FreeItems();
+}
+
+bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
+{
+    FileName = fileName;
+    ReaderClass = readerClass ? readerClass : GenReaderClass<TGenReader>();
+    std::unique_ptr<TGenReader> reader = ReaderClass(this);
+    DoStatus(QStringLiteral("Opening ") + fileName);
+    const bool result = reader->Read(fileName);
+    DoStatus(QStringLiteral("Cleaning Up"));
+    Cleanup();
+    DoStatus(QStringLiteral("Done"));
+    return result;
+}
+
+void TGenDatabase::Renumber()
+{
+    Individuals.Renumber();
+    Families.Renumber();
+    EventTypes.Renumber();
+    Places.Renumber();
+    Media.Renumber();
+    Citations.Renumber();
+    Sources.Renumber();
+}
+
+namespace {
+
+// Frees and removes the items that pred marks unused, keeping the order of the rest.
+template <class T, class List, class Pred> void freeUnused(List &list, Pred unused)
+{
+    list.RemoveIf([&](TGenItem *item) {
+        T *typed = static_cast<T *>(item);
+        if (!unused(typed))
+            return false;
+        delete typed;
+        return true;
+    });
+}
+
+} // namespace
+
+void TGenDatabase::Cleanup()
+{
+    // 1. Event types without events go; the others' event lists shrink.
+    freeUnused<TGenEventType>(EventTypes, [](TGenEventType *t) { return t->Events.Count() == 0; });
+    for (int i = 0; i < EventTypes.Count(); ++i)
+        EventTypes.Items(i)->Events.TrimCapacity();
+
+    // 2. Surnames, then given names, that nobody bears.
+    freeUnused<TGenSurname>(Surnames, [](TGenSurname *n) { return n->Individuals.Count() == 0; });
+    for (int i = 0; i < Surnames.Count(); ++i)
+        Surnames.Items(i)->Individuals.TrimCapacity();
+    freeUnused<TGenGivenName>(GivenNames, [](TGenGivenName *n) { return n->Individuals.Count() == 0; });
+    for (int i = 0; i < GivenNames.Count(); ++i)
+        GivenNames.Items(i)->Individuals.TrimCapacity();
+
+    // 3. Places without events: first unlinked from their parts, then freed.
+    std::unordered_set<const TGenItem *> unusedPlaces;
+    for (int i = 0; i < Places.Count(); ++i)
+        if (Places.Items(i)->Events.Count() == 0)
+            unusedPlaces.insert(Places.Items(i));
+    if (!unusedPlaces.empty()) {
+        std::unordered_set<TGenPlaceName *> touched;
+        for (const TGenItem *item : unusedPlaces) {
+            const auto *place = static_cast<const TGenPlace *>(item);
+            for (int j = 0; j < place->PlaceNames.Count(); ++j)
+                touched.insert(place->PlaceNames.Items(j));
+        }
+        for (TGenPlaceName *part : touched)
+            part->Places.RemoveIf([&](TGenItem *p) { return unusedPlaces.count(p) != 0; });
+        freeUnused<TGenPlace>(Places, [&](TGenPlace *p) { return unusedPlaces.count(p) != 0; });
+    }
+    for (int i = 0; i < Places.Count(); ++i)
+        Places.Items(i)->Events.TrimCapacity();
+
+    // 4. Place parts that no place holds any more.
+    freeUnused<TGenPlaceName>(PlaceNames, [](TGenPlaceName *n) { return n->Places.Count() == 0; });
+    for (int i = 0; i < PlaceNames.Count(); ++i)
+        PlaceNames.Items(i)->Places.TrimCapacity();
+
+    // 5. and 6. Families and individuals stay, also without events; their lists shrink.
+    for (int i = 0; i < Families.Count(); ++i) {
+        Families.Items(i)->Children.TrimCapacity();
+        Families.Items(i)->Events.TrimCapacity();
+    }
+    for (int i = 0; i < Individuals.Count(); ++i) {
+        TGenIndiv *indiv = Individuals.Items(i);
+        indiv->SpouseFamilies.TrimCapacity();
+        indiv->ParentFamilies.TrimCapacity();
+        indiv->Events.TrimCapacity();
+    }
+
+    // 7. The database's own lists.
+    Individuals.TrimCapacity();
+    Families.TrimCapacity();
+    EventTypes.TrimCapacity();
+    Events.TrimCapacity();
+    Surnames.TrimCapacity();
+    GivenNames.TrimCapacity();
+    Places.TrimCapacity();
+    PlaceNames.TrimCapacity();
+    Media.TrimCapacity();
+    Citations.TrimCapacity();
+    Sources.TrimCapacity();
+}
+
+void TGenDatabase::DoStatus(const QString &status)
+{
+    if (OnStatus)
+        OnStatus(this, status);
+}
+
+void TGenDatabase::DoProgressMax(int progressMax)
+{
+    if (OnProgressMax)
+        OnProgressMax(this, progressMax);
+}
+
+void TGenDatabase::DoProgressChange(int progress)
+{
+    if (OnProgressChange)
+        OnProgressChange(this, progress);
+}
+
+void TGenDatabase::DoError(const QString &message)
+{
+    if (OnError)
+        OnError(this, message);
+}

@@ -1,0 +1,456 @@
+#pragma once
+// The in-memory genealogy model that every genealogy file reader fills and the import wizard reads:
+// individuals, families, events, event types, places, and the shared words of given names, surnames and
+// place names. Also the base of the readers with the operations they use to create and link items, the
+// registry of readers, the temple-code table and the compression of event notes.
+//
+// Ownership: the database owns every item through its eleven lists; every other list and every
+// item-to-item link is a plain reference. The model is used on the user-interface thread only.
+
+#include "store/FlexDates.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGenDatabase;
+class TGenReader;
+class TGenIndiv;
+class TGenFamily;
+class TGenEvent;
+class TGenEventType;
+class TGenPlace;
+class TGenPlaceName;
+class TGenGivenName;
+class TGenSurname;
+
+// ---------------------------------------------------------------------------------------------------
+// Items
+
+// Base of every model item. Flags belongs to whoever browses the model (the import wizard keeps its
+// per-person marks there); the model never reads it.
+class TGenItem
+{
+public:
+    TGenItem() = default;
+    virtual ~TGenItem() = default;
+    TGenItem(const TGenItem &) = delete;
+    TGenItem &operator=(const TGenItem &) = delete;
+
+    uint32_t Flags = 0;
+};
+
+// An item that carries the record number it had in its source file.
+class TGenIDItem : public TGenItem
+{
+public:
+    int32_t ID = 0;
+};
+
+// An item that is one shared text (a name word or a place part).
+class TGenText : public TGenItem
+{
+public:
+    QString Text;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Lists
+
+// Base of every model list: a list of references with a note of the order it is known to be in.
+// Lists never own their items; TGenDatabase frees the items of its own lists explicitly.
+class TGenList
+{
+public:
+    enum : uint8_t { ssUnsorted = 0, ssByID = 1, ssByText = 2 };
+
+    int Count() const { return int(FItems.size()); }
+    TGenItem *GetItem(int index) const { return FItems[size_t(index)]; }
+    int Add(TGenItem *item);
+    void Insert(int index, TGenItem *item);
+    void Delete(int index);
+    int IndexOf(const TGenItem *item) const;
+    void Clear();
+    void FreeItems();
+    void TrimCapacity();
+    size_t Capacity() const { return FItems.capacity(); }
+
+    uint8_t SortState = ssUnsorted;
+
+    // Removes, in one pass and keeping the order of the rest, every entry for which pred is true.
+    template <class Pred> int RemoveIf(Pred pred);
+
+protected:
+    std::vector<TGenItem *> FItems;
+};
+
+template <class Pred> int TGenList::RemoveIf(Pred pred)
+{
+    const size_t before = FItems.size();
+    FItems.erase(std::remove_if(FItems.begin(), FItems.end(), pred), FItems.end());
+    return int(before - FItems.size());
+}
+
+// A list of items with IDs, searched by ID.
+class TGenIDList : public TGenList
+{
+public:
+    TGenIDItem *GetIDItem(int index) const { return static_cast<TGenIDItem *>(FItems[size_t(index)]); }
+    void SortByID();
+    // Sorts by ID first when the list is not known to be in ID order, then searches by halving.
+    void Find(int32_t id, int &index, bool &found);
+    TGenIDItem *FindItemByID(int32_t id);
+    void Renumber();
+};
+
+// A list of shared texts, searched by text with CompareStr.
+class TGenTextList : public TGenList
+{
+public:
+    TGenText *GetTextItem(int index) const { return static_cast<TGenText *>(FItems[size_t(index)]); }
+    void SortByText();
+    void Find(const QString &text, int &index, bool &found);
+};
+
+// Typed access over one of the list bases.
+template <class T, class Base> class TGenTypedList : public Base
+{
+public:
+    T *Items(int index) const { return static_cast<T *>(this->GetItem(index)); }
+    int Add(T *item) { return Base::Add(item); }
+};
+
+class TGenGivenNameList : public TGenTypedList<TGenGivenName, TGenTextList>
+{
+};
+class TGenSurnameList : public TGenTypedList<TGenSurname, TGenTextList>
+{
+};
+class TGenPlaceNameList : public TGenTypedList<TGenPlaceName, TGenTextList>
+{
+};
+
+class TGenIndivList : public TGenTypedList<TGenIndiv, TGenIDList>
+{
+public:
+    TGenIndiv *FindByID(int32_t id);
+};
+class TGenFamilyList : public TGenTypedList<TGenFamily, TGenIDList>
+{
+public:
+    TGenFamily *FindByID(int32_t id);
+};
+class TGenEventTypeList : public TGenTypedList<TGenEventType, TGenIDList>
+{
+public:
+    TGenEventType *FindByID(int32_t id);
+};
+class TGenPlaceList : public TGenTypedList<TGenPlace, TGenIDList>
+{
+public:
+    TGenPlace *FindByID(int32_t id);
+    void SortByName();
+    // Sorts by display name first when the list is not in that order, then searches by halving.
+    void FindByName(const QString &name, int &index, bool &found);
+};
+class TGenEventList : public TGenTypedList<TGenEvent, TGenList>
+{
+};
+// Media, citations and sources have no item class; their lists stay empty.
+class TGenMediaList : public TGenIDList
+{
+};
+class TGenCitationList : public TGenIDList
+{
+};
+class TGenSourceList : public TGenIDList
+{
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Item classes
+
+// A name word shared by every individual whose name holds it.
+class TGenName : public TGenText
+{
+public:
+    TGenIndivList Individuals;
+};
+
+class TGenGivenName : public TGenName
+{
+};
+
+class TGenSurname : public TGenName
+{
+};
+
+// One comma-separated part of place names, shared by every place that holds it.
+class TGenPlaceName : public TGenText
+{
+public:
+    TGenPlaceList Places;
+};
+
+class TGenPlace : public TGenIDItem
+{
+public:
+    TGenEventList Events;
+    TGenPlaceNameList PlaceNames; // the comma parts of the name, in order
+    int32_t Latitude = 0;         // degrees times 10,000,000; 0 when unknown
+    int32_t Longitude = 0;
+
+    // The parts joined with ", ", trimmed after each step, so an empty part leaves a bare comma.
+    const QString &GetName() const;
+    // Store degrees times 10,000,000, rounded; values beyond the stored integer are clamped.
+    void SetLatitude(double degrees);
+    void SetLongitude(double degrees);
+
+private:
+    // The display name is compared on every place look-up, so it is built once. Parts are shared
+    // words whose text never changes; a change in the number of parts rebuilds it.
+    mutable QString FName;
+    mutable int FNameParts = -1;
+};
+
+class TGenIndiv : public TGenIDItem
+{
+public:
+    TGenGivenNameList GivenNames;
+    TGenSurname *Surname = nullptr;
+    uint8_t Sex = 0; // 0 unknown, 1 male, 2 female (index into GenSexNames)
+    TGenEvent *Birth = nullptr;
+    TGenEvent *Death = nullptr;
+    TGenFamilyList ParentFamilies;
+    TGenFamilyList SpouseFamilies;
+    TGenEventList Events;
+    TGenMediaList Media;
+
+    QString GetGivenNames() const;
+    QString GetSurname() const;
+    TFlexDateRange GetBirthDate() const;
+    TFlexDateRange GetDeathDate() const;
+};
+
+class TGenFamily : public TGenIDItem
+{
+public:
+    TGenIndiv *Father = nullptr;
+    TGenIndiv *Mother = nullptr;
+    TGenEvent *Marriage = nullptr;
+    TGenIndivList Children;
+    TGenEventList Events;
+    TGenMediaList Media;
+};
+
+extern const QString DefaultEventTemplate;
+
+class TGenEventType : public TGenIDItem
+{
+public:
+    TGenEventList Events;
+    QString Name;
+    QString Template = DefaultEventTemplate;
+};
+
+class TGenEvent : public TGenItem
+{
+public:
+    TGenEventType *EventType = nullptr;
+    TGenIDItem *Owner = nullptr; // the TGenIndiv or TGenFamily it belongs to
+    TFlexDateRange Date;
+    TGenPlace *Place = nullptr;
+    QString Description;
+    // The note as UTF-8, or its zlib stream when that is shorter (NoteCompressed).
+    QByteArray Note;
+    bool NoteCompressed = false;
+    TGenMediaList Media;
+
+    QString GetPlaceName() const;
+    QString GetNote() const;
+    void SetNote(const QString &text);
+
+private:
+    uint32_t FNoteSize = 0; // bytes of the UTF-8 note before compression
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Readers, writers and the registry
+
+// A reader "class": makes a reader of one kind for a database.
+using TGenReaderClass = std::unique_ptr<TGenReader> (*)(TGenDatabase *database);
+
+template <class R> std::unique_ptr<TGenReader> CreateGenReader(TGenDatabase *database)
+{
+    return std::make_unique<R>(database);
+}
+template <class R> constexpr TGenReaderClass GenReaderClass() { return &CreateGenReader<R>; }
+
+// Base of the genealogy file readers: Read fills the database; the other operations create and link
+// model items so that every reader keeps the model's invariants the same way.
+class TGenReader
+{
+public:
+    explicit TGenReader(TGenDatabase *database) : Database(database) {}
+    virtual ~TGenReader() = default;
+
+    // Fills Database from the file; true on success. The base reads nothing.
+    virtual bool Read(const QString &fileName);
+
+    void Status(const QString &text);
+    void ProgressMax(int n);
+    void Progress(int n);
+    // Reports a failure the user must see (the import wizard shows it in a message box).
+    void Error(const QString &text);
+
+    TGenIndiv *AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex);
+    TGenFamily *AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother);
+    void AddChild(TGenFamily *family, TGenIndiv *indiv);
+    void AddSpouse(TGenFamily *family, TGenIndiv *indiv);
+    TGenEventType *AddEventType(int32_t id, const QString &name, const QString &templ);
+    TGenEvent *AddEvent(TGenEventType *eventType, TGenIDItem *owner, const TFlexDateRange &date, TGenPlace *place,
+                        const QString &description, const QString &note);
+    TGenEvent *AddIndividualEvent(TGenEventType *eventType, TGenIndiv *indiv, const TFlexDateRange &date,
+                                  TGenPlace *place, const QString &description, const QString &note, bool isBirth,
+                                  bool isChristening, bool isDeath, bool isBurial);
+    TGenEvent *AddFamilyEvent(TGenEventType *eventType, TGenFamily *family, const TFlexDateRange &date,
+                              TGenPlace *place, const QString &description, const QString &note, bool isMarriage);
+    TGenPlace *AddPlace(int32_t id, const QString &name, bool templeLookup, bool dedupe);
+    TGenPlace *AddPlaceEx(int32_t id, const QString &name, double latitude, double longitude, bool templeLookup,
+                          bool dedupe);
+    TGenPlace *FindOrAddPlace(const QString &name, int32_t id);
+    void AddPlaceNames(const QString &text, TGenPlace *place);
+    TGenPlaceName *FindOrAddPlaceName(const QString &text);
+    TGenSurname *FindOrAddSurname(const QString &text);
+    TGenGivenName *FindOrAddGivenName(const QString &text);
+    void AddGivenNames(const QString &text, TGenIndiv *indiv);
+
+    TGenDatabase *Database;
+};
+
+// The writer side exists for symmetry; no writer is ever registered.
+class TGenWriter
+{
+public:
+    explicit TGenWriter(TGenDatabase *database) : Database(database) {}
+    virtual ~TGenWriter() = default;
+    virtual bool Write(const QString &fileName);
+    TGenDatabase *Database;
+};
+using TGenWriterClass = std::unique_ptr<TGenWriter> (*)(TGenDatabase *database);
+
+// One registry entry: a genealogy program the import wizard offers.
+class TGenReaderInfo
+{
+public:
+    QString Name;        // shown in the wizard's list; the sort key
+    QString Description; // the kind of file
+    QString DefaultExt;  // without the dot
+    QString FilterMask;  // masks separated by ";"
+    QString InitialDir;
+    TGenReaderClass ReaderClass = nullptr;
+
+    // One entry of an open dialog's filter: "Description (mask)|mask".
+    QString GetFilter() const;
+};
+
+class TGenReaderList
+{
+public:
+    int Count() const { return int(FItems.size()); }
+    // The index-th entry in name order (sorts first when needed).
+    TGenReaderInfo *Items(int index);
+    void Add(std::unique_ptr<TGenReaderInfo> info);
+    void Sort();
+    void Clear() { FItems.clear(); }
+    bool Sorted = false;
+
+private:
+    std::vector<std::unique_ptr<TGenReaderInfo>> FItems;
+};
+
+class TGenWriterList
+{
+public:
+    int Count() const { return 0; }
+    bool Sorted = false;
+};
+
+// The registry of readers. The built-in readers register themselves on the first call.
+TGenReaderList &GenReaders();
+TGenWriterList &GenWriters();
+void RegisterGenReader(const QString &name, const QString &description, const QString &defaultExt,
+                       const QString &filterMask, const QString &initialDir, TGenReaderClass readerClass);
+
+// ---------------------------------------------------------------------------------------------------
+// The database
+
+class TGenDatabase
+{
+public:
+    TGenDatabase();
+    ~TGenDatabase();
+    TGenDatabase(const TGenDatabase &) = delete;
+    TGenDatabase &operator=(const TGenDatabase &) = delete;
+
+    QString FileName;
+    TGenReaderClass ReaderClass;
+    TGenWriterClass WriterClass = nullptr;
+
+    TGenIndivList Individuals;
+    TGenFamilyList Families;
+    TGenEventTypeList EventTypes;
+    TGenEventList Events;
+    TGenSurnameList Surnames;
+    TGenGivenNameList GivenNames;
+    TGenPlaceList Places;
+    TGenPlaceNameList PlaceNames;
+    TGenMediaList Media;
+    TGenCitationList Citations;
+    TGenSourceList Sources;
+
+    // Plain callbacks; a handler must not throw.
+    std::function<void(TGenDatabase *sender, const QString &status)> OnStatus;
+    std::function<void(TGenDatabase *sender, int progressMax)> OnProgressMax;
+    std::function<void(TGenDatabase *sender, int progress)> OnProgressChange;
+    // A reader's failure, in the user's words; the caller shows it (a message box with the error icon).
+    std::function<void(TGenDatabase *sender, const QString &message)> OnError;
+
+    // Loads a file with a reader of the given kind; the reader's result. The model keeps what the
+    // reader added, cleaned up, also when the read failed.
+    bool Open(const QString &fileName, TGenReaderClass readerClass);
+    void Clear();
+    void Renumber();
+    void Cleanup();
+
+    void DoStatus(const QString &status);
+    void DoProgressMax(int progressMax);
+    void DoProgressChange(int progress);
+    void DoError(const QString &message);
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Global data
+
+extern const QString GenSexNames[3];
+
+struct TTemple {
+    const char *Code;
+    const char *Name; // UTF-8
+    int32_t Latitude; // degrees times 10,000,000
+    int32_t Longitude;
+};
+constexpr int TempleCount = 183;
+extern const TTemple TempleTable[TempleCount];
+
+// When the first five characters of name spell a temple code (any letter case), templeName becomes
+// the temple's name and the coordinates the temple's; otherwise templeName is name and the coordinates
+// keep what the caller passed.
+void LookupTemple(const QString &name, QString &templeName, double &latitude, double &longitude);
+
+// The place key of a name: its comma parts trimmed and joined with ", ".
+QString GenPlaceKey(const QString &name);
