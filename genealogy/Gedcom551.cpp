@@ -72,6 +72,26 @@ QString unescapeAt(QStringView s)
 
 } // namespace
 
+namespace {
+
+// CompareText of a table entry (upper-case ASCII) and a tag as read.
+int compareTag(const char *entry, QStringView tag)
+{
+    qsizetype i = 0;
+    for (; entry[i] && i < tag.size(); ++i) {
+        const char16_t a = char16_t(entry[i]), b = AsciiUpper(tag[i].unicode());
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (!entry[i] && i == tag.size())
+        return 0;
+    return entry[i] ? 1 : -1;
+}
+
+} // namespace
+
+uint8_t GedcomTagIndex(const char *tag) { return GedcomTagIndex(QString::fromLatin1(tag)); }
+
 uint8_t GedcomTagIndex(QStringView tag)
 {
     if (tag.isEmpty() || tag.size() > 4)
@@ -79,7 +99,7 @@ uint8_t GedcomTagIndex(QStringView tag)
     int low = 1, high = GedcomTagCount - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        const int c = CompareText(QLatin1String(GedcomTags[middle]), tag);
+        const int c = compareTag(GedcomTags[middle], tag);
         if (c == 0)
             return uint8_t(middle);
         if (c < 0)
@@ -93,7 +113,7 @@ uint8_t GedcomTagIndex(QStringView tag)
 TGedcomTagSet::TGedcomTagSet(std::initializer_list<const char *> tags)
 {
     for (const char *tag : tags)
-        FBits.set(GedcomTagIndex(QLatin1String(tag)));
+        FBits.set(GedcomTagIndex(tag));
     FBits.reset(0);
 }
 

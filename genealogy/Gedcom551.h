@@ -24,6 +24,7 @@ extern const char *const GedcomTags[GedcomTagCount];
 
 // The position of a tag in GedcomTags (any letter case); 0 when it is not there.
 uint8_t GedcomTagIndex(QStringView tag);
+uint8_t GedcomTagIndex(const char *tag);
 
 // A set of positions in GedcomTags.
 class TGedcomTagSet

@@ -263,7 +263,7 @@ QByteArray GedcomHeaderCharName(QByteArrayView bytes)
                 break;
         } else if (line.startsWith('1') && line.size() > 1 && isBlankByte(line[1])) {
             QByteArrayView rest = line.sliced(2).trimmed();
-            if (rest.size() >= 4 && QByteArray(rest.first(4)).toUpper() == "CHAR"
+            if (rest.size() >= 4 && rest.first(4).toByteArray().toUpper() == "CHAR"
                 && (rest.size() == 4 || isBlankByte(rest[4])))
                 return rest.sliced(4).trimmed().toByteArray();
         }

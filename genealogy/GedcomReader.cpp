@@ -1,6 +1,13 @@
 #include "genealogy/GedcomReader.h"
 
+#include "store/CompareText.h"
+#include "store/FlexDatesText.h"
+
 #include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
 
 #include <exception>
 #include <memory>
@@ -66,13 +73,13 @@ const TGedcomEventInfo *eventInfo(uint8_t tag)
     static const auto byTag = [] {
         std::array<const TGedcomEventInfo *, GedcomTagCount> map{};
         for (const TGedcomEventInfo &info : GedcomEventTable)
-            map[GedcomTagIndex(QLatin1String(info.Tag))] = &info;
+            map[GedcomTagIndex(info.Tag)] = &info;
         return map;
     }();
     return byTag[tag];
 }
 
-uint8_t tagOf(const char *tag) { return GedcomTagIndex(QLatin1String(tag)); }
+uint8_t tagOf(const char *tag) { return GedcomTagIndex(tag); }
 
 // Progress is reported at most this often, so a window can paint every step it is shown.
 constexpr qint64 ProgressIntervalMs = 50;
@@ -177,10 +184,7 @@ QString TGedcomReader::NoteText(const TGedcomItem *note)
 void TGedcomReader::NextStep()
 {
     ++FStep;
-    static thread_local QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    const qint64 now = clock.elapsed();
+    const qint64 now = FClock.elapsed();
     if (FStep >= FStepMax || FLastReport < 0 || now - FLastReport >= ProgressIntervalMs) {
         FLastReport = now;
         Progress(FStep);
@@ -260,6 +264,7 @@ bool TGedcomReader::readFile(const QString &fileName)
     FStep = 0;
     FStepMax = 1;
     FLastReport = -1;
+    FClock.start();
     Progress(0);
     ProgressMax(FStepMax);
     QString error;
@@ -400,4 +405,148 @@ void RegisterGedcomReader()
 {
     RegisterGenReader(QStringLiteral("GEDCOM File"), QStringLiteral("GEDCOM Files"), QStringLiteral("ged"),
                       QStringLiteral("*.ged"), QString(), GenReaderClass<TGedcomReader>());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Dates
+
+namespace {
+
+bool allDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// A run of digits as a number, saturating far above any year.
+int digitsValue(QStringView s)
+{
+    int v = 0;
+    for (QChar c : s)
+        v = std::min(v * 10 + (c.unicode() - '0'), 1000000);
+    return v;
+}
+
+bool isBcMarker(QStringView word)
+{
+    QString w = word.toString().toUpper();
+    w.remove(QLatin1Char('.'));
+    return w == QLatin1String("BC") || w == QLatin1String("BCE");
+}
+
+// "1750/51": the year a dual date falls in by today's reckoning (the later one), or "" when the word
+// is not a dual year.
+QString dualYear(QStringView word)
+{
+    const qsizetype slash = word.indexOf(QLatin1Char('/'));
+    if (slash < 3 || slash > 4 || word.size() - slash - 1 < 1 || word.size() - slash - 1 > 4)
+        return QString();
+    const QStringView left = word.first(slash), right = word.sliced(slash + 1);
+    if (!allDigits(left) || !allDigits(right))
+        return QString();
+    const int next = digitsValue(left) + 1;
+    int modulus = 1;
+    for (qsizetype i = 0; i < right.size(); ++i)
+        modulus *= 10;
+    if (next % modulus != digitsValue(right))
+        return QString();
+    return QString::number(next);
+}
+
+// Years the flexible-date parser would misread are replaced by these stand-ins and set afterwards.
+// Both are leap years under either calendar rule, so no day is refused on their account.
+constexpr int16_t StartYearStandIn = 2800;
+constexpr int16_t EndYearStandIn = 2804;
+
+} // namespace
+
+TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
+{
+    QString text = value;
+
+    // Calendar escapes. Only dates in the Gregorian or Julian calendar share our years.
+    for (qsizetype at = text.indexOf(QLatin1String("@#")); at >= 0; at = text.indexOf(QLatin1String("@#"))) {
+        const qsizetype close = text.indexOf(QLatin1Char('@'), at + 2);
+        const qsizetype end = close < 0 ? text.size() : close + 1;
+        QString calendar = text.mid(at + 2, (close < 0 ? text.size() : close) - at - 2).trimmed().toUpper();
+        if (calendar.startsWith(QLatin1Char('D')))
+            calendar.remove(0, 1);
+        if (calendar != QLatin1String("GREGORIAN") && calendar != QLatin1String("JULIAN"))
+            return ClearedFlexDateRange();
+        text.replace(at, end - at, QLatin1String(" "));
+    }
+
+    // "(B.C.)" is an era, not a phrase.
+    text.replace(QLatin1String("(B.C.)"), QLatin1String(" B.C. "), Qt::CaseInsensitive);
+    // A date phrase: "INT 1850 (about when the church burned)" is the date before it; a phrase alone
+    // is all there is to read.
+    if (const qsizetype open = text.indexOf(QLatin1Char('(')); open >= 0) {
+        const QString before = text.left(open).trimmed();
+        if (!before.isEmpty())
+            text = before;
+        else {
+            const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
+            text = text.mid(open + 1, close < 0 ? -1 : close - open - 1);
+        }
+    }
+
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!words.isEmpty() && SameText(words.first(), u"INT"))
+        words.removeFirst();
+    for (QString &word : words)
+        if (const QString year = dualYear(word); !year.isEmpty())
+            word = year;
+
+    // The year is the last number of each end of the range; the end begins at AND or TO.
+    struct YearFix {
+        bool needed = false;
+        int16_t year = 0;
+    } fixes[2];
+    int segment = 0;
+    int lastNumber = -1;
+    auto closeSegment = [&](int bcAt) {
+        if (lastNumber < 0)
+            return;
+        const QString &word = words[lastNumber];
+        const int v = digitsValue(word);
+        const bool bc = bcAt > lastNumber;
+        // A year under 100 written with three or more digits ("0045") is meant as it stands; the
+        // parser would read it as a year of the 1900s.
+        if ((bc || (v < 100 && word.size() >= 3)) && v > 0 && v <= 32767) {
+            fixes[segment].needed = true;
+            fixes[segment].year = int16_t(bc ? -v : v);
+            words[lastNumber] = QString::number(segment == 0 ? StartYearStandIn : EndYearStandIn);
+        }
+    };
+    int bcAt = -1;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (segment == 0 && (SameText(w, u"AND") || SameText(w, u"TO"))) {
+            closeSegment(bcAt);
+            segment = 1;
+            lastNumber = -1;
+            bcAt = -1;
+        } else if (allDigits(w))
+            lastNumber = i;
+        else if (isBcMarker(w))
+            bcAt = i;
+    }
+    closeSegment(bcAt);
+    words.removeIf([](const QString &w) { return isBcMarker(w); });
+
+    bool error = false;
+    TFlexDateRange range = TextToFlexDateRange(words.join(QLatin1Char(' ')), error);
+    // What the parser could read is kept, in the form every stored date has.
+    for (TFlexDate *date : {&range.StartDate, &range.EndDate}) {
+        if (fixes[0].needed && date->Year == StartYearStandIn)
+            date->Year = fixes[0].year;
+        else if (fixes[1].needed && date->Year == EndYearStandIn)
+            date->Year = fixes[1].year;
+    }
+    NormalizeFlexDateRange(range);
+    return range;
 }

@@ -5,6 +5,7 @@
 #include "genealogy/Gedcom551.h"
 #include "genealogy/GenDB.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringView>
 
@@ -50,6 +51,7 @@ private:
     int FStep = 0;
     int FStepMax = 0;
     qint64 FLastReport = -1;
+    QElapsedTimer FClock;
 };
 
 // The tag sets the reader works with.

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -451,6 +452,9 @@ extern const TTemple TempleTable[TempleCount];
 // the temple's name and the coordinates the temple's; otherwise templeName is name and the coordinates
 // keep what the caller passed.
 void LookupTemple(const QString &name, QString &templeName, double &latitude, double &longitude);
+
+// Trimmed of blanks and control characters at both ends.
+QString GenTrim(QStringView text);
 
 // The place key of a name: its comma parts trimmed and joined with ", ".
 QString GenPlaceKey(const QString &name);
