@@ -103,6 +103,18 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian, bool &ok)
                            QStringConverter::Flag::Stateless);
     QString text = decoder.decode(even);
     ok = !decoder.hasError();
+    // A surrogate without its partner is not text in any form we can keep.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; ok && i < n; ++i) {
+        if (QChar::isHighSurrogate(p[i])) {
+            if (i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+                ++i;
+            else
+                ok = false;
+        } else if (QChar::isLowSurrogate(p[i]))
+            ok = false;
+    }
     return text;
 }
 
