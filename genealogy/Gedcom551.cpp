@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 const char *const GedcomTags[GedcomTagCount] = {
@@ -166,17 +167,31 @@ TGedcomItem *TGedcomList::FindByXRef(QStringView xref)
     return index < 0 ? nullptr : FItems[size_t(index)];
 }
 
-int TGedcomItem::Add(TGedcomItem *item)
+void TGedcomItem::Add(TGedcomItem *item)
 {
     item->Parent = this;
-    return TGedcomList::Add(item);
+    item->FNext = nullptr;
+    if (FLast)
+        FLast->FNext = item;
+    else
+        FFirst = item;
+    FLast = item;
+    ++FCount;
+}
+
+TGedcomItem *TGedcomItem::Items(int index) const
+{
+    TGedcomItem *item = FFirst;
+    while (item && index-- > 0)
+        item = item->FNext;
+    return item;
 }
 
 int TGedcomItem::ParseLine(QStringView line)
 {
     Tag = 0;
-    FXRef = {};
-    FRaw = {};
+    FXRef = FRaw = nullptr;
+    FXRefLen = FRawLen = 0;
     line = trimLeft(line);
     qsizetype pos = 0;
     if (line.isEmpty() || !isDigit(line[0]))
@@ -189,7 +204,8 @@ int TGedcomItem::ParseLine(QStringView line)
         const qsizetype start = ++pos;
         while (pos < line.size() && line[pos] != QLatin1Char('@'))
             ++pos;
-        FXRef = line.sliced(start, pos - start);
+        FXRef = line.data() + start;
+        FXRefLen = int32_t(pos - start);
         if (pos < line.size())
             ++pos;
         while (pos < line.size() && isBlank(line[pos]))
@@ -200,14 +216,25 @@ int TGedcomItem::ParseLine(QStringView line)
         ++pos;
     Tag = GedcomTagIndex(line.sliced(tagStart, pos - tagStart));
     // One delimiter separates the tag from its value; any further blank belongs to the value.
-    if (pos + 1 < line.size())
-        FRaw = line.sliced(pos + 1);
+    if (pos + 1 < line.size()) {
+        FRaw = line.data() + pos + 1;
+        FRawLen = int32_t(std::min<qsizetype>(line.size() - pos - 1, INT32_MAX));
+    }
     return level;
 }
 
-QString TGedcomItem::GetTagName() const { return QLatin1String(GedcomTags[Tag]); }
+const QString &TGedcomItem::GetTagName() const
+{
+    static const auto names = [] {
+        std::array<QString, GedcomTagCount> n;
+        for (int i = 0; i < GedcomTagCount; ++i)
+            n[size_t(i)] = QString::fromLatin1(GedcomTags[i]);
+        return n;
+    }();
+    return names[Tag];
+}
 
-QStringView TGedcomItem::trimmedValue() const { return trimBoth(FRaw); }
+QStringView TGedcomItem::trimmedValue() const { return trimBoth(raw()); }
 
 QStringView TGedcomItem::Pointer() const
 {
@@ -229,15 +256,16 @@ QString TGedcomItem::Value() const
 QString TGedcomItem::RawValue() const
 {
     // Only the line-end controls are dropped: blanks at either end are part of continued text.
-    qsizetype e = FRaw.size();
-    while (e > 0 && FRaw[e - 1].unicode() < 32)
+    const QStringView r = raw();
+    qsizetype e = r.size();
+    while (e > 0 && r[e - 1].unicode() < 32)
         --e;
-    return unescapeAt(FRaw.first(e));
+    return unescapeAt(r.first(e));
 }
 
 TGedcomItem *TGedcomItem::FindChildIn(const TGedcomTagSet &tags) const
 {
-    for (TGedcomItem *child : FItems)
+    for (TGedcomItem *child = FFirst; child; child = child->FNext)
         if (tags.contains(child->Tag))
             return child;
     return nullptr;
@@ -245,7 +273,7 @@ TGedcomItem *TGedcomItem::FindChildIn(const TGedcomTagSet &tags) const
 
 TGedcomItem *TGedcomItem::FindChild(uint8_t tag) const
 {
-    for (TGedcomItem *child : FItems)
+    for (TGedcomItem *child = FFirst; child; child = child->FNext)
         if (child->Tag == tag)
             return child;
     return nullptr;
@@ -254,7 +282,7 @@ TGedcomItem *TGedcomItem::FindChild(uint8_t tag) const
 TGedcomList TGedcomItem::ChildrenIn(const TGedcomTagSet &tags) const
 {
     TGedcomList list;
-    for (TGedcomItem *child : FItems)
+    for (TGedcomItem *child = FFirst; child; child = child->FNext)
         if (tags.contains(child->Tag))
             list.Add(child);
     return list;
@@ -263,7 +291,7 @@ TGedcomList TGedcomItem::ChildrenIn(const TGedcomTagSet &tags) const
 TGedcomList TGedcomItem::ChildrenWithTag(uint8_t tag) const
 {
     TGedcomList list;
-    for (TGedcomItem *child : FItems)
+    for (TGedcomItem *child = FFirst; child; child = child->FNext)
         if (child->Tag == tag)
             list.Add(child);
     return list;
@@ -285,15 +313,23 @@ void TGedcomFile::Clear()
         list->Clear();
         list->Sorted = false;
     }
-    FItems.clear();
+    FChunks.clear();
+    FChunkUsed = 0;
     FTexts.clear();
     LinesRead = LinesKept = 0;
 }
 
 TGedcomItem *TGedcomFile::newItem(TGedcomItem *parent)
 {
-    FItems.emplace_back(this, parent);
-    return &FItems.back();
+    constexpr size_t chunkSize = 4096;
+    if (FChunks.empty() || FChunkUsed == chunkSize) {
+        FChunks.push_back(std::unique_ptr<TGedcomItem[]>(new TGedcomItem[chunkSize]));
+        FChunkUsed = 0;
+    }
+    TGedcomItem *item = &FChunks.back()[FChunkUsed++];
+    item->File = this;
+    item->Parent = parent;
+    return item;
 }
 
 void TGedcomFile::LoadFromText(QString text, const TGedcomTagSet &tags)
@@ -370,7 +406,9 @@ void TGedcomFile::LoadFromText(QString text, const TGedcomTagSet &tags)
         TGedcomItem *item = newItem(nullptr);
         item->Tag = line.Tag;
         item->FXRef = line.FXRef;
+        item->FXRefLen = line.FXRefLen;
         item->FRaw = line.FRaw;
+        item->FRawLen = line.FRawLen;
         if (parent)
             parent->Add(item);
         else if (records)
@@ -421,7 +459,7 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
                 *error = QStringLiteral("The file \"%1\" is too large to be read.").arg(name);
             return false;
         }
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             if (error)
                 *error = QStringLiteral("Cannot read file \"%1\". %2").arg(name, file.errorString());
@@ -429,12 +467,14 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
         }
         file.close();
         loaded.insert(QFileInfo(name).absoluteFilePath());
-        QString decodeError;
-        if (!LoadFromBytes(bytes, tags, &decodeError)) {
+        QString text, decodeError;
+        if (!DecodeGedcomText(bytes, text, &decodeError)) {
             if (error)
                 *error = QStringLiteral("The file \"%1\" cannot be read as text. %2").arg(name, decodeError);
             return false;
         }
+        bytes = QByteArray(); // the text alone is needed from here on
+        LoadFromText(std::move(text), tags);
         first = false;
         if (Trailer)
             break;

@@ -12,7 +12,7 @@
 
 #include <bitset>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -44,7 +44,8 @@ private:
 class TGedcomItem;
 class TGedcomFile;
 
-// An ordered list of lines (not owning: items belong to their file).
+// An ordered list of lines (not owning: items belong to their file): the record lists of a file and
+// the selections of subordinate lines.
 class TGedcomList
 {
 public:
@@ -69,22 +70,27 @@ protected:
     std::vector<TGedcomItem *> FItems;
 };
 
-// One kept line; its own list holds its subordinate lines in file order.
-class TGedcomItem : public TGedcomList
+// One kept line. Its subordinate lines are chained in file order (first child, next sibling): a file
+// has millions of lines, and a chain costs no allocation per line where a list would.
+class TGedcomItem
 {
 public:
+    TGedcomItem() = default;
     TGedcomItem(TGedcomFile *file, TGedcomItem *parent) : File(file), Parent(parent) {}
 
     // Appends a subordinate line and makes this item its parent.
-    int Add(TGedcomItem *item);
+    void Add(TGedcomItem *item);
+    int Count() const { return FCount; }
+    // The index-th subordinate line (walks the chain: use iteration for more than a few).
+    TGedcomItem *Items(int index) const;
 
     // Fills the fields from one line (leading blanks already removed; trailing blanks kept, since a
     // value that CONC continues may end in a blank that belongs to the text). The line must outlive
     // the item. Returns the line's level, or -1 when it has no level digits.
     int ParseLine(QStringView line);
 
-    QString GetTagName() const;
-    QStringView XRef() const { return FXRef; }
+    const QString &GetTagName() const;
+    QStringView XRef() const { return QStringView(FXRef, FXRefLen); }
     // The trimmed text behind the tag, with "@@" read as "@"; empty when the text is a pointer.
     QString Value() const;
     // The identifier of a value written "@id@", without the "@" signs; empty otherwise.
@@ -97,15 +103,44 @@ public:
     TGedcomList ChildrenIn(const TGedcomTagSet &tags) const;
     TGedcomList ChildrenWithTag(uint8_t tag) const;
 
-    TGedcomFile *File;
-    TGedcomItem *Parent;
-    uint8_t Tag = 0;
+    // Iteration over the subordinate lines in file order.
+    class iterator
+    {
+    public:
+        explicit iterator(TGedcomItem *item) : FItem(item) {}
+        TGedcomItem *operator*() const { return FItem; }
+        iterator &operator++()
+        {
+            FItem = FItem->FNext;
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return FItem != other.FItem; }
+
+    private:
+        TGedcomItem *FItem;
+    };
+    iterator begin() const { return iterator(FFirst); }
+    iterator end() const { return iterator(nullptr); }
+
+    TGedcomFile *File = nullptr;
+    TGedcomItem *Parent = nullptr;
 
 private:
     friend class TGedcomFile;
     QStringView trimmedValue() const;
-    QStringView FXRef;
-    QStringView FRaw;
+    QStringView raw() const { return QStringView(FRaw, FRawLen); }
+    TGedcomItem *FFirst = nullptr;
+    TGedcomItem *FLast = nullptr;
+    TGedcomItem *FNext = nullptr;
+    // Views into the file's text, kept as pointer and length so an item stays small.
+    const QChar *FXRef = nullptr;
+    const QChar *FRaw = nullptr;
+    int32_t FXRefLen = 0;
+    int32_t FRawLen = 0;
+    int32_t FCount = 0;
+
+public:
+    uint8_t Tag = 0;
 };
 
 // A loaded GEDCOM file (or file set).
@@ -126,8 +161,8 @@ public:
     TGedcomList INDI, FAM, OBJE, NOTE, REPO, SOUR, SUBM;
 
     void Clear();
-    // Splits decoded text at CR, LF or CR LF and adds the kept lines to the tree. Text is kept by the
-    // file (items refer into it).
+    // Splits decoded text at CR, LF or CR LF and adds the kept lines to the tree. The text is kept by
+    // the file (items refer into it).
     void LoadFromText(QString text, const TGedcomTagSet &tags);
     // Decodes bytes (by BOM and header CHAR) and loads them; false with error when they are not text.
     bool LoadFromBytes(QByteArrayView bytes, const TGedcomTagSet &tags, QString *error = nullptr);
@@ -141,7 +176,9 @@ public:
 
 private:
     TGedcomItem *newItem(TGedcomItem *parent);
-    std::deque<TGedcomItem> FItems; // every item of the tree; stable addresses
+    // Every item of the tree, in chunks that never move.
+    std::vector<std::unique_ptr<TGedcomItem[]>> FChunks;
+    size_t FChunkUsed = 0;
     std::vector<QString> FTexts;    // the decoded text of each part
 };
 

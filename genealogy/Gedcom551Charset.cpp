@@ -197,6 +197,14 @@ bool isValidUtf8(QByteArrayView bytes)
 
 QString DecodeUtf8Lenient(QByteArrayView bytes)
 {
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(bytes); // the fastest widening there is
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());

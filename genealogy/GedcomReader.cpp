@@ -228,7 +228,10 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
                 lds = true;
             }
         }
-        TGenPlace *place = AddPlace(0, placeText, lds, true);
+        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][placeText];
+        if (!cached)
+            cached = AddPlace(0, placeText, lds, true);
+        TGenPlace *place = cached;
 
         QString note;
         if (const TGedcomItem *noteItem = child->FindChild(tagNOTE)) {
@@ -379,7 +382,11 @@ bool TGedcomReader::Read(const QString &fileName)
         FIndividuals = individuals.get();
         FFamilies = families.get();
         FEventTypes = eventTypes.get();
+        FPlaceCache[0].clear();
+        FPlaceCache[1].clear();
         result = readFile(fileName);
+        FPlaceCache[0].clear();
+        FPlaceCache[1].clear();
         // The indexes refer into the file's text: both go before anything else can use them.
         FIndividuals = FFamilies = nullptr;
         FEventTypes = nullptr;
@@ -433,9 +440,33 @@ int digitsValue(QStringView s)
 
 bool isBcMarker(QStringView word)
 {
-    QString w = word.toString().toUpper();
-    w.remove(QLatin1Char('.'));
-    return w == QLatin1String("BC") || w == QLatin1String("BCE");
+    char letters[4];
+    int n = 0;
+    for (QChar c : word) {
+        if (c == QLatin1Char('.'))
+            continue;
+        if (n == 3)
+            return false;
+        letters[n++] = char(AsciiUpper(c.unicode()));
+    }
+    return (n == 2 && letters[0] == 'B' && letters[1] == 'C')
+           || (n == 3 && letters[0] == 'B' && letters[1] == 'C' && letters[2] == 'E');
+}
+
+// True when a date holds anything the parser would misread: an escape, a phrase, a slash (dual
+// year), INT, an era, or a number with leading zeros.
+bool needsPreparation(QStringView value)
+{
+    for (QStringView word : value.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (QChar c : word)
+            if (c == QLatin1Char('@') || c == QLatin1Char('(') || c == QLatin1Char('/'))
+                return true;
+        if (SameText(word, u"INT") || isBcMarker(word))
+            return true;
+        if (word.size() >= 2 && word[0] == QLatin1Char('0') && allDigits(word))
+            return true;
+    }
+    return false;
 }
 
 // "1750/51": the year a dual date falls in by today's reckoning (the later one), or "" when the word
@@ -466,6 +497,14 @@ constexpr int16_t EndYearStandIn = 2804;
 
 TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
 {
+    // Most dates need no preparation; those go to the parser as they stand.
+    if (!needsPreparation(value)) {
+        bool error = false;
+        TFlexDateRange range = TextToFlexDateRange(value, error);
+        NormalizeFlexDateRange(range);
+        return range;
+    }
+
     QString text = value;
 
     // Calendar escapes. Only dates in the Gregorian or Julian calendar share our years.

@@ -46,6 +46,9 @@ private:
     TGedcomIndex *FIndividuals = nullptr;
     TGedcomIndex *FFamilies = nullptr;
     QHash<QString, TGenEventType *> *FEventTypes = nullptr;
+    // Every event of a file names its place: the same text finds the same place again without
+    // building its key (the look-up is deterministic while the reader is the only one adding).
+    QHash<QString, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,
                   *FBurialType = nullptr, *FMarriageType = nullptr;
     int FStep = 0;

@@ -227,21 +227,58 @@ TFlexDateRange TGenIndiv::GetDeathDate() const { return Death ? Death->Date : Cl
 
 QString TGenEvent::GetPlaceName() const { return Place ? Place->GetName() : QString(); }
 
+namespace {
+
+// One deflate state for every note: setting a state up costs far more than compressing a short note,
+// and files hold hundreds of thousands of notes. The output is the zlib format at level 6, exactly as
+// compress2 writes it. (The model lives on the user-interface thread only.)
+class TNoteCompressor
+{
+public:
+    TNoteCompressor()
+    {
+        FReady = deflateInit2(&FStream, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~TNoteCompressor()
+    {
+        if (FReady)
+            deflateEnd(&FStream);
+    }
+    // The zlib stream of data, or an empty array when it would not be shorter than limit bytes.
+    QByteArray compress(const QByteArray &data, qsizetype limit)
+    {
+        if (!FReady || deflateReset(&FStream) != Z_OK)
+            return QByteArray();
+        QByteArray out(qsizetype(deflateBound(&FStream, uLong(data.size()))), Qt::Uninitialized);
+        FStream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        FStream.avail_in = uInt(data.size());
+        FStream.next_out = reinterpret_cast<Bytef *>(out.data());
+        FStream.avail_out = uInt(out.size());
+        if (deflate(&FStream, Z_FINISH) != Z_STREAM_END || qsizetype(FStream.total_out) >= limit)
+            return QByteArray();
+        out.truncate(qsizetype(FStream.total_out));
+        out.squeeze();
+        return out;
+    }
+
+private:
+    z_stream FStream{};
+    bool FReady = false;
+};
+
+} // namespace
+
 void TGenEvent::SetNote(const QString &text)
 {
+    static TNoteCompressor compressor;
     Note.clear();
     NoteCompressed = false;
     FNoteSize = 0;
     if (text.isEmpty())
         return;
     QByteArray plain = text.toUtf8();
-    uLongf packedSize = compressBound(uLong(plain.size()));
-    QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
-    const int rc = compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
-                             reinterpret_cast<const Bytef *>(plain.constData()), uLong(plain.size()), 6);
-    if (rc == Z_OK && qsizetype(packedSize) < plain.size()) {
-        packed.truncate(qsizetype(packedSize));
-        packed.squeeze();
+    QByteArray packed = compressor.compress(plain, plain.size());
+    if (!packed.isEmpty()) {
         Note = packed;
         NoteCompressed = true;
         FNoteSize = uint32_t(plain.size());

@@ -1,0 +1,137 @@
+// Reads a GEDCOM file into the genealogy model and reports what it found and how fast.
+//   gedcom_bench [file.ged] [benchmark options]
+// Without a file, a generated file of 200,000 individuals is read.
+
+#include "genealogy/GedcomReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+QString gFileName;
+
+// People in generations: each couple has children among the next people, every person a birth
+// with date and place, half a death, every family a marriage; names and places from small sets.
+QByteArray generatedGedcom(int individuals)
+{
+    QByteArray out = "0 HEAD\n1 SOUR BENCH\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+    out.reserve(qsizetype(individuals) * 220);
+    const int families = individuals / 3;
+    for (int i = 1; i <= individuals; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "0 @I" + n + "@ INDI\n1 NAME Given" + QByteArray::number(i % 700) + " Middle" +
+               QByteArray::number(i % 37) + " /Surname" + QByteArray::number(i % 5000) + "/\n1 SEX " +
+               (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " + QByteArray::number(1 + i % 28) + " MAR " +
+               QByteArray::number(1700 + i % 300) + "\n2 PLAC Town" + QByteArray::number(i % 3000) + ", County" +
+               QByteArray::number(i % 3000 % 200) + ", State" + QByteArray::number(i % 3000 % 50) +
+               ", USA\n2 SOUR @S1@\n3 PAGE p. " + n + "\n";
+        if (i % 2 == 0)
+            out += "1 DEAT\n2 DATE ABT " + QByteArray::number(1760 + i % 300) + "\n2 PLAC Town" +
+                   QByteArray::number(i % 1000) + ", County" + QByteArray::number(i % 1000 % 200) + ", State" +
+                   QByteArray::number(i % 1000 % 50) + ", USA\n";
+        if (i % 10 == 0)
+            out += "1 OCCU Farmer\n2 NOTE Worked the land near the river for many years, and kept \n3 CONC a "
+                   "diary of the weather.\n3 CONT It survives.\n";
+        const int fams = (i - 1) / 2 + 1, famc = (i - 1) / 2 - families / 2;
+        if (fams <= families)
+            out += "1 FAMS @F" + QByteArray::number(fams) + "@\n";
+        if (famc >= 1 && famc <= families)
+            out += "1 FAMC @F" + QByteArray::number(famc) + "@\n";
+        out += "1 CHAN\n2 DATE 1 JAN 2020\n";
+    }
+    for (int f = 1; f <= families; ++f) {
+        out += "0 @F" + QByteArray::number(f) + "@ FAM\n1 HUSB @I" + QByteArray::number(2 * f - 1) + "@\n1 WIFE @I" +
+               QByteArray::number(2 * f) + "@\n";
+        for (int c = 0; c < 2; ++c) {
+            const int child = 2 * (f + families / 2) - 1 + c;
+            if (child <= individuals)
+                out += "1 CHIL @I" + QByteArray::number(child) + "@\n";
+        }
+        out += "1 MARR\n2 DATE BET 1720 AND " + QByteArray::number(1720 + f % 300) + "\n2 PLAC Town" +
+               QByteArray::number(f % 3000) + ", County" + QByteArray::number(f % 3000 % 200) + ", State" +
+               QByteArray::number(f % 3000 % 50) + ", USA\n";
+    }
+    out += "0 @S1@ SOUR\n1 TITL Parish registers\n0 TRLR\n";
+    return out;
+}
+
+// Resident memory of this process in bytes (Linux), 0 when unknown.
+long long residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long long kb = 0;
+            status >> kb;
+            return kb * 1024;
+        }
+        std::string rest;
+        std::getline(status, rest);
+    }
+    return 0;
+}
+
+void BM_ReadGedcom(benchmark::State &state)
+{
+    const qint64 size = QFileInfo(gFileName).size();
+    int individuals = 0, families = 0, events = 0, places = 0;
+    for (auto _ : state) {
+        TGenDatabase db;
+        db.OnError = [](TGenDatabase *, const QString &message) {
+            std::fprintf(stderr, "error: %s\n", qPrintable(message));
+        };
+        if (!db.Open(gFileName, GenReaderClass<TGedcomReader>()))
+            state.SkipWithError("the file could not be read");
+        individuals = db.Individuals.Count();
+        families = db.Families.Count();
+        events = db.Events.Count();
+        places = db.Places.Count();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["individuals"] = individuals;
+    state.counters["families"] = families;
+    state.counters["events"] = events;
+    state.counters["places"] = places;
+    state.counters["file_MB"] = double(size) / 1e6;
+    state.counters["peak_RSS_per_file_size"] = size ? double(residentBytes()) / double(size) : 0;
+}
+BENCHMARK(BM_ReadGedcom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    // The first argument that is not a benchmark option names the file.
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && argv[i][0] != '-' && gFileName.isEmpty())
+            gFileName = QString::fromLocal8Bit(argv[i]);
+        else
+            args.push_back(argv[i]);
+    }
+    if (gFileName.isEmpty()) {
+        gFileName = dir.filePath(QStringLiteral("generated.ged"));
+        QFile file(gFileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(generatedGedcom(200000)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(gFileName));
+            return 1;
+        }
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,477 @@
+#include "genealogy/GedcomReader.h"
+#include "store/FlexDatesText.h"
+
+#include "common/FlexPrinters.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+// One GEDCOM file written by the test into a temporary folder.
+class GedcomFileFixture
+{
+public:
+    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("test.ged"))
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+struct ReadResult {
+    bool ok = false;
+    QStringList errors;
+};
+
+ReadResult readGedcom(TGenDatabase &db, const QString &path)
+{
+    ReadResult result;
+    db.OnError = [&](TGenDatabase *, const QString &message) { result.errors << message; };
+    result.ok = db.Open(path, GenReaderClass<TGedcomReader>());
+    return result;
+}
+
+QString dateText(const TFlexDateRange &range) { return FlexDateRangeToText(range, false, false); }
+
+QString eventLine(const TGenEvent *e)
+{
+    QString note = e->GetNote();
+    note.replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
+    return QStringLiteral("  %1|%2|%3|%4|%5")
+        .arg(e->EventType ? e->EventType->Name : QStringLiteral("?"), dateText(e->Date), e->GetPlaceName(),
+             e->Description, note);
+}
+
+QString personName(const TGenIndiv *p)
+{
+    return p ? p->GetGivenNames() + QLatin1Char('/') + p->GetSurname() : QStringLiteral("-");
+}
+
+// The model as text: every individual and family with its events and links, in list order.
+QString dumpModel(const TGenDatabase &db)
+{
+    QStringList out;
+    for (int i = 0; i < db.Individuals.Count(); ++i) {
+        const TGenIndiv *p = db.Individuals.Items(i);
+        QString line = QStringLiteral("I%1 %2 %3").arg(p->ID).arg(personName(p), GenSexNames[p->Sex]);
+        if (p->Birth)
+            line += QStringLiteral(" b=") + dateText(p->Birth->Date);
+        if (p->Death)
+            line += QStringLiteral(" d=") + dateText(p->Death->Date);
+        out << line;
+        for (int j = 0; j < p->Events.Count(); ++j)
+            out << eventLine(p->Events.Items(j));
+    }
+    for (int i = 0; i < db.Families.Count(); ++i) {
+        const TGenFamily *f = db.Families.Items(i);
+        QStringList children;
+        for (int j = 0; j < f->Children.Count(); ++j)
+            children << personName(f->Children.Items(j));
+        out << QStringLiteral("F%1 %2 + %3 : %4").arg(f->ID).arg(personName(f->Father), personName(f->Mother),
+                                                              children.join(QStringLiteral(", ")));
+        for (int j = 0; j < f->Events.Count(); ++j)
+            out << eventLine(f->Events.Items(j));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QByteArray latin(const char *text) { return QByteArray(text); }
+
+TEST(GedcomReader, NamesSexAndFamiliesBothWays)
+{
+    GedcomFileFixture fx;
+    const QString path = fx.write(latin("0 HEAD\n1 CHAR ASCII\n"
+                                        "0 @I1@ INDI\n1 NAME John /Smith/ Jr.\n1 SEX m\n1 FAMS @F1@\n"
+                                        "0 @I2@ INDI\n1 NAME Mary Ann Jones\n1 SEX F\n1 FAMS @F1@\n"
+                                        "0 @I3@ INDI\n1 NAME Kid /Smith/\n2 GIVN Christopher Robin\n2 SURN Smyth\n"
+                                        "1 NAME Other /Name/\n1 SEX X\n1 FAMC @F1@\n"
+                                        "0 @I4@ INDI\n1 NAME /Lonely/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+                                        "0 @I5@ INDI\n1 SEX M\n1 FAMS @F2@\n1 FAMC @F9@\n"
+                                        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+                                        "0 @F2@ FAM\n1 HUSB @I404@\n"
+                                        "0 TRLR\n"));
+    TGenDatabase db;
+    const ReadResult r = readGedcom(db, path);
+    ASSERT_TRUE(r.ok) << s(r.errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(s(dumpModel(db)), "I1 John/Smith Male\n"
+                                "I2 Mary Ann Jones/ Female\n"
+                                "I3 Christopher Robin/Smyth Unknown\n"
+                                "I4 /Lonely Unknown\n"
+                                "I5 / Male\n"
+                                // I3 came through CHIL and FAMC: linked once. I4 only through FAMC.
+                                "F1 John/Smith + Mary Ann Jones/ : Christopher Robin/Smyth, /Lonely\n"
+                                // HUSB finds nobody; the FAMS of I4 (sex unknown) links nothing, I5's does.
+                                "F2 / + - : ");
+    const TGenIndiv *i4 = db.Individuals.Items(3);
+    EXPECT_EQ(i4->SpouseFamilies.Count(), 0);
+    EXPECT_EQ(db.Families.Items(1)->Father, db.Individuals.Items(4));
+    EXPECT_EQ(db.Individuals.Items(2)->ParentFamilies.Count(), 1);
+}
+
+TEST(GedcomReader, EventKeysTypesAndDescriptions)
+{
+    GedcomFileFixture fx;
+    const QString path = fx.write(latin("0 HEAD\n"
+                                        "0 @I1@ INDI\n1 NAME Ann /Lee/\n1 SEX F\n"
+                                        "1 birt Y\n2 DATE 1 JAN 1900\n"
+                                        "1 FACT Graduation\n"
+                                        "1 EVEN Served in France\n2 TYPE Military\n2 DATE 1917\n"
+                                        "1 EVEN\n2 TYPE military\n"
+                                        "1 EVEN Military\n"
+                                        "1 EVEN\n"
+                                        "1 OCCU Farmer\n"
+                                        "1 CHR\n2 DATE 5 JAN 1900\n"
+                                        "1 BURI\n2 DATE 1980\n"
+                                        "0 @F1@ FAM\n1 WIFE @I1@\n1 MARS\n1 MARR\n2 DATE 1920\n1 DIV Yes\n"
+                                        "0 TRLR\n"));
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, path).ok);
+    EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Lee Female b=1 Jan 1900 d=1980\n"
+                                "  Birth|1 Jan 1900||Y|\n"
+                                "  Graduation||||\n"
+                                "  Military|1917||Served in France|\n"
+                                "  military||||\n"
+                                "  Military||||\n"
+                                "  Event||||\n"
+                                "  Occupation|||Farmer|\n"
+                                "  Christening|5 Jan 1900|||\n"
+                                "  Burial|1980|||\n"
+                                "F1 - + Ann/Lee : \n"
+                                "  Marriage Settlement||||\n"
+                                "  Marriage|1920|||\n"
+                                "  Divorce|||Yes|");
+    // Every distinct key is one type, the five standard ones first (IDs 1 to 5 before clean-up).
+    QStringList types;
+    for (int i = 0; i < db.EventTypes.Count(); ++i)
+        types << db.EventTypes.Items(i)->Name + QLatin1Char(':') + db.EventTypes.Items(i)->Template;
+    EXPECT_EQ(s(types.join(QLatin1Char('\n'))), "Birth:[Name] [WasWere] born\n"
+                                                "Christening:[Name] [WasWere] christened\n"
+                                                "Burial:[Name] [WasWere] buried\n"
+                                                "Marriage:[Name] [WasWere] married\n"
+                                                "Graduation:[Name]: [Event]\n"
+                                                "Military:[Name]: [Event]\n"
+                                                "military:[Name]: [Event]\n"
+                                                "Event:[Name]: [Event]\n"
+                                                "Occupation:[Name]: [Event]\n"
+                                                "Marriage Settlement:[Name] obtained a marriage settlement\n"
+                                                "Divorce:[Name] [WasWere] divorced");
+}
+
+
+TEST(GedcomReader, NotesInlineContinuedAndFromRecords)
+{
+    GedcomFileFixture fx;
+    const QString path = fx.write(latin("0 HEAD\n"
+                                        "0 @I1@ INDI\n1 NAME A /B/\n"
+                                        "1 BIRT\n2 NOTE First line, split \n3 CONC here.\n3 CONT Second\n3 CONC  line"
+                                        "\n3 CONT\n3 CONT   indented\n"
+                                        "1 DEAT\n2 NOTE @n1@\n"
+                                        "1 BURI\n2 NOTE Inline\n2 NOTE Not this one\n"
+                                        "1 RESI\n2 NOTE Inline too\n3 CONT more\n2 NOTE @N2@\n"
+                                        "1 CENS\n2 NOTE Before\n3 CONT @N1@\n"
+                                        "0 @F1@ FAM\n1 MARR\n2 NOTE Family @N9@\n"
+                                        "0 @N1@ NOTE Record one\n1 CONC  continues\n1 CONT and ends\n"
+                                        "0 TRLR\n"));
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, path).ok);
+    const TGenIndiv *p = db.Individuals.Items(0);
+    ASSERT_EQ(p->Events.Count(), 5);
+    EXPECT_EQ(s(p->Events.Items(0)->GetNote()), "First line, split here.\r\nSecond line\r\n\r\n  indented");
+    EXPECT_EQ(s(p->Events.Items(1)->GetNote()), "Record one continues\r\nand ends"); // pointer in any case
+    EXPECT_EQ(s(p->Events.Items(2)->GetNote()), "Inline");                          // the first NOTE only
+    EXPECT_EQ(s(p->Events.Items(3)->GetNote()), "Inline too\r\nmore");              // N2 does not exist
+    EXPECT_EQ(s(p->Events.Items(4)->GetNote()), "Before\r\n@N1@");                  // not a pointer line
+    EXPECT_EQ(s(db.Families.Items(0)->Events.Items(0)->GetNote()), "Family @N9@");
+
+    // Inline text and a record: joined by a line break.
+    const QString path2 = fx.write(latin("0 HEAD\n0 @I1@ INDI\n1 BIRT\n2 NOTE @N1@\n3 CONC Own text\n"
+                                         "0 @N1@ NOTE Record\n0 TRLR\n"),
+                                   QStringLiteral("two.ged"));
+    TGenDatabase db2;
+    ASSERT_TRUE(readGedcom(db2, path2).ok);
+    EXPECT_EQ(s(db2.Individuals.Items(0)->Events.Items(0)->GetNote()), "Own text\r\nRecord");
+}
+
+TEST(GedcomReader, PlacesTemplesAndDroppedSubTrees)
+{
+    const char *lines[] = {"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/",
+                           "1 BIRT", "2 PLAC Springfield , Ohio", "2 SOUR @S1@", "3 DATE 5 MAY 1850", "3 NOTE src",
+                           "1 CHR", "2 OBJE", "3 FILE x.jpg", "2 PLAC Springfield, Ohio",
+                           "1 BAPL", "2 TEMP SLAKE",
+                           "1 ENDL", "2 PLAC slake temple",
+                           "1 SLGC", "2 PLAC", "2 TEMP xyzzy",
+                           "1 DEAT", "2 PLAC SLAKE",
+                           "1 RESI", "2 PLAC Town, , County",
+                           "1 CENS", "2 PLAC Town,,County",
+                           "0 @S1@ SOUR", "1 TITL Parish book", "0 TRLR"};
+    const char *expected = "I1 A/B Unknown b=\n"
+                           "  Birth||Springfield, Ohio||\n"
+                           "  Christening||Springfield, Ohio||\n"
+                           "  LDS Baptism||Salt Lake Temple||\n"
+                           "  LDS Endowment||Salt Lake Temple||\n"
+                           "  LDS Sealing to Parents||xyzzy||\n"
+                           "  Death||SLAKE||\n"
+                           "  Residence||Town,, County||\n"
+                           "  Census||Town,, County||";
+    for (bool indent : {false, true}) {
+        QByteArray text;
+        for (const char *line : lines) {
+            if (indent)
+                text += QByteArray((line[0] - '0') * 3, ' ');
+            text += line;
+            text += "\r\n";
+        }
+        GedcomFileFixture fx;
+        TGenDatabase db;
+        ASSERT_TRUE(readGedcom(db, fx.write(text)).ok);
+        // The DATE and NOTE under the dropped SOUR stay out of the birth, also in an indented file.
+        EXPECT_EQ(s(dumpModel(db).replace(QStringLiteral(" d="), QStringLiteral("|d="))),
+                  std::string(expected).replace(std::string(expected).find(" b=\n"), 4, " b=|d=\n"))
+            << (indent ? "indented" : "plain");
+        EXPECT_EQ(db.Places.Count(), 5) << (indent ? "indented" : "plain");
+    }
+}
+
+// The same family written in every character set a GEDCOM file comes in.
+TEST(GedcomReader, CharacterSetsGiveTheSameModel)
+{
+    const QString text = QStringLiteral("0 HEAD\r\n1 CHAR %1\r\n0 @I1@ INDI\r\n1 NAME José /Müller/\r\n"
+                                        "1 BIRT\r\n2 PLAC Zürich, Schweiz\r\n2 NOTE Çà et là\r\n0 TRLR\r\n");
+    const char *expected = "I1 José/Müller Unknown b=\n  Birth||Zürich, Schweiz||Çà et là";
+    auto utf16 = [&](const QString &charName, bool bigEndian, bool bom) {
+        QByteArray bytes;
+        if (bom)
+            bytes += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (QChar c : text.arg(charName)) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            bytes += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1} : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+        }
+        return bytes;
+    };
+    auto eightBit = [&](const QString &charName, const char *e, const char *u, const char *c, const char *a,
+                        const char *uu) {
+        QByteArray bytes = text.arg(charName).toLatin1();
+        bytes.replace("\xE9", e).replace("\xFC", u).replace("\xC7", c).replace("\xE0", a);
+        (void)uu;
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.arg(QStringLiteral("UTF-8")).toUtf8()},
+        {"UTF-8 without BOM", text.arg(QStringLiteral("UTF-8")).toUtf8()},
+        {"UTF-8 declared ANSEL", text.arg(QStringLiteral("ANSEL")).toUtf8()},
+        {"UTF-8 declared ANSI", text.arg(QStringLiteral("ANSI")).toUtf8()},
+        {"UNICODE LE with BOM", utf16(QStringLiteral("UNICODE"), false, true)},
+        {"UNICODE BE with BOM", utf16(QStringLiteral("UNICODE"), true, true)},
+        {"UNICODE LE without BOM", utf16(QStringLiteral("UNICODE"), false, false)},
+        {"UNICODE BE without BOM", utf16(QStringLiteral("UNICODE"), true, false)},
+        {"ANSEL", eightBit(QStringLiteral("ANSEL"), "\xE2" "e", "\xE8" "u", "\xF0" "C", "\xE1" "a", nullptr)},
+        {"ANSI", eightBit(QStringLiteral("ANSI"), "\xE9", "\xFC", "\xC7", "\xE0", nullptr)},
+        {"ASCII with Windows bytes", eightBit(QStringLiteral("ASCII"), "\xE9", "\xFC", "\xC7", "\xE0", nullptr)},
+        {"IBMPC", eightBit(QStringLiteral("IBMPC"), "\x82", "\x81", "\x80", "\x85", nullptr)},
+    };
+    for (const Case &c : cases) {
+        GedcomFileFixture fx;
+        TGenDatabase db;
+        const ReadResult r = readGedcom(db, fx.write(c.bytes));
+        EXPECT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(s(dumpModel(db)), expected) << c.name;
+    }
+}
+
+TEST(GedcomReader, LineEndsEscapesAndEndOfFileMark)
+{
+    // CR only, tabs, a very long line, "@@", no trailer and a trailing Ctrl-Z.
+    QByteArray longNote(200000, 'x');
+    QByteArray text = "0 HEAD\r0 @I1@ INDI\r\t1 NAME  Al /O@@Brien/\r1 BIRT\r2 NOTE " + longNote +
+                      "\r3 CONC @@end\r2 DATE 2 FEB 1900\r\x1A";
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    const ReadResult r = readGedcom(db, fx.write(text));
+    ASSERT_TRUE(r.ok);
+    const TGenIndiv *p = db.Individuals.Items(0);
+    EXPECT_EQ(s(p->GetSurname()), "O@Brien");
+    EXPECT_EQ(s(dateText(p->GetBirthDate())), "2 Feb 1900");
+    const TGenEvent *birth = p->Birth;
+    EXPECT_TRUE(birth->NoteCompressed);
+    EXPECT_EQ(birth->GetNote(), QString::fromLatin1(longNote) + QStringLiteral("@end"));
+}
+
+TEST(GedcomReader, FailuresGiveAMessageAndFalse)
+{
+    GedcomFileFixture fx;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool ok;
+        const char *message; // the start of the message
+    };
+    const Case cases[] = {
+        {"empty", "", false, "The file"},
+        {"only blanks", "\r\n  \r\n\x1A", false, "The file"},
+        {"not GEDCOM", "Dear diary,\nToday I went to the market.\n", false, "The file"},
+        {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, "The file"},
+        {"undecodable UTF-16", QByteArray("\xFF\xFE" "0\0 \0\x00\xDC" "H\0", 10), false, "The file"},
+        {"header only", "0 HEAD\n1 SOUR X\n0 @S1@ SOUR\n0 TRLR\n", true, nullptr},
+    };
+    for (const Case &c : cases) {
+        TGenDatabase db;
+        const ReadResult r = readGedcom(db, fx.write(c.bytes, QString::fromLatin1(c.name) + QStringLiteral(".ged")));
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        if (c.message) {
+            ASSERT_EQ(r.errors.size(), 1) << c.name;
+            EXPECT_TRUE(r.errors[0].startsWith(QLatin1String(c.message))) << s(r.errors[0]);
+        } else
+            EXPECT_TRUE(r.errors.isEmpty()) << c.name;
+        // The five standard event types have no events and are cleaned up again.
+        EXPECT_EQ(db.EventTypes.Count(), 0) << c.name;
+    }
+    TGenDatabase db;
+    const ReadResult r = readGedcom(db, fx.dir.filePath(QStringLiteral("missing.ged")));
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].startsWith(QLatin1String("Cannot open file"))) << s(r.errors[0]);
+    // Without a database nothing is read.
+    TGedcomReader orphan(nullptr);
+    EXPECT_FALSE(orphan.Read(fx.dir.filePath(QStringLiteral("header only.ged"))));
+}
+
+TEST(GedcomReader, StatusAndProgressMatchTheStepsReported)
+{
+    QByteArray text = "0 HEAD\n";
+    for (int i = 1; i <= 30; ++i)
+        text += "0 @I" + QByteArray::number(i) + "@ INDI\n1 NAME P" + QByteArray::number(i) + "\n";
+    text += "0 @F1@ FAM\n0 @F2@ FAM\n0 TRLR\n";
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    QStringList statuses;
+    int max = -1, last = -1;
+    bool backwards = false;
+    db.OnStatus = [&](TGenDatabase *, const QString &t) { statuses << t; };
+    db.OnProgressMax = [&](TGenDatabase *, int n) { max = n; };
+    db.OnProgressChange = [&](TGenDatabase *, int n) {
+        backwards = backwards || n < last;
+        last = n;
+    };
+    ASSERT_TRUE(db.Open(fx.write(text), GenReaderClass<TGedcomReader>()));
+    EXPECT_EQ(statuses.mid(1), (QStringList{"Reading GEDCOM File", "Loading Individuals", "Loading Families",
+                                            "Indexing Records", "Cleaning Up", "Done"}));
+    EXPECT_EQ(max, 1 + 30 + 2 + 30);
+    EXPECT_EQ(last, max); // the bar ends full
+    EXPECT_FALSE(backwards);
+}
+
+TEST(GedcomReader, DatesArePreparedForTheParser)
+{
+    struct Case {
+        const char16_t *value;
+        const char *expected; // short form
+    };
+    const Case cases[] = {
+        {u"1 JAN 1900", "1 Jan 1900"},
+        {u"ABT 1850", "Abt. 1850"},
+        {u"BET 1850 AND 1860", "Bet. 1850 and 1860"},
+        {u"FROM 1 MAR 1901 TO 1905", "From 1 Mar 1901 - 1905"},
+        {u"@#DGREGORIAN@ 5 MAY 1950", "5 May 1950"},
+        {u"@#DJULIAN@ 11 FEB 1731/32", "11 Feb 1732"},
+        {u"11 FEB 1731/32", "11 Feb 1732"},
+        {u"1699/00", "1700"},
+        {u"1750/49", ""},   // not a dual year: what the parser makes of it
+        {u"INT 1850 (about when the church burned)", "1850"},
+        {u"(sometime in 1850)", ""},
+        {u"(about 1850)", "Abt. 1850"},
+        {u"JUN 0045", "Jun 45"},
+        {u"@#DHEBREW@ 5 TSH 5780", ""},
+        {u"@#DFRENCH R@ 1 VEND 12", ""},
+        {u"", ""},
+        {u"Stillborn", ""},
+    };
+    for (const Case &c : cases) {
+        const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value));
+        QString text = dateText(range);
+        EXPECT_EQ(s(text), std::string(c.expected)) << s(QString::fromUtf16(c.value));
+        // Whatever the text, the range is in the form every stored range has.
+        TFlexDateRange normal = range;
+        NormalizeFlexDateRange(normal);
+        EXPECT_EQ(normal, range) << s(QString::fromUtf16(c.value));
+    }
+}
+
+TEST(GedcomReader, YearsBeforeChrist)
+{
+    struct Case {
+        const char16_t *value;
+        TFlexDateRange expected;
+    };
+    const Case cases[] = {
+        {u"44 B.C.", MakeFlexDateRange(MakeFlexDate(-44))},
+        {u"15 MAR 44 B.C.", MakeFlexDateRange(MakeFlexDate(-44, 3, 15))},
+        {u"ABT 3 (B.C.)", MakeFlexDateRange(MakeFlexDate(-3, 0, 0, fmAbout))},
+        {u"BET 10 BC AND 5 BCE", MakeFlexDateRange(MakeFlexDate(-10), MakeFlexDate(-5), rtBetween)},
+        {u"BET JAN AND MAR 44 B.C.", MakeFlexDateRange(MakeFlexDate(-44, 1), MakeFlexDate(-44, 3), rtBetween)},
+        {u"FROM 10 B.C. TO 1920", MakeFlexDateRange(MakeFlexDate(-10), MakeFlexDate(1920), rtFromTo)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GedcomDateToFlexDateRange(QString::fromUtf16(c.value)), c.expected) << s(QString::fromUtf16(c.value));
+}
+
+// A generated family tree: people in generations, each family with two children, every person with
+// a birth, half with a death, and places from a small set.
+QByteArray generatedGedcom(int individuals)
+{
+    QByteArray out = "0 HEAD\n1 CHAR UTF-8\n";
+    out.reserve(qsizetype(individuals) * 200);
+    const int families = individuals / 3;
+    for (int i = 1; i <= individuals; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "0 @I" + n + "@ INDI\n1 NAME Given" + QByteArray::number(i % 500) + " /Surname" +
+               QByteArray::number(i % 2000) + "/\n1 SEX " + (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " +
+               QByteArray::number(1 + i % 28) + " MAR " + QByteArray::number(1700 + i % 300) + "\n2 PLAC Town" +
+               QByteArray::number(i % 300) + ", County" + QByteArray::number(i % 300 % 40) + ", State\n";
+        if (i % 2 == 0)
+            out += "1 DEAT\n2 DATE ABT " + QByteArray::number(1760 + i % 300) + "\n";
+        const int fams = (i - 1) / 2 + 1, famc = (i - 1) / 2 - families / 2;
+        if (fams <= families)
+            out += "1 FAMS @F" + QByteArray::number(fams) + "@\n";
+        if (famc >= 1 && famc <= families)
+            out += "1 FAMC @F" + QByteArray::number(famc) + "@\n";
+    }
+    for (int f = 1; f <= families; ++f) {
+        out += "0 @F" + QByteArray::number(f) + "@ FAM\n1 HUSB @I" + QByteArray::number(2 * f - 1) + "@\n1 WIFE @I" +
+               QByteArray::number(2 * f) + "@\n1 MARR\n2 DATE " + QByteArray::number(1720 + f % 300) + "\n";
+    }
+    out += "0 TRLR\n";
+    return out;
+}
+
+TEST(GedcomReader, GeneratedLargeFile)
+{
+    constexpr int count = 6000; // the 200,000-individual case is in bench/gedcom_bench
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write(generatedGedcom(count))).ok);
+    EXPECT_EQ(db.Individuals.Count(), count);
+    EXPECT_EQ(db.Families.Count(), count / 3);
+    EXPECT_EQ(db.Events.Count(), count + count / 2 + count / 3);
+    EXPECT_EQ(db.Places.Count(), 301); // and the empty place of events without one
+    EXPECT_EQ(db.Surnames.Count(), 2000);
+    int children = 0;
+    for (int i = 0; i < db.Families.Count(); ++i)
+        children += db.Families.Items(i)->Children.Count();
+    EXPECT_GT(children, count / 3);
+    EXPECT_EQ(db.Individuals.Items(count - 1)->ID, count);
+}
+
+} // namespace
