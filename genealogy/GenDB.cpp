@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <limits>
 #include <unordered_set>
 
@@ -20,7 +22,56 @@ QString GenTrim(QStringView text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.sliced(begin, end - begin).toString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Item pools
+
+namespace {
+constexpr size_t PoolAlign = alignof(std::max_align_t);
+constexpr size_t BlocksPerChunk = 4096;
+} // namespace
+
+TGenItemPool::TGenItemPool(size_t blockSize)
+    : FBlockSize((std::max(blockSize, sizeof(void *)) + PoolAlign - 1) / PoolAlign * PoolAlign)
+{
+}
+
+TGenItemPool::~TGenItemPool()
+{
+    for (char *chunk : FChunks)
+        ::operator delete[](chunk, std::align_val_t(PoolAlign));
+}
+
+void *TGenItemPool::allocate()
+{
+    ++FLive;
+    if (FFreeList) {
+        void *block = FFreeList;
+        FFreeList = *static_cast<void **>(block);
+        return block;
+    }
+    if (FChunks.empty() || FUsedInChunk == BlocksPerChunk) {
+        FChunks.push_back(static_cast<char *>(::operator new[](FBlockSize * BlocksPerChunk, std::align_val_t(PoolAlign))));
+        FUsedInChunk = 0;
+    }
+    return FChunks.back() + FBlockSize * FUsedInChunk++;
+}
+
+void TGenItemPool::release(void *block)
+{
+    if (!block)
+        return;
+    *static_cast<void **>(block) = FFreeList;
+    FFreeList = block;
+    if (--FLive == 0) {
+        for (char *chunk : FChunks)
+            ::operator delete[](chunk, std::align_val_t(PoolAlign));
+        FChunks.clear();
+        FFreeList = nullptr;
+        FUsedInChunk = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -141,7 +192,7 @@ void TGenTextList::SortByText()
     SortState = ssByText;
 }
 
-void TGenTextList::Find(const QString &text, int &index, bool &found)
+void TGenTextList::Find(QStringView text, int &index, bool &found)
 {
     if (SortState != ssByText)
         SortByText();
@@ -479,23 +530,33 @@ void TGenReader::AddPlaceNames(const QString &text, TGenPlace *place)
 {
     const int first = place->PlaceNames.Count();
     for (QStringView part : QStringView(text).split(QLatin1Char(',')))
-        place->PlaceNames.Add(FindOrAddPlaceName(part.toString()));
+        place->PlaceNames.Add(FindOrAddPlaceName(part));
     for (int i = first; i < place->PlaceNames.Count(); ++i)
         place->PlaceNames.Items(i)->Places.Add(place);
 }
 
 namespace {
 
-template <class T, class List> T *findOrAddText(List &list, const QString &text)
+QStringView trimView(QStringView text)
 {
-    const QString trimmed = GenTrim(text);
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+template <class T, class List> T *findOrAddText(List &list, QStringView text)
+{
+    const QStringView trimmed = trimView(text);
     int index;
     bool found;
     list.Find(trimmed, index, found);
     if (found)
         return list.Items(index);
     auto *item = new T;
-    item->Text = trimmed;
+    item->Text = trimmed.toString();
     list.Insert(index, item);
     list.SortState = TGenList::ssByText;
     return item;
@@ -503,17 +564,17 @@ template <class T, class List> T *findOrAddText(List &list, const QString &text)
 
 } // namespace
 
-TGenPlaceName *TGenReader::FindOrAddPlaceName(const QString &text)
+TGenPlaceName *TGenReader::FindOrAddPlaceName(QStringView text)
 {
     return findOrAddText<TGenPlaceName>(Database->PlaceNames, text);
 }
 
-TGenSurname *TGenReader::FindOrAddSurname(const QString &text)
+TGenSurname *TGenReader::FindOrAddSurname(QStringView text)
 {
     return findOrAddText<TGenSurname>(Database->Surnames, text);
 }
 
-TGenGivenName *TGenReader::FindOrAddGivenName(const QString &text)
+TGenGivenName *TGenReader::FindOrAddGivenName(QStringView text)
 {
     return findOrAddText<TGenGivenName>(Database->GivenNames, text);
 }
@@ -525,12 +586,12 @@ void TGenReader::AddGivenNames(const QString &text, TGenIndiv *indiv)
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char(' ')) {
             if (i > start)
-                indiv->GivenNames.Add(FindOrAddGivenName(text.mid(start, i - start)));
+                indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start, i - start)));
             start = i + 1;
         }
     }
     // The text after the last blank is always a word, even when empty.
-    indiv->GivenNames.Add(FindOrAddGivenName(text.mid(start)));
+    indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start)));
     for (int i = first; i < indiv->GivenNames.Count(); ++i)
         indiv->GivenNames.Items(i)->Individuals.Add(indiv);
 }

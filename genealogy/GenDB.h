@@ -59,6 +59,50 @@ public:
     QString Text;
 };
 
+// Fixed-size blocks for the model's most numerous items (individuals, families, events): a file
+// holds hundreds of thousands of them, and taking each from the general heap between the many
+// short-lived texts of a read fragments it badly. Freed blocks are reused; the chunks go back when the
+// last block of the pool is freed. User-interface thread only, like the model.
+class TGenItemPool
+{
+public:
+    explicit TGenItemPool(size_t blockSize);
+    ~TGenItemPool();
+    void *allocate();
+    void release(void *block);
+
+private:
+    size_t FBlockSize;
+    std::vector<char *> FChunks;
+    void *FFreeList = nullptr;
+    size_t FUsedInChunk = 0;
+    size_t FLive = 0;
+};
+
+// Gives a class its own pool; a class derived from it again (of another size) uses the heap.
+template <class T> class TGenPooled
+{
+public:
+    static void *operator new(size_t size)
+    {
+        return size == sizeof(T) ? pool().allocate() : ::operator new(size);
+    }
+    static void operator delete(void *block, size_t size)
+    {
+        if (size == sizeof(T))
+            pool().release(block);
+        else
+            ::operator delete(block);
+    }
+
+private:
+    static TGenItemPool &pool()
+    {
+        static TGenItemPool instance(sizeof(T));
+        return instance;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Lists
 
@@ -114,7 +158,7 @@ class TGenTextList : public TGenList
 public:
     TGenText *GetTextItem(int index) const { return static_cast<TGenText *>(FItems[size_t(index)]); }
     void SortByText();
-    void Find(const QString &text, int &index, bool &found);
+    void Find(QStringView text, int &index, bool &found);
 };
 
 // Typed access over one of the list bases.
@@ -218,7 +262,7 @@ private:
     mutable int FNameParts = -1;
 };
 
-class TGenIndiv : public TGenIDItem
+class TGenIndiv : public TGenIDItem, public TGenPooled<TGenIndiv>
 {
 public:
     TGenGivenNameList GivenNames;
@@ -237,7 +281,7 @@ public:
     TFlexDateRange GetDeathDate() const;
 };
 
-class TGenFamily : public TGenIDItem
+class TGenFamily : public TGenIDItem, public TGenPooled<TGenFamily>
 {
 public:
     TGenIndiv *Father = nullptr;
@@ -258,7 +302,7 @@ public:
     QString Template = DefaultEventTemplate;
 };
 
-class TGenEvent : public TGenItem
+class TGenEvent : public TGenItem, public TGenPooled<TGenEvent>
 {
 public:
     TGenEventType *EventType = nullptr;
@@ -325,9 +369,9 @@ public:
                           bool dedupe);
     TGenPlace *FindOrAddPlace(const QString &name, int32_t id);
     void AddPlaceNames(const QString &text, TGenPlace *place);
-    TGenPlaceName *FindOrAddPlaceName(const QString &text);
-    TGenSurname *FindOrAddSurname(const QString &text);
-    TGenGivenName *FindOrAddGivenName(const QString &text);
+    TGenPlaceName *FindOrAddPlaceName(QStringView text);
+    TGenSurname *FindOrAddSurname(QStringView text);
+    TGenGivenName *FindOrAddGivenName(QStringView text);
     void AddGivenNames(const QString &text, TGenIndiv *indiv);
 
     TGenDatabase *Database;
