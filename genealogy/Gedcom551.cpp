@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 #include <array>
 #include <utility>
 
@@ -28,59 +29,67 @@ const char *const GedcomTags[GedcomTagCount] = {
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-// Blanks, control characters and a stray byte-order mark surround a line without belonging to it.
-bool isTrimmed(QChar c) { return c.unicode() <= 32 || c.unicode() == 0xFEFF; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Blanks and control characters surround a line without belonging to it; so does a stray UTF-8
+// byte-order mark (EF BB BF), which a file set joined from parts can carry mid-file.
+qsizetype trimmedPrefix(QByteArrayView s)
+{
+    qsizetype b = 0;
+    while (b < s.size()) {
+        if (static_cast<unsigned char>(s[b]) <= 32)
+            ++b;
+        else if (s.sliced(b).startsWith("\xEF\xBB\xBF"))
+            b += 3;
+        else
+            break;
+    }
+    return b;
+}
 
 constexpr int MaxLevel = 1000000;
 
 // Reads the level digits at pos; pos moves past them.
-int readLevel(QStringView line, qsizetype &pos)
+int readLevel(QByteArrayView line, qsizetype &pos)
 {
     int level = 0;
     while (pos < line.size() && isDigit(line[pos])) {
-        level = std::min(level * 10 + (line[pos].unicode() - '0'), MaxLevel);
+        level = std::min(level * 10 + (line[pos] - '0'), MaxLevel);
         ++pos;
     }
     return level;
 }
 
-QStringView trimLeft(QStringView s)
-{
-    qsizetype b = 0;
-    while (b < s.size() && isTrimmed(s[b]))
-        ++b;
-    return s.sliced(b);
-}
+QByteArrayView trimLeft(QByteArrayView s) { return s.sliced(trimmedPrefix(s)); }
 
-QStringView trimBoth(QStringView s)
+QByteArrayView trimBoth(QByteArrayView s)
 {
     s = trimLeft(s);
     qsizetype e = s.size();
-    while (e > 0 && isTrimmed(s[e - 1]))
+    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= 32)
         --e;
     return s.first(e);
 }
 
-QString unescapeAt(QStringView s)
+QString unescapeAt(QByteArrayView s)
 {
-    QString text = s.toString();
+    QString text = QString::fromUtf8(s);
     if (text.contains(QLatin1String("@@")))
         text.replace(QLatin1String("@@"), QLatin1String("@"));
     return text;
 }
 
-} // namespace
-
-namespace {
-
 // CompareText of a table entry (upper-case ASCII) and a tag as read.
-int compareTag(const char *entry, QStringView tag)
+template <class View> int compareTag(const char *entry, View tag)
 {
     qsizetype i = 0;
     for (; entry[i] && i < tag.size(); ++i) {
-        const char16_t a = char16_t(entry[i]), b = AsciiUpper(tag[i].unicode());
+        const char16_t a = char16_t(entry[i]);
+        char16_t b;
+        if constexpr (std::is_same_v<View, QStringView>)
+            b = AsciiUpper(tag[i].unicode());
+        else
+            b = AsciiUpper(char16_t(static_cast<unsigned char>(tag[i])));
         if (a != b)
             return a < b ? -1 : 1;
     }
@@ -89,11 +98,7 @@ int compareTag(const char *entry, QStringView tag)
     return entry[i] ? 1 : -1;
 }
 
-} // namespace
-
-uint8_t GedcomTagIndex(const char *tag) { return GedcomTagIndex(QString::fromLatin1(tag)); }
-
-uint8_t GedcomTagIndex(QStringView tag)
+template <class View> uint8_t tagIndex(View tag)
 {
     if (tag.isEmpty() || tag.size() > 4)
         return 0; // every tag of the table has 3 or 4 letters
@@ -110,6 +115,25 @@ uint8_t GedcomTagIndex(QStringView tag)
     }
     return 0;
 }
+
+// CompareText over UTF-8 bytes: ASCII letters fold, every other byte compares by value.
+int compareXRef(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = AsciiUpper(char16_t(static_cast<unsigned char>(a[i])));
+        const char16_t y = AsciiUpper(char16_t(static_cast<unsigned char>(b[i])));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+uint8_t GedcomTagIndex(QByteArrayView tag) { return tagIndex(tag); }
+uint8_t GedcomTagIndex(QStringView tag) { return tagIndex(tag); }
+uint8_t GedcomTagIndex(const char *tag) { return tagIndex(QByteArrayView(tag)); }
 
 TGedcomTagSet::TGedcomTagSet(std::initializer_list<const char *> tags)
 {
@@ -136,12 +160,13 @@ int TGedcomList::Add(TGedcomItem *item)
 
 void TGedcomList::Sort()
 {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const TGedcomItem *a, const TGedcomItem *b) { return CompareText(a->XRef(), b->XRef()) < 0; });
+    std::stable_sort(FItems.begin(), FItems.end(), [](const TGedcomItem *a, const TGedcomItem *b) {
+        return compareXRef(a->XRefBytes(), b->XRefBytes()) < 0;
+    });
     Sorted = true;
 }
 
-int TGedcomList::IndexOfXRef(QStringView xref)
+int TGedcomList::IndexOfXRef(QByteArrayView xref)
 {
     if (FItems.empty())
         return -1;
@@ -150,7 +175,7 @@ int TGedcomList::IndexOfXRef(QStringView xref)
     int low = 0, high = Count() - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        const int c = CompareText(FItems[size_t(middle)]->XRef(), xref);
+        const int c = compareXRef(FItems[size_t(middle)]->XRefBytes(), xref);
         if (c == 0)
             return middle;
         if (c < 0)
@@ -161,7 +186,7 @@ int TGedcomList::IndexOfXRef(QStringView xref)
     return -1;
 }
 
-TGedcomItem *TGedcomList::FindByXRef(QStringView xref)
+TGedcomItem *TGedcomList::FindByXRef(QByteArrayView xref)
 {
     const int index = IndexOfXRef(xref);
     return index < 0 ? nullptr : FItems[size_t(index)];
@@ -187,7 +212,7 @@ TGedcomItem *TGedcomItem::Items(int index) const
     return item;
 }
 
-int TGedcomItem::ParseLine(QStringView line)
+int TGedcomItem::ParseLine(QByteArrayView line)
 {
     Tag = 0;
     FXRef = FRaw = nullptr;
@@ -200,9 +225,9 @@ int TGedcomItem::ParseLine(QStringView line)
     // Writers differ in the blanks between fields (several blanks, tabs); any run of them delimits.
     while (pos < line.size() && isBlank(line[pos]))
         ++pos;
-    if (pos < line.size() && line[pos] == QLatin1Char('@')) {
+    if (pos < line.size() && line[pos] == '@') {
         const qsizetype start = ++pos;
-        while (pos < line.size() && line[pos] != QLatin1Char('@'))
+        while (pos < line.size() && line[pos] != '@')
             ++pos;
         FXRef = line.data() + start;
         FXRefLen = int32_t(pos - start);
@@ -234,21 +259,20 @@ const QString &TGedcomItem::GetTagName() const
     return names[Tag];
 }
 
-QStringView TGedcomItem::trimmedValue() const { return trimBoth(raw()); }
+QByteArrayView TGedcomItem::trimmedValue() const { return trimBoth(raw()); }
 
-QStringView TGedcomItem::Pointer() const
+QByteArrayView TGedcomItem::PointerBytes() const
 {
-    const QStringView v = trimmedValue();
+    const QByteArrayView v = trimmedValue();
     // "@@" and "@#" open an escaped "@" and a calendar escape, never a pointer.
-    if (v.size() >= 3 && v.front() == QLatin1Char('@') && v.back() == QLatin1Char('@') && v[1] != QLatin1Char('@')
-        && v[1] != QLatin1Char('#'))
+    if (v.size() >= 3 && v.front() == '@' && v.back() == '@' && v[1] != '@' && v[1] != '#')
         return v.sliced(1, v.size() - 2);
     return {};
 }
 
 QString TGedcomItem::Value() const
 {
-    if (!Pointer().isEmpty())
+    if (!PointerBytes().isEmpty())
         return QString();
     return unescapeAt(trimmedValue());
 }
@@ -256,9 +280,9 @@ QString TGedcomItem::Value() const
 QString TGedcomItem::RawValue() const
 {
     // Only the line-end controls are dropped: blanks at either end are part of continued text.
-    const QStringView r = raw();
+    const QByteArrayView r = raw();
     qsizetype e = r.size();
-    while (e > 0 && r[e - 1].unicode() < 32)
+    while (e > 0 && static_cast<unsigned char>(r[e - 1]) < 32)
         --e;
     return unescapeAt(r.first(e));
 }
@@ -299,12 +323,14 @@ TGedcomList TGedcomItem::ChildrenWithTag(uint8_t tag) const
 
 // ---------------------------------------------------------------------------------------------------
 
-int GedcomLineLevel(QStringView line)
+int GedcomLineLevel(QByteArrayView line)
 {
     line = trimLeft(line);
     qsizetype pos = 0;
     return readLevel(line, pos);
 }
+
+int GedcomLineLevel(QStringView line) { return GedcomLineLevel(QByteArrayView(line.toUtf8())); }
 
 void TGedcomFile::Clear()
 {
@@ -332,15 +358,16 @@ TGedcomItem *TGedcomFile::newItem(TGedcomItem *parent)
     return item;
 }
 
-void TGedcomFile::LoadFromText(QString text, const TGedcomTagSet &tags)
+void TGedcomFile::LoadFromText(QByteArray utf8, const TGedcomTagSet &tags)
 {
-    static const uint8_t tagHEAD = GedcomTagIndex(u"HEAD"), tagTRLR = GedcomTagIndex(u"TRLR"),
-                         tagINDI = GedcomTagIndex(u"INDI"), tagFAM = GedcomTagIndex(u"FAM"),
-                         tagOBJE = GedcomTagIndex(u"OBJE"), tagNOTE = GedcomTagIndex(u"NOTE"),
-                         tagREPO = GedcomTagIndex(u"REPO"), tagSOUR = GedcomTagIndex(u"SOUR"),
-                         tagSUBM = GedcomTagIndex(u"SUBM");
-    FTexts.push_back(std::move(text));
-    const QStringView all(FTexts.back());
+    static const uint8_t tagHEAD = GedcomTagIndex("HEAD"), tagTRLR = GedcomTagIndex("TRLR"),
+                         tagINDI = GedcomTagIndex("INDI"), tagFAM = GedcomTagIndex("FAM"),
+                         tagOBJE = GedcomTagIndex("OBJE"), tagNOTE = GedcomTagIndex("NOTE"),
+                         tagREPO = GedcomTagIndex("REPO"), tagSOUR = GedcomTagIndex("SOUR"),
+                         tagSUBM = GedcomTagIndex("SUBM");
+    FTexts.push_back(std::move(utf8));
+    const QByteArrayView all(FTexts.back());
+    const char *const data = all.data();
     const qsizetype n = all.size();
 
     // The chain of kept lines that can still take subordinates: each entry's level and item. A new
@@ -352,14 +379,14 @@ void TGedcomFile::LoadFromText(QString text, const TGedcomTagSet &tags)
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype eol = pos;
-        while (eol < n && all[eol] != QLatin1Char('\r') && all[eol] != QLatin1Char('\n'))
+        while (eol < n && data[eol] != '\r' && data[eol] != '\n')
             ++eol;
-        const QStringView raw = all.sliced(pos, eol - pos);
+        const QByteArrayView raw = all.sliced(pos, eol - pos);
         pos = eol;
         if (pos < n) // CR LF is one line end; a lone CR or LF is one too
-            pos += (all[pos] == QLatin1Char('\r') && pos + 1 < n && all[pos + 1] == QLatin1Char('\n')) ? 2 : 1;
+            pos += (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n') ? 2 : 1;
 
-        const QStringView trimmed = trimLeft(raw);
+        const QByteArrayView trimmed = trimLeft(raw);
         if (trimBoth(trimmed).isEmpty())
             continue; // blank lines and a trailing end-of-file mark carry nothing
         ++LinesRead;
@@ -424,10 +451,10 @@ void TGedcomFile::LoadFromText(QString text, const TGedcomTagSet &tags)
 
 bool TGedcomFile::LoadFromBytes(QByteArrayView bytes, const TGedcomTagSet &tags, QString *error)
 {
-    QString text;
-    if (!DecodeGedcomText(bytes, text, error))
+    QByteArray utf8;
+    if (!DecodeGedcomToUtf8(bytes.toByteArray(), utf8, error))
         return false;
-    LoadFromText(std::move(text), tags);
+    LoadFromText(std::move(utf8), tags);
     return true;
 }
 
@@ -467,14 +494,14 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
         }
         file.close();
         loaded.insert(QFileInfo(name).absoluteFilePath());
-        QString text, decodeError;
-        if (!DecodeGedcomText(bytes, text, &decodeError)) {
+        QByteArray utf8;
+        QString decodeError;
+        if (!DecodeGedcomToUtf8(std::move(bytes), utf8, &decodeError)) {
             if (error)
                 *error = QStringLiteral("The file \"%1\" cannot be read as text. %2").arg(name, decodeError);
             return false;
         }
-        bytes = QByteArray(); // the text alone is needed from here on
-        LoadFromText(std::move(text), tags);
+        LoadFromText(std::move(utf8), tags);
         first = false;
         if (Trailer)
             break;

@@ -5,8 +5,11 @@
 // can exhaust the stack.
 //
 // Every item of the tree belongs to the TGedcomFile it was read into and lives until the file is
-// cleared; the texts of an item are views into the file's decoded text.
+// cleared. The file's text is held once, as UTF-8 (whatever set the file was written in), and the texts
+// of an item are views into it: a file of hundreds of thousands of people is millions of lines.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -23,6 +26,7 @@ constexpr int GedcomTagCount = 138;
 extern const char *const GedcomTags[GedcomTagCount];
 
 // The position of a tag in GedcomTags (any letter case); 0 when it is not there.
+uint8_t GedcomTagIndex(QByteArrayView tag);
 uint8_t GedcomTagIndex(QStringView tag);
 uint8_t GedcomTagIndex(const char *tag);
 
@@ -57,9 +61,10 @@ public:
     void Clear() { std::vector<TGedcomItem *>().swap(FItems); }
     // Sorts by XRef with CompareText and notes that the list is in that order.
     void Sort();
-    // Position of the item with that XRef (any letter case), -1 when none; sorts first when needed.
-    int IndexOfXRef(QStringView xref);
-    TGedcomItem *FindByXRef(QStringView xref);
+    // Position of the item with that XRef (ASCII letters in any case), -1 when none; sorts first
+    // when needed.
+    int IndexOfXRef(QByteArrayView xref);
+    TGedcomItem *FindByXRef(QByteArrayView xref);
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -84,17 +89,20 @@ public:
     // The index-th subordinate line (walks the chain: use iteration for more than a few).
     TGedcomItem *Items(int index) const;
 
-    // Fills the fields from one line (leading blanks already removed; trailing blanks kept, since a
-    // value that CONC continues may end in a blank that belongs to the text). The line must outlive
-    // the item. Returns the line's level, or -1 when it has no level digits.
-    int ParseLine(QStringView line);
+    // Fills the fields from one line of UTF-8 text (leading blanks already removed; trailing blanks
+    // kept, since a value that CONC continues may end in a blank that belongs to the text). The line
+    // must outlive the item. Returns the line's level, or -1 when it has no level digits.
+    int ParseLine(QByteArrayView line);
 
     const QString &GetTagName() const;
-    QStringView XRef() const { return QStringView(FXRef, FXRefLen); }
+    // The cross-reference identifier between "@" signs ahead of the tag; empty when none.
+    QString XRef() const { return QString::fromUtf8(XRefBytes()); }
+    QByteArrayView XRefBytes() const { return QByteArrayView(FXRef, FXRefLen); }
     // The trimmed text behind the tag, with "@@" read as "@"; empty when the text is a pointer.
     QString Value() const;
     // The identifier of a value written "@id@", without the "@" signs; empty otherwise.
-    QStringView Pointer() const;
+    QString Pointer() const { return QString::fromUtf8(PointerBytes()); }
+    QByteArrayView PointerBytes() const;
     // The text behind the tag and its one delimiter, untrimmed (what CONC and CONT join).
     QString RawValue() const;
 
@@ -127,14 +135,14 @@ public:
 
 private:
     friend class TGedcomFile;
-    QStringView trimmedValue() const;
-    QStringView raw() const { return QStringView(FRaw, FRawLen); }
+    QByteArrayView trimmedValue() const;
+    QByteArrayView raw() const { return QByteArrayView(FRaw, FRawLen); }
     TGedcomItem *FFirst = nullptr;
     TGedcomItem *FLast = nullptr;
     TGedcomItem *FNext = nullptr;
     // Views into the file's text, kept as pointer and length so an item stays small.
-    const QChar *FXRef = nullptr;
-    const QChar *FRaw = nullptr;
+    const char *FXRef = nullptr;
+    const char *FRaw = nullptr;
     int32_t FXRefLen = 0;
     int32_t FRawLen = 0;
     int32_t FCount = 0;
@@ -161,9 +169,10 @@ public:
     TGedcomList INDI, FAM, OBJE, NOTE, REPO, SOUR, SUBM;
 
     void Clear();
-    // Splits decoded text at CR, LF or CR LF and adds the kept lines to the tree. The text is kept by
+    // Splits UTF-8 text at CR, LF or CR LF and adds the kept lines to the tree. The text is kept by
     // the file (items refer into it).
-    void LoadFromText(QString text, const TGedcomTagSet &tags);
+    void LoadFromText(QByteArray utf8, const TGedcomTagSet &tags);
+    void LoadFromText(const QString &text, const TGedcomTagSet &tags) { LoadFromText(text.toUtf8(), tags); }
     // Decodes bytes (by BOM and header CHAR) and loads them; false with error when they are not text.
     bool LoadFromBytes(QByteArrayView bytes, const TGedcomTagSet &tags, QString *error = nullptr);
     // Clears, then loads the file and, while no trailer was read, the parts OnNextFile names. False
@@ -179,9 +188,10 @@ private:
     // Every item of the tree, in chunks that never move.
     std::vector<std::unique_ptr<TGedcomItem[]>> FChunks;
     size_t FChunkUsed = 0;
-    std::vector<QString> FTexts;    // the decoded text of each part
+    std::vector<QByteArray> FTexts; // the text of each part, in UTF-8
 };
 
 // The level of a line: the number at its start (after leading blanks), 0 when there is none.
 // Levels beyond any real file saturate instead of overflowing.
+int GedcomLineLevel(QByteArrayView line);
 int GedcomLineLevel(QStringView line);

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -348,4 +349,33 @@ bool DecodeGedcomText(QByteArrayView bytes, QString &text, QString *error, TGedc
             *error = QStringLiteral("The file is not valid UTF-16 text.");
     }
     return ok;
+}
+
+bool DecodeGedcomToUtf8(QByteArray bytes, QByteArray &utf8, QString *error, TGedcomCharset *charset)
+{
+    const TGedcomCharset set = DetectGedcomCharset(bytes);
+    if (charset)
+        *charset = set;
+    const bool utf16 = set == TGedcomCharset::Utf16LE || set == TGedcomCharset::Utf16BE;
+    if (!utf16) {
+        if (set == TGedcomCharset::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        // ASCII reads the same in every 8-bit set, and valid UTF-8 is what we keep anyway.
+        bool ascii = true;
+        for (char c : std::as_const(bytes))
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii || (set == TGedcomCharset::Utf8 && isValidUtf8(bytes))) {
+            utf8 = std::move(bytes);
+            return true;
+        }
+    }
+    QString text;
+    if (!DecodeGedcomText(bytes, text, error))
+        return false;
+    bytes = QByteArray();
+    utf8 = text.toUtf8();
+    return true;
 }

@@ -31,6 +31,9 @@ TGedcomCharset DetectGedcomCharset(QByteArrayView bytes);
 // UTF-16 with broken surrogate pairs. A byte-order mark is not part of the text.
 bool DecodeGedcomText(QByteArrayView bytes, QString &text, QString *error = nullptr,
                       TGedcomCharset *charset = nullptr);
+// The same, into UTF-8. Bytes that are already UTF-8 (ASCII included) are taken over as they are.
+bool DecodeGedcomToUtf8(QByteArray bytes, QByteArray &utf8, QString *error = nullptr,
+                        TGedcomCharset *charset = nullptr);
 
 // The single decoders, also used on their own.
 QString DecodeAnsel(QByteArrayView bytes); // combining marks come before their base letter; result in NFC

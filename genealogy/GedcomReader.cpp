@@ -113,7 +113,7 @@ const TGedcomTagSet &GedcomLoadTags()
     return set;
 }
 
-void TGedcomIndex::Add(QStringView key, TGenIDItem *item)
+void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
     if (!FItems.contains(key))
         FItems.insert(key, item);
@@ -161,7 +161,7 @@ QString TGedcomReader::NoteText(const TGedcomItem *note)
         s.truncate(e);
     };
     QString text;
-    if (note->Pointer().isEmpty()) {
+    if (note->PointerBytes().isEmpty()) {
         text = note->RawValue();
         qsizetype b = 0;
         while (b < text.size() && text[b].unicode() <= 32)
@@ -236,7 +236,7 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
         QString note;
         if (const TGedcomItem *noteItem = child->FindChild(tagNOTE)) {
             note = NoteText(noteItem);
-            const QStringView pointer = noteItem->Pointer();
+            const QByteArrayView pointer = noteItem->PointerBytes();
             if (!pointer.isEmpty()) {
                 if (const TGedcomItem *record = FFile->NOTE.FindByXRef(pointer)) {
                     if (!note.isEmpty())
@@ -325,18 +325,18 @@ bool TGedcomReader::readFile(const QString &fileName)
             sex = c == QLatin1Char('F') ? 2 : (c == QLatin1Char('M') ? 1 : 0);
         }
         TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
-        FIndividuals->Add(record->XRef(), indiv);
+        FIndividuals->Add(record->XRefBytes(), indiv);
         LoadEvents(indiv, record);
         NextStep();
     }
 
     Status(QStringLiteral("Loading Families"));
     auto individual = [&](const TGedcomItem *link) -> TGenIndiv * {
-        return link ? static_cast<TGenIndiv *>(FIndividuals->Find(link->Pointer())) : nullptr;
+        return link ? static_cast<TGenIndiv *>(FIndividuals->Find(link->PointerBytes())) : nullptr;
     };
     for (const TGedcomItem *record : FFile->FAM) {
         TGenFamily *family = AddFamily(0, individual(record->FindChild(tagHUSB)), individual(record->FindChild(tagWIFE)));
-        FFamilies->Add(record->XRef(), family);
+        FFamilies->Add(record->XRefBytes(), family);
         for (const TGedcomItem *child : *record)
             if (child->Tag == tagCHIL)
                 AddChild(family, individual(child));
@@ -346,19 +346,19 @@ bool TGedcomReader::readFile(const QString &fileName)
 
     Status(QStringLiteral("Indexing Records"));
     for (const TGedcomItem *record : FFile->INDI) {
-        auto *indiv = static_cast<TGenIndiv *>(FIndividuals->Find(record->XRef()));
+        auto *indiv = static_cast<TGenIndiv *>(FIndividuals->Find(record->XRefBytes()));
         if (indiv) {
             for (const TGedcomItem *child : *record) {
                 if (child->Tag != tagFAMC)
                     continue;
-                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->Pointer()));
+                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->PointerBytes()));
                 if (family && indiv->ParentFamilies.IndexOf(family) < 0)
                     AddChild(family, indiv);
             }
             for (const TGedcomItem *child : *record) {
                 if (child->Tag != tagFAMS)
                     continue;
-                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->Pointer()));
+                auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->PointerBytes()));
                 if (family && indiv->SpouseFamilies.IndexOf(family) < 0)
                     AddSpouse(family, indiv);
             }

@@ -7,7 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QStringView>
+#include <QByteArrayView>
 
 // Model items by cross-reference key (case-sensitive). Keys are views into the text of the file being
 // read and live as long as it. Look-ups are hashed: files hold hundreds of thousands of records. When a
@@ -15,12 +15,12 @@
 class TGedcomIndex
 {
 public:
-    void Add(QStringView key, TGenIDItem *item);
-    TGenIDItem *Find(QStringView key) const { return FItems.value(key, nullptr); }
+    void Add(QByteArrayView key, TGenIDItem *item);
+    TGenIDItem *Find(QByteArrayView key) const { return FItems.value(key, nullptr); }
     int Count() const { return int(FItems.size()); }
 
 private:
-    QHash<QStringView, TGenIDItem *> FItems;
+    QHash<QByteArrayView, TGenIDItem *> FItems;
 };
 
 class TGedcomReader : public TGenReader

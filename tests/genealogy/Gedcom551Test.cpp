@@ -50,14 +50,15 @@ TEST(GedcomLine, ParseLineTable)
     for (const Case &c : cases) {
         TGedcomItem item(&file, nullptr);
         const QString line = QString::fromUtf16(c.line);
-        EXPECT_EQ(item.ParseLine(line), c.level) << s(line);
+        const QByteArray utf8 = line.toUtf8();
+        EXPECT_EQ(item.ParseLine(utf8), c.level) << s(line);
         EXPECT_EQ(item.GetTagName(), QLatin1String(c.tag)) << s(line);
         EXPECT_EQ(item.XRef(), QString::fromUtf16(c.xref)) << s(line);
         EXPECT_EQ(item.Value(), QString::fromUtf16(c.value)) << s(line);
         EXPECT_EQ(item.Pointer(), QString::fromUtf16(c.pointer)) << s(line);
     }
     TGedcomItem item(&file, nullptr);
-    EXPECT_EQ(item.ParseLine(u"no level here"), -1);
+    EXPECT_EQ(item.ParseLine("no level here"), -1);
     EXPECT_EQ(GedcomLineLevel(u"  3 DATE 1900"), 3);
     EXPECT_EQ(GedcomLineLevel(u"DATE"), 0);
     EXPECT_EQ(GedcomLineLevel(u"99999999999999999999 X"), 1000000); // saturates, no overflow
@@ -88,7 +89,7 @@ QString dumpTree(const TGedcomFile &file)
         stack.pop_back();
         QString line = QString(f.depth * 2, QLatin1Char(' ')) + f.item->GetTagName();
         if (!f.item->Pointer().isEmpty())
-            line += QStringLiteral(" @") + f.item->Pointer().toString() + QLatin1Char('@');
+            line += QStringLiteral(" @") + f.item->Pointer() + QLatin1Char('@');
         else if (!f.item->Value().isEmpty())
             line += QLatin1Char(' ') + f.item->Value();
         out << line;
@@ -178,12 +179,12 @@ TEST(GedcomTree, RecordListsFindByXRefIgnoringCase)
     TGedcomFile file;
     file.LoadFromText(QStringLiteral("0 @N2@ NOTE b\n0 @n1@ NOTE a\n0 @N3@ NOTE c\n"), GedcomLoadTags());
     ASSERT_EQ(file.NOTE.Count(), 3);
-    EXPECT_EQ(file.NOTE.FindByXRef(u"N1")->Value(), "a");
+    EXPECT_EQ(file.NOTE.FindByXRef("N1")->Value(), "a");
     EXPECT_TRUE(file.NOTE.Sorted);
-    EXPECT_EQ(file.NOTE.FindByXRef(u"n3")->Value(), "c");
-    EXPECT_EQ(file.NOTE.FindByXRef(u"N4"), nullptr);
+    EXPECT_EQ(file.NOTE.FindByXRef("n3")->Value(), "c");
+    EXPECT_EQ(file.NOTE.FindByXRef("N4"), nullptr);
     TGedcomList empty;
-    EXPECT_EQ(empty.IndexOfXRef(u"N1"), -1);
+    EXPECT_EQ(empty.IndexOfXRef("N1"), -1);
 }
 
 TEST(GedcomCharset, DecodersAndDetection)
