@@ -1,6 +1,7 @@
 // Reads a GEDCOM file into the genealogy model and reports what it found and how fast.
 //   gedcom_bench [file.ged] [benchmark options]
 // Without a file, a generated file of 200,000 individuals is read.
+//   gedcom_bench --generate=out.ged   writes that generated file and ends.
 
 #include "genealogy/GedcomReader.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -116,6 +118,10 @@ int main(int argc, char **argv)
     // The first argument that is not a benchmark option names the file.
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--generate=", 11) == 0) {
+            QFile out(QString::fromLocal8Bit(argv[i] + 11));
+            return out.open(QIODevice::WriteOnly) && out.write(generatedGedcom(200000)) > 0 ? 0 : 1;
+        }
         if (i > 0 && argv[i][0] != '-' && gFileName.isEmpty())
             gFileName = QString::fromLocal8Bit(argv[i]);
         else

@@ -66,6 +66,23 @@ char16_t anselCombining(unsigned char b)
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
 
+// Position of the first byte at or after from with the high bit set; size when none. Eight bytes at a
+// time: most of a genealogy file is ASCII.
+qsizetype firstNonAscii(const unsigned char *p, qsizetype size, qsizetype from = 0)
+{
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    for (; i < size; ++i)
+        if (p[i] >= 0x80)
+            return i;
+    return size;
+}
+
 // Length of the valid UTF-8 sequence at p (strict: no overlong forms, surrogates or values above
 // U+10FFFF), 0 when none starts there. cp receives the code point.
 int utf8Sequence(const unsigned char *p, const unsigned char *end, char32_t &cp)
@@ -179,17 +196,13 @@ namespace {
 bool isValidUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
+    const qsizetype size = bytes.size();
+    for (qsizetype i = firstNonAscii(p, size); i < size;) {
         char32_t cp;
-        const int len = utf8Sequence(p, end, cp);
+        const int len = utf8Sequence(p + i, p + size, cp);
         if (len == 0)
             return false;
-        p += len;
+        i = firstNonAscii(p, size, i + len);
     }
     return true;
 }
@@ -198,13 +211,7 @@ bool isValidUtf8(QByteArrayView bytes)
 
 QString DecodeUtf8Lenient(QByteArrayView bytes)
 {
-    bool ascii = true;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
+    if (firstNonAscii(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) == bytes.size())
         return QString::fromLatin1(bytes); // the fastest widening there is
     if (isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
@@ -233,21 +240,18 @@ QString DecodeUtf8Lenient(QByteArrayView bytes)
 bool IsNonAsciiUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    bool any = false;
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
+    const qsizetype size = bytes.size();
+    qsizetype i = firstNonAscii(p, size);
+    if (i == size)
+        return false;
+    while (i < size) {
         char32_t cp;
-        const int len = utf8Sequence(p, end, cp);
+        const int len = utf8Sequence(p + i, p + size, cp);
         if (len == 0)
             return false;
-        any = true;
-        p += len;
+        i = firstNonAscii(p, size, i + len);
     }
-    return any;
+    return true;
 }
 
 TGedcomCharset GedcomCharsetFromName(QByteArrayView name)
@@ -361,12 +365,8 @@ bool DecodeGedcomToUtf8(QByteArray bytes, QByteArray &utf8, QString *error, TGed
         if (set == TGedcomCharset::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
         // ASCII reads the same in every 8-bit set, and valid UTF-8 is what we keep anyway.
-        bool ascii = true;
-        for (char c : std::as_const(bytes))
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-                break;
-            }
+        const bool ascii =
+            firstNonAscii(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()) == bytes.size();
         if (ascii || (set == TGedcomCharset::Utf8 && isValidUtf8(bytes))) {
             utf8 = std::move(bytes);
             return true;

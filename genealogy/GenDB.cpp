@@ -686,7 +686,7 @@ void RegisterGenReader(const QString &name, const QString &description, const QS
 // ---------------------------------------------------------------------------------------------------
 // Database
 
-TGenDatabase::TGenDatabase() : ReaderClass(GenReaderClass<TGenReader>()) {}
+TGenDatabase::TGenDatabase() : ReaderClass(GenReaderClass<TGenReader>()), WriterClass(GenWriterClass<TGenWriter>()) {}
 
 TGenDatabase::~TGenDatabase() { Clear(); }
 
@@ -694,7 +694,7 @@ void TGenDatabase::Clear()
 {
     FileName.clear();
     ReaderClass = GenReaderClass<TGenReader>();
-    WriterClass = nullptr;
+    WriterClass = GenWriterClass<TGenWriter>();
     Individuals.FreeItems();
     Families.FreeItems();
     EventTypes.FreeItems();

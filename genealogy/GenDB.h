@@ -388,6 +388,12 @@ public:
 };
 using TGenWriterClass = std::unique_ptr<TGenWriter> (*)(TGenDatabase *database);
 
+template <class W> std::unique_ptr<TGenWriter> CreateGenWriter(TGenDatabase *database)
+{
+    return std::make_unique<W>(database);
+}
+template <class W> constexpr TGenWriterClass GenWriterClass() { return &CreateGenWriter<W>; }
+
 // One registry entry: a genealogy program the import wizard offers.
 class TGenReaderInfo
 {
@@ -444,7 +450,7 @@ public:
 
     QString FileName;
     TGenReaderClass ReaderClass;
-    TGenWriterClass WriterClass = nullptr;
+    TGenWriterClass WriterClass;
 
     TGenIndivList Individuals;
     TGenFamilyList Families;
