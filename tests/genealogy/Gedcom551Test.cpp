@@ -2,7 +2,10 @@
 #include "genealogy/Gedcom551Charset.h"
 #include "genealogy/GedcomReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +223,42 @@ TEST(GedcomCharset, DecodersAndDetection)
     QString text, error;
     EXPECT_FALSE(DecodeGedcomText(QByteArray("\xFF\xFE\x00\xD8" "A\0", 6), text, &error)); // lone surrogate
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(GedcomTree, FileSetsFollowOnNextFileUntilATrailer)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString part1 = write("a.ged", "0 HEAD\n0 @I1@ INDI\n1 NAME One\n");
+    const QString part2 = write("b.ged", "\xEF\xBB\xBF" "0 @I2@ INDI\n1 NAME Two\n0 TRLR\n");
+    write("c.ged", "0 @I3@ INDI\n");
+    TGedcomFile file;
+    QStringList asked;
+    file.OnNextFile = [&](TGedcomFile *, QString &name) {
+        asked << QFileInfo(name).fileName();
+        name = name.endsWith(QLatin1String("a.ged")) ? part2 : dir.filePath(QStringLiteral("c.ged"));
+    };
+    ASSERT_TRUE(file.LoadFromFile(part1, GedcomLoadTags()));
+    EXPECT_EQ(file.INDI.Count(), 2); // the trailer of the second part ends the set
+    EXPECT_EQ(asked, QStringList{"a.ged"});
+    EXPECT_EQ(file.INDI.Items(1)->FindChild(GedcomTagIndex("NAME"))->Value(), "Two");
+    EXPECT_EQ(file.FileName, part1);
+
+    // A handler that names a part already read (or one that does not exist) ends the set too.
+    file.OnNextFile = [&](TGedcomFile *, QString &name) { name = part1; };
+    ASSERT_TRUE(file.LoadFromFile(part1, GedcomLoadTags()));
+    EXPECT_EQ(file.INDI.Count(), 1);
+    file.OnNextFile = [&](TGedcomFile *, QString &name) { name = dir.filePath(QStringLiteral("none.ged")); };
+    ASSERT_TRUE(file.LoadFromFile(part1, GedcomLoadTags()));
+    EXPECT_EQ(file.INDI.Count(), 1);
+    QString error;
+    EXPECT_FALSE(file.LoadFromFile(dir.filePath(QStringLiteral("none.ged")), GedcomLoadTags(), &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("Cannot open file"))) << s(error);
 }
 
 } // namespace
