@@ -115,7 +115,7 @@ const TGedcomTagSet &GedcomLoadTags()
 
 void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
-    if (!FItems.contains(key))
+    if (!key.isEmpty() && !FItems.contains(key))
         FItems.insert(key, item);
 }
 

@@ -16,7 +16,8 @@ class TGedcomIndex
 {
 public:
     void Add(QByteArrayView key, TGenIDItem *item);
-    TGenIDItem *Find(QByteArrayView key) const { return FItems.value(key, nullptr); }
+    // An empty key (a record without identifier, a link without pointer) finds nothing.
+    TGenIDItem *Find(QByteArrayView key) const { return key.isEmpty() ? nullptr : FItems.value(key, nullptr); }
     int Count() const { return int(FItems.size()); }
 
 private:

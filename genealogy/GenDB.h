@@ -98,8 +98,9 @@ public:
 private:
     static TGenItemPool &pool()
     {
-        static TGenItemPool instance(sizeof(T));
-        return instance;
+        // Never destroyed: a model that outlives other statics must still be able to free its items.
+        static TGenItemPool *instance = new TGenItemPool(sizeof(T));
+        return *instance;
     }
 };
 

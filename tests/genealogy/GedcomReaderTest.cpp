@@ -97,7 +97,8 @@ TEST(GedcomReader, NamesSexAndFamiliesBothWays)
                                         "0 @I4@ INDI\n1 NAME /Lonely/\n1 FAMC @F1@\n1 FAMS @F2@\n"
                                         "0 @I5@ INDI\n1 SEX M\n1 FAMS @F2@\n1 FAMC @F9@\n"
                                         "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
-                                        "0 @F2@ FAM\n1 HUSB @I404@\n"
+                                        "0 @F2@ FAM\n1 HUSB @I404@\n1 WIFE\n"
+                                        "0 INDI\n1 NAME No /Identifier/\n"
                                         "0 TRLR\n"));
     TGenDatabase db;
     const ReadResult r = readGedcom(db, path);
@@ -107,9 +108,12 @@ TEST(GedcomReader, NamesSexAndFamiliesBothWays)
                                 "I3 Christopher Robin/Smyth Unknown\n"
                                 "I4 /Lonely Unknown\n"
                                 "I5 / Male\n"
+                                "I6 No/Identifier Unknown\n"
                                 // I3 came through CHIL and FAMC: linked once. I4 only through FAMC.
                                 "F1 John/Smith + Mary Ann Jones/ : Christopher Robin/Smyth, /Lonely\n"
-                                // HUSB finds nobody; the FAMS of I4 (sex unknown) links nothing, I5's does.
+                                // HUSB finds nobody, nor does a WIFE without pointer (not even the
+                                // record without identifier); the FAMS of I4 (sex unknown) links
+                                // nothing, I5's does.
                                 "F2 / + - : ");
     const TGenIndiv *i4 = db.Individuals.Items(3);
     EXPECT_EQ(i4->SpouseFamilies.Count(), 0);
