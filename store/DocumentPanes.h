@@ -8,7 +8,8 @@
 // paragraph is a block (alignment and paragraph style number in its block format), a line break is U+2028
 // inside the block, a page break is PageBreak_AlwaysBefore, a rule is an empty block with a trailing
 // horizontal ruler, and a picture is an image whose resource holds what is shown while the picture's
-// original file bytes are kept beside it as a second resource of the same name, so saving never re-encodes.
+// original file bytes are kept beside it as a second resource (its name with "#data" added), so saving never
+// re-encodes.
 
 #include "store/DocumentStyles.h"
 
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <optional>
 
@@ -52,7 +54,8 @@ struct TWFPaneItem {
     int Height = 0;
 };
 
-// The resource type under which a picture's original bytes are kept in the document.
+// The resource type under which a picture's original bytes are kept in the document. QTextDocument keys
+// resources by name alone, so the bytes live under a name of their own (PictureDataUrl).
 inline constexpr int PictureDataResource = QTextDocument::UserResource + 1;
 
 class TWFRichPane
@@ -78,6 +81,8 @@ public:
     // Lays the document out again.
     void format();
 
+    // Where the original bytes of the picture shown under ImageName are kept.
+    static QUrl PictureDataUrl(const QString &ImageName);
     // The placeholder shown for a picture that cannot be drawn (a metafile, an empty picture).
     static QImage placeholderImage(int Width, int Height);
 
