@@ -106,6 +106,9 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
                     item.Picture.Type = imf.stringProperty(PictureTypeProperty);
                     item.Picture.Data =
                         m_document->resource(PictureDataResource, PictureDataUrl(imf.name())).toByteArray();
+                    if (!item.Picture.Data.isEmpty())
+                        item.Picture.Compressed =
+                            m_document->resource(PictureDataResource, PictureCompressedUrl(imf.name())).toByteArray();
                     if (!imf.boolProperty(PicturePlaceholderProperty)) {
                         const QVariant shown = m_document->resource(QTextDocument::ImageResource, url);
                         item.Picture.Image = shown.value<QImage>();
@@ -202,6 +205,11 @@ QUrl TWFRichPane::PictureDataUrl(const QString &ImageName)
     return QUrl(ImageName + QStringLiteral("#data"));
 }
 
+QUrl TWFRichPane::PictureCompressedUrl(const QString &ImageName)
+{
+    return QUrl(ImageName + QStringLiteral("#zlib"));
+}
+
 QImage TWFRichPane::placeholderImage(int Width, int Height)
 {
     const int w = Width > 0 ? Width : 32;
@@ -256,8 +264,11 @@ void TWFRichPane::appendItem(const TWFPaneItem &Item)
         const bool placeholder = Item.Picture.Image.isNull();
         m_document->addResource(QTextDocument::ImageResource, url,
                                 placeholder ? placeholderImage(Item.Width, Item.Height) : Item.Picture.Image);
-        if (!Item.Picture.Data.isEmpty())
+        if (!Item.Picture.Data.isEmpty()) {
             m_document->addResource(PictureDataResource, PictureDataUrl(name), Item.Picture.Data);
+            if (!Item.Picture.Compressed.isEmpty())
+                m_document->addResource(PictureDataResource, PictureCompressedUrl(name), Item.Picture.Compressed);
+        }
         QTextImageFormat imf;
         imf.setName(name);
         imf.setProperty(PictureTypeProperty, Item.Picture.Type);

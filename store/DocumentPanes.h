@@ -40,6 +40,9 @@ struct TWFPicture {
     QString Type;
     QByteArray Data;
     QImage Image;
+    // The zlib stream Data was read from, when known: writing it back spares compressing the picture again
+    // and keeps the stored bytes exactly as they were.
+    QByteArray Compressed;
 };
 
 struct TWFPaneItem {
@@ -81,8 +84,9 @@ public:
     // Lays the document out again.
     void format();
 
-    // Where the original bytes of the picture shown under ImageName are kept.
+    // Where the original bytes of the picture shown under ImageName are kept, and their zlib stream.
     static QUrl PictureDataUrl(const QString &ImageName);
+    static QUrl PictureCompressedUrl(const QString &ImageName);
     // The placeholder shown for a picture that cannot be drawn (a metafile, an empty picture).
     static QImage placeholderImage(int Width, int Height);
 

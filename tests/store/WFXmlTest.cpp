@@ -12,6 +12,7 @@
 #include "common/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -613,4 +614,29 @@ TEST(WFXml, SaveToFileWritesTheSameDocument)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), e.save());
     EXPECT_THROW(e.xml.SaveToFile(dir.filePath("missing/folder/x.wfxml")), EXmlError);
+}
+
+TEST(WFXml, APicturesStoredStreamIsWrittenBackAsItCame)
+{
+    // A stream made at another compression level (header 78 DA) is kept, not recompressed at level 6.
+    const QByteArray jpeg = Encoded(TestImage(16, 16), "JPEG");
+    QByteArray packed(static_cast<qsizetype>(compressBound(static_cast<uLong>(jpeg.size()))), '\0');
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef *>(jpeg.constData()), static_cast<uLong>(jpeg.size()), 9),
+              Z_OK);
+    packed.truncate(static_cast<qsizetype>(packedSize));
+    const QByteArray hex = packed.toHex().toUpper();
+    ASSERT_TRUE(hex.startsWith("78DA"));
+
+    Editor e;
+    e.load(Wrap("<document><p><image type=\"jpeg\" data=\"" + QString::fromLatin1(hex) + "\"/></p></document>"));
+    ASSERT_EQ(e.pane.items().size(), 1);
+    EXPECT_EQ(e.pane.items()[0].Picture.Data, jpeg);
+    EXPECT_TRUE(e.save().contains("data=\"" + hex + "\""));
+
+    // A picture put into the pane without a stream is compressed at level 6.
+    Editor n;
+    n.pane.appendItem(Picture("jpeg", jpeg, QImage::fromData(jpeg), 0, 0));
+    EXPECT_TRUE(n.save().contains("data=\"" + ZlibDeflate(jpeg).toHex().toUpper() + "\""));
 }
