@@ -187,6 +187,10 @@ void TWFRichPane::clear()
     // QTextDocument::clear() also drops the resources, pictures and their kept bytes included.
     m_document->clear();
     m_appended = 0;
+    if (m_document->isUndoRedoEnabled()) {
+        m_document->setUndoRedoEnabled(false);
+        m_restoreUndo = true;
+    }
 }
 
 QString TWFRichPane::newPictureName()
@@ -292,6 +296,10 @@ void TWFRichPane::format()
 {
     // A QTextDocument lays itself out again after every change, lazily, for the width of the view that
     // shows it; forcing a layout here would only be thrown away when the view sets its width.
+    if (m_restoreUndo) {
+        m_document->setUndoRedoEnabled(true);
+        m_restoreUndo = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -76,12 +76,13 @@ public:
     // The last item, if any (looks at the last paragraph only).
     std::optional<TWFPaneItem> lastItem() const;
 
-    // Empties the document, its pictures included.
+    // Empties the document, its pictures included. What is added until the next format() is not recorded
+    // for undo: a freshly read document starts with nothing to undo.
     void clear();
     // Adds an item after the last one. An item that does not start a paragraph but follows a rule (or comes
     // first) starts one anyway: nothing can share a line with a rule.
     void appendItem(const TWFPaneItem &Item);
-    // Lays the document out again.
+    // Ends a read: the document lays itself out, and undo is recorded again when it was before clear().
     void format();
 
     // Where the original bytes of the picture shown under ImageName are kept, and their zlib stream.
@@ -100,6 +101,7 @@ private:
     const TWFStyleSheet *m_styles;
     int m_appended = 0; // items appended since the last clear (or construction)
     int m_pictureSerial = 0;
+    bool m_restoreUndo = false;
 };
 
 // The outline tree: one column, nodes with a text and an expanded state. QStandardItemModel keeps no

@@ -402,6 +402,30 @@ TEST(WFXml, BreaksAreWrittenWhereTheyBelongAndReadAsMarks)
         << saved.constData();
 }
 
+TEST(WFXml, NothingTypedIntoTheEditorIsLost)
+{
+    Editor e;
+    e.load(Wrap("<document><p><text>one</text></p><hr/><p><image type=\"jpeg\" data=\"" +
+                Hex(Encoded(TestImage(8, 8), "JPEG")) + "\"/></p></document>"));
+    EXPECT_FALSE(e.doc.isUndoAvailable()); // a freshly read document has nothing to undo
+    const QTextBlock ruleBlock = e.doc.firstBlock().next();
+    ASSERT_TRUE(ruleBlock.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+    // Text typed into a rule's paragraph follows the rule as a paragraph of its own.
+    QTextCursor cursor(ruleBlock);
+    cursor.insertText("typed on the rule");
+    EXPECT_TRUE(e.doc.isUndoAvailable());
+    const QByteArray saved = e.save();
+    EXPECT_TRUE(saved.contains("<p><text>one</text></p><hr/><p><text>typed on the rule</text></p><p><image"))
+        << saved.constData();
+
+    // Reading another document drops the pictures of the last one.
+    const QString oldPicture = e.doc.lastBlock().begin().fragment().charFormat().toImageFormat().name();
+    ASSERT_TRUE(e.doc.resource(QTextDocument::ImageResource, QUrl(oldPicture)).isValid());
+    e.load(Wrap("<document/>"));
+    EXPECT_FALSE(e.doc.resource(QTextDocument::ImageResource, QUrl(oldPicture)).isValid());
+    EXPECT_FALSE(e.doc.resource(PictureDataResource, TWFRichPane::PictureDataUrl(oldPicture)).isValid());
+}
+
 TEST(WFXml, TextOutsideWindows1252AndForbiddenCharactersAreHandledWithoutLoss)
 {
     Editor e;
