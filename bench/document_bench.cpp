@@ -60,7 +60,7 @@ struct Fixture {
     Fixture()
     {
         TWFStyleSheet styles;
-        BuildStyles(styles, TWFDocumentFonts{}, false);
+        BuildStyles(styles, TWFConfig(nullptr), false);
         QTextDocument doc;
         TWFRichPane pane(&doc, &styles);
         TWFXml xml;
@@ -73,7 +73,7 @@ struct Fixture {
             TWFPaneItem lead;
             lead.LineMark = TWFLineMark::NewParagraph;
             lead.ParaStyle = para;
-            lead.TextStyle = fsBold;
+            lead.TextStyle = TextStyleIndex(fsBold);
             lead.Text = QStringLiteral("Part %1. ").arg(i);
             pane.appendItem(lead);
             TWFPaneItem body;
@@ -112,7 +112,7 @@ void BM_LoadWfxml(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
     TWFStyleSheet styles;
-    BuildStyles(styles, TWFDocumentFonts{}, false);
+    BuildStyles(styles, TWFConfig(nullptr), false);
     for (auto _ : state) {
         QTextDocument doc;
         TWFRichPane pane(&doc, &styles);
@@ -145,7 +145,7 @@ void BM_SaveWfxml(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
     TWFStyleSheet styles;
-    BuildStyles(styles, TWFDocumentFonts{}, false);
+    BuildStyles(styles, TWFConfig(nullptr), false);
     QTextDocument doc;
     TWFRichPane pane(&doc, &styles);
     TWFXml xml;
@@ -168,7 +168,7 @@ void BM_SaveWfxmlNewPictures(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
     TWFStyleSheet styles;
-    BuildStyles(styles, TWFDocumentFonts{}, false);
+    BuildStyles(styles, TWFConfig(nullptr), false);
     QTextDocument source;
     TWFRichPane loaded(&source, &styles);
     TWFXml reader;

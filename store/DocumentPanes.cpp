@@ -48,10 +48,10 @@ int TWFRichPane::paraStyleOf(const QTextBlockFormat &Format) const
 
 int TWFRichPane::textStyleOf(const QTextCharFormat &Format) const
 {
-    const uint8_t shown = TWFStyleSheet::FontStyleBitsOf(Format);
+    const TFontStyles shown = TWFStyleSheet::FontStyleOf(Format);
     if (Format.hasProperty(TextStyleProperty)) {
         const int stored = Format.intProperty(TextStyleProperty);
-        if (stored >= 0 && stored < m_styles->TextStyles.size() && m_styles->FontStyleBits(stored) == shown)
+        if (stored >= 0 && stored < m_styles->TextStyles.size() && m_styles->FontStyleOf(stored) == shown)
             return stored;
     }
     const int found = m_styles->FindTextStyle(shown);

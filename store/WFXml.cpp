@@ -271,7 +271,7 @@ void TWFXml::readNodes(const pugi::xml_node &Parent)
         TWFPaneItem item;
         bool made = false;
         if (Is(c, "text")) {
-            uint8_t bits = 0;
+            TFontStyles bits;
             for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
                 if (std::strcmp(a.value(), "yes") != 0)
                     continue;
@@ -401,17 +401,17 @@ void TWFXml::SaveToStream(QIODevice &Stream)
         writeDocument(root);
     const QByteArray bytes = SaveDocument(doc);
     if (Stream.write(bytes) != bytes.size())
-        throw EXmlError("The document could not be written: " + Stream.errorString().toStdString());
+        throw EXmlError(QStringLiteral("The document could not be written. %1").arg(Stream.errorString()));
 }
 
 void TWFXml::SaveToFile(const QString &FileName)
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EXmlError("Cannot create file \"" + FileName.toStdString() + "\". " + file.errorString().toStdString());
+        throw EXmlError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     SaveToStream(file);
     if (!file.commit())
-        throw EXmlError("Cannot write file \"" + FileName.toStdString() + "\". " + file.errorString().toStdString());
+        throw EXmlError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 
 namespace {
@@ -470,14 +470,14 @@ void TWFXml::writeDocument(pugi::xml_node Root) const
             writePicture(paragraph, item);
         } else if (item.Kind == TWFItemKind::Text) {
             pugi::xml_node text = paragraph.append_child("text");
-            const uint8_t bits = styles.FontStyleBits(item.TextStyle);
-            if (bits & fsBold)
+            const TFontStyles bits = styles.FontStyleOf(item.TextStyle);
+            if (bits.testFlag(fsBold))
                 SetAttr(text, "b", "yes");
-            if (bits & fsUnderline)
+            if (bits.testFlag(fsUnderline))
                 SetAttr(text, "u", "yes");
-            if (bits & fsItalic)
+            if (bits.testFlag(fsItalic))
                 SetAttr(text, "i", "yes");
-            if (bits & fsStrikeOut)
+            if (bits.testFlag(fsStrikeOut))
                 SetAttr(text, "s", "yes");
             XmlSetElementText(text, item.Text);
         }
@@ -525,13 +525,17 @@ void TWFXml::writePicture(pugi::xml_node Paragraph, const TWFPaneItem &Item) con
     if (empty)
         return; // an empty picture stays empty
     // The stream a picture was read from is written back as it was; only new bytes are compressed.
-    const QByteArray compressed =
-        (!picture.Compressed.isEmpty() && bytes.constData() == picture.Data.constData() && bytes.size() == picture.Data.size())
-            ? picture.Compressed
-            : ZlibDeflate(bytes);
-    if (compressed.isEmpty()) {
-        message(MsgPictureCompressError);
-        return;
+    QByteArray compressed;
+    if (!picture.Compressed.isEmpty() && bytes.constData() == picture.Data.constData() &&
+        bytes.size() == picture.Data.size()) {
+        compressed = picture.Compressed;
+    } else {
+        try {
+            compressed = ZlibDeflate(bytes);
+        } catch (const EWFCompressionError &) {
+            message(MsgPictureCompressError);
+            return;
+        }
     }
     SetAttr(element, "data", EncodeHex(compressed).c_str());
 }

@@ -192,7 +192,7 @@ void CheckDepth(const pugi::xml_document &doc)
     pugi::xml_node node = doc.first_child();
     while (node) {
         if (node.type() == pugi::node_element && depth > XmlMaxDepth)
-            throw EXmlError("The document is nested too deeply.");
+            throw EXmlError(QStringLiteral("The document is nested too deeply."));
         if (node.first_child()) {
             node = node.first_child();
             ++depth;
@@ -264,7 +264,7 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes)
 {
     Doc.reset();
     if (Bytes.size() > XmlMaxDocumentBytes)
-        throw EXmlError("The document is too large.");
+        throw EXmlError(QStringLiteral("The document is too large."));
 
     std::string utf8;
     pugi::xml_encoding encoding = pugi::encoding_utf8;
@@ -296,7 +296,7 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes)
     }
     if (!result) {
         Doc.reset();
-        throw EXmlError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
+        throw EXmlError(QStringLiteral("%1 at offset %2").arg(QLatin1String(result.description())).arg(result.offset));
     }
     try {
         CheckDepth(Doc);

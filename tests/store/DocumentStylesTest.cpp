@@ -3,11 +3,25 @@
 #include <QFont>
 #include <gtest/gtest.h>
 
+namespace {
+
+TFontStyles BitsOfIndex(int i)
+{
+    TFontStyles s;
+    s.setFlag(fsBold, i & 8);
+    s.setFlag(fsItalic, i & 4);
+    s.setFlag(fsUnderline, i & 2);
+    s.setFlag(fsStrikeOut, i & 1);
+    return s;
+}
+
+} // namespace
+
 TEST(DocumentStyles, SixteenBaseStylesInBitOrderAndFourDocumentStyles)
 {
-    TWFDocumentFonts fonts;
+    TWFConfig config(nullptr);
     TWFStyleSheet sheet;
-    BuildStyles(sheet, fonts, false);
+    BuildStyles(sheet, config, false);
     ASSERT_EQ(sheet.TextStyles.size(), 16);
 
     const char *names[16] = {"Normal", "Strikeout", "Underline", "UnderlineStrikeout", "Italic", "ItalicStrikeout",
@@ -18,29 +32,28 @@ TEST(DocumentStyles, SixteenBaseStylesInBitOrderAndFourDocumentStyles)
         SCOPED_TRACE(i);
         const TWFTextStyle &s = sheet.TextStyles[i];
         EXPECT_EQ(s.StyleName, QString::fromLatin1(names[i]));
-        EXPECT_EQ(s.Font.Bold, bool(i & 8));
-        EXPECT_EQ(s.Font.Italic, bool(i & 4));
-        EXPECT_EQ(s.Font.Underline, bool(i & 2));
-        EXPECT_EQ(s.Font.StrikeOut, bool(i & 1));
-        EXPECT_EQ(s.Font.Name, fonts.NormalTextFont.Name);
-        EXPECT_EQ(sheet.FontStyleBits(i), i);
-        EXPECT_EQ(sheet.FindTextStyle(static_cast<uint8_t>(i)), i);
+        EXPECT_EQ(s.Font.Style, BitsOfIndex(i));
+        EXPECT_EQ(TextStyleIndex(s.Font.Style), i);
+        EXPECT_EQ(s.Font.Name, config.NormalTextFont.Name);
+        EXPECT_EQ(sheet.FindTextStyle(BitsOfIndex(i)), i);
 
         // The format carries the number and shows exactly the style's bits.
         const QTextCharFormat f = sheet.CharFormat(i);
         EXPECT_EQ(f.intProperty(TextStyleProperty), i);
-        EXPECT_EQ(TWFStyleSheet::FontStyleBitsOf(f), i);
+        EXPECT_EQ(TWFStyleSheet::FontStyleOf(f), BitsOfIndex(i));
         EXPECT_EQ(f.fontPointSize(), 11);
     }
 
-    BuildStyles(sheet, fonts, true);
+    BuildStyles(sheet, config, true);
     ASSERT_EQ(sheet.TextStyles.size(), 20);
     EXPECT_EQ(sheet.TextStyles[16].StyleName, QStringLiteral("DocTitle"));
     EXPECT_EQ(sheet.TextStyles[17].StyleName, QStringLiteral("ChapterTitle"));
     EXPECT_EQ(sheet.TextStyles[18].StyleName, QStringLiteral("TopicTitle"));
     EXPECT_EQ(sheet.TextStyles[19].StyleName, QStringLiteral("TopicDate"));
-    EXPECT_EQ(sheet.TextStyles[16].Font, fonts.DocumentTitleFont);
-    EXPECT_EQ(sheet.TextStyles[19].Font, fonts.TopicDateFont);
+    EXPECT_EQ(sheet.TextStyles[16].Font, config.DocumentTitleFont);
+    EXPECT_EQ(sheet.TextStyles[17].Font, config.ChapterTitleFont);
+    EXPECT_EQ(sheet.TextStyles[18].Font, config.TopicTitleFont);
+    EXPECT_EQ(sheet.TextStyles[19].Font, config.TopicDateFont);
     // A document style in another font never answers a "style 0 but for these bits" look-up.
     EXPECT_EQ(sheet.FindTextStyle(fsBold), 8);
     EXPECT_EQ(sheet.FindTextStyle(fsItalic), 4);
@@ -48,17 +61,18 @@ TEST(DocumentStyles, SixteenBaseStylesInBitOrderAndFourDocumentStyles)
 
 TEST(DocumentStyles, BodyFontChangesAllBaseStylesButNotTheirBits)
 {
-    TWFDocumentFonts fonts;
-    fonts.NormalTextFont = {QStringLiteral("DejaVu Sans"), 14, true, false, true, false, QColor(10, 20, 30)};
+    TWFConfig config(nullptr);
+    config.NormalTextFont = {QStringLiteral("DejaVu Sans"), 14, fsBold | fsUnderline, 0x1E140A};
     TWFStyleSheet sheet;
-    BuildStyles(sheet, fonts, false);
+    BuildStyles(sheet, config, false);
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
-        const TWFFontValue &f = sheet.TextStyles[i].Font;
+        const TWFFont &f = sheet.TextStyles[i].Font;
         EXPECT_EQ(f.Name, QStringLiteral("DejaVu Sans"));
         EXPECT_EQ(f.Size, 14);
-        EXPECT_EQ(f.Color, QColor(10, 20, 30));
-        EXPECT_EQ(sheet.FontStyleBits(i), i); // the body font's own bold/underline do not leak in
+        EXPECT_EQ(f.Color, 0x1E140A);
+        EXPECT_EQ(f.Style, BitsOfIndex(i)); // the body font's own bold and underline do not leak in
+        EXPECT_EQ(sheet.CharFormat(i).foreground().color(), QColor(10, 20, 30));
     }
 
     ASSERT_EQ(sheet.ParaStyles.size(), 4);
@@ -77,6 +91,6 @@ TEST(DocumentStyles, BodyFontChangesAllBaseStylesButNotTheirBits)
 
     // An empty sheet answers "none".
     TWFStyleSheet empty;
-    EXPECT_EQ(empty.FindTextStyle(0), -1);
+    EXPECT_EQ(empty.FindTextStyle({}), -1);
     EXPECT_EQ(empty.FindParaStyle(Qt::AlignLeft), -1);
 }

@@ -20,6 +20,7 @@ namespace {
 // the document. Messages are collected instead of shown.
 struct Editor {
     QTextDocument doc;
+    TWFConfig config{nullptr};
     TWFStyleSheet styles;
     TWFRichPane pane{&doc, &styles};
     QStandardItemModel model;
@@ -29,7 +30,7 @@ struct Editor {
 
     Editor()
     {
-        BuildStyles(styles, TWFDocumentFonts{}, false);
+        BuildStyles(styles, config, false);
         xml.Composer = &pane;
         xml.Organizer = &tree;
         xml.setMessageHandler([this](const QString &m) { messages << m; });
@@ -223,7 +224,7 @@ TEST(WFXml, RoundTripKeepsEverythingTheFormatHolds)
     QList<TWFPaneItem> items = {Para("Left"), Para("Centred", 1), Para("Right", 2), Para("Justified", 3)};
     for (int s = 0; s < 16; ++s)
         items << Text(QStringLiteral("s%1").arg(s), s, s == 0 ? TWFLineMark::NewParagraph : TWFLineMark::SameLine);
-    items << Para("bold", 0, fsBold) << Text(" ") << Text("italic", fsItalic);
+    items << Para("bold", 0, 8) << Text(" ") << Text("italic", 4);
     items << Para("line one") << Text("line two", 0, TWFLineMark::NewLine);
     items << Picture("jpeg", jpeg, QImage::fromData(jpeg), 120, 80, TWFLineMark::NewParagraph, 1)
           << Text("caption", 0, TWFLineMark::SameLine, 1);
@@ -265,13 +266,13 @@ TEST(WFXml, RoundTripKeepsEverythingTheFormatHolds)
         for (pugi::xml_attribute at = run.first_attribute(); at; at = at.next_attribute())
             attrs << QStringLiteral("%1=%2").arg(at.name(), at.value());
         QStringList expected;
-        if (s & fsBold)
+        if (s & 8)
             expected << "b=yes";
-        if (s & fsUnderline)
+        if (s & 2)
             expected << "u=yes";
-        if (s & fsItalic)
+        if (s & 4)
             expected << "i=yes";
-        if (s & fsStrikeOut)
+        if (s & 1)
             expected << "s=yes";
         EXPECT_EQ(attrs, expected);
     }
