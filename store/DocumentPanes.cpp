@@ -1,6 +1,7 @@
 #include "store/DocumentPanes.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -110,8 +111,12 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
                         item.Picture.Compressed =
                             m_document->resource(PictureDataResource, PictureCompressedUrl(imf.name())).toByteArray();
                     if (!imf.boolProperty(PicturePlaceholderProperty)) {
+                        // Pictures that came in some other way (a paste) may be held as a QPixmap.
                         const QVariant shown = m_document->resource(QTextDocument::ImageResource, url);
-                        item.Picture.Image = shown.value<QImage>();
+                        if (shown.userType() == QMetaType::QPixmap)
+                            item.Picture.Image = shown.value<QPixmap>().toImage();
+                        else
+                            item.Picture.Image = shown.value<QImage>();
                     }
                     if (imf.hasProperty(QTextFormat::ImageWidth))
                         item.Width = qMax(0, qRound(imf.width()));

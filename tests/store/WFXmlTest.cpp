@@ -665,3 +665,21 @@ TEST(WFXml, APicturesStoredStreamIsWrittenBackAsItCame)
     n.pane.appendItem(Picture("jpeg", jpeg, QImage::fromData(jpeg), 0, 0));
     EXPECT_TRUE(n.save().contains("data=\"" + ZlibDeflate(jpeg).toHex().toUpper() + "\""));
 }
+
+TEST(WFXml, APicturePastedFromElsewhereIsStoredAsABitmap)
+{
+    // A PNG pasted as HTML is neither a JPEG nor a metafile: it is stored as a BMP of its picture.
+    const QImage png = TestImage(12, 6);
+    Editor e;
+    QTextCursor cursor(&e.doc);
+    cursor.insertHtml("<p>see <img src=\"data:image/png;base64," + QString::fromLatin1(Encoded(png, "PNG").toBase64()) +
+                      "\"></p>");
+    const QByteArray saved = e.save();
+    pugi::xml_document xml;
+    const pugi::xml_node image = XmlFindFirst(Parse(xml, saved), "image");
+    ASSERT_TRUE(image) << saved.constData();
+    EXPECT_STREQ(image.attribute("type").value(), "bitmap");
+    const QByteArray bmp = Inflated(image);
+    EXPECT_TRUE(bmp.startsWith("BM"));
+    EXPECT_EQ(QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32), png);
+}
