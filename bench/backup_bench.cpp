@@ -1,6 +1,7 @@
 // Backup and restore of a 50 MB project, against gzip -6 of the same file in the same run (both use
 // deflate at level 6, so the figures should be close).
 #include "store/Backup.h"
+#include "store/Database.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ struct Fixture {
         sqlite3_finalize(insert);
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        WriteBackupFile(project, backup, BackupTimeNow());
+        WriteBackupFile(project, backup, NowDays());
         header = ReadBackupHeader(backup);
     }
 };
@@ -92,7 +93,7 @@ void BM_Backup(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state)
-        WriteBackupFile(f.project, f.backup, BackupTimeNow());
+        WriteBackupFile(f.project, f.backup, NowDays());
     state.counters["ratio"] = double(QFile(f.backup).size()) / double(QFile(f.project).size());
     setCounters(state);
 }

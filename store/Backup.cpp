@@ -1,8 +1,8 @@
 #include "store/Backup.h"
 
+#include "store/Database.h"
 #include "store/FileStepHook.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -102,22 +102,6 @@ QString withDefaultExt(const QString &name, const QString &ext)
 }
 
 } // namespace
-
-EBackupError::EBackupError(const QString &message) : std::runtime_error(message.toStdString())
-{
-}
-
-QString EBackupError::message() const
-{
-    return QString::fromStdString(what());
-}
-
-double BackupTimeNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    return double(days) + double(now.time().msecsSinceStartOfDay()) / 86400000.0;
-}
 
 bool IsSameExistingFile(const QString &a, const QString &b)
 {
@@ -275,7 +259,7 @@ void BackupProject(const QString &projectFile, QString &backupFile, TBackupChoos
         TBackupChooser &c;
         ~Idle() { c.busy(false); }
     } idle{chooser};
-    WriteBackupFile(projectFile, chosen, BackupTimeNow());
+    WriteBackupFile(projectFile, chosen, NowDays());
     backupFile = chosen;
 }
 

@@ -10,19 +10,19 @@
 // Both directions write through a temporary file in the target's folder that is renamed over the
 // target only once everything was written, so a failure at any point leaves an existing file as it was.
 
+#include "store/Errors.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 class QIODevice;
 
 // Raised when a file cannot be read or written, or when a backup's compressed part is damaged.
-class EBackupError : public std::runtime_error
+class EBackupError : public EWFError
 {
 public:
-    explicit EBackupError(const QString &message);
-    QString message() const;
+    using EWFError::EWFError;
 };
 
 inline constexpr char BackupSignature[10] = {'W', 'F', 'B', 'A', 'C', 'K', 'U', 'P', '1', '\0'};
@@ -62,9 +62,6 @@ public:
     // Long work starts or ends (the hourglass cursor).
     virtual void busy(bool on) { (void)on; }
 };
-
-// Current local time as days since 30 Dec 1899.
-double BackupTimeNow();
 
 // Writes a backup of projectFile into backupFile. Raises EBackupError when either file cannot be read
 // or written; backupFile is then unchanged.

@@ -270,7 +270,7 @@ TEST_F(BackupTest, BadBackupsLeaveTheTargetUntouched)
                 RestoreProject(path("Bad.wfbk"), restored, chooser);
                 ADD_FAILURE() << "a damaged stream was restored";
             } catch (const EBackupError &e) {
-                EXPECT_TRUE(e.message().startsWith("Invalid Wrenfold Backup file.")) << e.what();
+                EXPECT_TRUE(e.Message().startsWith("Invalid Wrenfold Backup file.")) << e.what();
             }
             EXPECT_EQ(chooser.requests.size(), 1);
         } else {
