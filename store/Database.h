@@ -35,6 +35,8 @@ public:
 double DateTimeToDays(const QDateTime &dateTime); // an invalid QDateTime gives 0
 QDateTime DaysToDateTime(double days);             // NaN, infinities and absurd values give an invalid QDateTime
 double NowDays();                                  // the program's own "now", bound where a row is stamped
+// A column default (for CREATE TABLE) that stamps a row inserted without a time the same way.
+inline constexpr const char *NowDaysDefault = "(julianday('now','localtime') - 2415018.5)";
 
 // Values bound to the `?` markers of a statement, in order. An invalid QVariant binds NULL; integers,
 // bool, double, QString (UTF-8 TEXT), QByteArray (BLOB) and QDateTime (REAL day count) are accepted.
