@@ -179,7 +179,7 @@ bool TWFTopics::Load()
         return false;
     auto query = FDatabase->OpenQuery(
         QStringLiteral("SELECT ID, Title, DateStart, DateEnd, DateMods, Category, Status, Created, Modified "
-                       "FROM Topics WHERE Deleted=0 ORDER BY ID"));
+                       "FROM Topics WHERE +Deleted=0 ORDER BY ID"));
     for (; !query->Eof(); query->Next()) {
         auto topic = std::unique_ptr<TWFTopic>(new TWFTopic(FDatabase, TWFTopic::LoadedTag{}));
         topic->ID = int32_t(query->AsInt64(0));
