@@ -51,6 +51,7 @@ enum TWFFormatProperty : int {
     TextStyleProperty = QTextFormat::UserProperty + 1,      // int, on a run's char format
     ParagraphStyleProperty = QTextFormat::UserProperty + 2, // int, on a block format
     PictureTypeProperty = QTextFormat::UserProperty + 3,    // QString, on an image format
+    PicturePlaceholderProperty = QTextFormat::UserProperty + 4, // bool: the image shown stands in for the picture
 };
 
 struct TWFTextStyle {

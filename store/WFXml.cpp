@@ -343,6 +343,7 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
 {
     QString type = QStringLiteral("bitmap");
     QByteArray bytes;
+    QByteArray compressed;
     int width = 0, height = 0;
     for (pugi::xml_attribute a = Element.first_attribute(); a; a = a.next_attribute()) {
         if (std::strcmp(a.name(), "type") == 0) {
@@ -357,7 +358,6 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
         } else if (std::strcmp(a.name(), "height") == 0) {
             height = ParseInt(a.value());
         } else if (std::strcmp(a.name(), "data") == 0) {
-            QByteArray compressed;
             if (!DecodeHex(a.value(), compressed) ||
                 ZlibInflate(compressed, bytes, WfxmlMaxPictureBytes) != ZlibResult::Ok) {
                 message(MsgPictureDecompressError);
@@ -382,6 +382,8 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
     Item.Picture.Type = type;
     Item.Picture.Data = bytes;
     Item.Picture.Image = image;
+    if (!bytes.isEmpty())
+        Item.Picture.Compressed = compressed;
     Item.Width = qBound(0, width, MaxDisplaySize);
     Item.Height = qBound(0, height, MaxDisplaySize);
     return true;
@@ -522,7 +524,11 @@ void TWFXml::writePicture(pugi::xml_node Paragraph, const TWFPaneItem &Item) con
         element.append_attribute("height").set_value(Item.Height);
     if (empty)
         return; // an empty picture stays empty
-    const QByteArray compressed = ZlibDeflate(bytes);
+    // The stream a picture was read from is written back as it was; only new bytes are compressed.
+    const QByteArray compressed =
+        (!picture.Compressed.isEmpty() && bytes.constData() == picture.Data.constData() && bytes.size() == picture.Data.size())
+            ? picture.Compressed
+            : ZlibDeflate(bytes);
     if (compressed.isEmpty()) {
         message(MsgPictureCompressError);
         return;

@@ -187,13 +187,15 @@ bool HasNoMarkupContent(std::string_view s)
 
 void CheckDepth(const pugi::xml_document &doc)
 {
-    int depth = 0;
+    // Iterative: the check must not itself recurse as deep as the document it distrusts.
+    int depth = 1; // of the node visited; the root element is at depth 1
     pugi::xml_node node = doc.first_child();
     while (node) {
+        if (node.type() == pugi::node_element && depth > XmlMaxDepth)
+            throw EXmlError("The document is nested too deeply.");
         if (node.first_child()) {
             node = node.first_child();
-            if (++depth > XmlMaxDepth)
-                throw EXmlError("The document is nested too deeply.");
+            ++depth;
             continue;
         }
         while (node && !node.next_sibling()) {
