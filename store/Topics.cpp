@@ -177,9 +177,11 @@ bool TWFTopics::Load()
     TWFDatabaseItems::Load();
     if (!FDatabase)
         return false;
+    // "+Deleted" keeps SQLite off the Deleted index: nearly every row is live, so one walk of the table
+    // in ID order is about twice as fast as an index lookup per row followed by a sort.
     auto query = FDatabase->OpenQuery(
         QStringLiteral("SELECT ID, Title, DateStart, DateEnd, DateMods, Category, Status, Created, Modified "
-                       "FROM Topics WHERE Deleted=0 ORDER BY ID"));
+                       "FROM Topics WHERE +Deleted=0 ORDER BY ID"));
     for (; !query->Eof(); query->Next()) {
         auto topic = std::unique_ptr<TWFTopic>(new TWFTopic(FDatabase, TWFTopic::LoadedTag{}));
         topic->ID = int32_t(query->AsInt64(0));
