@@ -683,3 +683,15 @@ TEST(WFXml, APicturePastedFromElsewhereIsStoredAsABitmap)
     EXPECT_TRUE(bmp.startsWith("BM"));
     EXPECT_EQ(QImage::fromData(bmp).convertToFormat(QImage::Format_RGB32), png);
 }
+
+TEST(WFXml, APictureThatInflatesPastTheCapIsDropped)
+{
+    // A few hundred KB of hexadecimal that would inflate to more than any picture may hold.
+    const QByteArray bomb = ZlibDeflate(QByteArray(WfxmlMaxPictureBytes + 1, '\0'));
+    ASSERT_LT(bomb.size(), 1 << 20);
+    Editor e;
+    e.load(Wrap("<document><p><text>kept</text><image type=\"bitmap\" data=\"" + QString::fromLatin1(bomb.toHex()) +
+                "\"/></p></document>"));
+    EXPECT_EQ(e.messages, QStringList({QString::fromLatin1(MsgPictureDecompressError)}));
+    EXPECT_EQ(Describe(e.pane.items()), QStringList({"P para0 text0 [kept]"}));
+}
