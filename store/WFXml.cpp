@@ -25,19 +25,6 @@ bool Is(const pugi::xml_node &node, const char *name)
     return std::strcmp(node.name(), name) == 0;
 }
 
-bool EqualsNoCase(const char *a, const char *b)
-{
-    for (; *a && *b; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
 
 // A whole decimal integer; anything else (empty, trailing characters, out of range) gives 0.
 int ParseInt(const char *text)
@@ -251,13 +238,13 @@ void TWFXml::readNodes(const pugi::xml_node &Parent)
     if (Is(Parent, "p")) {
         Qt::Alignment alignment = Qt::AlignLeft;
         for (pugi::xml_attribute a = Parent.first_attribute(); a; a = a.next_attribute()) {
-            if (!EqualsNoCase(a.name(), "align"))
+            if (!XmlEqualsNoCase(a.name(), "align"))
                 continue;
-            if (EqualsNoCase(a.value(), "right"))
+            if (XmlEqualsNoCase(a.value(), "right"))
                 alignment = Qt::AlignRight;
-            else if (EqualsNoCase(a.value(), "center"))
+            else if (XmlEqualsNoCase(a.value(), "center"))
                 alignment = Qt::AlignHCenter;
-            else if (EqualsNoCase(a.value(), "justify"))
+            else if (XmlEqualsNoCase(a.value(), "justify"))
                 alignment = Qt::AlignJustify;
             break;
         }
@@ -347,9 +334,9 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
     int width = 0, height = 0;
     for (pugi::xml_attribute a = Element.first_attribute(); a; a = a.next_attribute()) {
         if (std::strcmp(a.name(), "type") == 0) {
-            if (EqualsNoCase(a.value(), "metafile"))
+            if (XmlEqualsNoCase(a.value(), "metafile"))
                 type = QStringLiteral("metafile");
-            else if (EqualsNoCase(a.value(), "jpeg"))
+            else if (XmlEqualsNoCase(a.value(), "jpeg"))
                 type = QStringLiteral("jpeg");
             else
                 type = QStringLiteral("bitmap");

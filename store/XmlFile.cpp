@@ -436,10 +436,8 @@ void XmlSetElementText(pugi::xml_node Element, const QString &Text)
         Element.prepend_child(pugi::node_pcdata).set_value(utf8.c_str());
 }
 
-bool XmlNameIs(const pugi::xml_node &Node, const char *Name)
+bool XmlEqualsNoCase(const char *a, const char *b)
 {
-    const char *a = Node.name();
-    const char *b = Name;
     for (; *a && *b; ++a, ++b) {
         char x = *a, y = *b;
         if (x >= 'A' && x <= 'Z')
@@ -451,6 +449,8 @@ bool XmlNameIs(const pugi::xml_node &Node, const char *Name)
     }
     return *a == *b;
 }
+
+bool XmlNameIs(const pugi::xml_node &Node, const char *Name) { return XmlEqualsNoCase(Node.name(), Name); }
 
 pugi::xml_node XmlFindFirst(const pugi::xml_node &Parent, const char *Name)
 {

@@ -55,6 +55,8 @@ QString XmlElementText(const pugi::xml_node &Element);
 void XmlSetElementText(pugi::xml_node Element, const QString &Text);
 
 // ASCII case-insensitive comparison of an XML name.
+// Names and attribute values compared without regard to the case of A-Z.
+bool XmlEqualsNoCase(const char *a, const char *b);
 bool XmlNameIs(const pugi::xml_node &Node, const char *Name);
 
 // The first element named Name (case-insensitive) below Parent, depth-first in document order (an element
