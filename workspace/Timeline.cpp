@@ -293,10 +293,20 @@ void TTimeline::ClearMarks()
     update();
 }
 
-void TTimeline::ChangeSegments(const std::vector<std::pair<uint32_t, uint32_t>> &segments, bool remove)
+void TTimeline::AddDates(const TFlexDateRange &dates)
 {
-    for (const auto &[fromDay, toDay] : segments) {
-        const auto years = TimelineSegmentYears(fromDay, toDay, m_minYear, m_maxYear);
+    ChangeDates(dates, false);
+}
+
+void TTimeline::ChangeDates(const TFlexDateRange &dates, bool remove)
+{
+    ChangeSegments(FlexDateRangeToSegments(dates), remove);
+}
+
+void TTimeline::ChangeSegments(const TFlexDateSegments &segments, bool remove)
+{
+    for (const TFlexDateSegment &segment : segments) {
+        const auto years = TimelineSegmentYears(segment.FromDay, segment.ToDay, m_minYear, m_maxYear);
         if (!years)
             continue;
         for (int year = years->first; year <= years->second; ++year) {
@@ -310,11 +320,11 @@ void TTimeline::ChangeSegments(const std::vector<std::pair<uint32_t, uint32_t>> 
     update();
 }
 
-void TTimeline::MarkSegments(const std::vector<std::pair<uint32_t, uint32_t>> &segments)
+void TTimeline::MarkDates(const TFlexDateRange &dates)
 {
     std::fill(m_marks.begin(), m_marks.end(), false);
-    for (const auto &[fromDay, toDay] : segments) {
-        const auto years = TimelineSegmentYears(fromDay, toDay, m_minYear, m_maxYear);
+    for (const TFlexDateSegment &segment : FlexDateRangeToSegments(dates)) {
+        const auto years = TimelineSegmentYears(segment.FromDay, segment.ToDay, m_minYear, m_maxYear);
         if (!years)
             continue;
         for (int year = years->first; year <= years->second; ++year)

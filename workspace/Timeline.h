@@ -10,6 +10,7 @@
 // The layout, coordinate and handle rules are plain functions below the class; the widget calls them.
 
 #include "store/FlexDates.h"
+#include "store/FlexDatesSegments.h"
 
 #include <QColor>
 #include <QPointer>
@@ -118,9 +119,6 @@ public:
     void ChangeDates(const TFlexDateRange &dates, bool remove);
     // Marks the years of one range (the focused topic's), clearing earlier marks.
     void MarkDates(const TFlexDateRange &dates);
-    // The same on day segments given as (first day, last day) in yyyymmdd.
-    void ChangeSegments(const std::vector<std::pair<uint32_t, uint32_t>> &segments, bool remove);
-    void MarkSegments(const std::vector<std::pair<uint32_t, uint32_t>> &segments);
 
     int YearToX(int year) const;
     int XToYear(int x) const;
@@ -155,6 +153,7 @@ protected:
 
 private:
     void Resize();
+    void ChangeSegments(const TFlexDateSegments &segments, bool remove);
     void UpdateHandleRects();
     void PaintAxes(QPainter &canvas);
     void PaintAxis(QPainter &canvas, TTimelineAxis axis, bool top, int majorStep, int minorStep);
