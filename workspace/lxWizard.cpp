@@ -1,5 +1,7 @@
 #include "workspace/lxWizard.h"
 
+#include "workspace/ErrorReport.h"
+
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -177,7 +179,7 @@ TlxWizardButton::TlxWizardButton(TlxWizard *wizard, TlxWizardButtonKind kind)
         setVisible(false);
         break;
     }
-    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { guarded([this] { Click(); }); });
 }
 
 void TlxWizardButton::Click()
@@ -752,7 +754,7 @@ bool TlxWizard::IsFirstPage(const TlxWizardCustomPage *page, bool enabledOnly) c
 bool TlxWizard::PageComesBefore(const TlxWizardCustomPage *a, const TlxWizardCustomPage *b) const
 {
     if (a && b && a->Wizard() != b->Wizard())
-        throw ElxWizardError(lxWizardTexts::PagesOfAnotherWizard);
+        throw ElxWizardError(QString::fromLatin1(lxWizardTexts::PagesOfAnotherWizard));
     if (!a)
         return true;
     if (!b)

@@ -6,11 +6,13 @@
 // up pages at well-defined moments.
 //
 // Events are single handlers held in std::function members (like the On... properties of a form), so a
-// handler can take an out-parameter such as Stop or ToPage. Handlers run on the caller's stack; a handler
-// that can throw must catch its own exceptions.
+// handler can take an out-parameter such as Stop or ToPage. A button press runs inside guarded(): an
+// exception from a handler ends the press and shows the error dialog.
 //
 // Pages are QWidget children of their wizard (Qt's parent is the owner): deleting the wizard deletes
 // its pages. A page deleted on its own leaves its wizard first.
+
+#include "store/Errors.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -23,7 +25,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 
 class QPainter;
 class QProgressBar;
@@ -83,10 +84,10 @@ using TlxWizardSelectPageEvent =
     std::function<void(QObject *sender, TlxWizardCustomPage *fromPage, TlxWizardCustomPage *&toPage)>;
 
 // Raised by TlxWizard::PageComesBefore for pages of two different wizards.
-class ElxWizardError : public std::runtime_error
+class ElxWizardError : public EWFError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using EWFError::EWFError;
 };
 
 // Texts of the control.
