@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 #include <algorithm>
@@ -432,12 +430,12 @@ void TTimeline::paintEvent(QPaintEvent *)
     PaintAxes(canvas);
     PaintBars(canvas);
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = QRect(QPoint(m_layout.PlotLeft, m_layout.PlotTop),
-                            QPoint(m_layout.PlotRight - 1, m_layout.PlotBottom - 1));
-        option.backgroundColor = background;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, this);
+        // A dotted focus rectangle around the plot, like the platform's own.
+        QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(QRect(QPoint(m_layout.PlotLeft, m_layout.PlotTop),
+                              QPoint(m_layout.PlotRight - 1, m_layout.PlotBottom - 1)));
     }
     UpdateHandleRects();
     PaintHandle(canvas, 1);

@@ -208,6 +208,19 @@ TEST_F(TwoBoxes, LeavingReformatsOrHoldsTheFocusOnce)
     EXPECT_FALSE(first->hasFocus());
 }
 
+TEST_F(TwoBoxes, ScreenshotOfValidAndInvalidBoxes)
+{
+    first->SetDates(MakeFlexDateRange(MakeFlexDate(1950, 12, 25), MakeFlexDate(1955), rtFromTo));
+    second->setFocus();
+    QTest::keyClicks(second, "abt 195 smay ");
+    EXPECT_FALSE(first->IsRed());
+    EXPECT_TRUE(second->IsRed());
+    window.resize(320, 110);
+    const QImage image = window.grab().toImage();
+    if (qEnvironmentVariableIsSet("WRENFOLD_SCREENSHOTS"))
+        image.save(qEnvironmentVariable("WRENFOLD_SCREENSHOTS") + "/flexedit.png");
+}
+
 TEST_F(TwoBoxes, ValuesSetByCodeFireNoChange)
 {
     first->SetDate(MakeFlexDate(1950, 12, 25));
@@ -247,6 +260,7 @@ TEST(FlexEditInWizard, CancelAlwaysClosesWithAnUnreadableDate)
     new TlxWizardInteriorPage(form.pnlWizard);
     form.pnlWizard->Loaded();
     form.show();
+    form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     date->setFocus();
     QTest::keyClicks(date, "not a date ");
@@ -259,5 +273,32 @@ TEST(FlexEditInWizard, CancelAlwaysClosesWithAnUnreadableDate)
     QTest::mouseRelease(cancel, Qt::LeftButton);
     EXPECT_EQ(prompts.asked, QStringList({"Do you want to close this wizard?"}));
     EXPECT_FALSE(form.isVisible());
+    SetFlexDateOrder(std::nullopt);
+}
+
+TEST(FlexEditInWizard, EnterLeavesTheBoxBeforeThePageChanges)
+{
+    SetFlexDateOrder(TDateOrder::DayFirst);
+    AnswerAll prompts(QMessageBox::Yes);
+    TfrmWizard form;
+    auto *page = new TlxWizardInteriorPage(form.pnlWizard);
+    auto *date = new TFlexEdit(page);
+    (new QVBoxLayout(page))->addWidget(date);
+    date->SetInputFormats({ffDates});
+    auto *next = new TlxWizardInteriorPage(form.pnlWizard);
+    QStringList log;
+    date->OnExit = [&](QObject *) { log << "box exit " + date->text(); };
+    page->OnExitPage = [&](QObject *, TlxWizardCustomPage *) { log << "page exit"; };
+    next->OnEnterPage = [&](QObject *, TlxWizardCustomPage *) { log << "page enter"; };
+    form.pnlWizard->Loaded();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    date->setFocus();
+    QTest::keyClicks(date, "5 may 1950");
+    QTest::keyClick(date, Qt::Key_Return); // presses the default button, Next
+    EXPECT_EQ(form.pnlWizard->ActivePage(), next);
+    EXPECT_EQ(log, QStringList({"box exit Friday, 5 May 1950", "page exit", "page enter"}));
+    form.Finished = true;
     SetFlexDateOrder(std::nullopt);
 }

@@ -2,6 +2,7 @@
 #include "store/FlexDates.h"
 #include "workspace/Timeline.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -38,6 +39,8 @@ protected:
         log.attach(*timeline);
         timeline->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(timeline.get()));
+        timeline->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(timeline.get()));
         timeline->repaint(); // the handles' hit rectangles come from painting
     }
 
@@ -307,6 +310,7 @@ TEST_F(TimelineTest, ScreenshotWithCountsMarksAndHandles)
     timeline->SetFilterMin(1958);
     timeline->SetFilterMax(1990);
     timeline->setFocus();
+    QApplication::processEvents();
     const QImage image = timeline->grab().toImage();
     EXPECT_EQ(image.size(), timeline->size() * timeline->devicePixelRatio());
     if (qEnvironmentVariableIsSet("WRENFOLD_SCREENSHOTS"))

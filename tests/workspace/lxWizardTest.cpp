@@ -428,6 +428,26 @@ TEST_F(WizardTest, PageLayoutsLeaveTheHeaderFree)
     EXPECT_EQ(form->pageWelcome->FreeArea().left(), strip + 15);
 }
 
+TEST_F(WizardTest, Screenshot)
+{
+    QPixmap small(55, 55);
+    small.fill(QColor(70, 110, 160));
+    QPixmap big(164, 314);
+    big.fill(QColor(70, 110, 160));
+    form->pnlWizard->SetImageSmall(small);
+    form->pnlWizard->SetImageBig(big);
+    const QString dir = qEnvironmentVariable("WRENFOLD_SCREENSHOTS");
+    const QImage welcome = form->grab().toImage();
+    press(bkNext);
+    form->txtName->setText("Our family story");
+    const QImage details = form->grab().toImage();
+    EXPECT_EQ(details.size(), form->size() * form->devicePixelRatio());
+    if (!dir.isEmpty()) {
+        welcome.save(dir + "/wizard-welcome.png");
+        details.save(dir + "/wizard-details.png");
+    }
+}
+
 TEST(WizardLifetime, CallerOwnsTheFormAndPagesGoWithIt)
 {
     ScriptedPrompts prompts;
