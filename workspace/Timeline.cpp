@@ -1,5 +1,7 @@
 #include "workspace/Timeline.h"
 
+#include "workspace/ErrorReport.h"
+
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -397,10 +399,13 @@ void TTimeline::MoveFilterHandle(int handle, int value, bool relative)
 
 void TTimeline::FireHandleEvent(int handle)
 {
-    if (handle == 1 && OnFilterMinMove)
-        OnFilterMinMove(this, m_filterMin);
-    else if (handle == 2 && OnFilterMaxMove)
-        OnFilterMaxMove(this, m_filterMax);
+    // Handlers run from key and mouse events: an exception must not reach Qt.
+    guarded([&] {
+        if (handle == 1 && OnFilterMinMove)
+            OnFilterMinMove(this, m_filterMin);
+        else if (handle == 2 && OnFilterMaxMove)
+            OnFilterMaxMove(this, m_filterMax);
+    });
 }
 
 void TTimeline::UpdateHandleRects()
@@ -423,7 +428,7 @@ void TTimeline::paintEvent(QPaintEvent *)
     QPainter canvas(this);
     const QColor background = palette().color(QPalette::Window);
     if (OnPaintBackground)
-        OnPaintBackground(this, canvas, rect());
+        guarded([&] { OnPaintBackground(this, canvas, rect()); });
     else
         canvas.fillRect(rect(), background);
 

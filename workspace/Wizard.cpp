@@ -53,7 +53,8 @@ void TfrmWizard::reject()
 
 void TfrmWizard::closeEvent(QCloseEvent *e)
 {
-    if (!FormCloseQuery()) {
+    // A wizard that is not shown has nothing to ask about.
+    if (isVisible() && !FormCloseQuery()) {
         e->ignore();
         return;
     }

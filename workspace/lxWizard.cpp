@@ -415,7 +415,7 @@ void TlxWizardCustomPage::paintEvent(QPaintEvent *)
     QRect area = rect();
     DrawPage(&canvas, area);
     if (OnPaintPage)
-        OnPaintPage(this, canvas, area);
+        guarded([&] { OnPaintPage(this, canvas, area); });
     m_painting = false;
 }
 
