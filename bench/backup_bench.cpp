@@ -1,7 +1,9 @@
 // Backup and restore of a 50 MB project, against gzip -6 of the same file in the same run (both use
 // deflate at level 6, so the figures should be close).
 #include "store/Backup.h"
+#include "store/DataFile.h"
 #include "store/Database.h"
+#include "store/Topics.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,8 +21,8 @@ namespace {
 
 constexpr qint64 ProjectBytes = 50LL * 1024 * 1024;
 
-// A project-shaped SQLite file: topic rows with titles and documents (text mixed with already
-// compressed pictures), about 50 MB.
+// A project made through the data file: topics whose documents hold prose and, every third one, a
+// picture (already compressed, so it does not shrink again), about 50 MB in all.
 struct Fixture {
     QTemporaryDir dir;
     QString project;
@@ -34,44 +35,30 @@ struct Fixture {
         project = dir.filePath("Life.wfst");
         backup = dir.filePath("Life.wfbk");
         restored = dir.filePath("Restored.wfst");
-        sqlite3 *db = nullptr;
-        sqlite3_open(QFile::encodeName(project).constData(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                     "CREATE TABLE Topics (ID INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, DateStart INTEGER,"
-                     " Modified REAL, Data BLOB); BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Topics (Title, DateStart, Modified, Data) VALUES (?, ?, ?, ?)", -1,
-                           &insert, nullptr);
-        QRandomGenerator rng(7);
-        const QByteArray prose =
-            "<p>We moved to the farm on Willow Creek in the spring of 1958; my brother Tom and I shared the "
-            "attic room and counted the swallows in the barn every evening.</p>\n";
-        for (int i = 0; QFile(project).size() < ProjectBytes; ++i) {
-            QByteArray title = "Topic " + QByteArray::number(i) + ": the summer at the lake";
-            QByteArray doc;
-            const int paragraphs = 20 + int(rng.bounded(40));
-            for (int p = 0; p < paragraphs; ++p)
-                doc += prose;
-            if (i % 3 == 0) { // a picture: incompressible bytes
-                QByteArray pic(8000 + int(rng.bounded(16000)), Qt::Uninitialized);
-                rng.fillRange(reinterpret_cast<quint32 *>(pic.data()), pic.size() / 4);
-                doc += pic;
-            }
-            sqlite3_bind_text(insert, 1, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, 195800000 + i);
-            sqlite3_bind_double(insert, 3, 45000.5 + i);
-            sqlite3_bind_blob(insert, 4, doc.constData(), int(doc.size()), SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-            if (i % 500 == 499) {
-                sqlite3_exec(db, "COMMIT; BEGIN;", nullptr, nullptr, nullptr);
+        {
+            TWFDataFile df;
+            df.Open(project);
+            QRandomGenerator rng(7);
+            const QByteArray prose =
+                "<p>We moved to the farm on Willow Creek in the spring of 1958; my brother Tom and I shared "
+                "the attic room and counted the swallows in the barn every evening.</p>\n";
+            for (int batch = 0; QFile(project).size() < ProjectBytes; ++batch) {
+                TWFTransaction transaction(*df.Database());
+                for (int i = batch * 200; i < (batch + 1) * 200; ++i) {
+                    TWFTopic *topic = df.Topics()->Add(QString("Topic %1: the summer at the lake").arg(i),
+                                                       nullptr, MakeFlexDateRange(MakeFlexDate(1900 + i % 100)),
+                                                       tsInProgress);
+                    QByteArray doc = prose.repeated(20 + int(rng.bounded(40)));
+                    if (i % 3 == 0) {
+                        QByteArray picture(8000 + int(rng.bounded(16000)), Qt::Uninitialized);
+                        rng.fillRange(reinterpret_cast<quint32 *>(picture.data()), picture.size() / 4);
+                        doc += picture;
+                    }
+                    topic->SetDocument(doc);
+                }
+                transaction.Commit();
             }
         }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         WriteBackupFile(project, backup, NowDays());
         header = ReadBackupHeader(backup);
     }

@@ -1,6 +1,11 @@
 // Loading the topic list of a large project, against the floor set by SQLite itself: a bare SELECT of
 // the same columns into a plain vector. Peak memory is read from the kernel (ru_maxrss), with the
 // project made in a child process so that only loading counts towards this process's peak.
+//
+// Memory freed between runs stays with the process (mallopt below). Otherwise glibc hands it back
+// after every run and each run is timed mostly on the kernel faulting pages in again, which on a
+// virtual machine swamps the work of the code. The first load of the fresh process, with every page
+// still cold, is timed once and reported as first_load_ms, beside a cold bare select (first_select_ms).
 
 #include "store/Categories.h"
 #include "store/Repositories.h"
@@ -13,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +32,8 @@ namespace {
 
 constexpr int TopicCount = 100000;
 QString ProjectPath;
+double FirstLoadMs = 0;
+double FirstSelectMs = 0;
 
 double peakRssMB()
 {
@@ -113,6 +121,9 @@ void BM_TopicsLoad(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["topics"] = TopicCount;
+    state.counters["first_load_ms"] = FirstLoadMs;
+    state.counters["first_select_ms"] = FirstSelectMs;
+    state.counters["first_ratio"] = FirstLoadMs / FirstSelectMs;
     state.counters["peak_rss_MB"] = peakRssMB();
 }
 
@@ -177,6 +188,25 @@ int main(int argc, char **argv)
         return 1;
     }
     std::fprintf(stderr, "Peak memory before loading: %.1f MB\n", peakRssMB());
+
+    // Cold figures: each contestant once, on pages the process has not touched (glibc returns the
+    // select's memory to the system before the load starts).
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<BareRow> rows;
+        bareSelect(rows);
+        FirstSelectMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    malloc_trim(0);
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        LoadedProject p;
+        loadTopics(p);
+        FirstLoadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    malloc_trim(0);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

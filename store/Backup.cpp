@@ -238,6 +238,10 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
     }
     in.close();
     commit(out, projectFile);
+    // A journal left beside the file just replaced belongs to the old project; SQLite would play it
+    // back into the restored one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(projectFile + QLatin1String(suffix));
 }
 
 void BackupProject(const QString &projectFile, QString &backupFile, TBackupChooser &chooser)

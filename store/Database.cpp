@@ -438,7 +438,10 @@ bool TWFDatabase::Compact()
     if (!IsConnected() && !Open(FFileName))
         return false;
 
-    const QFileInfo info(FFileName);
+    // Through a symbolic link the real file is compacted in its own folder; renaming over the link
+    // would replace the link and leave the file it points at as it was.
+    const QFileInfo link(FFileName);
+    const QFileInfo info(link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath());
     const QString target = info.absoluteFilePath();
     // A fresh, unguessable name in the project's own folder, so the final rename stays on one file system.
     QTemporaryFile temp(QDir(info.absolutePath()).filePath(QStringLiteral("TEMP") + info.fileName() + QStringLiteral(".XXXXXX")));

@@ -1,10 +1,10 @@
 #include "store/DocumentPanes.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QUrl>
 
 namespace {
 
@@ -49,10 +49,10 @@ int TWFRichPane::paraStyleOf(const QTextBlockFormat &Format) const
 
 int TWFRichPane::textStyleOf(const QTextCharFormat &Format) const
 {
-    const uint8_t shown = TWFStyleSheet::FontStyleBitsOf(Format);
+    const TFontStyles shown = TWFStyleSheet::FontStyleOf(Format);
     if (Format.hasProperty(TextStyleProperty)) {
         const int stored = Format.intProperty(TextStyleProperty);
-        if (stored >= 0 && stored < m_styles->TextStyles.size() && m_styles->FontStyleBits(stored) == shown)
+        if (stored >= 0 && stored < m_styles->TextStyles.size() && m_styles->FontStyleOf(stored) == shown)
             return stored;
     }
     const int found = m_styles->FindTextStyle(shown);
@@ -105,9 +105,19 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
                     const QUrl url(imf.name());
                     item.Kind = TWFItemKind::Picture;
                     item.Picture.Type = imf.stringProperty(PictureTypeProperty);
-                    item.Picture.Data = m_document->resource(PictureDataResource, url).toByteArray();
-                    const QVariant shown = m_document->resource(QTextDocument::ImageResource, url);
-                    item.Picture.Image = shown.value<QImage>();
+                    item.Picture.Data =
+                        m_document->resource(PictureDataResource, PictureDataUrl(imf.name())).toByteArray();
+                    if (!item.Picture.Data.isEmpty())
+                        item.Picture.Compressed =
+                            m_document->resource(PictureDataResource, PictureCompressedUrl(imf.name())).toByteArray();
+                    if (!imf.boolProperty(PicturePlaceholderProperty)) {
+                        // Pictures that came in some other way (a paste) may be held as a QPixmap.
+                        const QVariant shown = m_document->resource(QTextDocument::ImageResource, url);
+                        if (shown.userType() == QMetaType::QPixmap)
+                            item.Picture.Image = shown.value<QPixmap>().toImage();
+                        else
+                            item.Picture.Image = shown.value<QImage>();
+                    }
                     if (imf.hasProperty(QTextFormat::ImageWidth))
                         item.Width = qMax(0, qRound(imf.width()));
                     if (imf.hasProperty(QTextFormat::ImageHeight))
@@ -182,6 +192,10 @@ void TWFRichPane::clear()
     // QTextDocument::clear() also drops the resources, pictures and their kept bytes included.
     m_document->clear();
     m_appended = 0;
+    if (m_document->isUndoRedoEnabled()) {
+        m_document->setUndoRedoEnabled(false);
+        m_restoreUndo = true;
+    }
 }
 
 QString TWFRichPane::newPictureName()
@@ -190,9 +204,19 @@ QString TWFRichPane::newPictureName()
         const QString name = QStringLiteral("wfpic:%1").arg(++m_pictureSerial);
         const QUrl url(name);
         if (!m_document->resource(QTextDocument::ImageResource, url).isValid() &&
-            !m_document->resource(PictureDataResource, url).isValid())
+            !m_document->resource(PictureDataResource, PictureDataUrl(name)).isValid())
             return name;
     }
+}
+
+QUrl TWFRichPane::PictureDataUrl(const QString &ImageName)
+{
+    return QUrl(ImageName + QStringLiteral("#data"));
+}
+
+QUrl TWFRichPane::PictureCompressedUrl(const QString &ImageName)
+{
+    return QUrl(ImageName + QStringLiteral("#zlib"));
 }
 
 QImage TWFRichPane::placeholderImage(int Width, int Height)
@@ -246,15 +270,19 @@ void TWFRichPane::appendItem(const TWFPaneItem &Item)
     case TWFItemKind::Picture: {
         const QString name = newPictureName();
         const QUrl url(name);
-        QImage shown = Item.Picture.Image;
-        if (shown.isNull())
-            shown = placeholderImage(Item.Width, Item.Height);
-        m_document->addResource(QTextDocument::ImageResource, url, shown);
-        if (!Item.Picture.Data.isEmpty())
-            m_document->addResource(PictureDataResource, url, Item.Picture.Data);
+        const bool placeholder = Item.Picture.Image.isNull();
+        m_document->addResource(QTextDocument::ImageResource, url,
+                                placeholder ? placeholderImage(Item.Width, Item.Height) : Item.Picture.Image);
+        if (!Item.Picture.Data.isEmpty()) {
+            m_document->addResource(PictureDataResource, PictureDataUrl(name), Item.Picture.Data);
+            if (!Item.Picture.Compressed.isEmpty())
+                m_document->addResource(PictureDataResource, PictureCompressedUrl(name), Item.Picture.Compressed);
+        }
         QTextImageFormat imf;
         imf.setName(name);
         imf.setProperty(PictureTypeProperty, Item.Picture.Type);
+        if (placeholder)
+            imf.setProperty(PicturePlaceholderProperty, true);
         if (Item.Width > 0)
             imf.setWidth(Item.Width);
         if (Item.Height > 0)
@@ -273,6 +301,10 @@ void TWFRichPane::format()
 {
     // A QTextDocument lays itself out again after every change, lazily, for the width of the view that
     // shows it; forcing a layout here would only be thrown away when the view sets its width.
+    if (m_restoreUndo) {
+        m_document->setUndoRedoEnabled(true);
+        m_restoreUndo = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

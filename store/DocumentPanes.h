@@ -8,7 +8,8 @@
 // paragraph is a block (alignment and paragraph style number in its block format), a line break is U+2028
 // inside the block, a page break is PageBreak_AlwaysBefore, a rule is an empty block with a trailing
 // horizontal ruler, and a picture is an image whose resource holds what is shown while the picture's
-// original file bytes are kept beside it as a second resource of the same name, so saving never re-encodes.
+// original file bytes are kept beside it as a second resource (its name with "#data" added), so saving never
+// re-encodes.
 
 #include "store/DocumentStyles.h"
 
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <optional>
 
@@ -38,6 +40,9 @@ struct TWFPicture {
     QString Type;
     QByteArray Data;
     QImage Image;
+    // The zlib stream Data was read from, when known: writing it back spares compressing the picture again
+    // and keeps the stored bytes exactly as they were.
+    QByteArray Compressed;
 };
 
 struct TWFPaneItem {
@@ -52,7 +57,8 @@ struct TWFPaneItem {
     int Height = 0;
 };
 
-// The resource type under which a picture's original bytes are kept in the document.
+// The resource type under which a picture's original bytes are kept in the document. QTextDocument keys
+// resources by name alone, so the bytes live under a name of their own (PictureDataUrl).
 inline constexpr int PictureDataResource = QTextDocument::UserResource + 1;
 
 class TWFRichPane
@@ -70,14 +76,18 @@ public:
     // The last item, if any (looks at the last paragraph only).
     std::optional<TWFPaneItem> lastItem() const;
 
-    // Empties the document, its pictures included.
+    // Empties the document, its pictures included. What is added until the next format() is not recorded
+    // for undo: a freshly read document starts with nothing to undo.
     void clear();
     // Adds an item after the last one. An item that does not start a paragraph but follows a rule (or comes
     // first) starts one anyway: nothing can share a line with a rule.
     void appendItem(const TWFPaneItem &Item);
-    // Lays the document out again.
+    // Ends a read: the document lays itself out, and undo is recorded again when it was before clear().
     void format();
 
+    // Where the original bytes of the picture shown under ImageName are kept, and their zlib stream.
+    static QUrl PictureDataUrl(const QString &ImageName);
+    static QUrl PictureCompressedUrl(const QString &ImageName);
     // The placeholder shown for a picture that cannot be drawn (a metafile, an empty picture).
     static QImage placeholderImage(int Width, int Height);
 
@@ -91,6 +101,7 @@ private:
     const TWFStyleSheet *m_styles;
     int m_appended = 0; // items appended since the last clear (or construction)
     int m_pictureSerial = 0;
+    bool m_restoreUndo = false;
 };
 
 // The outline tree: one column, nodes with a text and an expanded state. QStandardItemModel keeps no

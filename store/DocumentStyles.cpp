@@ -4,37 +4,32 @@
 
 namespace {
 
-uint8_t BitsOf(const TWFFontValue &f)
-{
-    return static_cast<uint8_t>((f.Bold ? fsBold : 0) | (f.Italic ? fsItalic : 0) | (f.Underline ? fsUnderline : 0) |
-                                (f.StrikeOut ? fsStrikeOut : 0));
-}
-
-bool SameButStyle(const TWFFontValue &a, const TWFFontValue &b)
+bool SameButStyle(const TWFFont &a, const TWFFont &b)
 {
     return a.Name == b.Name && a.Size == b.Size && a.Color == b.Color;
 }
 
-QTextCharFormat FormatOf(const TWFFontValue &f)
+QTextCharFormat FormatOf(const TWFFont &f)
 {
     QTextCharFormat fmt;
     fmt.setFontFamilies(QStringList{f.Name});
-    fmt.setFontPointSize(f.Size);
-    fmt.setFontWeight(f.Bold ? QFont::Bold : QFont::Normal);
-    fmt.setFontItalic(f.Italic);
-    fmt.setFontUnderline(f.Underline);
-    fmt.setFontStrikeOut(f.StrikeOut);
-    fmt.setForeground(f.Color);
+    if (f.Size > 0)
+        fmt.setFontPointSize(f.Size);
+    fmt.setFontWeight(f.Style.testFlag(fsBold) ? QFont::Bold : QFont::Normal);
+    fmt.setFontItalic(f.Style.testFlag(fsItalic));
+    fmt.setFontUnderline(f.Style.testFlag(fsUnderline));
+    fmt.setFontStrikeOut(f.Style.testFlag(fsStrikeOut));
+    fmt.setForeground(f.ToQColor());
     return fmt;
 }
 
 } // namespace
 
-uint8_t TWFStyleSheet::FontStyleBits(int TextStyle) const
+TFontStyles TWFStyleSheet::FontStyleOf(int TextStyle) const
 {
     if (TextStyle < 0 || TextStyle >= TextStyles.size())
-        return 0;
-    return BitsOf(TextStyles[TextStyle].Font);
+        return {};
+    return TextStyles[TextStyle].Font.Style;
 }
 
 Qt::Alignment TWFStyleSheet::ParaAlignment(int ParaStyle) const
@@ -44,13 +39,13 @@ Qt::Alignment TWFStyleSheet::ParaAlignment(int ParaStyle) const
     return HorizontalAlignment(ParaStyles[ParaStyle].Alignment);
 }
 
-int TWFStyleSheet::FindTextStyle(uint8_t FontStyle) const
+int TWFStyleSheet::FindTextStyle(TFontStyles FontStyle) const
 {
     if (TextStyles.isEmpty())
         return -1;
-    const TWFFontValue &base = TextStyles[0].Font;
+    const TWFFont &base = TextStyles[0].Font;
     for (int i = 0; i < TextStyles.size(); ++i)
-        if (BitsOf(TextStyles[i].Font) == FontStyle && SameButStyle(TextStyles[i].Font, base))
+        if (TextStyles[i].Font.Style == FontStyle && SameButStyle(TextStyles[i].Font, base))
             return i;
     return -1;
 }
@@ -94,11 +89,14 @@ QTextBlockFormat TWFStyleSheet::BlockFormat(int ParaStyle) const
     return fmt;
 }
 
-uint8_t TWFStyleSheet::FontStyleBitsOf(const QTextCharFormat &Format)
+TFontStyles TWFStyleSheet::FontStyleOf(const QTextCharFormat &Format)
 {
-    return static_cast<uint8_t>((Format.fontWeight() >= QFont::DemiBold ? fsBold : 0) |
-                                (Format.fontItalic() ? fsItalic : 0) | (Format.fontUnderline() ? fsUnderline : 0) |
-                                (Format.fontStrikeOut() ? fsStrikeOut : 0));
+    TFontStyles style;
+    style.setFlag(fsBold, Format.fontWeight() >= QFont::DemiBold);
+    style.setFlag(fsItalic, Format.fontItalic());
+    style.setFlag(fsUnderline, Format.fontUnderline());
+    style.setFlag(fsStrikeOut, Format.fontStrikeOut());
+    return style;
 }
 
 Qt::Alignment TWFStyleSheet::HorizontalAlignment(Qt::Alignment Alignment)
@@ -113,7 +111,7 @@ Qt::Alignment TWFStyleSheet::HorizontalAlignment(Qt::Alignment Alignment)
     return Qt::AlignLeft;
 }
 
-void BuildStyles(TWFStyleSheet &Styles, const TWFDocumentFonts &Fonts, bool WithDocumentStyles)
+void BuildStyles(TWFStyleSheet &Styles, const TWFConfig &Config, bool WithDocumentStyles)
 {
     Styles.TextStyles.clear();
     for (int bold = 0; bold <= 1; ++bold)
@@ -121,11 +119,12 @@ void BuildStyles(TWFStyleSheet &Styles, const TWFDocumentFonts &Fonts, bool With
             for (int underline = 0; underline <= 1; ++underline)
                 for (int strikeOut = 0; strikeOut <= 1; ++strikeOut) {
                     TWFTextStyle style;
-                    style.Font = Fonts.NormalTextFont;
-                    style.Font.Bold = bold;
-                    style.Font.Italic = italic;
-                    style.Font.Underline = underline;
-                    style.Font.StrikeOut = strikeOut;
+                    style.Font = Config.NormalTextFont;
+                    style.Font.Style = {};
+                    style.Font.Style.setFlag(fsBold, bold);
+                    style.Font.Style.setFlag(fsItalic, italic);
+                    style.Font.Style.setFlag(fsUnderline, underline);
+                    style.Font.Style.setFlag(fsStrikeOut, strikeOut);
                     if (bold)
                         style.StyleName += QStringLiteral("Bold");
                     if (italic)
@@ -139,13 +138,13 @@ void BuildStyles(TWFStyleSheet &Styles, const TWFDocumentFonts &Fonts, bool With
                     Styles.TextStyles.append(style);
                 }
     if (WithDocumentStyles) {
-        Styles.TextStyles.append({QStringLiteral("DocTitle"), Fonts.DocumentTitleFont});
-        Styles.TextStyles.append({QStringLiteral("ChapterTitle"), Fonts.ChapterTitleFont});
-        Styles.TextStyles.append({QStringLiteral("TopicTitle"), Fonts.TopicTitleFont});
-        Styles.TextStyles.append({QStringLiteral("TopicDate"), Fonts.TopicDateFont});
+        Styles.TextStyles.append({QStringLiteral("DocTitle"), Config.DocumentTitleFont});
+        Styles.TextStyles.append({QStringLiteral("ChapterTitle"), Config.ChapterTitleFont});
+        Styles.TextStyles.append({QStringLiteral("TopicTitle"), Config.TopicTitleFont});
+        Styles.TextStyles.append({QStringLiteral("TopicDate"), Config.TopicDateFont});
     }
 
-    const int spaceAfter = Fonts.NormalTextFont.Size;
+    const int spaceAfter = Config.NormalTextFont.Size;
     Styles.ParaStyles = {
         {QStringLiteral("Left"), Qt::AlignLeft, spaceAfter},
         {QStringLiteral("Centered"), Qt::AlignHCenter, spaceAfter},

@@ -4,58 +4,29 @@
 // with only its bold, italic, underline and strike-out bits changed, every paragraph paragraph style 0 with
 // only its alignment changed. So the sheet holds all sixteen combinations of the four bits, in a fixed
 // order (index = 8*bold + 4*italic + 2*underline + strikeout), and one paragraph style per alignment.
+// TextStyleIndex gives that index for a set of font-style bits.
 //
 // The style number of a run or paragraph travels with it in the QTextDocument as a custom format property,
 // so a document can always say which style of the sheet a piece of text has.
 
-#include <QColor>
+#include "store/Config.h"
+
 #include <QList>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
-
-#include <cstdint>
-
-// A font as the project's settings hold it.
-struct TWFFontValue {
-    QString Name = QStringLiteral("Times New Roman");
-    int Size = 11; // points
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
-    QColor Color = QColor(Qt::black);
-
-    bool operator==(const TWFFontValue &) const = default;
-};
-
-// The five document fonts of a project, with the defaults a new project gets.
-struct TWFDocumentFonts {
-    TWFFontValue DocumentTitleFont{QStringLiteral("Arial"), 16, true};
-    TWFFontValue ChapterTitleFont{QStringLiteral("Arial"), 14, true};
-    TWFFontValue TopicTitleFont{QStringLiteral("Arial"), 12, true};
-    TWFFontValue TopicDateFont{QStringLiteral("Times New Roman"), 11, false, true};
-    TWFFontValue NormalTextFont{QStringLiteral("Times New Roman"), 11};
-};
-
-// Font-style bits, valued so that a text style's index among the first sixteen is the sum of its bits.
-enum TWFFontStyleBit : uint8_t {
-    fsStrikeOut = 1,
-    fsUnderline = 2,
-    fsItalic = 4,
-    fsBold = 8,
-};
 
 // Custom QTextFormat properties that carry style numbers and picture data through a QTextDocument.
 enum TWFFormatProperty : int {
     TextStyleProperty = QTextFormat::UserProperty + 1,      // int, on a run's char format
     ParagraphStyleProperty = QTextFormat::UserProperty + 2, // int, on a block format
     PictureTypeProperty = QTextFormat::UserProperty + 3,    // QString, on an image format
+    PicturePlaceholderProperty = QTextFormat::UserProperty + 4, // bool: the image shown stands in for the picture
 };
 
 struct TWFTextStyle {
     QString StyleName;
-    TWFFontValue Font;
+    TWFFont Font;
 };
 
 struct TWFParaStyle {
@@ -71,13 +42,14 @@ public:
     QList<TWFTextStyle> TextStyles;
     QList<TWFParaStyle> ParaStyles;
 
-    // The four font-style bits of a text style; 0 for a number the sheet does not hold.
-    uint8_t FontStyleBits(int TextStyle) const;
+    // The font-style bits (bold, italic, underline, strike-out) of a text style; none for a number the
+    // sheet does not hold.
+    TFontStyles FontStyleOf(int TextStyle) const;
     // A paragraph style's alignment (left, right, centre or justify); left for an unknown number.
     Qt::Alignment ParaAlignment(int ParaStyle) const;
 
     // The text style equal to style 0 but for the given font-style bits, -1 when the sheet has none.
-    int FindTextStyle(uint8_t FontStyle) const;
+    int FindTextStyle(TFontStyles FontStyle) const;
     // The paragraph style equal to style 0 but for the given alignment, -1 when the sheet has none.
     int FindParaStyle(Qt::Alignment Alignment) const;
 
@@ -87,12 +59,19 @@ public:
     QTextBlockFormat BlockFormat(int ParaStyle) const;
 
     // The font-style bits a char format shows, whatever its style property says.
-    static uint8_t FontStyleBitsOf(const QTextCharFormat &Format);
+    static TFontStyles FontStyleOf(const QTextCharFormat &Format);
     // Only the horizontal part of an alignment, with leading/trailing read as left/right.
     static Qt::Alignment HorizontalAlignment(Qt::Alignment Alignment);
 };
 
-// Fills the sheet: sixteen text styles in the body font (twenty with the document title, chapter title,
-// topic title and topic date styles when WithDocumentStyles), and the four paragraph styles "Left",
-// "Centered", "Right", "Justify", each with the body font's point size as space after.
-void BuildStyles(TWFStyleSheet &Styles, const TWFDocumentFonts &Fonts, bool WithDocumentStyles);
+// The index among the sixteen base styles of a set of font-style bits.
+constexpr int TextStyleIndex(TFontStyles Style)
+{
+    return (Style.testFlag(fsBold) ? 8 : 0) + (Style.testFlag(fsItalic) ? 4 : 0) + (Style.testFlag(fsUnderline) ? 2 : 0) +
+           (Style.testFlag(fsStrikeOut) ? 1 : 0);
+}
+
+// Fills the sheet from the project's fonts: sixteen text styles in the body font (twenty with the document
+// title, chapter title, topic title and topic date styles when WithDocumentStyles), and the four paragraph
+// styles "Left", "Centered", "Right", "Justify", each with the body font's point size as space after.
+void BuildStyles(TWFStyleSheet &Styles, const TWFConfig &Config, bool WithDocumentStyles);

@@ -177,6 +177,8 @@ bool TWFTopics::Load()
     TWFDatabaseItems::Load();
     if (!FDatabase)
         return false;
+    // "+Deleted" keeps SQLite off the Deleted index: nearly every row is live, so one walk of the table
+    // in ID order is about twice as fast as an index lookup per row followed by a sort.
     auto query = FDatabase->OpenQuery(
         QStringLiteral("SELECT ID, Title, DateStart, DateEnd, DateMods, Category, Status, Created, Modified "
                        "FROM Topics WHERE +Deleted=0 ORDER BY ID"));

@@ -271,7 +271,7 @@ void TWFXml::readNodes(const pugi::xml_node &Parent)
         TWFPaneItem item;
         bool made = false;
         if (Is(c, "text")) {
-            uint8_t bits = 0;
+            TFontStyles bits;
             for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
                 if (std::strcmp(a.value(), "yes") != 0)
                     continue;
@@ -343,6 +343,7 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
 {
     QString type = QStringLiteral("bitmap");
     QByteArray bytes;
+    QByteArray compressed;
     int width = 0, height = 0;
     for (pugi::xml_attribute a = Element.first_attribute(); a; a = a.next_attribute()) {
         if (std::strcmp(a.name(), "type") == 0) {
@@ -357,7 +358,6 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
         } else if (std::strcmp(a.name(), "height") == 0) {
             height = ParseInt(a.value());
         } else if (std::strcmp(a.name(), "data") == 0) {
-            QByteArray compressed;
             if (!DecodeHex(a.value(), compressed) ||
                 ZlibInflate(compressed, bytes, WfxmlMaxPictureBytes) != ZlibResult::Ok) {
                 message(MsgPictureDecompressError);
@@ -382,6 +382,8 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
     Item.Picture.Type = type;
     Item.Picture.Data = bytes;
     Item.Picture.Image = image;
+    if (!bytes.isEmpty())
+        Item.Picture.Compressed = compressed;
     Item.Width = qBound(0, width, MaxDisplaySize);
     Item.Height = qBound(0, height, MaxDisplaySize);
     return true;
@@ -399,17 +401,17 @@ void TWFXml::SaveToStream(QIODevice &Stream)
         writeDocument(root);
     const QByteArray bytes = SaveDocument(doc);
     if (Stream.write(bytes) != bytes.size())
-        throw EXmlError("The document could not be written: " + Stream.errorString().toStdString());
+        throw EXmlError(QStringLiteral("The document could not be written. %1").arg(Stream.errorString()));
 }
 
 void TWFXml::SaveToFile(const QString &FileName)
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EXmlError("Cannot create file \"" + FileName.toStdString() + "\". " + file.errorString().toStdString());
+        throw EXmlError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     SaveToStream(file);
     if (!file.commit())
-        throw EXmlError("Cannot write file \"" + FileName.toStdString() + "\". " + file.errorString().toStdString());
+        throw EXmlError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 
 namespace {
@@ -468,14 +470,14 @@ void TWFXml::writeDocument(pugi::xml_node Root) const
             writePicture(paragraph, item);
         } else if (item.Kind == TWFItemKind::Text) {
             pugi::xml_node text = paragraph.append_child("text");
-            const uint8_t bits = styles.FontStyleBits(item.TextStyle);
-            if (bits & fsBold)
+            const TFontStyles bits = styles.FontStyleOf(item.TextStyle);
+            if (bits.testFlag(fsBold))
                 SetAttr(text, "b", "yes");
-            if (bits & fsUnderline)
+            if (bits.testFlag(fsUnderline))
                 SetAttr(text, "u", "yes");
-            if (bits & fsItalic)
+            if (bits.testFlag(fsItalic))
                 SetAttr(text, "i", "yes");
-            if (bits & fsStrikeOut)
+            if (bits.testFlag(fsStrikeOut))
                 SetAttr(text, "s", "yes");
             XmlSetElementText(text, item.Text);
         }
@@ -522,10 +524,18 @@ void TWFXml::writePicture(pugi::xml_node Paragraph, const TWFPaneItem &Item) con
         element.append_attribute("height").set_value(Item.Height);
     if (empty)
         return; // an empty picture stays empty
-    const QByteArray compressed = ZlibDeflate(bytes);
-    if (compressed.isEmpty()) {
-        message(MsgPictureCompressError);
-        return;
+    // The stream a picture was read from is written back as it was; only new bytes are compressed.
+    QByteArray compressed;
+    if (!picture.Compressed.isEmpty() && bytes.constData() == picture.Data.constData() &&
+        bytes.size() == picture.Data.size()) {
+        compressed = picture.Compressed;
+    } else {
+        try {
+            compressed = ZlibDeflate(bytes);
+        } catch (const EWFCompressionError &) {
+            message(MsgPictureCompressError);
+            return;
+        }
     }
     SetAttr(element, "data", EncodeHex(compressed).c_str());
 }

@@ -187,13 +187,15 @@ bool HasNoMarkupContent(std::string_view s)
 
 void CheckDepth(const pugi::xml_document &doc)
 {
-    int depth = 0;
+    // Iterative: the check must not itself recurse as deep as the document it distrusts.
+    int depth = 1; // of the node visited; the root element is at depth 1
     pugi::xml_node node = doc.first_child();
     while (node) {
+        if (node.type() == pugi::node_element && depth > XmlMaxDepth)
+            throw EXmlError(QStringLiteral("The document is nested too deeply."));
         if (node.first_child()) {
             node = node.first_child();
-            if (++depth > XmlMaxDepth)
-                throw EXmlError("The document is nested too deeply.");
+            ++depth;
             continue;
         }
         while (node && !node.next_sibling()) {
@@ -262,7 +264,7 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes)
 {
     Doc.reset();
     if (Bytes.size() > XmlMaxDocumentBytes)
-        throw EXmlError("The document is too large.");
+        throw EXmlError(QStringLiteral("The document is too large."));
 
     std::string utf8;
     pugi::xml_encoding encoding = pugi::encoding_utf8;
@@ -294,7 +296,7 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes)
     }
     if (!result) {
         Doc.reset();
-        throw EXmlError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
+        throw EXmlError(QStringLiteral("%1 at offset %2").arg(QLatin1String(result.description())).arg(result.offset));
     }
     try {
         CheckDepth(Doc);

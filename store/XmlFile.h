@@ -10,18 +10,18 @@
 // Input is untrusted (backups, packs, imports): the size of a document and the nesting depth of its
 // elements are capped, and a document that breaks a cap is refused like one that does not parse.
 
+#include "store/Errors.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
 
-#include <stdexcept>
-
-// Raised when a document cannot be read: not well-formed, too large or nested too deep.
-class EXmlError : public std::runtime_error
+// Raised when a document cannot be read (not well-formed, too large or nested too deep) or written.
+class EXmlError : public EWFError
 {
 public:
-    using std::runtime_error::runtime_error;
+    using EWFError::EWFError;
 };
 
 // Caps for untrusted documents.

@@ -31,7 +31,9 @@ QByteArray ZlibDeflate(const QByteArray &data, int level)
     DeflateGuard guard{z};
 
     QByteArray out;
-    out.reserve(qsizetype(deflateBound(&z, uLong(std::min<qsizetype>(data.size(), 1 << 30)))));
+    // Small documents get their worst case at once; large ones grow as needed instead of reserving
+    // more than they will probably use.
+    out.reserve(qsizetype(deflateBound(&z, uLong(std::min<qsizetype>(data.size(), 1 << 20)))));
     char piece[ZlibPieceSize];
     const char *next = data.constData();
     qsizetype remaining = data.size();

@@ -1,22 +1,15 @@
 #pragma once
-// Readable GoogleTest output for Qt value types.
+// Readable GoogleTest output for Qt strings (and, through them, string lists) and geometry.
+#include <QByteArray>
+#include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 #include <ostream>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << "{";
-    for (qsizetype i = 0; i < list.size(); ++i)
-        *os << (i ? ", " : "") << '"' << list[i].toStdString() << '"';
-    *os << "}";
 }
 
 inline void PrintTo(const QRect &r, std::ostream *os)

@@ -157,8 +157,10 @@ TEST_F(BackupTest, BackupAndRestoreThroughTheDialogs)
     EXPECT_EQ(chooser.requests[0].DefaultExt, "wfbk");
     EXPECT_EQ(chooser.busyDepth, 0);
 
-    // Restoring suggests the path the project was backed up from and replaces it when chosen.
+    // Restoring suggests the path the project was backed up from and replaces it when chosen; a
+    // journal of the replaced file goes with it.
     writeFile(project, "something else");
+    writeFile(project + "-journal", "journal of the old file");
     chooser.answer = project;
     QString restored;
     RestoreProject(backupFile, restored, chooser);

@@ -197,4 +197,25 @@ TEST_F(DataFileTest, FailedOpenLeavesNothingHalfOpen)
     }
 }
 
+TEST_F(DataFileTest, CloseNeverThrows)
+{
+    {
+        TWFDataFile df;
+        df.Open(path("Life.wfst"));
+        // The settings table vanishes behind the data file's back: saving fails, closing still closes.
+        ASSERT_TRUE(df.Database()->Execute("DROP TABLE Config"));
+        EXPECT_FALSE(df.Close());
+        EXPECT_FALSE(df.IsOpen());
+        df.Open(path("Other.wfst"));
+        ASSERT_TRUE(df.Database()->Execute("DROP TABLE Config"));
+    } // the destructor closes without throwing
+
+    // A project that cannot even be created.
+    TWFDataFile df;
+    EXPECT_THROW(df.Open(path("no/such/folder/Life.wfst")), EWFError);
+    EXPECT_FALSE(df.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
+    EXPECT_TRUE(df.Close());
+}
+
 } // namespace

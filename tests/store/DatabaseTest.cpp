@@ -273,6 +273,21 @@ TEST_F(DatabaseFile, CompactWhoseRenameFailsLeavesOriginal)
     EXPECT_EQ(q->AsString(0), "kept");
 }
 
+TEST_F(DatabaseFile, CompactThroughALinkCompactsTheFileItPointsAt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString real = dir.filePath("real/Story.wfst");
+    const QString link = dir.filePath("Link.wfst");
+    ASSERT_TRUE(db.CreateNew(real));
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (x TEXT)"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(db.Open(link));
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES ('via link')"));
+    ASSERT_TRUE(db.Compact()) << db.LastError().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(db.OpenQuery("SELECT x FROM t")->AsString(0), "via link");
+}
+
 TEST_F(DatabaseFile, CompactFailsWithoutAFileAndInsideATransaction)
 {
     EXPECT_FALSE(db.Compact()); // nothing named

@@ -412,6 +412,9 @@ TEST_F(ViewsDb, FavouritesAddRenameDelete)
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->Title.size(), 255);
     EXPECT_TRUE(renamed->SortDescending);
+    const QString title = QString::fromUtf8("Fête à l’école 😀 日本");
+    EXPECT_TRUE(views.RenameView(3, title));
+    EXPECT_EQ(views.LoadView(3)->Title, title);
     EXPECT_TRUE(views.DeleteView(3));
     EXPECT_EQ(views.LoadView(3), nullptr);
     EXPECT_EQ(views.GetFavorites().size(), 3);
