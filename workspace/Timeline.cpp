@@ -172,10 +172,16 @@ TTimeline::TTimeline(QWidget *parent)
     m_hintTimer->setSingleShot(true);
     m_hintTimer->setInterval(HintHidePauseMs);
     connect(m_hintTimer, &QTimer::timeout, m_hintWindow, &QWidget::hide);
-    m_layout = CalcLayout();
+    Relayout();
 }
 
 TTimeline::~TTimeline() = default;
+
+void TTimeline::Relayout()
+{
+    m_layout = CalcLayout();
+    UpdateHandleRects();
+}
 
 void TTimeline::Resize()
 {
@@ -191,6 +197,7 @@ void TTimeline::SetMinYear(int value)
     if (m_maxYear < value)
         m_maxYear = value;
     Resize();
+    Relayout();
     update();
 }
 
@@ -201,6 +208,7 @@ void TTimeline::SetMaxYear(int value)
     if (value < m_minYear)
         m_minYear = value;
     Resize();
+    Relayout();
     update();
 }
 
@@ -210,6 +218,7 @@ void TTimeline::SetFilterMin(int value)
     m_filterMin = value;
     if (m_filterMax < value)
         m_filterMax = value;
+    Relayout();
     update();
 }
 
@@ -219,18 +228,21 @@ void TTimeline::SetFilterMax(int value)
     m_filterMax = value;
     if (value < m_filterMin)
         m_filterMin = value;
+    Relayout();
     update();
 }
 
 void TTimeline::SetAxisTop(TTimelineAxis value)
 {
     m_axisTop = value;
+    Relayout();
     update();
 }
 
 void TTimeline::SetAxisBottom(TTimelineAxis value)
 {
     m_axisBottom = value;
+    Relayout();
     update();
 }
 
@@ -390,8 +402,6 @@ void TTimeline::MoveFilterHandle(int handle, int value, bool relative)
         SetFilterMin(*target);
     else
         SetFilterMax(*target);
-    m_layout = CalcLayout();
-    UpdateHandleRects();
     ShowYearHint(handle == 1 ? m_filterMin : m_filterMax);
     if (!IsDragging())
         FireHandleEvent(handle);
@@ -588,8 +598,14 @@ void TTimeline::PaintHandle(QPainter &canvas, int handle)
 void TTimeline::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    m_layout = CalcLayout();
-    UpdateHandleRects();
+    Relayout();
+}
+
+void TTimeline::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        Relayout();
 }
 
 void TTimeline::keyPressEvent(QKeyEvent *e)

@@ -144,6 +144,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -153,6 +154,8 @@ protected:
 
 private:
     void Resize();
+    // The layout and the handles' hit rectangles follow every change of size, years, axes or handles.
+    void Relayout();
     void ChangeSegments(const TFlexDateSegments &segments, bool remove);
     void UpdateHandleRects();
     void PaintAxes(QPainter &canvas);

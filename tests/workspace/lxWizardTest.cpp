@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -462,4 +463,26 @@ TEST(WizardLifetime, CallerOwnsTheFormAndPagesGoWithIt)
         form.close();
     }
     EXPECT_TRUE(page.isNull());
+}
+
+TEST(WizardLifetime, ModalRunEndsOnEscAndYes)
+{
+    ScriptedPrompts prompts;
+    prompts.answers = {QMessageBox::No, QMessageBox::Yes};
+    auto form = std::make_unique<TestWizard>();
+    int escapes = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, form.get(), [&] {
+        if (form->isVisible() && escapes < 5) {
+            ++escapes;
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        }
+    });
+    timer.start();
+    form->exec();
+    EXPECT_EQ(escapes, 2) << "No kept the wizard open, Yes closed it";
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_FALSE(form->Finished);
+    form.reset(); // the caller frees it, once
 }
