@@ -103,14 +103,23 @@ bool FlexEditShowsRed(bool redNow, const QString &text, int caretPosition, bool 
 
 TFlexEdit::TFlexEdit(QWidget *parent) : QLineEdit(parent)
 {
-    // Every change of the text is read again; only the user's own edits fire OnChange.
-    connect(this, &QLineEdit::textChanged, this, [this] { guarded([this] { TextChanged(); }); });
-    connect(this, &QLineEdit::textEdited, this, [this] {
+    // Every change of the text is read again; only the user's own edits fire OnChange, after the
+    // text has been read, so handlers see the new value. Qt announces a user's edit before the
+    // change itself: the edit is read there and not again when the change follows.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &edited) {
         m_heldOnce = false;
-        guarded([this] {
+        guarded([&] {
+            Validate(false);
+            m_readEdit = edited;
             if (OnChange)
                 OnChange(this);
         });
+    });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &changed) {
+        const bool alreadyRead = m_readEdit && *m_readEdit == changed;
+        m_readEdit.reset();
+        if (!alreadyRead)
+            guarded([this] { TextChanged(); });
     });
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 enum TFlexFormat : uint8_t { ffDate = 0, ffAge = 1, ffDates = 2, ffAges = 3 };
 
@@ -112,4 +113,6 @@ private:
     // boxes can never pass the focus back and forth and the user is never held for good.
     bool m_heldOnce = false;
     bool m_holdPending = false;
+    // The text of a user's edit that was read already, until Qt's change notice for it arrives.
+    std::optional<QString> m_readEdit;
 };

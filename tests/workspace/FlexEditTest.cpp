@@ -38,7 +38,12 @@ protected:
         layout->addWidget(ok);
         first->SetInputFormats({ffDates});
         second->SetInputFormats({ffDates});
-        first->OnChange = [this](QObject *) { ++changes; };
+        first->OnChange = [this](QObject *) {
+            ++changes;
+            // Handlers see the text already read.
+            const TFlexValidation now = ValidateFlexText(first->text(), first->InputFormats(), false);
+            staleInChange |= now.Valid != first->Valid() || (now.HasDates && now.Dates != first->Dates);
+        };
         first->OnExit = [this](QObject *) { ++exits; };
         window.show();
         window.activateWindow();
@@ -60,6 +65,7 @@ protected:
     QPushButton *ok = nullptr;
     int changes = 0;
     int exits = 0;
+    bool staleInChange = false;
 };
 
 // Answers every message box with a fixed button and records the texts.
@@ -162,6 +168,7 @@ TEST_F(TwoBoxes, TypingTurnsRedAfterAFinishedWordAndBackAtOnce)
     EXPECT_FALSE(first->IsRed()) << "turns back as soon as it reads";
     EXPECT_NE(first->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(changes, 11) << "one change per key";
+    EXPECT_FALSE(staleInChange);
     EXPECT_EQ(first->Dates, MakeFlexDateRange(MakeFlexDate(195, 0, 0, fmAbout)));
 }
 
