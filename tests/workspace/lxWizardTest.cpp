@@ -443,9 +443,15 @@ TEST_F(WizardTest, Screenshot)
     form->txtName->setText("Our family story");
     const QImage details = form->grab().toImage();
     EXPECT_EQ(details.size(), form->size() * form->devicePixelRatio());
+    form->pnlWizard->SetActivePage(form->pageProcess);
+    form->pageProcess->SetStatus("Importing 4 of 10 events");
+    form->pageProcess->SetMaxValue(10);
+    form->pageProcess->SetPosition(4);
+    const QImage process = form->grab().toImage();
     if (!dir.isEmpty()) {
         welcome.save(dir + "/wizard-welcome.png");
         details.save(dir + "/wizard-details.png");
+        process.save(dir + "/wizard-process.png");
     }
 }
 
