@@ -1,8 +1,11 @@
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMainWindow>
+#include "workspace/ErrorReport.h"
+#include "workspace/Preferences.h"
+#include "workspace/StartUp.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+void initWrenfoldResources();
 
 int main(int argc, char *argv[])
 {
@@ -14,12 +17,17 @@ int main(int argc, char *argv[])
                              "(DISPLAY or WAYLAND_DISPLAY must be set).\n");
         return EXIT_FAILURE;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Wrenfold");
-    QApplication::setOrganizationName("Wrenfold");
-    QMainWindow window;
-    window.setWindowTitle("Wrenfold");
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    TWrenfoldApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wrenfold"));
+    QApplication::setOrganizationName(QStringLiteral("Wrenfold"));
+    initWrenfoldResources();
+
+    const TInstanceMutexes mutexes = CreateInstanceMutexes(QStringLiteral("Wrenfold"));
+    (void)mutexes;
+    if (!StartUp())
+        return EXIT_FAILURE;
+    const int result = RunProgram(QApplication::arguments().mid(1));
+    delete Preferences;
+    Preferences = nullptr;
+    return result;
 }

@@ -33,3 +33,7 @@ inline void PrintTo(const TFlexAgeRange &r, std::ostream *os)
     PrintTo(r.EndAge, os);
     *os << "]";
 }
+
+#include "store/FlexDatesSegments.h"
+
+inline void PrintTo(const TFlexDateSegment &s, std::ostream *os) { *os << "{" << s.FromDay << ".." << s.ToDay << "}"; }

@@ -1,4 +1,5 @@
 #include "store/FlexDatesText.h"
+#include "store/FlexDatesAges.h"
 #include "common/FlexPrinters.h"
 
 #include <QDate>
@@ -342,7 +343,7 @@ TEST_F(FlexDateText, LongFormReadsBackAsTheSameRange)
     }
 }
 
-TEST_F(FlexDateText, RandomInputNeverBreaksTheReader)
+TEST_F(FlexDateText, RandomInputNeverBreaksTheReaders)
 {
     // Pieces that reach every branch: range words, keywords, digit runs of every length, separators,
     // non-ASCII letters and surrogate pairs.
@@ -389,8 +390,15 @@ TEST_F(FlexDateText, RandomInputNeverBreaksTheReader)
         if (!error) {
             EXPECT_LE(date.Year, 3000) << text.toStdString();
         }
+        // Ages share the cleaning and splitting; whatever they read is within the limits.
+        const TFlexAgeRange ages = TextToFlexAgeRange(text, error);
+        if (!error) {
+            EXPECT_LE(ages.StartAge.Months, MaxFlexAgeMonths) << text.toStdString();
+            EXPECT_LE(ages.EndAge.Days, MaxFlexAgeDays) << text.toStdString();
+        }
         // Printing whatever came out never fails either.
         (void)FlexDateRangeToText(range, i % 2 == 0, true);
+        (void)FlexAgeRangeToText(ages, i % 2 == 0, true, i % 3 == 0);
     }
 }
 

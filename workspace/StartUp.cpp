@@ -1,0 +1,84 @@
+#include "workspace/StartUp.h"
+
+#include "workspace/FindFiles.h"
+#include "workspace/Main.h"
+#include "workspace/ModImages.h"
+#include "workspace/ModSpellCheck.h"
+#include "workspace/Preferences.h"
+#include "workspace/ProgramInfo.h"
+#include "workspace/Splash.h"
+#include "workspace/UiPrompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+
+#include <sqlite3.h>
+
+QString ApplicationHelpFile;
+
+TInstanceMutexes CreateInstanceMutexes(const QString &Name)
+{
+    return {Name, QStringLiteral("Global\\") + Name};
+}
+
+bool SQLiteVersionSufficient(int VersionNumber) { return VersionNumber >= MinimumSQLiteVersionNumber; }
+
+QString SupportWebPage() { return QStringLiteral("https://www.wrenfold.org/support"); }
+QString SupportEmail() { return QStringLiteral("support@wrenfold.org"); }
+
+bool CheckDataAccess(int SQLiteVersionNumber, const std::function<void(const QUrl &)> &OpenUrl)
+{
+    if (SQLiteVersionSufficient(SQLiteVersionNumber))
+        return true;
+    UiPrompts &prompts = UiPrompts::instance();
+    const QMessageBox::StandardButton answer = prompts.message(
+        nullptr, QMessageBox::Question, QStringLiteral("Wrenfold"),
+        QStringLiteral("SQLite 3.27 or later must be installed for Wrenfold to function.\n\n"
+                       "Would you like to read how to install it now?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) {
+        if (OpenUrl)
+            OpenUrl(QUrl(SupportWebPage()));
+    } else {
+        prompts.message(nullptr, QMessageBox::Information, QStringLiteral("Wrenfold"),
+                        QStringLiteral("You will need to install SQLite 3.27 or later (the sqlite3 library of your "
+                                       "system) before you can run Wrenfold.\n\n"
+                                       "The Wrenfold support web page, %1, tells how to get it, and %2 will help "
+                                       "you with any problems.")
+                            .arg(SupportWebPage(), SupportEmail()),
+                        QMessageBox::Ok);
+    }
+    return false;
+}
+
+bool StartUp()
+{
+    ApplicationHelpFile = ProgramFolder() + QStringLiteral("help/Wrenfold.html");
+    if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { QDesktopServices::openUrl(url); }))
+        return false;
+    Preferences = new TPreferences;
+    auto *splash = new TfrmSplash;
+    // The splash window is no reason to keep running once the main window has gone.
+    splash->setAttribute(Qt::WA_QuitOnClose, false);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+int RunProgram(const QStringList &Arguments)
+{
+    modImages = new TmodImages(qApp);
+    modSpellCheck = new TmodSpellCheck(qApp);
+    frmMain = new TfrmMain(Arguments);
+    frmMain->show();
+    const int result = QApplication::exec();
+    delete frmMain;
+    frmMain = nullptr;
+    delete modSpellCheck;
+    modSpellCheck = nullptr;
+    delete modImages;
+    modImages = nullptr;
+    TlxFindFilesThread::StopAll(2000);
+    return result;
+}
