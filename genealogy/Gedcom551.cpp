@@ -1,7 +1,7 @@
 #include "genealogy/Gedcom551.h"
 
 #include "genealogy/Gedcom551Charset.h"
-#include "store/CompareText.h"
+#include "store/TextCompare.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "genealogy/GedcomReader.h"
 
-#include "store/CompareText.h"
+#include "store/TextCompare.h"
 #include "store/FlexDatesText.h"
 
 #include <QElapsedTimer>

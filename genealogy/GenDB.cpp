@@ -1,7 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "genealogy/GedcomReader.h"
-#include "store/CompareText.h"
+#include "store/TextCompare.h"
 
 #include <zlib.h>
 

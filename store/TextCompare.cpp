@@ -2,23 +2,32 @@
 
 #include <algorithm>
 
-int CompareStr(const QString &a, const QString &b)
-{
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
-
-int CompareText(const QString &a, const QString &b)
+int CompareStr(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode();
-        char16_t y = b.at(i).unicode();
-        if (x >= u'a' && x <= u'z')
-            x = char16_t(x - (u'a' - u'A'));
-        if (y >= u'a' && y <= u'z')
-            y = char16_t(y - (u'a' - u'A'));
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x != y)
             return x < y ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int StrLIComp(QStringView a, QStringView b, qsizetype maxLen)
+{
+    if (maxLen < 0)
+        maxLen = 0;
+    const qsizetype la = std::min(a.size(), maxLen), lb = std::min(b.size(), maxLen);
+    const qsizetype n = std::min(la, lb);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = AsciiUpper(a[i].unicode()), y = AsciiUpper(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+int CompareText(QStringView a, QStringView b)
+{
+    return StrLIComp(a, b, std::max(a.size(), b.size()));
 }

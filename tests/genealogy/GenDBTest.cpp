@@ -1,5 +1,5 @@
 #include "genealogy/GenDB.h"
-#include "store/CompareText.h"
+#include "store/TextCompare.h"
 
 #include "common/FlexPrinters.h"
 
