@@ -241,7 +241,10 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
                 if (const TGedcomItem *record = FFile->NOTE.FindByXRef(pointer)) {
                     if (!note.isEmpty())
                         note += QStringLiteral("\r\n");
-                    note += NoteText(record);
+                    auto text = FNoteRecordTexts.find(record);
+                    if (text == FNoteRecordTexts.end())
+                        text = FNoteRecordTexts.insert(record, NoteText(record));
+                    note += *text;
                 }
             }
         }
@@ -384,9 +387,11 @@ bool TGedcomReader::Read(const QString &fileName)
         FEventTypes = eventTypes.get();
         FPlaceCache[0].clear();
         FPlaceCache[1].clear();
+        FNoteRecordTexts.clear();
         result = readFile(fileName);
         FPlaceCache[0].clear();
         FPlaceCache[1].clear();
+        FNoteRecordTexts.clear();
         // The indexes refer into the file's text: both go before anything else can use them.
         FIndividuals = FFamilies = nullptr;
         FEventTypes = nullptr;

@@ -50,6 +50,8 @@ private:
     // Every event of a file names its place: the same text finds the same place again without
     // building its key (the look-up is deterministic while the reader is the only one adding).
     QHash<QString, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
+    // The text of each NOTE record once: one record may be shared by thousands of events.
+    QHash<const TGedcomItem *, QString> FNoteRecordTexts;
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,
                   *FBurialType = nullptr, *FMarriageType = nullptr;
     int FStep = 0;
