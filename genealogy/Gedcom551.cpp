@@ -486,8 +486,18 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
                 *error = QStringLiteral("The file \"%1\" is too large to be read.").arg(name);
             return false;
         }
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        // One read into a buffer of the file's size: no growing and copying on the way.
+        // (A device that tells no size, such as a pipe, is read as it comes.)
+        QByteArray bytes;
+        qint64 got = 0;
+        if (file.size() > 0) {
+            bytes.resize(file.size());
+            got = file.read(bytes.data(), bytes.size());
+            if (got >= 0 && got < bytes.size())
+                bytes.truncate(got);
+        } else
+            bytes = file.readAll();
+        if (got < 0 || file.error() != QFileDevice::NoError) {
             if (error)
                 *error = QStringLiteral("Cannot read file \"%1\". %2").arg(name, file.errorString());
             return false;
