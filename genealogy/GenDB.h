@@ -469,6 +469,8 @@ public:
     std::function<void(TGenDatabase *sender, const QString &status)> OnStatus;
     std::function<void(TGenDatabase *sender, int progressMax)> OnProgressMax;
     std::function<void(TGenDatabase *sender, int progress)> OnProgressChange;
+    // Part of the writer side, which has no writer: never fired.
+    std::function<void(TGenDatabase *sender, TGenItem *item, bool &stop)> OnWriteItem;
     // A reader's failure, in the user's words; the caller shows it (a message box with the error icon).
     std::function<void(TGenDatabase *sender, const QString &message)> OnError;
 
