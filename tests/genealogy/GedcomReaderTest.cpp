@@ -261,11 +261,10 @@ TEST(GedcomReader, CharacterSetsGiveTheSameModel)
         }
         return bytes;
     };
-    auto eightBit = [&](const QString &charName, const char *e, const char *u, const char *c, const char *a,
-                        const char *uu) {
+    // The Latin-1 text with é, ü, Ç and à written the way the set writes them.
+    auto eightBit = [&](const QString &charName, const char *e, const char *u, const char *c, const char *a) {
         QByteArray bytes = text.arg(charName).toLatin1();
         bytes.replace("\xE9", e).replace("\xFC", u).replace("\xC7", c).replace("\xE0", a);
-        (void)uu;
         return bytes;
     };
     struct Case {
@@ -281,10 +280,11 @@ TEST(GedcomReader, CharacterSetsGiveTheSameModel)
         {"UNICODE BE with BOM", utf16(QStringLiteral("UNICODE"), true, true)},
         {"UNICODE LE without BOM", utf16(QStringLiteral("UNICODE"), false, false)},
         {"UNICODE BE without BOM", utf16(QStringLiteral("UNICODE"), true, false)},
-        {"ANSEL", eightBit(QStringLiteral("ANSEL"), "\xE2" "e", "\xE8" "u", "\xF0" "C", "\xE1" "a", nullptr)},
-        {"ANSI", eightBit(QStringLiteral("ANSI"), "\xE9", "\xFC", "\xC7", "\xE0", nullptr)},
-        {"ASCII with Windows bytes", eightBit(QStringLiteral("ASCII"), "\xE9", "\xFC", "\xC7", "\xE0", nullptr)},
-        {"IBMPC", eightBit(QStringLiteral("IBMPC"), "\x82", "\x81", "\x80", "\x85", nullptr)},
+        {"ANSEL", eightBit(QStringLiteral("ANSEL"), "\xE2" "e", "\xE8" "u", "\xF0" "C", "\xE1" "a")},
+        {"ANSI", eightBit(QStringLiteral("ANSI"), "\xE9", "\xFC", "\xC7", "\xE0")},
+        {"ASCII with Windows bytes", eightBit(QStringLiteral("ASCII"), "\xE9", "\xFC", "\xC7", "\xE0")},
+        {"IBMPC", eightBit(QStringLiteral("IBMPC"), "\x82", "\x81", "\x80", "\x85")},
+        {"UTF-8 declared, Windows bytes", eightBit(QStringLiteral("UTF-8"), "\xE9", "\xFC", "\xC7", "\xE0")},
     };
     for (const Case &c : cases) {
         GedcomFileFixture fx;
