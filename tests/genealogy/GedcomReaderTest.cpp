@@ -217,7 +217,7 @@ TEST(GedcomReader, PlacesTemplesAndDroppedSubTrees)
                            "1 RESI", "2 PLAC Town, , County",
                            "1 CENS", "2 PLAC Town,,County",
                            "0 @S1@ SOUR", "1 TITL Parish book", "0 TRLR"};
-    const char *expected = "I1 A/B Unknown b=\n"
+    const char *expected = "I1 A/B Unknown b= d=\n"
                            "  Birth||Springfield, Ohio||\n"
                            "  Christening||Springfield, Ohio||\n"
                            "  LDS Baptism||Salt Lake Temple||\n"
@@ -238,9 +238,7 @@ TEST(GedcomReader, PlacesTemplesAndDroppedSubTrees)
         TGenDatabase db;
         ASSERT_TRUE(readGedcom(db, fx.write(text)).ok);
         // The DATE and NOTE under the dropped SOUR stay out of the birth, also in an indented file.
-        EXPECT_EQ(s(dumpModel(db).replace(QStringLiteral(" d="), QStringLiteral("|d="))),
-                  std::string(expected).replace(std::string(expected).find(" b=\n"), 4, " b=|d=\n"))
-            << (indent ? "indented" : "plain");
+        EXPECT_EQ(s(dumpModel(db)), expected) << (indent ? "indented" : "plain");
         EXPECT_EQ(db.Places.Count(), 5) << (indent ? "indented" : "plain");
     }
 }
