@@ -37,9 +37,10 @@ qsizetype trimmedPrefix(QByteArrayView s)
 {
     qsizetype b = 0;
     while (b < s.size()) {
-        if (static_cast<unsigned char>(s[b]) <= 32)
+        const auto c = static_cast<unsigned char>(s[b]);
+        if (c <= 32)
             ++b;
-        else if (s.sliced(b).startsWith("\xEF\xBB\xBF"))
+        else if (c == 0xEF && s.sliced(b).startsWith("\xEF\xBB\xBF"))
             b += 3;
         else
             break;
