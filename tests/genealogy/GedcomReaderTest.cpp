@@ -476,4 +476,28 @@ TEST(GedcomReader, GeneratedLargeFile)
     EXPECT_EQ(db.Individuals.Items(count - 1)->ID, count);
 }
 
+TEST(GedcomReader, LongFamilyLine)
+{
+    // Each person is the only child of the family of the one before: one line of 20,000 generations.
+    constexpr int generations = 20000;
+    QByteArray text = "0 HEAD\n";
+    for (int i = 1; i <= generations; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "0 @I" + n + "@ INDI\n1 NAME G" + n + " /Line/\n1 SEX M\n1 FAMS @F" + n + "@\n";
+        if (i > 1)
+            text += "1 FAMC @F" + QByteArray::number(i - 1) + "@\n";
+        text += "0 @F" + n + "@ FAM\n1 HUSB @I" + n + "@\n";
+    }
+    text += "0 TRLR\n";
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write(text)).ok);
+    ASSERT_EQ(db.Individuals.Count(), generations);
+    int depth = 0;
+    for (const TGenIndiv *p = db.Individuals.Items(generations - 1); p->ParentFamilies.Count() > 0;
+         p = p->ParentFamilies.Items(0)->Father)
+        ++depth;
+    EXPECT_EQ(depth, generations - 1);
+}
+
 } // namespace
