@@ -357,20 +357,29 @@ bool DecodeGedcomText(QByteArrayView bytes, QString &text, QString *error, TGedc
 
 bool DecodeGedcomToUtf8(QByteArray bytes, QByteArray &utf8, QString *error, TGedcomCharset *charset)
 {
+    // ASCII reads the same in every 8-bit set: the common case is settled with one quick scan. (A
+    // UTF-16 file is never all ASCII: its zero bytes are, but the first two bytes tell it apart.)
+    const bool utf16Start = bytes.size() >= 2 && ((bytes[0] == 0) != (bytes[1] == 0));
+    if (!utf16Start
+        && firstNonAscii(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()) == bytes.size()) {
+        if (charset)
+            *charset = DetectGedcomCharset(bytes);
+        utf8 = std::move(bytes);
+        return true;
+    }
     const TGedcomCharset set = DetectGedcomCharset(bytes);
     if (charset)
         *charset = set;
-    const bool utf16 = set == TGedcomCharset::Utf16LE || set == TGedcomCharset::Utf16BE;
-    if (!utf16) {
-        if (set == TGedcomCharset::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
+    if (set == TGedcomCharset::Utf8) {
+        // A mark or a header can claim UTF-8 over bytes that are not; those are read leniently.
+        if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
-        // ASCII reads the same in every 8-bit set, and valid UTF-8 is what we keep anyway.
-        const bool ascii =
-            firstNonAscii(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()) == bytes.size();
-        if (ascii || (set == TGedcomCharset::Utf8 && isValidUtf8(bytes))) {
+        if (isValidUtf8(bytes)) {
             utf8 = std::move(bytes);
             return true;
         }
+        utf8 = DecodeUtf8Lenient(bytes).toUtf8();
+        return true;
     }
     QString text;
     if (!DecodeGedcomText(bytes, text, error))
