@@ -103,6 +103,9 @@ public:
     // The identifier of a value written "@id@", without the "@" signs; empty otherwise.
     QString Pointer() const { return QString::fromUtf8(PointerBytes()); }
     QByteArrayView PointerBytes() const;
+    // The trimmed text behind the tag as it stands in the file (UTF-8, "@@" not yet read as "@"):
+    // a key for look-ups that need no text of their own.
+    QByteArrayView ValueBytes() const { return trimmedValue(); }
     // The text behind the tag and its one delimiter, untrimmed (what CONC and CONT join).
     QString RawValue() const;
 

@@ -214,23 +214,28 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
         }
 
         TFlexDateRange date;
-        if (const TGedcomItem *dateItem = child->FindChild(tagDATE))
-            date = GedcomDateToFlexDateRange(dateItem->Value());
-        else
+        if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
+            const QByteArrayView key = dateItem->ValueBytes();
+            auto known = FDateCache.constFind(key);
+            if (known == FDateCache.constEnd())
+                known = FDateCache.insert(key, GedcomDateToFlexDateRange(dateItem->Value()));
+            date = *known;
+        } else
             ClearFlexDateRange(date);
 
-        QString placeText;
-        if (const TGedcomItem *plac = child->FindChild(tagPLAC))
-            placeText = plac->Value();
-        if (placeText.isEmpty()) {
+        // The place text: its PLAC, else its TEMP (a temple code). The cache is keyed on the text as
+        // it stands in the file, so a known place costs no text of its own.
+        const TGedcomItem *placeItem = child->FindChild(tagPLAC);
+        if (!placeItem || placeItem->ValueBytes().isEmpty() || !placeItem->PointerBytes().isEmpty()) {
             if (const TGedcomItem *temp = child->FindChild(tagTEMP)) {
-                placeText = temp->Value();
+                placeItem = temp;
                 lds = true;
             }
         }
-        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][placeText];
+        const QByteArrayView placeKey = placeItem ? placeItem->ValueBytes() : QByteArrayView();
+        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][placeKey];
         if (!cached)
-            cached = AddPlace(0, placeText, lds, true);
+            cached = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
         TGenPlace *place = cached;
 
         QString note;
@@ -371,6 +376,15 @@ bool TGedcomReader::readFile(const QString &fileName)
     return true;
 }
 
+void TGedcomReader::clearCaches()
+{
+    // Their keys refer into the text of the file being read.
+    FPlaceCache[0].clear();
+    FPlaceCache[1].clear();
+    FDateCache.clear();
+    FNoteRecordTexts.clear();
+}
+
 bool TGedcomReader::Read(const QString &fileName)
 {
     if (!Database)
@@ -385,13 +399,9 @@ bool TGedcomReader::Read(const QString &fileName)
         FIndividuals = individuals.get();
         FFamilies = families.get();
         FEventTypes = eventTypes.get();
-        FPlaceCache[0].clear();
-        FPlaceCache[1].clear();
-        FNoteRecordTexts.clear();
+        clearCaches();
         result = readFile(fileName);
-        FPlaceCache[0].clear();
-        FPlaceCache[1].clear();
-        FNoteRecordTexts.clear();
+        clearCaches();
         // The indexes refer into the file's text: both go before anything else can use them.
         FIndividuals = FFamilies = nullptr;
         FEventTypes = nullptr;
@@ -410,6 +420,7 @@ bool TGedcomReader::Read(const QString &fileName)
     FIndividuals = FFamilies = nullptr;
     FEventTypes = nullptr;
     FFile = nullptr;
+    clearCaches();
     return result;
 }
 

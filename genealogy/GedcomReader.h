@@ -42,6 +42,7 @@ private:
     void LoadEvents(TGenIDItem *owner, const TGedcomItem *record);
     void NextStep();
     bool readFile(const QString &fileName);
+    void clearCaches();
 
     TGedcomFile *FFile = nullptr;
     TGedcomIndex *FIndividuals = nullptr;
@@ -49,7 +50,9 @@ private:
     QHash<QString, TGenEventType *> *FEventTypes = nullptr;
     // Every event of a file names its place: the same text finds the same place again without
     // building its key (the look-up is deterministic while the reader is the only one adding).
-    QHash<QString, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
+    QHash<QByteArrayView, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
+    // Many events share a date text; each text is read once.
+    QHash<QByteArrayView, TFlexDateRange> FDateCache;
     // The text of each NOTE record once: one record may be shared by thousands of events.
     QHash<const TGedcomItem *, QString> FNoteRecordTexts;
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,
