@@ -115,8 +115,11 @@ const TGedcomTagSet &GedcomLoadTags()
 
 void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
-    if (!key.isEmpty() && !FItems.contains(key))
-        FItems.insert(key, item);
+    if (key.isEmpty())
+        return;
+    TGenIDItem *&slot = FItems[key]; // one look-up; a key met before keeps its first item
+    if (!slot)
+        slot = item;
 }
 
 // ---------------------------------------------------------------------------------------------------
