@@ -8,8 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <type_traits>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 const char *const GedcomTags[GedcomTagCount] = {

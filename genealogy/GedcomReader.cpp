@@ -1,14 +1,13 @@
 #include "genealogy/GedcomReader.h"
 
-#include "store/TextCompare.h"
 #include "store/FlexDatesText.h"
+#include "store/TextCompare.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
-
 #include <exception>
 #include <memory>
 #include <new>

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <new>
 #include <limits>
+#include <new>
 #include <unordered_set>
 
 const QString DefaultEventTemplate = QStringLiteral("[Name]: [Event]");
