@@ -35,8 +35,9 @@ inline constexpr const char *ErrorReportServerSetting = "ErrorReportServer";
 QString DefaultErrorReportServer();
 // The server from the settings; HTTPS unless the setting names another scheme (http for a local test server).
 QString ErrorReportServer();
-// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E").
-QUrl ErrorReportAddress(const QString &Server, const QString &FileVersion);
+// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E"). (A URL
+// object normalises "%2E" back to "." on the wire; both mean the same to a web server.)
+QString ErrorReportAddress(const QString &Server, const QString &FileVersion);
 
 // Sends a report; the program's sender posts it over the network, tests put their own in its place.
 class TErrorReportSender
@@ -102,6 +103,10 @@ auto guard(F f)
         });
     };
 }
+
+// Delivers an event as the application does; an exception that escapes its handler becomes the
+// error dialog and the event counts as not handled.
+bool GuardedNotify(QObject *Receiver, QEvent *Event);
 
 // The application: nothing that a handler throws leaves the event loop.
 class TWrenfoldApplication : public QApplication
