@@ -28,6 +28,9 @@
 
 namespace {
 const int fileDataTypeId = qRegisterMetaType<TFileData>("TFileData");
+const int fileListTypeId = qRegisterMetaType<QList<TFileData>>("QList<TFileData>");
+constexpr int flushMsecs = 50;
+constexpr qsizetype flushCount = 1000;
 
 // Walkers alive, so that the program can stop them before it ends.
 QMutex liveThreadsLock;
@@ -125,8 +128,9 @@ QString FileSizeText(qint64 Size)
 QString FileTimeText(const QDateTime &Time)
 {
     const QLocale locale;
-    return locale.toString(Time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(Time.time(), QLocale::LongFormat);
+    const QDateTime local = Time.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(local.time(), QLocale::LongFormat);
 }
 
 QString FilesFoundText(qsizetype Count)
@@ -200,14 +204,42 @@ bool TlxFindFilesThread::Stopped()
 {
     if (FStop.load(std::memory_order_relaxed))
         return true;
-    QMutexLocker lock(&FLock);
-    while (FPaused && !FStop)
-        FResumed.wait(&FLock);
+    bool paused;
+    {
+        QMutexLocker lock(&FLock);
+        paused = FPaused;
+    }
+    if (paused) {
+        Flush(); // what was found shows before the walk rests
+        QMutexLocker lock(&FLock);
+        while (FPaused && !FStop)
+            FResumed.wait(&FLock);
+    }
     return FStop;
+}
+
+void TlxFindFilesThread::Found(TFileData &&File)
+{
+    FBatch.append(std::move(File));
+    if (FBatch.size() >= flushCount || FSinceFlush.hasExpired(flushMsecs))
+        Flush();
+}
+
+void TlxFindFilesThread::Flush()
+{
+    if (!FBatch.isEmpty() && !FStop)
+        emit OnFilesFound(FBatch);
+    FBatch.clear();
+    FSinceFlush.restart();
 }
 
 void TlxFindFilesThread::run()
 {
+    FSinceFlush.start();
+    struct FlushAtEnd {
+        TlxFindFilesThread *t;
+        ~FlushAtEnd() { t->Flush(); }
+    } flushAtEnd{this};
     const QStringList roots = FRoots.isEmpty() ? MountedSearchRoots() : FRoots;
     for (const QString &root : roots) {
         if (Stopped())
@@ -228,6 +260,8 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         return;
     const QString folderText = QFile::decodeName(Folder);
     emit OnSearchFolder(folderText);
+    if (FSinceFlush.hasExpired(flushMsecs))
+        Flush();
 
     struct Entry {
         QByteArray Name;
@@ -239,6 +273,7 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
     DIR *dir = ::opendir(Folder.constData());
     if (!dir)
         return; // folders that cannot be listed are passed over
+    const int dirFd = ::dirfd(dir);
     while (const dirent *e = ::readdir(dir)) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
@@ -246,7 +281,7 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
@@ -255,33 +290,39 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
             continue;
         entries.push_back({name, QFile::decodeName(name), type == DT_DIR, type == DT_REG});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int c = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.Text < b.Text;
     });
 
+    bool stopped = false;
     for (const QString &mask : FMasks) {
-        if (Stopped())
-            return;
+        if ((stopped = Stopped()))
+            break;
         for (const Entry &e : entries) {
             if (!e.IsFile || !MatchesMask(e.Text, mask))
                 continue;
-            if (Stopped())
-                return;
+            if ((stopped = Stopped()))
+                break;
             struct stat st {};
-            const QByteArray full = Folder + e.Name;
-            if (::lstat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(dirFd, e.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                 continue;
             TFileData data;
             data.Name = e.Text;
             data.Folder = folderText;
             data.Size = qint64(st.st_size);
-            data.Modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+            // Kept in UTC, which is cheap to make and compare; shown in local time.
+            data.Modified = QDateTime::fromMSecsSinceEpoch(
+                qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
             data.Serial = ++FSerial;
-            emit OnFileFound(data);
+            Found(std::move(data));
         }
+        if (stopped)
+            break;
     }
+    ::closedir(dir);
+    if (stopped)
+        return;
 
     for (const Entry &e : entries) {
         // Hidden folders are not entered, as on a desktop that hides them.
@@ -401,11 +442,13 @@ void TlxFindFilesModel::sort(int column, Qt::SortOrder order)
     endResetModel();
 }
 
-void TlxFindFilesModel::Append(const TFileData &File)
+void TlxFindFilesModel::Append(const QList<TFileData> &Files)
 {
+    if (Files.isEmpty())
+        return;
     const int row = int(FFiles.size());
-    beginInsertRows(QModelIndex(), row, row);
-    FFiles.push_back(File);
+    beginInsertRows(QModelIndex(), row, row + int(Files.size()) - 1);
+    FFiles.insert(FFiles.end(), Files.begin(), Files.end());
     endInsertRows();
 }
 
@@ -515,9 +558,9 @@ void TlxFindFilesFrame::StartSearch()
         if (FThread == thread)
             ThreadFolder(folder);
     });
-    connect(thread, &TlxFindFilesThread::OnFileFound, this, [this, thread](const TFileData &file) {
+    connect(thread, &TlxFindFilesThread::OnFilesFound, this, [this, thread](const QList<TFileData> &files) {
         if (FThread == thread)
-            ThreadFileFound(file);
+            ThreadFilesFound(files);
     });
     connect(thread, &QThread::finished, this, [this, thread] {
         if (FThread == thread)
@@ -571,9 +614,9 @@ void TlxFindFilesFrame::ThreadFolder(const QString &Folder)
     lblStatus->setText(prefix + fm.elidedText(Folder, Qt::ElideMiddle, room));
 }
 
-void TlxFindFilesFrame::ThreadFileFound(const TFileData &File)
+void TlxFindFilesFrame::ThreadFilesFound(const QList<TFileData> &Files)
 {
-    FResults->Append(File);
+    FResults->Append(Files);
     lblCount->setText(FilesFoundText(FResults->Count()));
 }
 

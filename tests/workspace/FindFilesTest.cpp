@@ -112,9 +112,11 @@ protected:
         QPointer<TlxFindFilesThread> thread = new TlxFindFilesThread(masks, {root});
         QObject::connect(thread, &TlxFindFilesThread::OnSearchFolder, qApp,
                          [&](const QString &f) { w.folders.append(f.mid(root.size())); });
-        QObject::connect(thread, &TlxFindFilesThread::OnFileFound, qApp, [&](const TFileData &f) {
-            w.files.append(f.Folder.mid(root.size()) + f.Name);
-            w.sizes.append(f.Size);
+        QObject::connect(thread, &TlxFindFilesThread::OnFilesFound, qApp, [&](const QList<TFileData> &files) {
+            for (const TFileData &f : files) {
+                w.files.append(f.Folder.mid(root.size()) + f.Name);
+                w.sizes.append(f.Size);
+            }
         });
         if (pauseFirst)
             thread->Pause();
@@ -122,6 +124,7 @@ protected:
         if (pauseFirst) {
             QTest::qWait(100);
             EXPECT_TRUE(w.folders.isEmpty()); // nothing happens while paused
+            EXPECT_TRUE(w.files.isEmpty());
             EXPECT_TRUE(thread->isRunning());
             thread->Resume();
         }
