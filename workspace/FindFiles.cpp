@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSet>
 #include <QStorageInfo>
@@ -129,8 +130,12 @@ QString FileTimeText(const QDateTime &Time)
 {
     const QLocale locale;
     const QDateTime local = Time.toLocalTime();
+    // The long time format with seconds, without the time zone some locales add to it.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.replace(zone, QStringLiteral(" "));
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(local.time(), QLocale::LongFormat);
+           + locale.toString(local.time(), timeFormat.trimmed());
 }
 
 QString FilesFoundText(qsizetype Count)
@@ -505,7 +510,10 @@ TlxFindFilesFrame::TlxFindFilesFrame(QWidget *parent) : QWidget(parent)
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->resizeSection(0, 200);
     header->resizeSection(2, 80);
-    header->resizeSection(3, 150);
+    // 150 pixels, or what a date and time of this locale needs.
+    header->resizeSection(3, std::max(150, lstFiles->fontMetrics().horizontalAdvance(
+                                               FileTimeText(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59))))
+                                               + 16));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setMinimumWidth(100);

@@ -62,6 +62,7 @@ TEST(FindFilesTexts, SizesCountsAndTimes)
     EXPECT_EQ(FilesFoundText(1), "1 file found.");
     EXPECT_EQ(FilesFoundText(2), "2 files found.");
     EXPECT_EQ(FilesFoundText(0), "0 files found.");
+    EXPECT_EQ(FileTimeText(QDateTime(QDate(2009, 8, 21), QTime(14, 5, 9))), "8/21/09 2:05:09 PM"); // no time zone
     QLocale::setDefault(saved);
 }
 
