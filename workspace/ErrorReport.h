@@ -90,18 +90,16 @@ void guarded(F &&f) noexcept
     }
 }
 
-// F wrapped in guarded(), for connecting to a signal; F may ignore the signal's arguments.
+// F wrapped in guarded(), for connecting to a signal. A handler without parameters becomes a
+// handler without parameters, so that no signal argument (nor a signal's private tag) reaches it.
 template <typename F>
 auto guard(F f)
 {
-    return [f = std::move(f)](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f();
-        });
-    };
+    if constexpr (std::is_invocable_v<const F &>) {
+        return [f = std::move(f)]() { guarded(f); };
+    } else {
+        return [f = std::move(f)](auto &&...args) { guarded([&] { f(std::forward<decltype(args)>(args)...); }); };
+    }
 }
 
 // Delivers an event as the application does; an exception that escapes its handler becomes the

@@ -1,5 +1,6 @@
 #include "workspace/FindFiles.h"
 
+#include "workspace/ErrorReport.h"
 #include "workspace/FindFilesDlg.h"
 
 #include <QApplication>
@@ -239,6 +240,23 @@ void TlxFindFilesThread::Flush()
 }
 
 void TlxFindFilesThread::run()
+{
+    try {
+        Walk();
+    } catch (...) {
+        // Nothing may leave the thread; the error is shown on the user-interface thread and the walk ends.
+        QString message = QStringLiteral("The file search failed.");
+        try {
+            throw;
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(qApp, [message] { HandleUnexpectedException(message); }, Qt::QueuedConnection);
+    }
+}
+
+void TlxFindFilesThread::Walk()
 {
     FSinceFlush.start();
     struct FlushAtEnd {
@@ -528,11 +546,12 @@ TlxFindFilesFrame::TlxFindFilesFrame(QWidget *parent) : QWidget(parent)
     layout->addWidget(lstFiles, 1);
     layout->addWidget(lblStatus);
 
-    connect(btnPause, &QPushButton::clicked, this, &TlxFindFilesFrame::btnPauseClick);
-    connect(header, &QHeaderView::sectionClicked, this, &TlxFindFilesFrame::lstFilesColumnClick);
+    connect(btnPause, &QPushButton::clicked, this, guard([this] { btnPauseClick(); }));
+    connect(header, &QHeaderView::sectionClicked, this, guard([this](int column) { lstFilesColumnClick(column); }));
     connect(lstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TlxFindFilesFrame::lstFilesSelectItem);
-    connect(lstFiles, &QAbstractItemView::doubleClicked, this, &TlxFindFilesFrame::lstFilesDblClick);
+            guard([this] { lstFilesSelectItem(); }));
+    connect(lstFiles, &QAbstractItemView::doubleClicked, this,
+            guard([this](const QModelIndex &index) { lstFilesDblClick(index); }));
 }
 
 TlxFindFilesFrame::~TlxFindFilesFrame() { DetachThread(); }
@@ -562,18 +581,19 @@ void TlxFindFilesFrame::StartSearch()
 
     auto *thread = new TlxFindFilesThread(FSearchMasks, FSearchRoots);
     FThread = thread;
-    connect(thread, &TlxFindFilesThread::OnSearchFolder, this, [this, thread](const QString &folder) {
-        if (FThread == thread)
-            ThreadFolder(folder);
-    });
-    connect(thread, &TlxFindFilesThread::OnFilesFound, this, [this, thread](const QList<TFileData> &files) {
-        if (FThread == thread)
-            ThreadFilesFound(files);
-    });
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (FThread == thread)
-            ThreadTerminated();
-    });
+    // Events of a walker that was replaced or stopped meanwhile are ignored.
+    connect(thread, &TlxFindFilesThread::OnSearchFolder, this, guard([this, thread](const QString &folder) {
+                if (FThread == thread)
+                    ThreadFolder(folder);
+            }));
+    connect(thread, &TlxFindFilesThread::OnFilesFound, this, guard([this, thread](const QList<TFileData> &files) {
+                if (FThread == thread)
+                    ThreadFilesFound(files);
+            }));
+    connect(thread, &QThread::finished, this, guard([this, thread] {
+                if (FThread == thread)
+                    ThreadTerminated();
+            }));
     thread->start(QThread::LowPriority);
 }
 

@@ -87,6 +87,7 @@ protected:
     void run() override;
 
 private:
+    void Walk();
     bool Stopped();
     void SearchFolder(const QByteArray &Folder, dev_t Device);
     void Found(TFileData &&File);
