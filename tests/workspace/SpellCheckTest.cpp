@@ -21,6 +21,10 @@ TEST(SpellCheck, DictionaryThesaurusAndLearnedWords)
         EXPECT_FALSE(spell.CheckWord("rememebr"));
         EXPECT_TRUE(spell.Suggest("rememebr").contains("remember"));
         EXPECT_FALSE(spell.CheckWord("Grandmaw"));
+        EXPECT_TRUE(spell.CheckWord("ann@wrenfold.org")); // addresses are not words
+        spell.Options.Internet = false;
+        EXPECT_FALSE(spell.CheckWord("ann@wrenfold.org"));
+        spell.Options.Internet = true;
         EXPECT_TRUE(spell.AddWord("Grandmaw"));
         EXPECT_TRUE(spell.CheckWord("Grandmaw"));
         const QList<TThesaurusMeaning> meanings = spell.Lookup("Happy"); // looked up in lower case
