@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const int fileDataTypeId = qRegisterMetaType<TFileData>("TFileData");
@@ -293,11 +294,11 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         bool IsFile;
     };
     std::vector<Entry> entries;
-    DIR *dir = ::opendir(Folder.constData());
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(Folder.constData()), ::closedir);
     if (!dir)
         return; // folders that cannot be listed are passed over
-    const int dirFd = ::dirfd(dir);
-    while (const dirent *e = ::readdir(dir)) {
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent *e = ::readdir(dir.get())) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
@@ -343,7 +344,7 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         if (stopped)
             break;
     }
-    ::closedir(dir);
+    dir.reset(); // no folder stays open while the walk goes deeper
     if (stopped)
         return;
 
