@@ -17,3 +17,23 @@ inline void PrintTo(const TFlexDateRange &r, std::ostream *os)
     PrintTo(r.EndDate, os);
     *os << "]";
 }
+
+#include "store/FlexDatesAges.h"
+
+inline void PrintTo(const TFlexAge &a, std::ostream *os)
+{
+    *os << "{M" << a.Months << " D" << a.Days << " mod" << int(a.Modifier) << "}";
+}
+
+inline void PrintTo(const TFlexAgeRange &r, std::ostream *os)
+{
+    *os << "[";
+    PrintTo(r.StartAge, os);
+    *os << " type" << int(r.RangeType) << " ";
+    PrintTo(r.EndAge, os);
+    *os << "]";
+}
+
+#include "store/FlexDatesSegments.h"
+
+inline void PrintTo(const TFlexDateSegment &s, std::ostream *os) { *os << "{" << s.FromDay << ".." << s.ToDay << "}"; }

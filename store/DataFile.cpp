@@ -1,0 +1,137 @@
+#include "store/DataFile.h"
+
+#include "store/Categories.h"
+#include "store/Config.h"
+#include "store/Database.h"
+#include "store/Errors.h"
+#include "store/Repositories.h"
+#include "store/ToDo.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+TWFDataFile::TWFDataFile()
+    : FDatabase(std::make_unique<TWFDatabase>())
+    , FCategories(std::make_unique<TWFCategories>(FDatabase.get()))
+    , FConfig(std::make_unique<TWFConfig>(FDatabase.get()))
+    , FTopics(std::make_unique<TWFTopics>(FDatabase.get(), FCategories.get()))
+    , FToDos(std::make_unique<TWFToDos>(FDatabase.get()))
+    , FRepositories(std::make_unique<TWFRepositories>(FDatabase.get()))
+    , FViews(std::make_unique<TWFViews>(FDatabase.get(), FCategories.get()))
+{
+    // Deleting a category unfiles the topics in memory that point at it.
+    FCategories->SetTopics(FTopics.get());
+}
+
+TWFDataFile::~TWFDataFile()
+{
+    Close();
+    FViews.reset();
+    FRepositories.reset();
+    FToDos.reset();
+    FTopics.reset();
+    FConfig.reset();
+    FCategories.reset();
+    FDatabase.reset();
+}
+
+void TWFDataFile::Open(const QString &fileName)
+{
+    Close();
+    if (!QFileInfo::exists(fileName) && !CreateNew(fileName))
+        throw EWFError(QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
+    if (!FDatabase->Open(fileName))
+        throw EWFError(FDatabase->LastError());
+    FOpened = true;
+    try {
+        // Loading settings inserts the keys a project lacks. In one transaction, so a project that turns
+        // out to be unreadable is left exactly as it was.
+        TWFTransaction transaction(*FDatabase);
+        if (!transaction.Active())
+            throw EWFError(QStringLiteral("%1 cannot be written: %2").arg(fileName, FDatabase->LastError()));
+        if (!FConfig->Load() || !FCategories->Load() || !FTopics->Load())
+            throw EWFError(QStringLiteral("%1 could not be read.").arg(fileName));
+        if (!transaction.Commit())
+            throw EWFError(QStringLiteral("%1 cannot be written: %2").arg(fileName, FDatabase->LastError()));
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+bool TWFDataFile::Close() noexcept
+{
+    bool saved = true;
+    if (IsOpen()) {
+        try {
+            saved = FConfig->Save();
+        } catch (...) {
+            saved = false;
+        }
+    }
+    abandon();
+    return saved;
+}
+
+void TWFDataFile::clearLists() noexcept
+{
+    FRepositories->Clear();
+    FToDos->Clear();
+    FTopics->Clear(); // topics point at categories: they go first
+    FCategories->Clear();
+}
+
+void TWFDataFile::abandon() noexcept
+{
+    clearLists();
+    FDatabase->Close();
+    FOpened = false;
+}
+
+bool TWFDataFile::CreateNew(const QString &fileName)
+{
+    Close();
+    if (!FDatabase->CreateNew(fileName))
+        return false;
+    bool made = false;
+    {
+        TWFTransaction transaction(*FDatabase);
+        made = transaction.Active() && FConfig->CreateTable() && FCategories->CreateTable() &&
+               FTopics->CreateTable() && FToDos->CreateTable() && FRepositories->CreateTable() &&
+               FViews->CreateTable() && transaction.Commit();
+    }
+    FDatabase->Close();
+    if (!made) {
+        // A file without all its tables would only fail later, and less clearly.
+        QFile::remove(fileName);
+        QFile::remove(fileName + QStringLiteral("-journal"));
+    }
+    return made;
+}
+
+bool TWFDataFile::Compact()
+{
+    if (!IsOpen())
+        return false;
+    FRepositories->Purge();
+    FToDos->Purge();
+    FTopics->Purge();
+    return FDatabase->Compact();
+}
+
+QString TWFDataFile::GetFileName() const
+{
+    return FDatabase->FileName();
+}
+
+bool TWFDataFile::IsOpen() const
+{
+    return FOpened && FDatabase->IsConnected();
+}
+
+bool TWFDataFile::IsReadOnly() const
+{
+    return FDatabase->ReadOnly();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The open project: owns the database connection and every table object of the project store, opens a
+// project file (creating it when it does not exist), closes it writing the settings, and compacts it.
+// The main window keeps one for the whole run; every other window reaches the project through it.
+
+#include <QString>
+
+#include <memory>
+
+class TWFCategories;
+class TWFConfig;
+class TWFDatabase;
+class TWFRepositories;
+class TWFToDos;
+class TWFTopics;
+class TWFViews;
+
+class TWFDataFile
+{
+public:
+    // Creates the parts in the order Database, Categories, Config, Topics, ToDos, Repositories, Views.
+    TWFDataFile();
+    // Closes, then frees the parts in the reverse order. Never throws.
+    ~TWFDataFile();
+    TWFDataFile(const TWFDataFile &) = delete;
+    TWFDataFile &operator=(const TWFDataFile &) = delete;
+
+    TWFDatabase *Database() const { return FDatabase.get(); }
+    TWFCategories *Categories() const { return FCategories.get(); }
+    TWFConfig *Config() const { return FConfig.get(); }
+    TWFTopics *Topics() const { return FTopics.get(); }
+    TWFToDos *ToDos() const { return FToDos.get(); }
+    TWFRepositories *Repositories() const { return FRepositories.get(); }
+    TWFViews *Views() const { return FViews.get(); }
+
+    // Closes the current project (saving its settings), creates fileName when no file is there, connects
+    // and loads the settings, the categories and the topics. Raises EWFError when the file cannot be
+    // created, opened or read as a project; the data file is then closed, nothing was written to the
+    // file, and IsOpen() is false.
+    void Open(const QString &fileName);
+    // When a project is open: writes the settings, empties the lists (topics before the categories they
+    // point to) and disconnects. Harmless on a closed data file. Never throws; false when the settings
+    // could not be written.
+    bool Close() noexcept;
+    // Creates a new project file with its six tables, the "Version" key and the views "Home View" (1) and
+    // "Last View" (2), replacing any file of that name, and leaves it closed. False when any step failed;
+    // a file that was only partly made is removed.
+    bool CreateNew(const QString &fileName);
+    // Removes the rows marked deleted and rewrites the open project's file without free space. The
+    // objects in memory stay valid; the settings are not saved. False (with the file as it was) on failure.
+    bool Compact();
+
+    // The open project's path, and still the last one after Close.
+    QString GetFileName() const;
+    bool IsOpen() const;
+    bool IsReadOnly() const;
+
+private:
+    void clearLists() noexcept;
+    void abandon() noexcept; // closes without writing anything
+
+    std::unique_ptr<TWFDatabase> FDatabase;
+    std::unique_ptr<TWFCategories> FCategories;
+    std::unique_ptr<TWFConfig> FConfig;
+    std::unique_ptr<TWFTopics> FTopics;
+    std::unique_ptr<TWFToDos> FToDos;
+    std::unique_ptr<TWFRepositories> FRepositories;
+    std::unique_ptr<TWFViews> FViews;
+    bool FOpened = false;
+};

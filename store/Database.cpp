@@ -1,0 +1,627 @@
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const QDate DayZero(1899, 12, 30);
+constexpr qint64 MSecsPerDay = 86400000;
+// About 27,000 years either side of day zero: far beyond any date the program makes, and small
+// enough that the arithmetic below cannot overflow.
+constexpr double MaxDays = 1.0e7;
+
+QByteArray nativePath(const QString &fileName)
+{
+    // An absolute path never starts with "file:", so SQLite cannot take it for a URI.
+    return QFile::encodeName(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool defaultRename(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Flushes a file (or a folder's entry list) to the disk, so a rename never exposes a file whose
+// contents are still only in the page cache.
+bool syncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Binds params to stmt; returns an error text or an empty string.
+QString bindParams(sqlite3_stmt *stmt, const TWFParams &params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        return QStringLiteral("The statement expects %1 values, %2 were given.").arg(expected).arg(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const int pos = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt, pos);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong u = v.toULongLong();
+            if (u > qulonglong(INT64_MAX))
+                return QStringLiteral("Value %1 is too large to store.").arg(pos);
+            rc = sqlite3_bind_int64(stmt, pos, qint64(u));
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, pos, v.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            // A non-null pointer keeps an empty value an empty BLOB rather than NULL.
+            static const char empty = 0;
+            rc = sqlite3_bind_blob64(stmt, pos, bytes.isEmpty() ? &empty : bytes.constData(),
+                                     sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_double(stmt, pos, DateTimeToDays(v.toDateTime()));
+            break;
+        default:
+            return QStringLiteral("Value %1 has a type that cannot be stored (%2).").arg(pos).arg(v.typeName());
+        }
+        if (rc != SQLITE_OK)
+            return QStringLiteral("Value %1 could not be bound: %2").arg(pos).arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    return {};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+double DateTimeToDays(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0;
+    const QDateTime local = dateTime.toLocalTime();
+    const qint64 day = DayZero.daysTo(local.date());
+    const double fraction = double(local.time().msecsSinceStartOfDay()) / double(MSecsPerDay);
+    return day >= 0 ? double(day) + fraction : double(day) - fraction;
+}
+
+QDateTime DaysToDateTime(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > MaxDays)
+        return {};
+    const double whole = std::trunc(days);
+    qint64 msecs = std::llround(std::fabs(days - whole) * double(MSecsPerDay));
+    QDate date = DayZero.addDays(qint64(whole));
+    if (msecs >= MSecsPerDay) {
+        msecs -= MSecsPerDay;
+        date = date.addDays(1);
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)), Qt::LocalTime);
+}
+
+double NowDays()
+{
+    return DateTimeToDays(QDateTime::currentDateTime());
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFQuery::TWFQuery(sqlite3 *db, sqlite3_stmt *stmt)
+    : FDb(db)
+    , FStmt(stmt)
+{
+}
+
+TWFQuery::~TWFQuery()
+{
+    sqlite3_finalize(FStmt);
+}
+
+void TWFQuery::step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) {
+        FEof = false;
+    } else if (rc == SQLITE_DONE) {
+        FEof = true;
+    } else {
+        FEof = true;
+        throw EWFDatabaseError(QStringLiteral("Reading the project database failed: %1")
+                                   .arg(QString::fromUtf8(sqlite3_errmsg(FDb))));
+    }
+}
+
+void TWFQuery::Next()
+{
+    if (!FEof)
+        step();
+}
+
+int TWFQuery::ColumnCount() const
+{
+    return sqlite3_column_count(FStmt);
+}
+
+bool TWFQuery::IsNull(int column) const
+{
+    return FEof || sqlite3_column_type(FStmt, column) == SQLITE_NULL;
+}
+
+int64_t TWFQuery::AsInt64(int column) const
+{
+    return FEof ? 0 : sqlite3_column_int64(FStmt, column);
+}
+
+double TWFQuery::AsDouble(int column) const
+{
+    return FEof ? 0 : sqlite3_column_double(FStmt, column);
+}
+
+QString TWFQuery::AsString(int column) const
+{
+    if (FEof)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStmt, column)) : QString();
+}
+
+QByteArray TWFQuery::AsBlob(int column) const
+{
+    if (FEof)
+        return {};
+    const void *data = sqlite3_column_blob(FStmt, column);
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return data && size > 0 ? QByteArray(static_cast<const char *>(data), size) : QByteArray();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFDatabase::TWFDatabase()
+    : FRename(defaultRename)
+{
+}
+
+TWFDatabase::~TWFDatabase()
+{
+    Close();
+}
+
+QString TWFDatabase::QuoteStr(const QString &s)
+{
+    if (s.isEmpty())
+        return QStringLiteral("NULL");
+    QString quoted = s;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString TWFDatabase::CutText(const QString &s, int maxLen)
+{
+    if (maxLen <= 0)
+        return {};
+    if (s.size() <= maxLen)
+        return s;
+    qsizetype len = maxLen;
+    // Never keep the first half of a pair whose second half falls beyond the cut.
+    if (s.at(len - 1).isHighSurrogate() && s.at(len).isLowSurrogate())
+        --len;
+    return s.left(len);
+}
+
+QString TWFDatabase::QuoteStrMax(const QString &s, int maxLen)
+{
+    return QuoteStr(CutText(s, maxLen));
+}
+
+QVariant TWFDatabase::TextValue(const QString &s, int maxLen)
+{
+    const QString cut = CutText(s, maxLen);
+    return cut.isEmpty() ? QVariant() : QVariant(cut);
+}
+
+void TWFDatabase::setError(const QString &message)
+{
+    FLastError = message;
+}
+
+void TWFDatabase::setSqliteError(const QString &context)
+{
+    FLastError = context + QStringLiteral(": ") + QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : "not connected");
+}
+
+sqlite3_stmt *TWFDatabase::prepare(const QString &sql, const TWFParams &params)
+{
+    if (!FDb) {
+        setError(QStringLiteral("The project database is not open."));
+        return nullptr;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(FDb, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
+        setSqliteError(QStringLiteral("The statement could not be prepared"));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        setError(QStringLiteral("The statement is empty."));
+        return nullptr;
+    }
+    // One statement per call: anything after it other than blanks and semicolons is refused.
+    for (const char *p = tail; p && *p; ++p) {
+        if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') {
+            sqlite3_finalize(stmt);
+            setError(QStringLiteral("Only one statement may be run at a time."));
+            return nullptr;
+        }
+    }
+    const QString bindError = bindParams(stmt, params);
+    if (!bindError.isEmpty()) {
+        sqlite3_finalize(stmt);
+        setError(bindError);
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool TWFDatabase::Execute(const QString &sql, const TWFParams &params)
+{
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE)
+        setSqliteError(QStringLiteral("The statement failed"));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::unique_ptr<TWFQuery> TWFDatabase::OpenQuery(const QString &sql, const TWFParams &params)
+{
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        throw EWFDatabaseError(FLastError);
+    std::unique_ptr<TWFQuery> query(new TWFQuery(FDb, stmt));
+    try {
+        query->step();
+    } catch (const EWFDatabaseError &e) {
+        setError(e.Message());
+        throw;
+    }
+    return query;
+}
+
+int64_t TWFDatabase::LastInsertID() const
+{
+    return FDb ? sqlite3_last_insert_rowid(FDb) : 0;
+}
+
+int TWFDatabase::Changes() const
+{
+    return FDb ? sqlite3_changes(FDb) : 0;
+}
+
+bool TWFDatabase::connect(const QString &fileName, bool create)
+{
+    if (fileName.isEmpty()) {
+        setError(QStringLiteral("No project file was named."));
+        return false;
+    }
+    const QByteArray path = nativePath(fileName);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_EXRESCODE;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        setError(QStringLiteral("%1 could not be opened: %2")
+                     .arg(fileName, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    FDb = db;
+    sqlite3_busy_timeout(FDb, 2000);
+    // SQLite reads nothing until the first statement: read the schema now so that a file that is
+    // not a database is refused here and not by some later query.
+    sqlite3_stmt *probe = nullptr;
+    int rc = sqlite3_prepare_v2(FDb, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_ROW) {
+        setSqliteError(fileName + QStringLiteral(" is not a readable project database"));
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool TWFDatabase::Open(const QString &fileName)
+{
+    Close();
+    FFileName = fileName;
+    FReadOnly = false;
+    if (!QFileInfo(fileName).isFile()) {
+        setError(QStringLiteral("%1 does not exist.").arg(fileName));
+        return false;
+    }
+    return connect(fileName, false);
+}
+
+void TWFDatabase::Close()
+{
+    if (FDb) {
+        // Statements still open (a query the caller kept) finish first; the connection closes after them.
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+    }
+    FReadOnly = false;
+}
+
+bool TWFDatabase::CreateNew(const QString &fileName)
+{
+    Close();
+    FFileName = fileName;
+    FReadOnly = false;
+    if (fileName.isEmpty()) {
+        setError(QStringLiteral("No project file was named."));
+        return false;
+    }
+    // A journal left beside an old file of this name would be played back into the new one.
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = fileName + suffix;
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            setError(QStringLiteral("%1 could not be replaced.").arg(path));
+            return false;
+        }
+    }
+    if (!connect(fileName, true))
+        return false;
+    if (!Execute(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationID))) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void TWFDatabase::SetRenameFunction(RenameFunction rename)
+{
+    FRename = rename ? std::move(rename) : RenameFunction(defaultRename);
+}
+
+bool TWFDatabase::Compact()
+{
+    if (FFileName.isEmpty()) {
+        setError(QStringLiteral("No project file is open."));
+        return false;
+    }
+    if (!IsConnected() && !Open(FFileName))
+        return false;
+
+    // Through a symbolic link the real file is compacted in its own folder; renaming over the link
+    // would replace the link and leave the file it points at as it was.
+    const QFileInfo link(FFileName);
+    const QFileInfo info(link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath());
+    const QString target = info.absoluteFilePath();
+    // A fresh, unguessable name in the project's own folder, so the final rename stays on one file system.
+    QTemporaryFile temp(QDir(info.absolutePath()).filePath(QStringLiteral("TEMP") + info.fileName() + QStringLiteral(".XXXXXX")));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        setError(QStringLiteral("No temporary file could be made beside %1: %2").arg(FFileName, temp.errorString()));
+        return false;
+    }
+    const QString tempPath = temp.fileName();
+    temp.close();
+
+    auto fail = [&](const QString &message) {
+        QFile::remove(tempPath);
+        if (!IsConnected())
+            Open(FFileName);
+        setError(message); // after Open, so its outcome does not hide the cause
+        return false;
+    };
+
+    if (!Execute(QStringLiteral("VACUUM INTO ?"), {tempPath}))
+        return fail(QStringLiteral("The project could not be compacted: %1").arg(FLastError));
+    Close();
+    if (!syncPath(tempPath, false))
+        return fail(QStringLiteral("The compacted copy could not be written to the disk."));
+    QFile::setPermissions(tempPath, QFile::permissions(target));
+    if (!FRename(tempPath, target))
+        return fail(QStringLiteral("The compacted copy could not replace %1.").arg(FFileName));
+    syncPath(info.absolutePath(), true);
+    return Open(FFileName);
+}
+
+bool TWFDatabase::InTransaction() const
+{
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
+
+bool TWFDatabase::BeginTransaction()
+{
+    return Execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool TWFDatabase::Commit()
+{
+    return Execute(QStringLiteral("COMMIT"));
+}
+
+bool TWFDatabase::Rollback()
+{
+    return Execute(QStringLiteral("ROLLBACK"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFTransaction::TWFTransaction(TWFDatabase &database)
+    : FDatabase(database)
+{
+    if (FDatabase.InTransaction())
+        FJoined = true;
+    else
+        FStarted = FDatabase.BeginTransaction();
+}
+
+TWFTransaction::~TWFTransaction()
+{
+    if (FStarted && FDatabase.InTransaction())
+        FDatabase.Rollback();
+}
+
+bool TWFTransaction::Commit()
+{
+    if (FJoined)
+        return true;
+    if (!FStarted)
+        return false;
+    FStarted = false;
+    if (FDatabase.Commit())
+        return true;
+    if (FDatabase.InTransaction())
+        FDatabase.Rollback();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFDatabaseItems::TWFDatabaseItems(TWFDatabase *database)
+    : FDatabase(database)
+{
+}
+
+TWFDatabaseItems::~TWFDatabaseItems()
+{
+    Clear();
+}
+
+bool TWFDatabaseItems::CreateTable()
+{
+    return true;
+}
+
+void TWFDatabaseItems::Purge()
+{
+}
+
+bool TWFDatabaseItems::Load()
+{
+    Clear();
+    FSorted = true;
+    return true;
+}
+
+bool TWFDatabaseItems::Save()
+{
+    return true;
+}
+
+TWFDatabaseItem *TWFDatabaseItems::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return FList[size_t(index)].get();
+}
+
+void TWFDatabaseItems::Clear()
+{
+    FList.clear();
+}
+
+void TWFDatabaseItems::SortByID()
+{
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const auto &a, const auto &b) { return a->ID < b->ID; });
+    FSorted = true;
+}
+
+void TWFDatabaseItems::Sort(const CompareFunction &compare)
+{
+    std::stable_sort(FList.begin(), FList.end(),
+                     [&compare](const auto &a, const auto &b) { return compare(a.get(), b.get()) < 0; });
+    FSorted = false;
+}
+
+TWFDatabaseItem *TWFDatabaseItems::FindByID(int32_t id)
+{
+    if (!FSorted)
+        SortByID();
+    qsizetype low = 0;
+    qsizetype high = qsizetype(FList.size()) - 1;
+    while (low <= high) {
+        const qsizetype middle = low + (high - low) / 2;
+        TWFDatabaseItem *item = FList[size_t(middle)].get();
+        if (item->ID == id)
+            return item;
+        if (id < item->ID)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+int TWFDatabaseItems::Add(TWFDatabaseItem *item)
+{
+    if (!item)
+        return -1;
+    FList.emplace_back(item);
+    FSorted = false;
+    return Count() - 1;
+}
+
+int TWFDatabaseItems::IndexOf(const TWFDatabaseItem *item) const
+{
+    for (size_t i = 0; i < FList.size(); ++i)
+        if (FList[i].get() == item)
+            return int(i);
+    return -1;
+}
+
+void TWFDatabaseItems::Remove(TWFDatabaseItem *item)
+{
+    const int index = IndexOf(item);
+    if (index >= 0)
+        FList.erase(FList.begin() + index);
+}

@@ -1,0 +1,213 @@
+#pragma once
+// The project file's database connection and the bases of the row lists kept in memory.
+//
+// A project is one SQLite file. TWFDatabase is a thin owner of the connection: statements that change
+// data report success as a bool and never throw, queries throw EWFDatabaseError. Every value reaches
+// SQLite as a bound parameter (`?`), so no text taken from the user or a file is ever parsed as SQL.
+
+#include "store/Errors.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Raised by a query that cannot be prepared or stepped, or that runs on a closed connection.
+class EWFDatabaseError : public EWFError {
+public:
+    using EWFError::EWFError;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Times: every stored time is a day count with a fraction, days since 30 December 1899 in local time.
+// A negative count keeps its fraction as a positive time of day (-1.25 is 29 December 1899, 06:00),
+// so values written by older tools read back as the same moment.
+
+double DateTimeToDays(const QDateTime &dateTime); // an invalid QDateTime gives 0
+QDateTime DaysToDateTime(double days);             // NaN, infinities and absurd values give an invalid QDateTime
+double NowDays();                                  // the program's own "now", bound where a row is stamped
+// A column default (for CREATE TABLE) that stamps a row inserted without a time the same way.
+inline constexpr const char *NowDaysDefault = "(julianday('now','localtime') - 2415018.5)";
+
+// Values bound to the `?` markers of a statement, in order. An invalid QVariant binds NULL; integers,
+// bool, double, QString (UTF-8 TEXT), QByteArray (BLOB) and QDateTime (REAL day count) are accepted.
+using TWFParams = QList<QVariant>;
+
+// ---------------------------------------------------------------------------------------------------
+// An open, read-only result of OpenQuery. It is positioned on its first row when returned; read the
+// columns of the current row by position, Next() to move on, until Eof(). Stepping errors throw.
+class TWFQuery {
+public:
+    ~TWFQuery();
+    TWFQuery(const TWFQuery &) = delete;
+    TWFQuery &operator=(const TWFQuery &) = delete;
+
+    bool Eof() const { return FEof; }
+    void Next();
+
+    int ColumnCount() const;
+    bool IsNull(int column) const;
+    int64_t AsInt64(int column) const; // NULL reads 0
+    double AsDouble(int column) const; // NULL reads 0
+    QString AsString(int column) const; // NULL reads empty
+    QByteArray AsBlob(int column) const; // NULL reads empty
+
+private:
+    friend class TWFDatabase;
+    TWFQuery(sqlite3 *db, sqlite3_stmt *stmt);
+    void step();
+
+    sqlite3 *FDb;
+    sqlite3_stmt *FStmt;
+    bool FEof = true;
+};
+
+// ---------------------------------------------------------------------------------------------------
+class TWFDatabase {
+public:
+    // Written into every new project file's header so the file can be told from other SQLite files.
+    static constexpr int32_t ApplicationID = 0x57464C44; // "WFLD"
+
+    TWFDatabase();
+    ~TWFDatabase();
+    TWFDatabase(const TWFDatabase &) = delete;
+    TWFDatabase &operator=(const TWFDatabase &) = delete;
+
+    bool IsConnected() const { return FDb != nullptr; }
+    // The path last given to Open or CreateNew; kept after Close.
+    const QString &FileName() const { return FFileName; }
+    bool ReadOnly() const { return FReadOnly; }
+
+    // SQL literal of a text: "NULL" for an empty text, else single-quoted with every quote doubled.
+    static QString QuoteStr(const QString &s);
+    // QuoteStr of s cut to maxLen characters before the quotes are doubled.
+    static QString QuoteStrMax(const QString &s, int maxLen);
+    // s cut to at most maxLen UTF-16 units, never between the two halves of a surrogate pair.
+    static QString CutText(const QString &s, int maxLen);
+    // The bound counterpart of QuoteStrMax: NULL for an empty text, else the text cut to maxLen.
+    static QVariant TextValue(const QString &s, int maxLen = 255);
+
+    // Runs one statement; true when it ran to its end. Failures (closed connection, bad SQL, constraint)
+    // give false and are kept in LastError(); nothing is thrown.
+    bool Execute(const QString &sql, const TWFParams &params = {});
+    // Prepares, binds and opens a query positioned on its first row. Throws EWFDatabaseError.
+    std::unique_ptr<TWFQuery> OpenQuery(const QString &sql, const TWFParams &params = {});
+
+    int64_t LastInsertID() const; // rowid of the last successful INSERT on this connection
+    int Changes() const;          // rows changed by the last finished statement
+    // Message of the most recent failure (kept until the next failure).
+    const QString &LastError() const { return FLastError; }
+
+    // Connects to an existing project file. Never creates a file; false for a missing path or a file
+    // that is not an SQLite database (a read is forced to tell). FileName is set either way.
+    bool Open(const QString &fileName);
+    void Close();
+    // Deletes an existing file of that name, creates an empty project file and leaves it connected.
+    bool CreateNew(const QString &fileName);
+    // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
+    // On any failure the original file stays as it was and false is returned. Connected afterwards
+    // whenever the file can be opened.
+    bool Compact();
+
+    // Transactions for bulk work; see TWFTransaction for the usual way to use them.
+    bool InTransaction() const;
+    bool BeginTransaction();
+    bool Commit();
+    bool Rollback();
+
+    // The rename Compact uses to put the compacted copy in place; replaceable so tests can make it
+    // fail. Returns true on success.
+    using RenameFunction = std::function<bool(const QString &from, const QString &to)>;
+    void SetRenameFunction(RenameFunction rename);
+
+private:
+    sqlite3_stmt *prepare(const QString &sql, const TWFParams &params); // null on failure (FLastError set)
+    bool connect(const QString &fileName, bool create);
+    void setError(const QString &message);
+    void setSqliteError(const QString &context);
+
+    sqlite3 *FDb = nullptr;
+    QString FFileName;
+    bool FReadOnly = false;
+    QString FLastError;
+    RenameFunction FRename;
+};
+
+// Runs a block of statements in one transaction: begun by the constructor, rolled back by the destructor
+// unless Commit() succeeded. Inside a transaction that is already open it joins it and leaves commit or
+// rollback to the outer owner.
+class TWFTransaction {
+public:
+    explicit TWFTransaction(TWFDatabase &database);
+    ~TWFTransaction();
+    TWFTransaction(const TWFTransaction &) = delete;
+    TWFTransaction &operator=(const TWFTransaction &) = delete;
+
+    bool Active() const { return FStarted || FJoined; }
+    bool Commit();
+
+private:
+    TWFDatabase &FDatabase;
+    bool FStarted = false; // this guard began the transaction
+    bool FJoined = false;  // an outer transaction was already open
+};
+
+// ---------------------------------------------------------------------------------------------------
+// A row of a table held in memory. A row without a database (detached) changes only memory.
+class TWFDatabaseItem {
+public:
+    explicit TWFDatabaseItem(TWFDatabase *database = nullptr)
+        : Database(database)
+    {
+    }
+    virtual ~TWFDatabaseItem() = default;
+    TWFDatabaseItem(const TWFDatabaseItem &) = delete;
+    TWFDatabaseItem &operator=(const TWFDatabaseItem &) = delete;
+
+    TWFDatabase *Database = nullptr;
+    int32_t ID = 0; // 0 while the row is not stored
+};
+
+// The object that stands for one table: owns the rows it holds in memory and knows whether they are
+// in ascending ID order, so lookups by ID can search by halving.
+class TWFDatabaseItems {
+public:
+    using CompareFunction = std::function<int(const TWFDatabaseItem *, const TWFDatabaseItem *)>;
+
+    explicit TWFDatabaseItems(TWFDatabase *database);
+    virtual ~TWFDatabaseItems();
+    TWFDatabaseItems(const TWFDatabaseItems &) = delete;
+    TWFDatabaseItems &operator=(const TWFDatabaseItems &) = delete;
+
+    virtual bool CreateTable(); // creates the table(s) in a new project file
+    virtual void Purge();       // removes rows marked deleted
+    virtual bool Load();        // base: frees every row, Sorted true
+    virtual bool Save();        // writes state held only in memory
+
+    TWFDatabase *Database() const { return FDatabase; }
+    bool Sorted() const { return FSorted; }
+    int Count() const { return int(FList.size()); }
+    TWFDatabaseItem *GetItem(int index) const; // null out of range
+    void Clear();                              // frees every row; Sorted unchanged
+    void SortByID();
+    void Sort(const CompareFunction &compare); // Sorted false afterwards
+    // Null when absent. Sorts the list into ID order first when it is not known to be in it.
+    TWFDatabaseItem *FindByID(int32_t id);
+    int Add(TWFDatabaseItem *item); // takes ownership; returns the index; Sorted false
+    void Remove(TWFDatabaseItem *item); // takes the row out and frees it
+    int IndexOf(const TWFDatabaseItem *item) const;
+
+protected:
+    TWFDatabase *FDatabase;
+    std::vector<std::unique_ptr<TWFDatabaseItem>> FList;
+    bool FSorted = false;
+};

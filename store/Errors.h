@@ -1,0 +1,22 @@
+#pragma once
+// The one base of every exception the program raises itself. Callers that report errors to the user
+// catch this type; anything else reaching the error dialog is unexpected.
+
+#include <QString>
+
+#include <stdexcept>
+
+class EWFError : public std::runtime_error {
+public:
+    explicit EWFError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , FMessage(message)
+    {
+    }
+
+    // The message as the program shows it (what() holds the same text as UTF-8).
+    const QString &Message() const noexcept { return FMessage; }
+
+private:
+    QString FMessage;
+};

@@ -1,0 +1,129 @@
+#pragma once
+// Flexible dates as text: reading what users type (5 May 1950, abt 1950, 12/25/1950, between 1950 and
+// 1955, 1950-1955) and printing dates and ranges in a short and a long form.
+//
+// Parsing never throws and never overflows: every parse returns its value and an error flag, whatever the
+// input (any length, any characters). Printing never fails and always uses the fixed English words below,
+// whatever the user's locale; only the day/month order of dates typed with digits follows the locale.
+
+#include "store/FlexDates.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TKeyKind : uint8_t {
+    kkIgnore = 0,   // the word is skipped
+    kkUnit = 1,     // a month (dates) or an age unit (ages)
+    kkModifier = 2, // Value is a TFlexModifier
+    kkRange = 3,    // Value is a TFlexRangeType
+};
+
+// One row of a keyword table. A word matches a row when it begins with Key; the first matching row of a
+// table wins, so a one-letter key catches every word that starts with that letter.
+struct TKeyPair {
+    std::string_view Key; // upper case
+    TKeyKind Kind;
+    uint8_t Value;
+};
+
+inline constexpr std::array<TKeyPair, 9> RangeKeywords{{
+    {"AND", kkRange, rtAnd},
+    {"BET", kkRange, rtBetween},
+    {"BTW", kkRange, rtBetween},
+    {"FRO", kkRange, rtFromTo},
+    {"FRM", kkRange, rtFromTo},
+    {"OR", kkRange, rtOr},
+    {"THR", kkRange, rtThrough},
+    {"TO", kkRange, rtTo},
+    {"UNT", kkRange, rtUntil},
+}};
+
+inline constexpr std::array<TKeyPair, 25> DateKeywords{{
+    {"SUN", kkIgnore, 0},       {"MON", kkIgnore, 0},         {"TUE", kkIgnore, 0},
+    {"WED", kkIgnore, 0},       {"THU", kkIgnore, 0},         {"FRI", kkIgnore, 0},
+    {"SAT", kkIgnore, 0},       {"JAN", kkUnit, 1},           {"FEB", kkUnit, 2},
+    {"MAR", kkUnit, 3},         {"APR", kkUnit, 4},           {"MAY", kkUnit, 5},
+    {"JUN", kkUnit, 6},         {"JUL", kkUnit, 7},           {"AUG", kkUnit, 8},
+    {"SEP", kkUnit, 9},         {"OCT", kkUnit, 10},          {"NOV", kkUnit, 11},
+    {"DEC", kkUnit, 12},        {"ABO", kkModifier, fmAbout}, {"ABT", kkModifier, fmAbout},
+    {"AFT", kkModifier, fmAfter}, {"BEF", kkModifier, fmBefore}, {"CAL", kkModifier, fmCalculated},
+    {"EST", kkModifier, fmEstimated},
+}};
+
+// Printing tables. Month and weekday tables are indexed by their own numbers (month 1..12, weekday
+// 1 = Sunday..7 = Saturday); entry 0 is empty. Modifier tables are indexed by TFlexModifier.
+inline constexpr std::array<std::string_view, 13> MonthAbbrevs{
+    "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+inline constexpr std::array<std::string_view, 13> MonthNames{
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
+inline constexpr std::array<std::string_view, 7> ModifierAbbrevs{"", "Abt. ", "Aft. ", "Bef. ",
+                                                                 "Calc. ", "Est. ", ""};
+inline constexpr std::array<std::string_view, 7> ModifierNames{"", "About ", "After ", "Before ",
+                                                               "Calculated ", "Estimated ", ""};
+inline constexpr std::array<std::string_view, 8> WeekdayNames{
+    "", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// The first row of table whose key begins word, or nullptr. word must already be upper case.
+const TKeyPair *FindKeyword(std::span<const TKeyPair> table, std::string_view word);
+
+// Day/month order of dates typed with digits only (12/25/1950 against 25/12/1950).
+enum class TDateOrder : uint8_t { DayFirst, MonthFirst };
+
+// The order a short date format implies: upper-cased, the first D or M in it decides; M means month
+// first, anything else (a format without either letter too) day first.
+TDateOrder DateOrderFromFormat(QStringView shortDateFormat);
+// The order the reader uses now: the one set with SetFlexDateOrder, else the order of
+// QLocale::system()'s short date format (read once).
+TDateOrder FlexDateOrder();
+// Fixes the order for this process (tests, or a preference); nullopt follows the system locale again.
+void SetFlexDateOrder(std::optional<TDateOrder> order);
+
+// Cleans a text into upper-case ASCII words: blanks, "-", "/", digits and ASCII letters stay, every other
+// character becomes a blank, a blank separates letters from digits; trimmed.
+QString CleanDateText(QStringView text);
+
+// Splits a range text at its range word (and, between, from, or, through, to, until, a single dash).
+// The two texts come back cleaned; range words are dropped. A second range word after the end part began
+// is an Error.
+void SplitRangeText(QStringView text, QString &startText, QString &endText, TFlexRangeType &rangeType,
+                    bool &error);
+
+// Reads one date. On Error the date holds the parts read so far, not normalised; callers treat it as
+// invalid (except where they choose to use it as read).
+TFlexDate TextToFlexDate(QStringView text, bool &error);
+
+// Reads a date or a range, filling the missing month or year of one end from the other
+// (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
+TFlexDateRange TextToFlexDateRange(QStringView text, bool &error);
+
+// 1 = Sunday .. 7 = Saturday for Gregorian dates from 1753; 0 for earlier years or a month or day that
+// is not set.
+uint8_t FlexDayOfWeek(int year, int month, int day);
+
+QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday);
+QString JoinRangeText(TFlexRangeType rangeType, const QString &startText, const QString &endText,
+                      bool longForm);
+// Prints the range as it is (not normalised first).
+QString FlexDateRangeToText(const TFlexDateRange &range, bool longForm, bool showWeekday);
+
+// Shared with the age reader: the same cleaning and splitting over plain ASCII strings, so a text is
+// converted from UTF-16 once.
+namespace FlexText {
+std::string Clean(QStringView text);
+void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
+           bool &error);
+// The blank-separated words of a cleaned text.
+std::vector<std::string_view> Words(std::string_view text);
+// True when word is one or more ASCII digits. value saturates at NumberCap, so any digit run reads
+// without overflow and compares above every limit the readers check.
+inline constexpr int64_t NumberCap = 1000000000000LL;
+bool ParseWholeNumber(std::string_view word, int64_t &value);
+} // namespace FlexText

@@ -1,0 +1,250 @@
+#include "store/Topics.h"
+
+#include "store/Categories.h"
+#include "store/ZlibStreams.h"
+
+#include <QDir>
+#include <QIODevice>
+#include <QTemporaryFile>
+
+namespace {
+
+int32_t categoryID(const TWFCategory *category)
+{
+    return category ? category->ID : 0;
+}
+
+} // namespace
+
+QString NewTempFileName()
+{
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("~XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    const QString name = file.fileName();
+    file.close();
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFTopic::TWFTopic(TWFDatabase *database)
+    : TWFDatabaseItem(database)
+    , FDateRange(ClearedFlexDateRange())
+{
+    FCreated = FModified = NowDays();
+}
+
+TWFTopic::TWFTopic(TWFDatabase *database, LoadedTag)
+    : TWFDatabaseItem(database)
+{
+}
+
+void TWFTopic::SetCategory(TWFCategory *category)
+{
+    if (category == FCategory)
+        return;
+    FCategory = category;
+    FModified = NowDays();
+    if (Database)
+        Database->Execute(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
+                          {categoryID(category), FModified, ID});
+}
+
+void TWFTopic::SetStatus(TTopicStatus status)
+{
+    if (status == FStatus)
+        return;
+    FStatus = status;
+    FModified = NowDays();
+    if (Database)
+        Database->Execute(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
+                          {TopicStatusToByte(status), FModified, ID});
+}
+
+void TWFTopic::Update(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status)
+{
+    if (title == FTitle && category == FCategory && CompareFlexDateRanges(range, FDateRange) == 0 && status == FStatus)
+        return;
+    FTitle = title;
+    FCategory = category;
+    FDateRange = range;
+    FStatus = status;
+    FModified = NowDays();
+    if (!Database)
+        return;
+    TFlexDateKey startKey = EmptyDateKey;
+    TFlexDateKey endKey = EmptyDateKey;
+    uint8_t rangeType = 0;
+    FlexDateRangeToKeys(range, startKey, endKey, rangeType);
+    Database->Execute(QStringLiteral("UPDATE Topics SET Title=?, DateStart=?, DateEnd=?, DateMods=?, "
+                                     "Category=?, Status=?, Modified=? WHERE ID=?"),
+                      {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
+                       categoryID(category), TopicStatusToByte(status), FModified, ID});
+}
+
+QByteArray TWFTopic::storedData() const
+{
+    if (!Database)
+        return {};
+    auto query = Database->OpenQuery(QStringLiteral("SELECT Data FROM Topics WHERE ID=?"), {ID});
+    return query->Eof() ? QByteArray() : query->AsBlob(0);
+}
+
+QByteArray TWFTopic::GetDocument() const
+{
+    const QByteArray data = storedData();
+    if (data.isEmpty())
+        return {};
+    return ZlibInflate(data, MaxDocumentSize);
+}
+
+void TWFTopic::SetDocument(const QByteArray &document)
+{
+    if (!Database)
+        return;
+    if (document.size() > MaxDocumentSize)
+        throw EWFError(QStringLiteral("The document is too large to store (%1 bytes).").arg(document.size()));
+    const QByteArray data = document.isEmpty() ? QByteArray() : ZlibDeflate(document, ZlibLevel);
+    const double now = NowDays();
+    if (Database->Execute(QStringLiteral("UPDATE Topics SET Data=?, Modified=? WHERE ID=?"), {data, now, ID})
+        && Database->Changes() > 0)
+        FModified = now;
+}
+
+std::unique_ptr<QFile> TWFTopic::DumpDocument(const QString &fileName) const
+{
+    const QString name = fileName.isEmpty() ? NewTempFileName() : fileName;
+    if (name.isEmpty())
+        throw EWFError(QStringLiteral("No temporary file could be created."));
+    auto file = std::make_unique<QFile>(name);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw EWFError(QStringLiteral("%1 could not be created: %2").arg(name, file->errorString()));
+    const QByteArray data = storedData();
+    if (!data.isEmpty()) {
+        try {
+            ZlibInflate(data, MaxDocumentSize,
+                        [&file](const char *bytes, qsizetype size) { file->write(bytes, size); });
+        } catch (const EWFCompressionError &) {
+            // What was unpacked before the damage is kept: the dump exists to look at such documents.
+        }
+    }
+    file->seek(0);
+    return file;
+}
+
+void TWFTopic::LoadDump(QIODevice *stream)
+{
+    if (!stream)
+        return;
+    stream->seek(0);
+    const QByteArray document = stream->read(MaxDocumentSize + 1);
+    SetDocument(document);
+    stream->seek(0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TWFTopics::TWFTopics(TWFDatabase *database, TWFCategories *categories)
+    : TWFDatabaseItems(database)
+    , FCategories(categories)
+{
+}
+
+bool TWFTopics::CreateTable()
+{
+    if (!FDatabase)
+        return false;
+    return FDatabase->Execute(
+               QStringLiteral("CREATE TABLE Topics (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category INTEGER DEFAULT 0, "
+                              "Deleted INTEGER DEFAULT 0, Status INTEGER DEFAULT 0, Title TEXT, "
+                              "DateStart INTEGER DEFAULT %1, DateEnd INTEGER DEFAULT %1, DateMods INTEGER DEFAULT 0, "
+                              "Created REAL DEFAULT %2, Modified REAL DEFAULT %2, Data BLOB )")
+                   .arg(EmptyDateKey)
+                   .arg(QLatin1String(NowDaysDefault)))
+        && FDatabase->Execute(QStringLiteral("CREATE INDEX idxTDeleted ON Topics (Deleted)"));
+}
+
+void TWFTopics::Purge()
+{
+    if (FDatabase)
+        FDatabase->Execute(QStringLiteral("DELETE FROM Topics WHERE Deleted <> 0"));
+}
+
+bool TWFTopics::Load()
+{
+    TWFDatabaseItems::Load();
+    if (!FDatabase)
+        return false;
+    // "+Deleted" keeps SQLite off the Deleted index: nearly every row is live, so one walk of the table
+    // in ID order is about twice as fast as an index lookup per row followed by a sort.
+    auto query = FDatabase->OpenQuery(
+        QStringLiteral("SELECT ID, Title, DateStart, DateEnd, DateMods, Category, Status, Created, Modified "
+                       "FROM Topics WHERE +Deleted=0 ORDER BY ID"));
+    for (; !query->Eof(); query->Next()) {
+        auto topic = std::unique_ptr<TWFTopic>(new TWFTopic(FDatabase, TWFTopic::LoadedTag{}));
+        topic->ID = int32_t(query->AsInt64(0));
+        topic->FTitle = query->AsString(1);
+        topic->FDateRange = KeysToFlexDateRange(query->AsInt64(2), query->AsInt64(3), uint8_t(query->AsInt64(4)));
+        const int64_t category = query->AsInt64(5);
+        if (category != 0 && FCategories && category >= INT32_MIN && category <= INT32_MAX)
+            topic->FCategory = FCategories->FindByID(int32_t(category));
+        topic->FStatus = ByteToTopicStatus(uint8_t(query->AsInt64(6)));
+        topic->FCreated = query->AsDouble(7);
+        topic->FModified = query->AsDouble(8);
+        TWFDatabaseItems::Add(topic.release());
+    }
+    return true;
+}
+
+TWFTopic *TWFTopics::Add(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status)
+{
+    if (!FDatabase)
+        return nullptr;
+    auto topic = std::make_unique<TWFTopic>(FDatabase);
+    topic->FTitle = title;
+    topic->FCategory = category;
+    topic->FDateRange = range;
+    topic->FStatus = status;
+    TFlexDateKey startKey = EmptyDateKey;
+    TFlexDateKey endKey = EmptyDateKey;
+    uint8_t rangeType = 0;
+    FlexDateRangeToKeys(range, startKey, endKey, rangeType);
+    if (!FDatabase->Execute(QStringLiteral("INSERT INTO Topics (Title, DateStart, DateEnd, DateMods, Category, Status, "
+                                           "Created, Modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
+                             categoryID(category), TopicStatusToByte(status), topic->FCreated, topic->FModified}))
+        return nullptr;
+    const int64_t id = FDatabase->LastInsertID();
+    if (id <= 0 || id > INT32_MAX)
+        return nullptr;
+    topic->ID = int32_t(id);
+    TWFTopic *result = topic.get();
+    TWFDatabaseItems::Add(topic.release());
+    return result;
+}
+
+bool TWFTopics::Delete(TWFTopic *topic)
+{
+    if (!topic)
+        return false;
+    bool ok = false;
+    if (FDatabase) {
+        ok = FDatabase->Execute(QStringLiteral("UPDATE Topics SET Deleted=1 WHERE ID=?"), {topic->ID})
+            && FDatabase->Execute(QStringLiteral("UPDATE ToDo SET Deleted=1 WHERE Topic=?"), {topic->ID});
+    }
+    Remove(topic);
+    return ok;
+}
+
+void TWFTopics::ClearCategory(const TWFCategory *category)
+{
+    if (!category)
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        TWFTopic *topic = GetTopic(i);
+        if (topic->FCategory == category)
+            topic->FCategory = nullptr;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The topics of a project. Every change made through these objects is written to the Topics table at
+// once by one statement, and only when a value really changes; a topic's document is not held in
+// memory but read from and written to its Data column on demand, as one zlib stream.
+
+#include "store/Database.h"
+#include "store/FlexDates.h"
+#include "store/TopicStatus.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class TWFCategory;
+class TWFCategories;
+
+// A new empty file with an unguessable name in the user's temporary folder; empty when none could be
+// made. The caller owns and removes the file.
+QString NewTempFileName();
+
+class TWFTopic : public TWFDatabaseItem {
+public:
+    // Documents beyond this size are neither stored nor unpacked: a damaged or hostile Data value
+    // cannot make the program allocate without bound.
+    static constexpr qint64 MaxDocumentSize = qint64(256) * 1024 * 1024;
+
+    // An empty, unfiled, not started topic stamped with the current time.
+    explicit TWFTopic(TWFDatabase *database = nullptr);
+
+    const QString &Title() const { return FTitle; }
+    TWFCategory *Category() const { return FCategory; }
+    const TFlexDateRange &DateRange() const { return FDateRange; }
+    TTopicStatus Status() const { return FStatus; }
+    double Created() const { return FCreated; }   // days since 30 Dec 1899, local time
+    double Modified() const { return FModified; } // days since 30 Dec 1899, local time
+
+    // Setters change memory and, when attached to a database and the value differs, the row.
+    void SetCategory(TWFCategory *category);
+    void SetStatus(TTopicStatus status);
+    // Sets all four header fields with one statement when any of them differs (titles compare
+    // case-sensitively, ranges by their keys).
+    void Update(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status);
+
+    // The stored document; empty when there is none (or no database / no row). Throws EWFError for a
+    // Data value that is not one complete zlib stream, or one that unpacks beyond MaxDocumentSize.
+    QByteArray GetDocument() const;
+    // Stores document deflated (an empty document empties Data) and stamps Modified. Throws EWFError
+    // for a document beyond MaxDocumentSize. Nothing happens for a detached topic.
+    void SetDocument(const QByteArray &document);
+    // Writes the unpacked document into fileName (a new temporary file when empty) and returns that
+    // file open for reading and writing at position 0. A damaged Data value leaves what was unpacked
+    // so far. Throws EWFError when the file cannot be created.
+    std::unique_ptr<QFile> DumpDocument(const QString &fileName) const;
+    // Stores the whole content of stream as the document; nothing for a null stream.
+    void LoadDump(QIODevice *stream);
+
+private:
+    friend class TWFTopics;
+    struct LoadedTag {};
+    TWFTopic(TWFDatabase *database, LoadedTag); // fields filled by the loader, no clock read
+
+    QByteArray storedData() const;
+
+    QString FTitle;
+    TWFCategory *FCategory = nullptr;
+    TFlexDateRange FDateRange;
+    TTopicStatus FStatus = tsNone;
+    double FCreated = 0;
+    double FModified = 0;
+};
+
+// All topics of a project that are not marked deleted, in ID order after loading.
+class TWFTopics : public TWFDatabaseItems {
+public:
+    // categories: where Load finds each topic's category (may be set later with SetCategories).
+    explicit TWFTopics(TWFDatabase *database, TWFCategories *categories = nullptr);
+
+    TWFCategories *Categories() const { return FCategories; }
+    void SetCategories(TWFCategories *categories) { FCategories = categories; }
+
+    bool CreateTable() override;
+    void Purge() override;
+    // Reads every live topic; false without a database. Throws EWFDatabaseError when the query fails.
+    // Categories must be loaded first; an unknown category ID gives an unfiled topic.
+    bool Load() override;
+
+    TWFTopic *GetTopic(int index) const { return static_cast<TWFTopic *>(GetItem(index)); }
+    TWFTopic *FindTopic(int32_t id) { return static_cast<TWFTopic *>(FindByID(id)); }
+    // Inserts a row and returns the new topic, or null when no row was stored (also without a database).
+    TWFTopic *Add(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status);
+    // Marks the row and its to-do rows deleted; the object is removed and freed in every case.
+    // False for null or when a statement failed.
+    bool Delete(TWFTopic *topic);
+    // Unfiles, in memory only, every topic filed under category (which is about to be freed; its
+    // rows are cleared by the statement that deletes it).
+    void ClearCategory(const TWFCategory *category);
+
+private:
+    TWFCategories *FCategories;
+};

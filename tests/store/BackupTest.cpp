@@ -1,0 +1,371 @@
+#include "store/Backup.h"
+#include "store/FileStepHook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+// Something shaped like a database file: compressible pages with some noise.
+QByteArray sampleProject(int size)
+{
+    QByteArray data;
+    data.reserve(size);
+    QRandomGenerator rng(42);
+    while (data.size() < size) {
+        data += "SQLite format 3 page of topics: Joanna's first day at school, 1958. ";
+        data += char(rng.bounded(256));
+    }
+    data.truncate(size);
+    return data;
+}
+
+QByteArray inflateAll(const QByteArray &stream, bool *complete = nullptr)
+{
+    QByteArray out;
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    char buf[65536];
+    int rc = Z_OK;
+    do {
+        z.next_out = reinterpret_cast<Bytef *>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, int(sizeof buf - z.avail_out));
+    } while (rc == Z_OK);
+    if (complete)
+        *complete = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return out;
+}
+
+// Answers dialogs from a script and records what was asked.
+class ScriptedChooser : public TBackupChooser
+{
+public:
+    QString answer;
+    QList<TSaveFileRequest> requests;
+    QStringList warnings;
+    int busyDepth = 0;
+    QString chooseSaveFile(const TSaveFileRequest &request) override
+    {
+        requests.append(request);
+        return answer;
+    }
+    void warning(const QString &text) override { warnings.append(text); }
+    void busy(bool on) override { busyDepth += on ? 1 : -1; }
+};
+
+// Removes a fault hook whatever the test does.
+struct HookScope {
+    explicit HookScope(TFileStepHook hook) { SetFileStepHook(std::move(hook)); }
+    ~HookScope() { SetFileStepHook({}); }
+};
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+    // Names in the folder other than the given ones: leftovers of an interrupted write.
+    QStringList strayFiles(const QStringList &expected) const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &e : expected)
+            names.removeAll(e);
+        return names;
+    }
+};
+
+TEST_F(BackupTest, BackupBytesFieldByField)
+{
+    const QString project = path("Life.wfst");
+    const QByteArray content = sampleProject(200 * 1024 + 17); // several 32 KB pieces and a remainder
+    writeFile(project, content);
+    const double when = 45678.75; // 21 Jan 2025, 18:00
+    WriteBackupFile(project, path("Life.wfbk"), when);
+
+    const QByteArray b = readFile(path("Life.wfbk"));
+    const QByteArray storedPath = QFile::encodeName(project);
+    const int n = storedPath.size() + 1;
+    ASSERT_GT(b.size(), 22 + n);
+    EXPECT_EQ(b.left(10), QByteArray("WFBACKUP1\0", 10));
+    EXPECT_EQ(qFromLittleEndian<double>(b.constData() + 10), when);
+    EXPECT_EQ(qFromLittleEndian<qint32>(b.constData() + 18), n);
+    EXPECT_EQ(b.mid(22, n - 1), storedPath);
+    EXPECT_EQ(b.at(22 + n - 1), '\0');
+    // The rest is one zlib stream (header 78 9C for level 6) that ends exactly at the end of the file.
+    EXPECT_EQ(quint8(b.at(22 + n)), 0x78);
+    EXPECT_EQ(quint8(b.at(22 + n + 1)), 0x9C);
+    bool complete = false;
+    EXPECT_EQ(inflateAll(b.mid(22 + n), &complete), content);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(strayFiles({"Life.wfst", "Life.wfbk"}).isEmpty());
+}
+
+TEST_F(BackupTest, EmptyProjectStillMakesACompleteStream)
+{
+    writeFile(path("Empty.wfst"), {});
+    WriteBackupFile(path("Empty.wfst"), path("Empty.wfbk"), 1.0);
+    const std::optional<TBackupHeader> h = ReadBackupHeader(path("Empty.wfbk"));
+    ASSERT_TRUE(h);
+    bool complete = false;
+    EXPECT_TRUE(inflateAll(readFile(path("Empty.wfbk")).mid(h->DataOffset), &complete).isEmpty());
+    EXPECT_TRUE(complete);
+}
+
+TEST_F(BackupTest, BackupAndRestoreThroughTheDialogs)
+{
+    const QString project = path("Life.wfst");
+    const QByteArray content = sampleProject(70000);
+    writeFile(project, content);
+
+    ScriptedChooser chooser;
+    chooser.answer = path("Saved"); // no suffix: the default extension is added
+    QString backupFile;
+    BackupProject(project, backupFile, chooser);
+    EXPECT_EQ(backupFile, path("Saved.wfbk"));
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests[0].Title, "Backup Wrenfold Project");
+    EXPECT_EQ(chooser.requests[0].Filter, "Wrenfold Backup Files (*.wfbk);;All Files (*.*)");
+    EXPECT_EQ(chooser.requests[0].DefaultExt, "wfbk");
+    EXPECT_EQ(chooser.busyDepth, 0);
+
+    // Restoring suggests the path the project was backed up from and replaces it when chosen; a
+    // journal of the replaced file goes with it.
+    writeFile(project, "something else");
+    writeFile(project + "-journal", "journal of the old file");
+    chooser.answer = project;
+    QString restored;
+    RestoreProject(backupFile, restored, chooser);
+    ASSERT_EQ(chooser.requests.size(), 2);
+    EXPECT_EQ(chooser.requests[1].Title, "Restore Wrenfold Project from Backup");
+    EXPECT_EQ(chooser.requests[1].Filter, "Wrenfold Projects (*.wfst);;All Files (*.*)");
+    EXPECT_EQ(chooser.requests[1].DefaultExt, "wfst");
+    EXPECT_EQ(chooser.requests[1].FileName, project);
+    EXPECT_EQ(restored, project);
+    EXPECT_EQ(readFile(project), content);
+    EXPECT_TRUE(chooser.warnings.isEmpty());
+    EXPECT_EQ(chooser.busyDepth, 0);
+    EXPECT_TRUE(strayFiles({"Life.wfst", "Saved.wfbk"}).isEmpty());
+}
+
+TEST_F(BackupTest, CancelledDialogsWriteNothing)
+{
+    writeFile(path("Life.wfst"), "project");
+    ScriptedChooser chooser; // answers empty
+    QString backupFile = "stale";
+    BackupProject(path("Life.wfst"), backupFile, chooser);
+    EXPECT_TRUE(backupFile.isEmpty());
+    WriteBackupFile(path("Life.wfst"), path("Life.wfbk"), 1.0);
+    QString restored = "stale";
+    RestoreProject(path("Life.wfbk"), restored, chooser);
+    EXPECT_TRUE(restored.isEmpty());
+    EXPECT_TRUE(strayFiles({"Life.wfst", "Life.wfbk"}).isEmpty());
+}
+
+TEST_F(BackupTest, TargetThatIsTheSourceIsRefused)
+{
+    const QByteArray content = sampleProject(5000);
+    writeFile(path("Life.wfst"), content);
+    ASSERT_TRUE(QFile::link(path("Life.wfst"), path("Alias.wfbk")));
+    ScriptedChooser chooser;
+
+    // Backing a project up into itself (here through a symbolic link) would destroy it.
+    chooser.answer = path("Alias.wfbk");
+    QString backupFile;
+    BackupProject(path("Life.wfst"), backupFile, chooser);
+    EXPECT_TRUE(backupFile.isEmpty());
+    EXPECT_EQ(chooser.warnings.size(), 1);
+    EXPECT_EQ(readFile(path("Life.wfst")), content);
+
+    // Restoring over the backup being read would destroy the backup.
+    WriteBackupFile(path("Life.wfst"), path("Life.wfbk"), 1.0);
+    const QByteArray backup = readFile(path("Life.wfbk"));
+    chooser.answer = dir.path() + "/sub/../Life.wfbk";
+    QDir(dir.path()).mkdir("sub");
+    QString restored;
+    RestoreProject(path("Life.wfbk"), restored, chooser);
+    EXPECT_TRUE(restored.isEmpty());
+    EXPECT_EQ(chooser.warnings.size(), 2);
+    EXPECT_EQ(readFile(path("Life.wfbk")), backup);
+}
+
+// Every way a backup can be unusable leaves the project it would replace exactly as it was.
+TEST_F(BackupTest, BadBackupsLeaveTheTargetUntouched)
+{
+    const QByteArray original = sampleProject(40000);
+    const QByteArray other = sampleProject(90000).toLower();
+    writeFile(path("Other.wfst"), other);
+    WriteBackupFile(path("Other.wfst"), path("Good.wfbk"), 2.0);
+    const QByteArray good = readFile(path("Good.wfbk"));
+    const std::optional<TBackupHeader> h = ReadBackupHeader(path("Good.wfbk"));
+    ASSERT_TRUE(h);
+    const int dataStart = int(h->DataOffset);
+
+    auto withN = [&](qint32 n) {
+        QByteArray b = good;
+        qToLittleEndian<qint32>(n, b.data() + 18);
+        return b;
+    };
+    QByteArray flipped = good;
+    for (int i = dataStart + 200; i < dataStart + 260; ++i)
+        flipped[i] = char(flipped[i] ^ 0x5A);
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 1);
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool asksForTarget; // false: refused at the header with the warning
+    };
+    const Case cases[] = {
+        {"empty file", QByteArray(), false},
+        {"a project file", other.left(4000), false},
+        {"signature without NUL", QByteArray("WFBACKUP1X") + good.mid(10), false},
+        {"header cut short", good.left(15), false},
+        {"N negative", withN(-1), false},
+        {"N zero", withN(0), false},
+        {"N huge", withN(0x7FFFFFFF), false},
+        {"N past the end", withN(good.size()), false},
+        {"path cut short", good.left(30), false},
+        {"stream damaged", flipped, true},
+        {"stream truncated", good.left(good.size() - 200), true},
+        {"stream missing", good.left(dataStart), true},
+        {"checksum wrong", badChecksum, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("Life.wfst"), original);
+        writeFile(path("Bad.wfbk"), c.bytes);
+        ScriptedChooser chooser;
+        chooser.answer = path("Life.wfst");
+        QString restored = "stale";
+        if (c.asksForTarget) {
+            try {
+                RestoreProject(path("Bad.wfbk"), restored, chooser);
+                ADD_FAILURE() << "a damaged stream was restored";
+            } catch (const EBackupError &e) {
+                EXPECT_TRUE(e.Message().startsWith("Invalid Wrenfold Backup file.")) << e.what();
+            }
+            EXPECT_EQ(chooser.requests.size(), 1);
+        } else {
+            RestoreProject(path("Bad.wfbk"), restored, chooser);
+            EXPECT_TRUE(chooser.requests.isEmpty());
+            EXPECT_EQ(chooser.warnings, QStringList{"Invalid Wrenfold Backup file."});
+        }
+        EXPECT_TRUE(restored.isEmpty());
+        EXPECT_EQ(readFile(path("Life.wfst")), original);
+        EXPECT_EQ(chooser.busyDepth, 0);
+        EXPECT_TRUE(strayFiles({"Life.wfst", "Bad.wfbk", "Good.wfbk", "Other.wfst"}).isEmpty())
+            << strayFiles({"Life.wfst", "Bad.wfbk", "Good.wfbk", "Other.wfst"}).join(", ").toStdString();
+    }
+}
+
+TEST_F(BackupTest, UnreadableFilesRaise)
+{
+    ScriptedChooser chooser;
+    chooser.answer = path("Life.wfbk");
+    QString out;
+    EXPECT_THROW(BackupProject(path("Missing.wfst"), out, chooser), EBackupError);
+    EXPECT_FALSE(QFile::exists(path("Life.wfbk")));
+    EXPECT_THROW(RestoreProject(path("Missing.wfbk"), out, chooser), EBackupError);
+    // A target in a folder that does not exist.
+    writeFile(path("Life.wfst"), "x");
+    EXPECT_THROW(WriteBackupFile(path("Life.wfst"), path("no/such/dir/Life.wfbk"), 1.0), EBackupError);
+}
+
+// Fails the k-th write, then the rename, of backup and restore in turn: the file being replaced is
+// never damaged and no temporary file is left behind.
+TEST_F(BackupTest, InterruptedAtEveryStepLeavesTargetsIntact)
+{
+    const QByteArray content = sampleProject(150000);
+    writeFile(path("Life.wfst"), content);
+    WriteBackupFile(path("Life.wfst"), path("Fresh.wfbk"), 3.0);
+    const std::optional<TBackupHeader> h = ReadBackupHeader(path("Fresh.wfbk"));
+    ASSERT_TRUE(h);
+    const QByteArray oldBackup = "an older backup that must survive";
+    const QByteArray oldProject = sampleProject(20000).toUpper();
+
+    using Operation = std::function<void()>;
+    struct Target {
+        const char *name;
+        QString file;
+        QByteArray before;
+        Operation run;
+    };
+    const Target targets[] = {
+        {"backup", path("Old.wfbk"), oldBackup,
+         [&] { WriteBackupFile(path("Life.wfst"), path("Old.wfbk"), 4.0); }},
+        {"restore", path("Old.wfst"), oldProject,
+         [&] { ExtractBackup(path("Fresh.wfbk"), *h, path("Old.wfst")); }},
+    };
+    for (const Target &t : targets) {
+        SCOPED_TRACE(t.name);
+        int writesSeen = 0;
+        for (int failAt = 1;; ++failAt) {
+            writeFile(t.file, t.before);
+            int writes = 0;
+            bool failedSomething = false;
+            {
+                HookScope hook([&](TFileStep step, const QString &) {
+                    if (step == TFileStep::Write && ++writes == failAt) {
+                        failedSomething = true;
+                        return false;
+                    }
+                    return true;
+                });
+                try {
+                    t.run();
+                } catch (const EBackupError &) {
+                }
+            }
+            if (!failedSomething) {
+                writesSeen = writes;
+                break;
+            }
+            ASSERT_EQ(readFile(t.file), t.before) << "failed at write " << failAt;
+            ASSERT_TRUE(strayFiles({"Life.wfst", "Fresh.wfbk", "Old.wfbk", "Old.wfst"}).isEmpty());
+        }
+        EXPECT_GT(writesSeen, 2);
+        // The final rename refused.
+        writeFile(t.file, t.before);
+        {
+            HookScope hook([](TFileStep step, const QString &) { return step != TFileStep::Commit; });
+            EXPECT_THROW(t.run(), EBackupError);
+        }
+        EXPECT_EQ(readFile(t.file), t.before);
+        EXPECT_TRUE(strayFiles({"Life.wfst", "Fresh.wfbk", "Old.wfbk", "Old.wfst"}).isEmpty());
+    }
+    // Unhindered, the restore gives back the project.
+    ExtractBackup(path("Fresh.wfbk"), *h, path("Old.wfst"));
+    EXPECT_EQ(readFile(path("Old.wfst")), content);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "store/DataFile.h"
+
+#include "store/Categories.h"
+#include "store/Config.h"
+#include "store/Database.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList tableNames(TWFDatabase *db)
+{
+    QStringList names;
+    for (auto q = db->OpenQuery("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%' "
+                                "ORDER BY name");
+         !q->Eof(); q->Next())
+        names << q->AsString(0);
+    return names;
+}
+
+QStringList topicTitles(TWFDataFile &df)
+{
+    QStringList titles;
+    for (int i = 0; i < df.Topics()->Count(); ++i)
+        titles << df.Topics()->GetTopic(i)->Title();
+    return titles;
+}
+
+class DataFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(DataFileTest, OpeningAMissingFileCreatesAProject)
+{
+    TWFDataFile df;
+    EXPECT_FALSE(df.IsOpen());
+    df.Open(path("New.wfst"));
+    ASSERT_TRUE(df.IsOpen());
+    EXPECT_FALSE(df.IsReadOnly());
+    EXPECT_EQ(df.GetFileName(), path("New.wfst"));
+    EXPECT_EQ(tableNames(df.Database()),
+              (QStringList{"Categories", "Config", "Repositories", "ToDo", "Topics", "Views"}));
+    auto version = df.Database()->OpenQuery("SELECT ConfigValue FROM Config WHERE ConfigKey='Version'");
+    ASSERT_FALSE(version->Eof());
+    EXPECT_EQ(version->AsString(0), "1");
+    version.reset();
+    EXPECT_EQ(df.Categories()->Count(), 0);
+    EXPECT_EQ(df.Topics()->Count(), 0);
+    std::unique_ptr<TWFView> home = df.Views()->LoadView(HomeViewID);
+    std::unique_ptr<TWFView> last = df.Views()->LoadView(LastViewID);
+    ASSERT_TRUE(home && last);
+    EXPECT_EQ(home->Title, "Home View");
+    EXPECT_EQ(last->Title, "Last View");
+    EXPECT_TRUE(df.Views()->GetFavorites().isEmpty());
+    EXPECT_TRUE(df.Close());
+    EXPECT_FALSE(df.IsOpen());
+    EXPECT_EQ(df.GetFileName(), path("New.wfst")); // still known after closing
+    EXPECT_TRUE(df.Close());                       // twice is harmless
+}
+
+TEST_F(DataFileTest, ClosingANeverOpenedDataFileTouchesNothing)
+{
+    TWFDataFile df;
+    EXPECT_TRUE(df.Close());
+    EXPECT_FALSE(df.IsOpen());
+    EXPECT_TRUE(df.GetFileName().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(df.Compact());
+}
+
+// Open, change, close, reopen, compact, create anew: what was written is what comes back.
+TEST_F(DataFileTest, OpenCloseCompactCreateCycles)
+{
+    const QString file = path("Life.wfst");
+    TWFDataFile df;
+    df.Open(file);
+    TWFCategory *school = df.Categories()->Add("School");
+    ASSERT_TRUE(school);
+    const int32_t schoolID = school->ID;
+    // Pictures compress badly: random bytes keep the file large enough to see compaction work.
+    QByteArray document(40000, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(document.data()), document.size() / 4);
+    for (int i = 0; i < 30; ++i) {
+        TWFTopic *topic = df.Topics()->Add(QString("Topic %1").arg(i), i % 2 ? school : nullptr,
+                                           MakeFlexDateRange(MakeFlexDate(1950 + i)), tsInProgress);
+        ASSERT_TRUE(topic);
+        topic->SetDocument(document + QByteArray::number(i));
+    }
+    df.Config()->KnownAs = "Jo";
+    df.Close();
+
+    df.Open(file);
+    ASSERT_EQ(df.Topics()->Count(), 30);
+    EXPECT_EQ(df.Config()->KnownAs, "Jo");
+    EXPECT_EQ(df.Topics()->GetTopic(1)->Category(), df.Categories()->FindByID(schoolID));
+    EXPECT_EQ(df.Topics()->GetTopic(1)->Category()->Title(), "School");
+    EXPECT_EQ(df.Topics()->GetTopic(0)->Category(), nullptr);
+
+    // Delete most topics, then compact: the rows go, the file shrinks, the objects stay usable.
+    while (df.Topics()->Count() > 5)
+        ASSERT_TRUE(df.Topics()->Delete(df.Topics()->GetTopic(0)));
+    const qint64 before = QFileInfo(file).size();
+    ASSERT_TRUE(df.Compact());
+    EXPECT_TRUE(df.IsOpen());
+    EXPECT_LT(QFileInfo(file).size(), before / 2);
+    auto rows = df.Database()->OpenQuery("SELECT count(*) FROM Topics");
+    EXPECT_EQ(rows->AsInt64(0), 5);
+    rows.reset();
+    TWFTopic *kept = df.Topics()->GetTopic(0);
+    EXPECT_EQ(kept->GetDocument(), document + "25");
+    kept->Update("Renamed after compacting", kept->Category(), kept->DateRange(), tsComplete);
+    df.Close();
+
+    df.Open(file);
+    EXPECT_EQ(topicTitles(df).first(), "Renamed after compacting");
+    EXPECT_EQ(df.Topics()->Count(), 5);
+    EXPECT_EQ(df.Config()->KnownAs, "Jo");
+    df.Close();
+
+    // Creating a project over an existing file replaces it.
+    ASSERT_TRUE(df.CreateNew(file));
+    EXPECT_FALSE(df.IsOpen());
+    df.Open(file);
+    EXPECT_EQ(df.Topics()->Count(), 0);
+    EXPECT_EQ(df.Categories()->Count(), 0);
+}
+
+TEST_F(DataFileTest, OpeningAnotherProjectSavesTheFirst)
+{
+    TWFDataFile df;
+    df.Open(path("A.wfst"));
+    df.Config()->Surname = "Whitcombe";
+    df.Open(path("B.wfst"));
+    EXPECT_EQ(df.GetFileName(), path("B.wfst"));
+    EXPECT_TRUE(df.Config()->Surname.isEmpty());
+    df.Open(path("A.wfst"));
+    EXPECT_EQ(df.Config()->Surname, "Whitcombe");
+}
+
+// A file that is not a usable project is refused, and neither opening nor the close that follows
+// writes to it. The project open before stays closed and saved.
+TEST_F(DataFileTest, FailedOpenLeavesNothingHalfOpen)
+{
+    // A project whose topic table is gone and whose settings have to be filled in while loading.
+    {
+        TWFDataFile maker;
+        maker.Open(path("NoTopics.wfst"));
+        ASSERT_TRUE(maker.Database()->Execute("DROP TABLE Topics"));
+        ASSERT_TRUE(maker.Database()->Execute("DELETE FROM Config WHERE ConfigKey <> 'Version'"));
+        maker.Database()->Close(); // leave without writing the settings back
+    }
+    QFile text(path("Notes.wfst"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("just some notes, not a database\n").repeated(200));
+    text.close();
+    {
+        TWFDataFile maker;
+        maker.Open(path("Cut.wfst"));
+        for (int i = 0; i < 50; ++i)
+            maker.Topics()->Add(QString(200, QLatin1Char('t')), nullptr, TFlexDateRange{}, tsNone);
+    }
+    QFile cut(path("Cut.wfst"));
+    ASSERT_TRUE(cut.resize(4096 + 100)); // the header page and a little of the next
+
+    for (const char *name : {"NoTopics.wfst", "Notes.wfst", "Cut.wfst"}) {
+        SCOPED_TRACE(name);
+        const QByteArray before = readFile(path(name));
+        TWFDataFile df;
+        df.Open(path("Good.wfst"));
+        df.Config()->GivenName = "Saved";
+        EXPECT_THROW(df.Open(path(name)), EWFError);
+        EXPECT_FALSE(df.IsOpen());
+        EXPECT_EQ(df.Topics()->Count(), 0);
+        EXPECT_TRUE(df.Close());
+        EXPECT_EQ(readFile(path(name)), before);
+        EXPECT_FALSE(QFile::exists(path(name) + "-journal"));
+        // The project that was open before was closed properly.
+        df.Open(path("Good.wfst"));
+        EXPECT_EQ(df.Config()->GivenName, "Saved");
+        df.Config()->GivenName.clear();
+    }
+}
+
+TEST_F(DataFileTest, CloseNeverThrows)
+{
+    {
+        TWFDataFile df;
+        df.Open(path("Life.wfst"));
+        // The settings table vanishes behind the data file's back: saving fails, closing still closes.
+        ASSERT_TRUE(df.Database()->Execute("DROP TABLE Config"));
+        EXPECT_FALSE(df.Close());
+        EXPECT_FALSE(df.IsOpen());
+        df.Open(path("Other.wfst"));
+        ASSERT_TRUE(df.Database()->Execute("DROP TABLE Config"));
+    } // the destructor closes without throwing
+
+    // A project that cannot even be created.
+    TWFDataFile df;
+    EXPECT_THROW(df.Open(path("no/such/folder/Life.wfst")), EWFError);
+    EXPECT_FALSE(df.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(path("no")));
+    EXPECT_TRUE(df.Close());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#pragma once
+// A SQLite VFS for tests that forwards to the system's default VFS but can make the n-th write to a
+// chosen file fail, as a full disk would. Installed as the default VFS while a FaultVfsScope lives, so
+// every connection opened meanwhile (and every file a VACUUM INTO creates) goes through it.
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace faultvfs {
+
+struct State {
+    sqlite3_vfs *base = nullptr;
+    QByteArray nameContains; // only files whose path contains this are watched (empty: all)
+    int failAtWrite = 0;     // 1-based write to fail; 0 = never
+    int writes = 0;          // writes seen to watched files
+    bool failed = false;     // a write was failed
+};
+
+inline State &state()
+{
+    static State s;
+    return s;
+}
+
+struct File {
+    sqlite3_file base;   // our methods
+    bool watched;
+    sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+};
+
+inline File *self(sqlite3_file *f)
+{
+    return reinterpret_cast<File *>(f);
+}
+
+inline int xClose(sqlite3_file *f)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+inline int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xRead(r, p, n, o);
+}
+inline int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
+{
+    File *file = self(f);
+    if (file->watched) {
+        State &s = state();
+        if (++s.writes == s.failAtWrite) {
+            s.failed = true;
+            return SQLITE_IOERR_WRITE;
+        }
+    }
+    sqlite3_file *r = file->real();
+    return r->pMethods->xWrite(r, p, n, o);
+}
+inline int xTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xTruncate(r, size);
+}
+inline int xSync(sqlite3_file *f, int flags)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xSync(r, flags);
+}
+inline int xFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xFileSize(r, size);
+}
+inline int xLock(sqlite3_file *f, int l)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xLock(r, l);
+}
+inline int xUnlock(sqlite3_file *f, int l)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xUnlock(r, l);
+}
+inline int xCheckReservedLock(sqlite3_file *f, int *out)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xCheckReservedLock(r, out);
+}
+inline int xFileControl(sqlite3_file *f, int op, void *arg)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xFileControl(r, op, arg);
+}
+inline int xSectorSize(sqlite3_file *f)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xSectorSize(r);
+}
+inline int xDeviceCharacteristics(sqlite3_file *f)
+{
+    sqlite3_file *r = self(f)->real();
+    return r->pMethods->xDeviceCharacteristics(r);
+}
+
+// Version 1 methods: no shared memory, so connections use rollback journals (the store never asks
+// for WAL) and memory mapping is off; every write passes through xWrite.
+inline const sqlite3_io_methods methods = {
+    1,           xClose,     xRead,       xWrite,          xTruncate,          xSync,
+    xFileSize,   xLock,      xUnlock,     xCheckReservedLock, xFileControl,    xSectorSize,
+    xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+inline int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    State &s = state();
+    File *file = self(f);
+    file->base.pMethods = nullptr;
+    file->watched = name && (s.nameContains.isEmpty() || std::strstr(name, s.nameContains.constData()));
+    sqlite3_file *r = file->real();
+    std::memset(r, 0, size_t(s.base->szOsFile));
+    const int rc = s.base->xOpen(s.base, name, r, flags, outFlags);
+    if (rc == SQLITE_OK || r->pMethods)
+        file->base.pMethods = &methods;
+    return rc;
+}
+
+inline sqlite3_vfs &vfs()
+{
+    static sqlite3_vfs v = [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        state().base = base;
+        sqlite3_vfs copy = *base;
+        copy.iVersion = 1; // only the forwarded calls below
+        copy.szOsFile = int(sizeof(File)) + base->szOsFile;
+        copy.zName = "wrenfold-faults";
+        copy.pAppData = nullptr;
+        copy.xOpen = xOpen;
+        copy.xDelete = [](sqlite3_vfs *, const char *n, int d) { return state().base->xDelete(state().base, n, d); };
+        copy.xAccess = [](sqlite3_vfs *, const char *n, int fl, int *o) {
+            return state().base->xAccess(state().base, n, fl, o);
+        };
+        copy.xFullPathname = [](sqlite3_vfs *, const char *n, int sz, char *o) {
+            return state().base->xFullPathname(state().base, n, sz, o);
+        };
+        copy.xDlOpen = [](sqlite3_vfs *, const char *n) { return state().base->xDlOpen(state().base, n); };
+        copy.xDlError = [](sqlite3_vfs *, int n, char *m) { state().base->xDlError(state().base, n, m); };
+        copy.xDlSym = [](sqlite3_vfs *, void *h, const char *s) { return state().base->xDlSym(state().base, h, s); };
+        copy.xDlClose = [](sqlite3_vfs *, void *h) { state().base->xDlClose(state().base, h); };
+        copy.xRandomness = [](sqlite3_vfs *, int n, char *o) { return state().base->xRandomness(state().base, n, o); };
+        copy.xSleep = [](sqlite3_vfs *, int us) { return state().base->xSleep(state().base, us); };
+        copy.xCurrentTime = [](sqlite3_vfs *, double *t) { return state().base->xCurrentTime(state().base, t); };
+        copy.xGetLastError = [](sqlite3_vfs *, int n, char *m) {
+            return state().base->xGetLastError(state().base, n, m);
+        };
+        return copy;
+    }();
+    return v;
+}
+
+} // namespace faultvfs
+
+// Makes the fault VFS the default for its lifetime. Open connections after creating it.
+class FaultVfsScope
+{
+public:
+    FaultVfsScope(const QByteArray &nameContains, int failAtWrite)
+    {
+        sqlite3_vfs &v = faultvfs::vfs();
+        faultvfs::State &s = faultvfs::state();
+        s.nameContains = nameContains;
+        s.failAtWrite = failAtWrite;
+        s.writes = 0;
+        s.failed = false;
+        FPrevious = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs_register(&v, 1);
+    }
+    ~FaultVfsScope()
+    {
+        sqlite3_vfs_unregister(&faultvfs::vfs());
+        if (FPrevious && FPrevious != &faultvfs::vfs())
+            sqlite3_vfs_register(FPrevious, 1);
+    }
+    int writes() const { return faultvfs::state().writes; }
+    bool failed() const { return faultvfs::state().failed; }
+
+private:
+    sqlite3_vfs *FPrevious = nullptr;
+};

@@ -1,0 +1,405 @@
+#include "store/FlexDatesText.h"
+#include "store/FlexDatesAges.h"
+#include "common/FlexPrinters.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Every test here fixes the day/month order so results never depend on the machine's locale.
+class FlexDateText : public ::testing::Test {
+protected:
+    void SetUp() override { SetFlexDateOrder(TDateOrder::DayFirst); }
+    void TearDown() override { SetFlexDateOrder(std::nullopt); }
+};
+
+enum class Order { Both, DayFirst, MonthFirst };
+
+TFlexDate D(int y, int m = 0, int d = 0, TFlexModifier mod = fmExact) { return MakeFlexDate(y, m, d, mod); }
+
+TEST_F(FlexDateText, DateOrderComesFromTheShortFormat)
+{
+    EXPECT_EQ(DateOrderFromFormat(u"dd/MM/yyyy"), TDateOrder::DayFirst);
+    EXPECT_EQ(DateOrderFromFormat(u"M/d/yy"), TDateOrder::MonthFirst);
+    EXPECT_EQ(DateOrderFromFormat(u"yyyy-MM-dd"), TDateOrder::MonthFirst);
+    EXPECT_EQ(DateOrderFromFormat(u"d.M.yy"), TDateOrder::DayFirst);
+    EXPECT_EQ(DateOrderFromFormat(u"yy"), TDateOrder::DayFirst);
+    EXPECT_EQ(DateOrderFromFormat(u""), TDateOrder::DayFirst);
+
+    SetFlexDateOrder(TDateOrder::MonthFirst);
+    EXPECT_EQ(FlexDateOrder(), TDateOrder::MonthFirst);
+    SetFlexDateOrder(std::nullopt);
+    EXPECT_EQ(FlexDateOrder(), DateOrderFromFormat(QLocale::system().dateFormat(QLocale::ShortFormat)));
+}
+
+TEST_F(FlexDateText, Cleaning)
+{
+    const std::pair<const char16_t *, const char *> cases[] = {
+        {u"Dec. 25,1950", "DEC  25 1950"},
+        {u"5may1950", "5 MAY 1950"},
+        {u"  abt 1950?  ", "ABT 1950"},
+        {u"12/25-1950", "12/25-1950"},
+        {u"25 D\u00e9cembre 1950", "25 D CEMBRE 1950"},
+        {u"\t\u00a0\U0001F600", ""},
+        {u"", ""},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(CleanDateText(QStringView(in)), QString::fromLatin1(out)) << QString::fromUtf16(in).toStdString();
+}
+
+TEST_F(FlexDateText, SplittingAtRangeWords)
+{
+    struct Case {
+        const char16_t *text;
+        const char *start, *end;
+        TFlexRangeType type;
+        bool error;
+    };
+    const Case cases[] = {
+        {u"1950-1955", "1950", "1955", rtTo, false},
+        {u"12-25-1950", "12/25/1950", "", rtSingle, false},
+        {u"From 1950 - 1955", "1950", "1955", rtFromTo, false},
+        {u"between 1950 and 1955", "1950", "1955", rtBetween, false},
+        {u"Btw 1950 & 1955", "1950 1955", "", rtBetween, false},
+        {u"1950 thru 1955", "1950", "1955", rtThrough, false},
+        {u"to 1950", "", "1950", rtTo, false},
+        {u"1950 and 1951 and 1952", "1950", "1951", rtAnd, true},
+        {u"Abt. Oct 1950 or Nov 1950", "ABT OCT 1950", "NOV 1950", rtOr, false},
+        {u"1950 - 1955 - 1960", "1950", "1955", rtTo, true},
+    };
+    for (const Case &c : cases) {
+        QString start, end;
+        TFlexRangeType type = rtUntil;
+        bool error = true;
+        SplitRangeText(QStringView(c.text), start, end, type, error);
+        const std::string label = QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(error, c.error) << label;
+        EXPECT_EQ(type, c.type) << label;
+        if (!c.error) {
+            EXPECT_EQ(start, QString::fromLatin1(c.start)) << label;
+            EXPECT_EQ(end, QString::fromLatin1(c.end)) << label;
+        }
+    }
+}
+
+TEST_F(FlexDateText, ReadingOneDate)
+{
+    struct Case {
+        const char16_t *text;
+        Order order;
+        bool error;
+        TFlexDate date; // only checked without error
+    };
+    const Case cases[] = {
+        {u"", Order::Both, false, ClearedFlexDate()},
+        {u"   ", Order::Both, false, ClearedFlexDate()},
+        {u"Monday", Order::Both, false, ClearedFlexDate()},
+        {u"about", Order::Both, false, ClearedFlexDate()},
+        {u"5 May 1950", Order::Both, false, D(1950, 5, 5)},
+        {u"Dec. 25,1950", Order::Both, false, D(1950, 12, 25)},
+        {u"5may1950", Order::Both, false, D(1950, 5, 5)},
+        {u"abt 1950", Order::Both, false, D(1950, 0, 0, fmAbout)},
+        {u"Monday, 25 December 1950", Order::Both, false, D(1950, 12, 25)},
+        {u"Bef. Sept 1950", Order::Both, false, D(1950, 9, 0, fmBefore)},
+        {u"calc 1950", Order::Both, false, D(1950, 0, 0, fmCalculated)},
+        {u"Est. 1950", Order::Both, false, D(1950, 0, 0, fmEstimated)},
+        {u"aft. 1 jan 1950", Order::Both, false, D(1950, 1, 1, fmAfter)},
+        // Digits follow the locale's order.
+        {u"12/25/1950", Order::MonthFirst, false, D(1950, 12, 25)},
+        {u"12/25/1950", Order::DayFirst, true, {}},
+        {u"25/12/1950", Order::DayFirst, false, D(1950, 12, 25)},
+        {u"25/12/1950", Order::MonthFirst, true, {}},
+        {u"12-25-1950", Order::MonthFirst, false, D(1950, 12, 25)},
+        {u"4/5/1950", Order::DayFirst, false, D(1950, 5, 4)},
+        {u"4/5/1950", Order::MonthFirst, false, D(1950, 4, 5)},
+        {u"3/1950", Order::Both, false, D(1950, 3)},
+        {u"1950/3", Order::Both, true, {}},
+        {u"0/1950", Order::Both, true, {}},
+        {u"/1950", Order::Both, true, {}},
+        // Bare numbers: the day (31 or less) first, then the year.
+        {u"5 12 1950", Order::Both, true, {}},
+        {u"25.12.1950", Order::Both, true, {}},
+        {u"1950 5", Order::Both, false, D(1950, 5)},
+        {u"5 1950", Order::Both, false, D(1950, 5)},
+        {u"20 1950", Order::Both, false, D(1950, 0, 20)},
+        {u"25 Dec", Order::Both, false, D(0, 12, 25)},
+        // Two-digit years.
+        {u"7 Jun 05", Order::Both, false, D(2005, 6, 7)},
+        {u"7 Jun 45", Order::Both, false, D(1945, 6, 7)},
+        {u"7 Jun 10", Order::Both, false, D(2010, 6, 7)},
+        {u"7 Jun 11", Order::Both, false, D(1911, 6, 7)},
+        {u"Jun 00", Order::Both, false, D(0, 6)},
+        // Month lengths and the year limit.
+        {u"29 Feb 1900", Order::Both, true, {}},
+        {u"31 Apr 1950", Order::Both, true, {}},
+        {u"29 Feb 1700", Order::Both, false, D(1700, 2, 29)},
+        {u"29 Feb", Order::Both, false, D(0, 2, 29)},
+        {u"3000", Order::Both, false, D(3000)},
+        {u"3001", Order::Both, true, {}},
+        {u"40000", Order::Both, true, {}},
+        {u"123456789012345678901234567890", Order::Both, true, {}},
+        {u"99999999999999999999/1950", Order::Both, true, {}},
+        // Words that are not allowed.
+        {u"Jan Feb 1950", Order::Both, true, {}},
+        {u"about about 1950", Order::Both, true, {}},
+        {u"thirty", Order::Both, true, {}},
+        {u"25 D\u00e9cembre 1950", Order::Both, true, {}},
+    };
+    for (const Case &c : cases) {
+        for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+            if ((c.order == Order::DayFirst && order != TDateOrder::DayFirst)
+                || (c.order == Order::MonthFirst && order != TDateOrder::MonthFirst))
+                continue;
+            SetFlexDateOrder(order);
+            bool error = !c.error;
+            const TFlexDate date = TextToFlexDate(QStringView(c.text), error);
+            const std::string label = QString::fromUtf16(c.text).toStdString()
+                                      + (order == TDateOrder::DayFirst ? " (day first)" : " (month first)");
+            EXPECT_EQ(error, c.error) << label;
+            if (!c.error) {
+                EXPECT_EQ(date, c.date) << label;
+            }
+        }
+    }
+}
+
+TEST_F(FlexDateText, ErrorKeepsWhatWasRead)
+{
+    // A reader that uses a date as read gets the parts before the fault, not normalised.
+    bool error = false;
+    EXPECT_EQ(TextToFlexDate(u"abt 29 Feb 1900", error), D(1900, 2, 29, fmAbout));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(TextToFlexDate(u"5 Jun 5000", error), D(5000, 6, 5));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(TextToFlexDate(u"5 Jun 40000", error), D(0, 6, 5));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(TextToFlexDate(u"bef 5 Jun xyz", error), D(0, 6, 5, fmBefore));
+    EXPECT_TRUE(error);
+}
+
+TEST_F(FlexDateText, ReadingRanges)
+{
+    struct Case {
+        const char16_t *text;
+        bool error;
+        TFlexDateRange range;
+    };
+    const TFlexDate none = ClearedFlexDate();
+    const Case cases[] = {
+        {u"", false, ClearedFlexDateRange()},
+        {u"1950-1955", false, {D(1950), D(1955), rtTo}},
+        {u"1950 - 1955", false, {D(1950), D(1955), rtTo}},
+        {u"25-12-1950", false, {D(1950, 12, 25), none, rtSingle}}, // day first: two dashes make one date
+        {u"Bet. 1950 and 1955", false, {D(1950), D(1955), rtBetween}},
+        {u"between 1950 and 1955", false, {D(1950), D(1955), rtBetween}},
+        {u"From 1950 - 1955", false, {D(1950), D(1955), rtFromTo}},
+        {u"from 1950 to 1955", false, {D(1950), D(1955), rtFromTo}},
+        {u"1950 or 1955", false, {D(1950), D(1955), rtOr}},
+        {u"1950 through 1955", false, {D(1950), D(1955), rtThrough}},
+        {u"1950 until 1955", false, {D(1950), D(1955), rtUntil}},
+        {u"1950 and 1951 and 1952", true, {}},
+        {u"1950 to xyz", true, {}},
+        {u"between 1950", false, {D(1950), none, rtSingle}},
+        {u"to 1950", false, {none, D(1950), rtTo}},
+        {u"1955 to 1950", false, {D(1950), D(1955), rtTo}},
+        {u"Bef 1950 and Aft 1960", false, {D(1950, 0, 0, fmBefore), D(1960, 0, 0, fmAfter), rtAnd}},
+        {u"Aft 1950 and Bef 1960", false, {D(1950, 0, 0, fmAfter), D(1960, 0, 0, fmBefore), rtThrough}},
+        {u"1950 to 1950", false, {D(1950), none, rtSingle}},
+        // Filling one end from the other.
+        {u"5 to 10 Jun 1950", false, {D(1950, 6, 5), D(1950, 6, 10), rtTo}},
+        {u"Jun to Aug 1950", false, {D(1950, 6), D(1950, 8), rtTo}},
+        {u"5 to Jun 1950", false, {D(1950, 5), D(1950, 6), rtTo}},
+        {u"5 Jun 1950 to 10", false, {D(1950, 6, 5), D(1950, 6, 10), rtTo}},
+        {u"Jun 1950 to Aug", false, {D(1950, 6), D(1950, 8), rtTo}},
+        {u"1950 to Aug", false, {D(0, 8), D(1950), rtTo}}, // no month at the start: nothing is filled
+    };
+    for (const Case &c : cases) {
+        bool error = !c.error;
+        const TFlexDateRange range = TextToFlexDateRange(QStringView(c.text), error);
+        const std::string label = QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(error, c.error) << label;
+        if (!c.error) {
+            EXPECT_EQ(range, c.range) << label;
+        }
+    }
+}
+
+TEST_F(FlexDateText, WeekdaysAgreeWithTheGregorianCalendarFrom1753)
+{
+    EXPECT_EQ(FlexDayOfWeek(1950, 12, 25), 2);
+    EXPECT_EQ(FlexDayOfWeek(1752, 12, 31), 0);
+    EXPECT_EQ(FlexDayOfWeek(1950, 0, 25), 0);
+    EXPECT_EQ(FlexDayOfWeek(1950, 12, 0), 0);
+    // QDate counts Monday = 1 .. Sunday = 7; we count Sunday = 1 .. Saturday = 7.
+    for (QDate day(1753, 1, 1); day <= QDate(3000, 12, 31); day = day.addDays(1)) {
+        const int expected = day.dayOfWeek() % 7 + 1;
+        if (FlexDayOfWeek(day.year(), day.month(), day.day()) != expected) {
+            ADD_FAILURE() << day.toString(Qt::ISODate).toStdString();
+            break;
+        }
+    }
+}
+
+TEST_F(FlexDateText, PrintingDates)
+{
+    struct Case {
+        TFlexDate date;
+        bool longForm, weekday;
+        const char *text;
+    };
+    const Case cases[] = {
+        {D(1950, 12, 25), false, false, "25 Dec 1950"},
+        {D(1950, 12, 25, fmAbout), true, true, "About Monday, 25 December 1950"},
+        {D(1950, 12, 25), false, true, "Monday, 25 Dec 1950"},
+        {D(1950, 0, 0, fmAbout), false, false, "Abt. 1950"},
+        {D(1950, 12), false, false, "Dec 1950"},
+        {D(0, 12, 25), false, false, "25 Dec ????"},
+        {D(0, 0, 25), false, false, "25 ??? ????"},
+        {D(1950, 0, 25), false, false, "25 ??? 1950"},
+        {D(1700, 12, 25, fmBefore), true, true, "Before 25 December 1700"},
+        {D(1753, 1, 1), true, true, "Monday, 1 January 1753"},
+        {D(1950, 0, 0, fmCalculated), true, false, "Calculated 1950"},
+        {D(1950, 0, 0, fmEstimated), false, false, "Est. 1950"},
+        {D(1950, 0, 0, fmAfter), false, false, "Aft. 1950"},
+        {D(1950, 0, 0, fmBefore), false, false, "Bef. 1950"},
+        {ClearedFlexDate(), true, true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FlexDateToText(c.date, c.longForm, c.weekday), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST_F(FlexDateText, PrintingRanges)
+{
+    struct Case {
+        TFlexRangeType type;
+        const char *longText, *shortText;
+    };
+    const Case cases[] = {
+        {rtSingle, "May 1950", "May 1950"},
+        {rtAnd, "May 1950 and 1955", "May 1950 and 1955"},
+        {rtBetween, "Between May 1950 and 1955", "Bet. May 1950 and 1955"},
+        {rtFromTo, "From May 1950 to 1955", "From May 1950 - 1955"},
+        {rtOr, "May 1950 or 1955", "May 1950 or 1955"},
+        {rtThrough, "May 1950 through 1955", "May 1950 - 1955"},
+        {rtTo, "May 1950 to 1955", "May 1950 - 1955"},
+        {rtUntil, "May 1950 until 1955", "May 1950 - 1955"},
+        {static_cast<TFlexRangeType>(9), "May 1950", "May 1950"},
+    };
+    for (const Case &c : cases) {
+        const TFlexDateRange range{D(1950, 5), D(1955), c.type};
+        EXPECT_EQ(FlexDateRangeToText(range, true, false), QString::fromLatin1(c.longText)) << c.longText;
+        EXPECT_EQ(FlexDateRangeToText(range, false, false), QString::fromLatin1(c.shortText)) << c.shortText;
+    }
+    const TFlexDateRange openStart{ClearedFlexDate(), D(1950), rtTo};
+    EXPECT_EQ(FlexDateRangeToText(openStart, true, false), QStringLiteral(" to 1950"));
+    EXPECT_EQ(FlexDateRangeToText(openStart, false, false), QStringLiteral(" - 1950"));
+
+    // The short form of a through range reads back as a to range.
+    bool error = true;
+    const TFlexDateRange back = TextToFlexDateRange(FlexDateRangeToText({D(1950), D(1955), rtThrough}, false, false), error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(back, (TFlexDateRange{D(1950), D(1955), rtTo}));
+}
+
+// A date the long form can print and read back unchanged: the printed "???" and "????" lose what they
+// stand for, and years below 100 read as two-digit years, so those are left out.
+TFlexDate randomPrintableDate(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> year(100, 3000), month(1, 12), form(0, 2), modifier(0, 5);
+    TFlexDate date = D(year(rng), 0, 0, static_cast<TFlexModifier>(modifier(rng)));
+    const int f = form(rng);
+    if (f >= 1)
+        date.Month = uint8_t(month(rng));
+    if (f == 2)
+        date.Day = uint8_t(std::uniform_int_distribution<int>(1, FlexDaysInMonth(date.Month, date.Year))(rng));
+    return date;
+}
+
+TEST_F(FlexDateText, LongFormReadsBackAsTheSameRange)
+{
+    std::mt19937 rng(1950);
+    for (int type = rtSingle; type <= rtUntil; ++type) {
+        for (int i = 0; i < 400; ++i) {
+            TFlexDateRange range;
+            range.StartDate = (i % 10 == 0 && type != rtSingle) ? ClearedFlexDate() : randomPrintableDate(rng);
+            if (type != rtSingle)
+                range.EndDate = randomPrintableDate(rng);
+            range.RangeType = static_cast<TFlexRangeType>(type);
+            NormalizeFlexDateRange(range);
+            for (bool weekday : {false, true}) {
+                SetFlexDateOrder(i % 2 ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
+                const QString text = FlexDateRangeToText(range, true, weekday);
+                bool error = true;
+                const TFlexDateRange back = TextToFlexDateRange(text, error);
+                EXPECT_FALSE(error) << text.toStdString();
+                EXPECT_EQ(back, range) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(FlexDateText, RandomInputNeverBreaksTheReaders)
+{
+    // Pieces that reach every branch: range words, keywords, digit runs of every length, separators,
+    // non-ASCII letters and surrogate pairs.
+    const QString pieces[] = {
+        QStringLiteral("and"), QStringLiteral("bet"), QStringLiteral("from"), QStringLiteral("or"),
+        QStringLiteral("thru"), QStringLiteral("to"), QStringLiteral("until"), QStringLiteral("abt"),
+        QStringLiteral("aft"), QStringLiteral("bef"), QStringLiteral("jan"), QStringLiteral("dec"),
+        QStringLiteral("monday"), QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(" "),
+        QStringLiteral("."), QStringLiteral("?"), QStringLiteral("years"), QStringLiteral("y"),
+        QString(QChar(0x00e9)), QString(QChar(0x0663)), QString::fromUtf16(u"\U0001F600"),
+        QString(QChar(0)), QString(QChar(0xFFFF)),
+    };
+    std::mt19937 rng(20260101);
+    std::uniform_int_distribution<int> pieceCount(0, 12), pick(0, int(std::size(pieces)) + 4),
+        digits(1, 40), digit(0, 9), anyUnit(0, 0xFFFF);
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int n = pieceCount(rng);
+        for (int p = 0; p < n; ++p) {
+            const int k = pick(rng);
+            if (k < int(std::size(pieces))) {
+                text += pieces[k];
+            } else if (k == int(std::size(pieces))) {
+                text += QChar(char16_t(anyUnit(rng)));
+            } else {
+                const int len = k == int(std::size(pieces)) + 1 ? digits(rng) : 1 + digit(rng) % 4;
+                for (int d = 0; d < len; ++d)
+                    text += QChar(u'0' + digit(rng));
+            }
+            if (k % 3 == 0)
+                text += u' ';
+        }
+        bool error = false;
+        const TFlexDateRange range = TextToFlexDateRange(text, error);
+        if (!error) {
+            // Whatever reads without error is a normalised, storable range.
+            TFlexDateRange again = range;
+            NormalizeFlexDateRange(again);
+            EXPECT_EQ(again, range) << text.toStdString();
+            EXPECT_LE(range.StartDate.Year, 3000);
+            EXPECT_LE(range.EndDate.Year, 3000);
+        }
+        const TFlexDate date = TextToFlexDate(text, error);
+        if (!error) {
+            EXPECT_LE(date.Year, 3000) << text.toStdString();
+        }
+        // Ages share the cleaning and splitting; whatever they read is within the limits.
+        const TFlexAgeRange ages = TextToFlexAgeRange(text, error);
+        if (!error) {
+            EXPECT_LE(ages.StartAge.Months, MaxFlexAgeMonths) << text.toStdString();
+            EXPECT_LE(ages.EndAge.Days, MaxFlexAgeDays) << text.toStdString();
+        }
+        // Printing whatever came out never fails either.
+        (void)FlexDateRangeToText(range, i % 2 == 0, true);
+        (void)FlexAgeRangeToText(ages, i % 2 == 0, true, i % 3 == 0);
+    }
+}
+
+} // namespace
