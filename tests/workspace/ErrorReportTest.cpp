@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "common/QtPrinters.h"
 #include "ModalDriver.h"
 
 #include "workspace/ErrorMessage.h"
@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+inline void PrintTo(const QUrl &u, std::ostream *os) { *os << u.toString().toStdString(); }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "common/QtPrinters.h"
 #include "workspace/Preferences.h"
 
 #include <QFile>

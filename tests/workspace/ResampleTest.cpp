@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "common/QtPrinters.h"
 #include "workspace/Resample.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "common/QtPrinters.h"
 #include "workspace/ModSpellCheck.h"
 
 #include <QCoreApplication>
