@@ -11,10 +11,17 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
 
 #include <sqlite3.h>
 
 QString ApplicationHelpFile;
+
+namespace {
+// The splash window while it lives (it frees itself), so that it can stay in front of the main window
+// where the window manager does not keep it there.
+QPointer<TfrmSplash> splashWindow;
+} // namespace
 
 TInstanceMutexes CreateInstanceMutexes(const QString &Name)
 {
@@ -62,6 +69,7 @@ bool StartUp()
     splash->setAttribute(Qt::WA_QuitOnClose, false);
     splash->show();
     splash->repaint();
+    splashWindow = splash;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
@@ -72,6 +80,8 @@ int RunProgram(const QStringList &Arguments)
     modSpellCheck = new TmodSpellCheck(qApp);
     frmMain = new TfrmMain(Arguments);
     frmMain->show();
+    if (splashWindow)
+        splashWindow->raise();
     const int result = QApplication::exec();
     delete frmMain;
     frmMain = nullptr;
