@@ -1,5 +1,6 @@
 #include "workspace/StartUp.h"
 
+#include "store/DataAccessCheck.h"
 #include "workspace/FindFiles.h"
 #include "workspace/Main.h"
 #include "workspace/ModImages.h"
@@ -7,6 +8,7 @@
 #include "workspace/Preferences.h"
 #include "workspace/ProgramInfo.h"
 #include "workspace/Splash.h"
+#include "workspace/StoreDialogs.h"
 #include "workspace/UiPrompts.h"
 
 #include <QApplication>
@@ -28,14 +30,12 @@ TInstanceMutexes CreateInstanceMutexes(const QString &Name)
     return {Name, QStringLiteral("Global\\") + Name};
 }
 
-bool SQLiteVersionSufficient(int VersionNumber) { return VersionNumber >= MinimumSQLiteVersionNumber; }
-
 QString SupportWebPage() { return QStringLiteral("https://www.wrenfold.org/support"); }
 QString SupportEmail() { return QStringLiteral("support@wrenfold.org"); }
 
 bool CheckDataAccess(int SQLiteVersionNumber, const std::function<void(const QUrl &)> &OpenUrl)
 {
-    if (SQLiteVersionSufficient(SQLiteVersionNumber))
+    if (IsSQLiteVersionSufficient(SQLiteVersionNumber))
         return true;
     UiPrompts &prompts = UiPrompts::instance();
     const QMessageBox::StandardButton answer = prompts.message(
@@ -64,6 +64,7 @@ bool StartUp()
     if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { QDesktopServices::openUrl(url); }))
         return false;
     Preferences = new TPreferences;
+    InstallDocumentMessageHandler();
     auto *splash = new TfrmSplash;
     // The splash window is no reason to keep running once the main window has gone.
     splash->setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,5 +1,6 @@
 #include "common/QtPrinters.h"
 #include "ModalDriver.h"
+#include "common/ScriptedPrompts.h"
 
 #include "workspace/About.h"
 #include "workspace/Main.h"
@@ -129,8 +130,8 @@ TEST(StartUp, OldSQLiteStopsWithTheUsersChoice)
         prompts.answers = {QMessageBox::Yes};
         QList<QUrl> opened;
         EXPECT_FALSE(CheckDataAccess(3026000, [&](const QUrl &u) { opened.append(u); }));
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_TRUE(prompts.asked[0].text.startsWith("SQLite 3.27 or later must be installed for Wrenfold to function."));
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_TRUE(prompts.asked[0].startsWith("SQLite 3.27 or later must be installed for Wrenfold to function."));
         EXPECT_EQ(opened, QList<QUrl>({QUrl(SupportWebPage())}));
     }
     {
@@ -138,17 +139,17 @@ TEST(StartUp, OldSQLiteStopsWithTheUsersChoice)
         prompts.answers = {QMessageBox::No, QMessageBox::Ok};
         int opened = 0;
         EXPECT_FALSE(CheckDataAccess(3026000, [&](const QUrl &) { ++opened; }));
-        ASSERT_EQ(prompts.asked.size(), 2u);
-        EXPECT_TRUE(prompts.asked[1].text.startsWith("You will need to install SQLite 3.27 or later"));
-        EXPECT_TRUE(prompts.asked[1].text.contains(SupportWebPage()));
-        EXPECT_TRUE(prompts.asked[1].text.contains(SupportEmail()));
+        ASSERT_EQ(prompts.asked.size(), 2);
+        EXPECT_TRUE(prompts.asked[1].startsWith("You will need to install SQLite 3.27 or later"));
+        EXPECT_TRUE(prompts.asked[1].contains(SupportWebPage()));
+        EXPECT_TRUE(prompts.asked[1].contains(SupportEmail()));
         EXPECT_EQ(opened, 0);
     }
     {
         ScriptedPrompts prompts;
         EXPECT_TRUE(CheckDataAccess(3027000, {}));
         EXPECT_TRUE(CheckDataAccess(3040001, {}));
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.asked.isEmpty());
     }
     EXPECT_EQ(CreateInstanceMutexes("Wrenfold").GlobalName, "Global\\Wrenfold");
 }
