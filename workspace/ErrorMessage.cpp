@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -73,6 +74,9 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
 void TfrmErrorMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Centred on the screen, whichever window was active when the error came.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     QApplication::beep();
 }
 

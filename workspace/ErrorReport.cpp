@@ -25,10 +25,46 @@ QString TErrorReport::Text() const
 
 QString ScrubPaths(const QString &Text)
 {
-    // An absolute or home-relative path starts at a word boundary with "/" or "~/".
-    static const QRegularExpression path(QStringLiteral("(?<![\\w.~/])~?/[^\\s\"'<>]*"));
-    QString out = Text;
-    out.replace(path, QStringLiteral("<path>"));
+    // A word with a slash is taken for (a piece of) a path when it starts with a separator or "~",
+    // or holds a period or a second separator; "and/or" and "1/2" stay. A path in quotes is
+    // replaced up to its closing quote, blanks and all; an unquoted path with blanks falls apart
+    // into words, each of which is tested.
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString out;
+    qsizetype last = 0;
+    QChar openQuote;
+    auto it = word.globalMatch(Text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString token = m.captured();
+        if (!openQuote.isNull()) { // inside a quoted path: swallowed with the blanks before it
+            last = m.capturedEnd();
+            if (token.contains(openQuote))
+                openQuote = QChar();
+            continue;
+        }
+        out += Text.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        QString bare = token;
+        QChar quote;
+        while (!bare.isEmpty() && QStringLiteral("\"'([<").contains(bare.front())) {
+            if (bare.front() == QLatin1Char('"') || bare.front() == QLatin1Char('\''))
+                quote = bare.front();
+            bare.remove(0, 1);
+        }
+        const qsizetype seps = bare.count(QLatin1Char('/')) + bare.count(QLatin1Char('\\'));
+        const bool path = seps > 0
+                          && (bare.startsWith(QLatin1Char('/')) || bare.startsWith(QLatin1Char('~'))
+                              || bare.startsWith(QLatin1Char('\\')) || seps > 1 || bare.contains(QLatin1Char('.')));
+        if (!path) {
+            out += token;
+            continue;
+        }
+        out += QStringLiteral("<path>");
+        if (!quote.isNull() && !bare.contains(quote))
+            openQuote = quote;
+    }
+    out += Text.mid(last);
     return out;
 }
 
@@ -65,10 +101,9 @@ QString ErrorReportServer()
     return server;
 }
 
-QUrl ErrorReportAddress(const QString &Server, const QString &FileVersion)
+QString ErrorReportAddress(const QString &Server, const QString &FileVersion)
 {
-    return QUrl(Server + QStringLiteral("/default.aspx?product=WF&version=") + URLEncode(FileVersion, false),
-                QUrl::StrictMode);
+    return Server + QStringLiteral("/default.aspx?product=WF&version=") + URLEncode(FileVersion, false);
 }
 
 TNetworkReportSender::TNetworkReportSender() : FManager(new QNetworkAccessManager) {}
@@ -149,7 +184,7 @@ TErrorOutcome HandleUnexpectedException(const QString &Message) noexcept
         }
         if (!send)
             return TErrorOutcome::NotSent;
-        ErrorReportSender().Send(ErrorReportAddress(ErrorReportServer(), ProgramInfo().FileVersion), report);
+        ErrorReportSender().Send(QUrl(ErrorReportAddress(ErrorReportServer(), ProgramInfo().FileVersion)), report);
         return TErrorOutcome::Sent;
     } catch (...) {
         // Failing to report an error must not become another error.
@@ -172,12 +207,15 @@ TErrorOutcome HandleCurrentException() noexcept
 
 TWrenfoldApplication::TWrenfoldApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool TWrenfoldApplication::notify(QObject *receiver, QEvent *event)
+bool GuardedNotify(QObject *Receiver, QEvent *Event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        // The base delivery, whatever application class is running.
+        return static_cast<QApplication *>(QCoreApplication::instance())->QApplication::notify(Receiver, Event);
     } catch (...) {
         HandleCurrentException();
         return false;
     }
 }
+
+bool TWrenfoldApplication::notify(QObject *receiver, QEvent *event) { return GuardedNotify(receiver, event); }

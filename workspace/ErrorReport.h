@@ -35,8 +35,9 @@ inline constexpr const char *ErrorReportServerSetting = "ErrorReportServer";
 QString DefaultErrorReportServer();
 // The server from the settings; HTTPS unless the setting names another scheme (http for a local test server).
 QString ErrorReportServer();
-// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E").
-QUrl ErrorReportAddress(const QString &Server, const QString &FileVersion);
+// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E"). (A URL
+// object normalises "%2E" back to "." on the wire; both mean the same to a web server.)
+QString ErrorReportAddress(const QString &Server, const QString &FileVersion);
 
 // Sends a report; the program's sender posts it over the network, tests put their own in its place.
 class TErrorReportSender
@@ -89,19 +90,21 @@ void guarded(F &&f) noexcept
     }
 }
 
-// F wrapped in guarded(), for connecting to a signal; F may ignore the signal's arguments.
+// F wrapped in guarded(), for connecting to a signal. A handler without parameters becomes a
+// handler without parameters, so that no signal argument (nor a signal's private tag) reaches it.
 template <typename F>
 auto guard(F f)
 {
-    return [f = std::move(f)](auto &&...args) {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                f(std::forward<decltype(args)>(args)...);
-            else
-                f();
-        });
-    };
+    if constexpr (std::is_invocable_v<const F &>) {
+        return [f = std::move(f)]() { guarded(f); };
+    } else {
+        return [f = std::move(f)](auto &&...args) { guarded([&] { f(std::forward<decltype(args)>(args)...); }); };
+    }
 }
+
+// Delivers an event as the application does; an exception that escapes its handler becomes the
+// error dialog and the event counts as not handled.
+bool GuardedNotify(QObject *Receiver, QEvent *Event);
 
 // The application: nothing that a handler throws leaves the event loop.
 class TWrenfoldApplication : public QApplication

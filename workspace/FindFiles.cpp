@@ -1,5 +1,6 @@
 #include "workspace/FindFiles.h"
 
+#include "workspace/ErrorReport.h"
 #include "workspace/FindFilesDlg.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSet>
 #include <QStorageInfo>
@@ -25,9 +27,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 const int fileDataTypeId = qRegisterMetaType<TFileData>("TFileData");
+const int fileListTypeId = qRegisterMetaType<QList<TFileData>>("QList<TFileData>");
+constexpr int flushMsecs = 50;
+constexpr qsizetype flushCount = 1000;
 
 // Walkers alive, so that the program can stop them before it ends.
 QMutex liveThreadsLock;
@@ -125,8 +131,13 @@ QString FileSizeText(qint64 Size)
 QString FileTimeText(const QDateTime &Time)
 {
     const QLocale locale;
-    return locale.toString(Time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(Time.time(), QLocale::LongFormat);
+    const QDateTime local = Time.toLocalTime();
+    // The long time format with seconds, without the time zone some locales add to it.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.replace(zone, QStringLiteral(" "));
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(local.time(), timeFormat.trimmed());
 }
 
 QString FilesFoundText(qsizetype Count)
@@ -200,14 +211,59 @@ bool TlxFindFilesThread::Stopped()
 {
     if (FStop.load(std::memory_order_relaxed))
         return true;
-    QMutexLocker lock(&FLock);
-    while (FPaused && !FStop)
-        FResumed.wait(&FLock);
+    bool paused;
+    {
+        QMutexLocker lock(&FLock);
+        paused = FPaused;
+    }
+    if (paused) {
+        Flush(); // what was found shows before the walk rests
+        QMutexLocker lock(&FLock);
+        while (FPaused && !FStop)
+            FResumed.wait(&FLock);
+    }
     return FStop;
+}
+
+void TlxFindFilesThread::Found(TFileData &&File)
+{
+    FBatch.append(std::move(File));
+    if (FBatch.size() >= flushCount || FSinceFlush.hasExpired(flushMsecs))
+        Flush();
+}
+
+void TlxFindFilesThread::Flush()
+{
+    if (!FBatch.isEmpty() && !FStop)
+        emit OnFilesFound(FBatch);
+    FBatch.clear();
+    FSinceFlush.restart();
 }
 
 void TlxFindFilesThread::run()
 {
+    try {
+        Walk();
+    } catch (...) {
+        // Nothing may leave the thread; the error is shown on the user-interface thread and the walk ends.
+        QString message = QStringLiteral("The file search failed.");
+        try {
+            throw;
+        } catch (const std::exception &e) {
+            message = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        QMetaObject::invokeMethod(qApp, [message] { HandleUnexpectedException(message); }, Qt::QueuedConnection);
+    }
+}
+
+void TlxFindFilesThread::Walk()
+{
+    FSinceFlush.start();
+    struct FlushAtEnd {
+        TlxFindFilesThread *t;
+        ~FlushAtEnd() { t->Flush(); }
+    } flushAtEnd{this};
     const QStringList roots = FRoots.isEmpty() ? MountedSearchRoots() : FRoots;
     for (const QString &root : roots) {
         if (Stopped())
@@ -228,6 +284,8 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         return;
     const QString folderText = QFile::decodeName(Folder);
     emit OnSearchFolder(folderText);
+    if (FSinceFlush.hasExpired(flushMsecs))
+        Flush();
 
     struct Entry {
         QByteArray Name;
@@ -236,17 +294,18 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
         bool IsFile;
     };
     std::vector<Entry> entries;
-    DIR *dir = ::opendir(Folder.constData());
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(Folder.constData()), ::closedir);
     if (!dir)
         return; // folders that cannot be listed are passed over
-    while (const dirent *e = ::readdir(dir)) {
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent *e = ::readdir(dir.get())) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
-            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
         }
@@ -255,33 +314,39 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
             continue;
         entries.push_back({name, QFile::decodeName(name), type == DT_DIR, type == DT_REG});
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int c = QString::compare(a.Text, b.Text, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.Text < b.Text;
     });
 
+    bool stopped = false;
     for (const QString &mask : FMasks) {
-        if (Stopped())
-            return;
+        if ((stopped = Stopped()))
+            break;
         for (const Entry &e : entries) {
             if (!e.IsFile || !MatchesMask(e.Text, mask))
                 continue;
-            if (Stopped())
-                return;
+            if ((stopped = Stopped()))
+                break;
             struct stat st {};
-            const QByteArray full = Folder + e.Name;
-            if (::lstat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (::fstatat(dirFd, e.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
                 continue;
             TFileData data;
             data.Name = e.Text;
             data.Folder = folderText;
             data.Size = qint64(st.st_size);
-            data.Modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+            // Kept in UTC, which is cheap to make and compare; shown in local time.
+            data.Modified = QDateTime::fromMSecsSinceEpoch(
+                qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
             data.Serial = ++FSerial;
-            emit OnFileFound(data);
+            Found(std::move(data));
         }
+        if (stopped)
+            break;
     }
+    dir.reset(); // no folder stays open while the walk goes deeper
+    if (stopped)
+        return;
 
     for (const Entry &e : entries) {
         // Hidden folders are not entered, as on a desktop that hides them.
@@ -401,11 +466,13 @@ void TlxFindFilesModel::sort(int column, Qt::SortOrder order)
     endResetModel();
 }
 
-void TlxFindFilesModel::Append(const TFileData &File)
+void TlxFindFilesModel::Append(const QList<TFileData> &Files)
 {
+    if (Files.isEmpty())
+        return;
     const int row = int(FFiles.size());
-    beginInsertRows(QModelIndex(), row, row);
-    FFiles.push_back(File);
+    beginInsertRows(QModelIndex(), row, row + int(Files.size()) - 1);
+    FFiles.insert(FFiles.end(), Files.begin(), Files.end());
     endInsertRows();
 }
 
@@ -462,7 +529,10 @@ TlxFindFilesFrame::TlxFindFilesFrame(QWidget *parent) : QWidget(parent)
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->resizeSection(0, 200);
     header->resizeSection(2, 80);
-    header->resizeSection(3, 150);
+    // 150 pixels, or what a date and time of this locale needs.
+    header->resizeSection(3, std::max(150, lstFiles->fontMetrics().horizontalAdvance(
+                                               FileTimeText(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59))))
+                                               + 16));
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setMinimumWidth(100);
@@ -477,11 +547,12 @@ TlxFindFilesFrame::TlxFindFilesFrame(QWidget *parent) : QWidget(parent)
     layout->addWidget(lstFiles, 1);
     layout->addWidget(lblStatus);
 
-    connect(btnPause, &QPushButton::clicked, this, &TlxFindFilesFrame::btnPauseClick);
-    connect(header, &QHeaderView::sectionClicked, this, &TlxFindFilesFrame::lstFilesColumnClick);
+    connect(btnPause, &QPushButton::clicked, this, guard([this] { btnPauseClick(); }));
+    connect(header, &QHeaderView::sectionClicked, this, guard([this](int column) { lstFilesColumnClick(column); }));
     connect(lstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TlxFindFilesFrame::lstFilesSelectItem);
-    connect(lstFiles, &QAbstractItemView::doubleClicked, this, &TlxFindFilesFrame::lstFilesDblClick);
+            guard([this] { lstFilesSelectItem(); }));
+    connect(lstFiles, &QAbstractItemView::doubleClicked, this,
+            guard([this](const QModelIndex &index) { lstFilesDblClick(index); }));
 }
 
 TlxFindFilesFrame::~TlxFindFilesFrame() { DetachThread(); }
@@ -511,18 +582,19 @@ void TlxFindFilesFrame::StartSearch()
 
     auto *thread = new TlxFindFilesThread(FSearchMasks, FSearchRoots);
     FThread = thread;
-    connect(thread, &TlxFindFilesThread::OnSearchFolder, this, [this, thread](const QString &folder) {
-        if (FThread == thread)
-            ThreadFolder(folder);
-    });
-    connect(thread, &TlxFindFilesThread::OnFileFound, this, [this, thread](const TFileData &file) {
-        if (FThread == thread)
-            ThreadFileFound(file);
-    });
-    connect(thread, &QThread::finished, this, [this, thread] {
-        if (FThread == thread)
-            ThreadTerminated();
-    });
+    // Events of a walker that was replaced or stopped meanwhile are ignored.
+    connect(thread, &TlxFindFilesThread::OnSearchFolder, this, guard([this, thread](const QString &folder) {
+                if (FThread == thread)
+                    ThreadFolder(folder);
+            }));
+    connect(thread, &TlxFindFilesThread::OnFilesFound, this, guard([this, thread](const QList<TFileData> &files) {
+                if (FThread == thread)
+                    ThreadFilesFound(files);
+            }));
+    connect(thread, &QThread::finished, this, guard([this, thread] {
+                if (FThread == thread)
+                    ThreadTerminated();
+            }));
     thread->start(QThread::LowPriority);
 }
 
@@ -571,9 +643,9 @@ void TlxFindFilesFrame::ThreadFolder(const QString &Folder)
     lblStatus->setText(prefix + fm.elidedText(Folder, Qt::ElideMiddle, room));
 }
 
-void TlxFindFilesFrame::ThreadFileFound(const TFileData &File)
+void TlxFindFilesFrame::ThreadFilesFound(const QList<TFileData> &Files)
 {
-    FResults->Append(File);
+    FResults->Append(Files);
     lblCount->setText(FilesFoundText(FResults->Count()));
 }
 

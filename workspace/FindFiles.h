@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -78,14 +79,22 @@ public:
 
 signals:
     void OnSearchFolder(const QString &Folder);
-    void OnFileFound(const TFileData &File);
+    // Finds in the order found, handed over at least every 50 ms (and before a pause), so that a
+    // walk with many thousands of finds does not flood the user-interface thread.
+    void OnFilesFound(const QList<TFileData> &Files);
 
 protected:
     void run() override;
 
 private:
+    void Walk();
     bool Stopped();
     void SearchFolder(const QByteArray &Folder, dev_t Device);
+    void Found(TFileData &&File);
+    void Flush();
+
+    QList<TFileData> FBatch;
+    QElapsedTimer FSinceFlush;
 
     QStringList FMasks;
     QStringList FRoots;
@@ -110,7 +119,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
 
-    void Append(const TFileData &File);
+    void Append(const QList<TFileData> &Files);
     void Clear();
     const TFileData &File(int Row) const { return FFiles[size_t(Row)]; }
     int RowOfSerial(quint64 Serial) const;
@@ -164,7 +173,7 @@ signals:
 
 private:
     void ThreadFolder(const QString &Folder);
-    void ThreadFileFound(const TFileData &File);
+    void ThreadFilesFound(const QList<TFileData> &Files);
     void ThreadTerminated();
     void btnPauseClick();
     void lstFilesSelectItem();

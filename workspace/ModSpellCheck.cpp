@@ -62,6 +62,10 @@ bool TmodSpellCheck::CheckWord(const QString &Word) const
         return true;
     if (Options.PrimaryOnly && FLearned.contains(Word))
         return true;
+    if (Options.Internet
+        && (Word.contains(QLatin1Char('@')) || Word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
+            || Word.contains(QLatin1String("://"))))
+        return true;
     if (Options.IgnoreUpcase && Word == Word.toUpper() && Word != Word.toLower())
         return true;
     if (Options.IgnoreNumbers && std::any_of(Word.begin(), Word.end(), [](QChar c) { return c.isDigit(); }))

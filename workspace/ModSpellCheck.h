@@ -16,6 +16,7 @@ class MyThes;
 struct TSpellOptions {
     bool LiveSpelling = true;
     bool LiveCorrect = true;
+    bool Internet = true;          // skip web and e-mail addresses
     bool Abbreviations = true;
     bool Repeated = true;          // report a word written twice
     bool DoubleCapitals = true;    // report words that begin with two capitals

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 TPreferences *Preferences = nullptr;
 
@@ -14,8 +15,13 @@ namespace {
 // A value stored as text that is a whole number in C notation (no locale, no overflow).
 bool ParseStoredInt(const QVariant &v, int &out)
 {
-    if (v.typeId() == QMetaType::Int) {
-        out = v.toInt();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::LongLong
+        || v.typeId() == QMetaType::ULongLong) {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok || n < INT_MIN || n > INT_MAX)
+            return false;
+        out = int(n);
         return true;
     }
     if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
@@ -99,8 +105,20 @@ QString TlxPreferences::ReadString(const QString &Name, const QString &Default)
     if (!FSettings)
         return Default;
     const QVariant v = FSettings->value(Name);
-    if (v.isValid() && (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray))
+    // Numbers and Booleans written in this run come back as such: they are texts too.
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        break;
+    }
     // An unquoted text with commas in the file reads as a list; it is still the text that was meant.
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList().join(QLatin1String(", "));

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -145,14 +146,89 @@ QList<TContributorList> BuildContributors(TFilterProc Filter, int SourceSize, in
 
 namespace {
 
-inline uchar ToByte(int64_t sum, int64_t weights)
+// The contributor lists of one axis laid out flat for the inner loops.
+struct TFlatContributors {
+    std::vector<int> First; // index of each target pixel's first pair; one extra at the end
+    std::vector<int> Pixel;
+    std::vector<int> Weight;
+    std::vector<int64_t> WeightSum;
+    int64_t LargestAbsSum = 0;
+
+    explicit TFlatContributors(const QList<TContributorList> &lists)
+    {
+        First.reserve(size_t(lists.size()) + 1);
+        for (const TContributorList &list : lists) {
+            First.push_back(int(Pixel.size()));
+            int64_t sum = 0, absSum = 0;
+            for (const TContributor &c : list) {
+                Pixel.push_back(c.Pixel);
+                Weight.push_back(c.Weight);
+                sum += c.Weight;
+                absSum += c.Weight < 0 ? -int64_t(c.Weight) : int64_t(c.Weight);
+            }
+            WeightSum.push_back(sum);
+            LargestAbsSum = std::max(LargestAbsSum, absSum);
+        }
+        First.push_back(int(Pixel.size()));
+    }
+    // Whether every sum of weight × channel fits 32 bits.
+    bool Fits32() const { return LargestAbsSum * 255 < int64_t(INT32_MAX); }
+};
+
+template <typename Acc>
+inline uchar ToByte(Acc sum, int64_t weights)
 {
     int64_t v;
     if (weights != 0)
-        v = sum / weights;
+        v = int64_t(sum) / weights;
     else
-        v = int64_t(uint64_t(sum) >> 8);
+        v = int64_t(uint64_t(int64_t(sum)) >> 8);
     return uchar(std::clamp<int64_t>(v, 0, 255));
+}
+
+template <typename Acc>
+void HorizontalPass(const QImage &src, QImage &work, const TFlatContributors &c)
+{
+    const int tw = work.width();
+    for (int y = 0; y < src.height(); ++y) {
+        const uchar *in = src.constScanLine(y);
+        uchar *out = work.scanLine(y);
+        for (int x = 0; x < tw; ++x) {
+            Acc r = 0, g = 0, b = 0;
+            for (int k = c.First[size_t(x)]; k < c.First[size_t(x) + 1]; ++k) {
+                const uchar *p = in + 3 * c.Pixel[size_t(k)];
+                const Acc w = c.Weight[size_t(k)];
+                r += w * p[0];
+                g += w * p[1];
+                b += w * p[2];
+            }
+            const int64_t weights = c.WeightSum[size_t(x)];
+            out[3 * x] = ToByte(r, weights);
+            out[3 * x + 1] = ToByte(g, weights);
+            out[3 * x + 2] = ToByte(b, weights);
+        }
+    }
+}
+
+// Sums whole rows at a time, which keeps memory access linear.
+template <typename Acc>
+void VerticalPass(const QImage &work, QImage &target, const TFlatContributors &c)
+{
+    const size_t n = size_t(work.width()) * 3;
+    std::vector<Acc> acc(n);
+    for (int y = 0; y < target.height(); ++y) {
+        std::fill(acc.begin(), acc.end(), Acc(0));
+        for (int k = c.First[size_t(y)]; k < c.First[size_t(y) + 1]; ++k) {
+            const uchar *in = work.constScanLine(c.Pixel[size_t(k)]);
+            const Acc w = c.Weight[size_t(k)];
+            for (size_t i = 0; i < n; ++i)
+                acc[i] += w * in[i];
+        }
+        const int64_t weights = c.WeightSum[size_t(y)];
+        uchar *out = target.scanLine(y);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = ToByte(acc[i], weights);
+    }
 }
 
 } // namespace
@@ -170,42 +246,17 @@ void Stretch(TFilterProc Filter, const QImage &Source, QImage &Target, float Rad
     if (src.isNull() || Target.isNull() || work.isNull())
         throw std::bad_alloc();
 
-    // Horizontal pass: every source row into a row of the work picture.
-    const QList<TContributorList> horizontal = BuildContributors(Filter, sw, tw, Radius);
-    for (int y = 0; y < sh; ++y) {
-        const uchar *in = src.constScanLine(y);
-        uchar *out = work.scanLine(y);
-        for (int x = 0; x < tw; ++x) {
-            int64_t r = 0, g = 0, b = 0, weights = 0;
-            for (const TContributor &c : horizontal[x]) {
-                const uchar *p = in + 3 * c.Pixel;
-                r += int64_t(c.Weight) * p[0];
-                g += int64_t(c.Weight) * p[1];
-                b += int64_t(c.Weight) * p[2];
-                weights += c.Weight;
-            }
-            out[3 * x] = ToByte(r, weights);
-            out[3 * x + 1] = ToByte(g, weights);
-            out[3 * x + 2] = ToByte(b, weights);
-        }
-    }
+    const TFlatContributors horizontal(BuildContributors(Filter, sw, tw, Radius));
+    if (horizontal.Fits32())
+        HorizontalPass<int32_t>(src, work, horizontal);
+    else
+        HorizontalPass<int64_t>(src, work, horizontal);
 
-    // Vertical pass: the same sums taken a whole row at a time, which keeps memory access linear.
-    const QList<TContributorList> vertical = BuildContributors(Filter, sh, th, Radius);
-    std::vector<int64_t> acc(size_t(tw) * 3);
-    for (int y = 0; y < th; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        int64_t weights = 0;
-        for (const TContributor &c : vertical[y]) {
-            const uchar *in = work.constScanLine(c.Pixel);
-            for (int k = 0; k < tw * 3; ++k)
-                acc[size_t(k)] += int64_t(c.Weight) * in[k];
-            weights += c.Weight;
-        }
-        uchar *out = Target.scanLine(y);
-        for (int k = 0; k < tw * 3; ++k)
-            out[k] = ToByte(acc[size_t(k)], weights);
-    }
+    const TFlatContributors vertical(BuildContributors(Filter, sh, th, Radius));
+    if (vertical.Fits32())
+        VerticalPass<int32_t>(work, Target, vertical);
+    else
+        VerticalPass<int64_t>(work, Target, vertical);
 }
 
 void Resample(int NewWidth, int NewHeight, int FilterNumber, QImage &Target, QImage &Source, float Radius)

@@ -66,6 +66,7 @@ void TfrmSplash::FadeStepTimer()
         close();
         return;
     }
-    setWindowOpacity(FAlpha / 255.0);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        setWindowOpacity(FAlpha / 255.0);
     repaint();
 }

@@ -1,5 +1,6 @@
 #include "workspace/StartUp.h"
 
+#include "store/DataAccessCheck.h"
 #include "workspace/FindFiles.h"
 #include "workspace/Main.h"
 #include "workspace/ModImages.h"
@@ -7,28 +8,34 @@
 #include "workspace/Preferences.h"
 #include "workspace/ProgramInfo.h"
 #include "workspace/Splash.h"
+#include "workspace/StoreDialogs.h"
 #include "workspace/UiPrompts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
 
 #include <sqlite3.h>
 
 QString ApplicationHelpFile;
+
+namespace {
+// The splash window while it lives (it frees itself), so that it can stay in front of the main window
+// where the window manager does not keep it there.
+QPointer<TfrmSplash> splashWindow;
+} // namespace
 
 TInstanceMutexes CreateInstanceMutexes(const QString &Name)
 {
     return {Name, QStringLiteral("Global\\") + Name};
 }
 
-bool SQLiteVersionSufficient(int VersionNumber) { return VersionNumber >= MinimumSQLiteVersionNumber; }
-
 QString SupportWebPage() { return QStringLiteral("https://www.wrenfold.org/support"); }
 QString SupportEmail() { return QStringLiteral("support@wrenfold.org"); }
 
 bool CheckDataAccess(int SQLiteVersionNumber, const std::function<void(const QUrl &)> &OpenUrl)
 {
-    if (SQLiteVersionSufficient(SQLiteVersionNumber))
+    if (IsSQLiteVersionSufficient(SQLiteVersionNumber))
         return true;
     UiPrompts &prompts = UiPrompts::instance();
     const QMessageBox::StandardButton answer = prompts.message(
@@ -57,11 +64,13 @@ bool StartUp()
     if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { QDesktopServices::openUrl(url); }))
         return false;
     Preferences = new TPreferences;
+    InstallDocumentMessageHandler();
     auto *splash = new TfrmSplash;
     // The splash window is no reason to keep running once the main window has gone.
     splash->setAttribute(Qt::WA_QuitOnClose, false);
     splash->show();
     splash->repaint();
+    splashWindow = splash;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
@@ -72,6 +81,8 @@ int RunProgram(const QStringList &Arguments)
     modSpellCheck = new TmodSpellCheck(qApp);
     frmMain = new TfrmMain(Arguments);
     frmMain->show();
+    if (splashWindow)
+        splashWindow->raise();
     const int result = QApplication::exec();
     delete frmMain;
     frmMain = nullptr;

@@ -16,10 +16,6 @@ struct TInstanceMutexes {
 };
 TInstanceMutexes CreateInstanceMutexes(const QString &Name);
 
-// The database library must know VACUUM INTO, which compaction uses: SQLite 3.27 or later.
-inline constexpr int MinimumSQLiteVersionNumber = 3027000;
-bool SQLiteVersionSufficient(int VersionNumber);
-
 QString SupportWebPage();
 QString SupportEmail();
 

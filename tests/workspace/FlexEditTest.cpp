@@ -1,5 +1,6 @@
 #include "common/FlexPrinters.h"
 #include "common/QtPrinters.h"
+#include "common/ScriptedPrompts.h"
 #include "store/FlexDatesText.h"
 #include "workspace/FlexEdit.h"
 #include "workspace/UiPrompts.h"
@@ -66,27 +67,6 @@ protected:
     int changes = 0;
     int exits = 0;
     bool staleInChange = false;
-};
-
-// Answers every message box with a fixed button and records the texts.
-class AnswerAll : public UiPrompts
-{
-public:
-    explicit AnswerAll(QMessageBox::StandardButton answer) : m_answer(answer) { UiPrompts::setInstance(this); }
-    ~AnswerAll() override { UiPrompts::setInstance(nullptr); }
-    QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &, const QString &text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        asked << text;
-        return m_answer;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool inputText(QWidget *, const QString &, const QString &, QString &) override { return false; }
-    QStringList asked;
-
-private:
-    QMessageBox::StandardButton m_answer;
 };
 
 } // namespace
@@ -256,7 +236,7 @@ TEST_F(TwoBoxes, ValuesSetByCodeFireNoChange)
 TEST(FlexEditInWizard, CancelAlwaysClosesWithAnUnreadableDate)
 {
     SetFlexDateOrder(TDateOrder::DayFirst);
-    AnswerAll prompts(QMessageBox::Yes);
+    ScriptedPrompts prompts(QMessageBox::Yes);
     TfrmWizard form;
     auto *page = new TlxWizardInteriorPage(form.pnlWizard);
     page->SetVisibleButtons({bkBack, bkNext, bkCancel});
@@ -286,7 +266,7 @@ TEST(FlexEditInWizard, CancelAlwaysClosesWithAnUnreadableDate)
 TEST(FlexEditInWizard, EnterLeavesTheBoxBeforeThePageChanges)
 {
     SetFlexDateOrder(TDateOrder::DayFirst);
-    AnswerAll prompts(QMessageBox::Yes);
+    ScriptedPrompts prompts(QMessageBox::Yes);
     TfrmWizard form;
     auto *page = new TlxWizardInteriorPage(form.pnlWizard);
     auto *date = new TFlexEdit(page);

@@ -12,30 +12,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "common/ScriptedPrompts.h"
+
 #include <memory>
 
 namespace {
-
-// Answers message boxes from a script and records the questions.
-class ScriptedPrompts : public UiPrompts
-{
-public:
-    ScriptedPrompts() { UiPrompts::setInstance(this); }
-    ~ScriptedPrompts() override { UiPrompts::setInstance(nullptr); }
-
-    QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &, const QString &text,
-                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
-    {
-        asked << text;
-        return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    bool inputText(QWidget *, const QString &, const QString &, QString &) override { return false; }
-
-    QStringList asked;
-    QList<QMessageBox::StandardButton> answers;
-};
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject

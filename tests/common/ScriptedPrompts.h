@@ -1,0 +1,56 @@
+#pragma once
+// Answers the program's prompts from a script and records what was asked, so a flow that shows
+// message boxes or file dialogs can run in a test. Installs itself for its lifetime.
+#include "workspace/UiPrompts.h"
+
+#include <QList>
+#include <QStringList>
+
+class ScriptedPrompts : public UiPrompts
+{
+public:
+    // fallback answers every message box the script has no answer left for.
+    explicit ScriptedPrompts(QMessageBox::StandardButton fallback = QMessageBox::No) : m_fallback(fallback)
+    {
+        UiPrompts::setInstance(this);
+    }
+    ~ScriptedPrompts() override { UiPrompts::setInstance(nullptr); }
+
+    QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
+    {
+        titles << title;
+        asked << text;
+        return answers.isEmpty() ? m_fallback : answers.takeFirst();
+    }
+    QString openFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    {
+        titles << title;
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    QString saveFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override
+    {
+        titles << title;
+        saveDirs << dir;
+        saveFilters << filter;
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    bool inputText(QWidget *, const QString &, const QString &, QString &value) override
+    {
+        if (inputs.isEmpty())
+            return false;
+        value = inputs.takeFirst();
+        return true;
+    }
+
+    QStringList asked;       // message texts, in order
+    QStringList titles;      // titles of every prompt, in order
+    QStringList saveDirs;    // suggested names of save dialogs
+    QStringList saveFilters; // filters of save dialogs
+    QList<QMessageBox::StandardButton> answers;
+    QStringList fileNames; // answers of open and save dialogs; empty = cancel
+    QStringList inputs;    // answers of text prompts; none left = cancel
+
+private:
+    QMessageBox::StandardButton m_fallback;
+};
