@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,35 @@ void BM_ReadGedcom(benchmark::State &state)
     state.counters["peak_RSS_per_file_size"] = size ? double(residentBytes()) / double(size) : 0;
 }
 BENCHMARK(BM_ReadGedcom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A yardstick for the figure above on the machine at hand: reading the same file and cutting it into
+// one string per line, nothing more.
+void BM_ReadAndSplitLines(benchmark::State &state)
+{
+    const qint64 size = QFileInfo(gFileName).size();
+    size_t lines = 0;
+    for (auto _ : state) {
+        QFile file(gFileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file could not be opened");
+            break;
+        }
+        const QByteArray bytes = file.readAll();
+        std::vector<QByteArray> split;
+        for (qsizetype pos = 0; pos < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', pos);
+            if (end < 0)
+                end = bytes.size();
+            split.push_back(bytes.mid(pos, end - pos));
+            pos = end + 1;
+        }
+        lines = split.size();
+        benchmark::DoNotOptimize(split.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
