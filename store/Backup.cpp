@@ -244,6 +244,15 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
         QFile::remove(projectFile + QLatin1String(suffix));
 }
 
+namespace {
+// The hourglass for as long as the work runs, also when it raises.
+struct TBusyScope {
+    explicit TBusyScope(TBackupChooser &chooser) : Chooser(chooser) { Chooser.busy(true); }
+    ~TBusyScope() { Chooser.busy(false); }
+    TBackupChooser &Chooser;
+};
+} // namespace
+
 void BackupProject(const QString &projectFile, QString &backupFile, TBackupChooser &chooser)
 {
     backupFile.clear();
@@ -258,11 +267,7 @@ void BackupProject(const QString &projectFile, QString &backupFile, TBackupChoos
         chooser.warning(QStringLiteral("A project cannot be backed up into its own file."));
         return;
     }
-    chooser.busy(true);
-    struct Idle {
-        TBackupChooser &c;
-        ~Idle() { c.busy(false); }
-    } idle{chooser};
+    const TBusyScope busy(chooser);
     WriteBackupFile(projectFile, chosen, NowDays());
     backupFile = chosen;
 }
@@ -287,11 +292,7 @@ void RestoreProject(const QString &backupFile, QString &projectFile, TBackupChoo
         chooser.warning(QStringLiteral("A project cannot be restored over its own backup file."));
         return;
     }
-    chooser.busy(true);
-    struct Idle {
-        TBackupChooser &c;
-        ~Idle() { c.busy(false); }
-    } idle{chooser};
+    const TBusyScope busy(chooser);
     ExtractBackup(backupFile, *header, chosen);
     projectFile = chosen;
 }
