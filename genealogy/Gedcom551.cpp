@@ -1,6 +1,7 @@
 #include "genealogy/Gedcom551.h"
 
 #include "genealogy/Gedcom551Charset.h"
+#include "genealogy/GenDB.h"
 #include "store/TextCompare.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -341,22 +343,29 @@ void TGedcomFile::Clear()
         list->Sorted = false;
     }
     FChunks.clear();
+    FChunkItems = 0;
     FChunkUsed = 0;
     FTexts.clear();
     LinesRead = LinesKept = 0;
 }
 
+TGedcomFile::TChunk::~TChunk()
+{
+    if (Memory)
+        GenFreeChunk(Memory, Size);
+}
+
 TGedcomItem *TGedcomFile::newItem(TGedcomItem *parent)
 {
-    constexpr size_t chunkSize = 4096;
-    if (FChunks.empty() || FChunkUsed == chunkSize) {
-        FChunks.push_back(std::unique_ptr<TGedcomItem[]>(new TGedcomItem[chunkSize]));
+    if (FChunks.empty() || FChunkUsed == FChunkItems) {
+        const size_t size = GenNextChunkSize(FChunks.empty() ? 0 : FChunks.back().Size);
+        FChunks.reserve(FChunks.size() + 1); // nothing can throw between allocating and keeping
+        FChunks.emplace_back(GenAllocateChunk(size), size);
+        FChunkItems = size / sizeof(TGedcomItem);
         FChunkUsed = 0;
     }
-    TGedcomItem *item = &FChunks.back()[FChunkUsed++];
-    item->File = this;
-    item->Parent = parent;
-    return item;
+    static_assert(std::is_trivially_destructible_v<TGedcomItem>);
+    return new (static_cast<TGedcomItem *>(FChunks.back().Memory) + FChunkUsed++) TGedcomItem(this, parent);
 }
 
 void TGedcomFile::LoadFromText(QByteArray utf8, const TGedcomTagSet &tags)
@@ -493,6 +502,7 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
         qint64 got = 0;
         if (file.size() > 0) {
             bytes.resize(file.size());
+            GenAdviseLargeBlock(bytes.data(), size_t(bytes.size()));
             got = file.read(bytes.data(), bytes.size());
             if (got >= 0 && got < bytes.size())
                 bytes.truncate(got);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TGenDatabase;
@@ -59,6 +60,19 @@ public:
     QString Text;
 };
 
+// Asks the system to back a large block of memory with huge pages: a read of a large file fills
+// hundreds of megabytes, and faulting them in page by page costs more than the reading itself. Only
+// the whole 2 MB stretches inside the block are affected; a hint, so nothing changes when it is refused.
+void GenAdviseLargeBlock(void *data, size_t size);
+
+// Raw memory for a chunk of items. Chunks of 2 MB and more are aligned to 2 MB and advised as above,
+// so all of them can be huge pages. Free with the same size.
+void *GenAllocateChunk(size_t size);
+void GenFreeChunk(void *chunk, size_t size);
+// The byte size of the next chunk of a growing store: small stores stay small, large ones get
+// chunks of a few huge pages.
+size_t GenNextChunkSize(size_t previous);
+
 // Fixed-size blocks for the model's most numerous items (individuals, families, events): a file
 // holds hundreds of thousands of them, and taking each from the general heap between the many
 // short-lived texts of a read fragments it badly. Freed blocks are reused; the chunks go back when the
@@ -73,8 +87,9 @@ public:
 
 private:
     size_t FBlockSize;
-    std::vector<char *> FChunks;
+    std::vector<std::pair<char *, size_t>> FChunks; // memory and byte size
     void *FFreeList = nullptr;
+    size_t FChunkBlocks = 0; // blocks in the last chunk: chunks grow with the pool
     size_t FUsedInChunk = 0;
     size_t FLive = 0;
 };
