@@ -310,6 +310,8 @@ bool TGedcomReader::readFile(const QString &fileName)
     FEventTypes->insert(QStringLiteral("MARR"), FMarriageType);
 
     Status(QStringLiteral("Loading Individuals"));
+    FIndividuals->Reserve(FFile->INDI.Count());
+    FFamilies->Reserve(FFile->FAM.Count());
     for (const TGedcomItem *record : FFile->INDI) {
         QString given, surname;
         if (const TGedcomItem *name = record->FindChild(tagNAME)) {
@@ -380,6 +382,7 @@ bool TGedcomReader::readFile(const QString &fileName)
 
 void TGedcomReader::clearCaches()
 {
+    IndexWords(false);
     // Their keys refer into the text of the file being read.
     FPlaceCache[0].clear();
     FPlaceCache[1].clear();
@@ -402,6 +405,7 @@ bool TGedcomReader::Read(const QString &fileName)
         FFamilies = families.get();
         FEventTypes = eventTypes.get();
         clearCaches();
+        IndexWords(true); // this reader alone changes the model until it returns
         result = readFile(fileName);
         clearCaches();
         // The indexes refer into the file's text: both go before anything else can use them.

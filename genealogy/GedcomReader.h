@@ -16,6 +16,8 @@ class TGedcomIndex
 {
 public:
     void Add(QByteArrayView key, TGenIDItem *item);
+    // Room for that many keys at once, so a large file's index is not rebuilt as it grows.
+    void Reserve(int count) { FItems.reserve(count); }
     // An empty key (a record without identifier, a link without pointer) finds nothing.
     TGenIDItem *Find(QByteArrayView key) const { return key.isEmpty() ? nullptr : FItems.value(key, nullptr); }
     int Count() const { return int(FItems.size()); }

@@ -593,36 +593,54 @@ QStringView trimView(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-template <class T, class List> T *findOrAddText(List &list, QStringView text)
+template <class T, class List>
+T *findOrAddText(List &list, QStringView text, QHash<QStringView, TGenText *> *wordIndex)
 {
     const QStringView trimmed = trimView(text);
+    if (wordIndex) {
+        if (TGenText *known = wordIndex->value(trimmed, nullptr))
+            return static_cast<T *>(known);
+    }
     int index;
     bool found;
     list.Find(trimmed, index, found);
+    T *item;
     if (found)
-        return list.Items(index);
-    auto *item = new T;
-    item->Text = trimmed.toString();
-    list.Insert(index, item);
-    list.SortState = TGenList::ssByText;
+        item = list.Items(index);
+    else {
+        item = new T;
+        item->Text = trimmed.toString();
+        list.Insert(index, item);
+        list.SortState = TGenList::ssByText;
+    }
+    if (wordIndex)
+        wordIndex->insert(QStringView(item->Text), item); // the key refers to the item's own text
     return item;
 }
 
 } // namespace
 
+void TGenReader::IndexWords(bool on)
+{
+    FIndexWords = on;
+    FGivenNameIndex.clear();
+    FSurnameIndex.clear();
+    FPlaceNameIndex.clear();
+}
+
 TGenPlaceName *TGenReader::FindOrAddPlaceName(QStringView text)
 {
-    return findOrAddText<TGenPlaceName>(Database->PlaceNames, text);
+    return findOrAddText<TGenPlaceName>(Database->PlaceNames, text, FIndexWords ? &FPlaceNameIndex : nullptr);
 }
 
 TGenSurname *TGenReader::FindOrAddSurname(QStringView text)
 {
-    return findOrAddText<TGenSurname>(Database->Surnames, text);
+    return findOrAddText<TGenSurname>(Database->Surnames, text, FIndexWords ? &FSurnameIndex : nullptr);
 }
 
 TGenGivenName *TGenReader::FindOrAddGivenName(QStringView text)
 {
-    return findOrAddText<TGenGivenName>(Database->GivenNames, text);
+    return findOrAddText<TGenGivenName>(Database->GivenNames, text, FIndexWords ? &FGivenNameIndex : nullptr);
 }
 
 void TGenReader::AddGivenNames(const QString &text, TGenIndiv *indiv)

@@ -10,7 +10,9 @@
 #include "store/FlexDates.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstdint>
@@ -391,6 +393,18 @@ public:
     void AddGivenNames(const QString &text, TGenIndiv *indiv);
 
     TGenDatabase *Database;
+
+protected:
+    // While on, the shared words (given names, surnames, place names) this reader finds or adds are
+    // also kept in hash indexes: a large file names the same words hundreds of thousands of times,
+    // and a hash look-up is far cheaper than a search of the sorted list. A word not in an index is
+    // still looked for in the list. Only for the span of a read, while nothing else can remove
+    // words from the model; turning it off empties the indexes.
+    void IndexWords(bool on);
+
+private:
+    bool FIndexWords = false;
+    QHash<QStringView, TGenText *> FGivenNameIndex, FSurnameIndex, FPlaceNameIndex;
 };
 
 // The writer side exists for symmetry; no writer is ever registered.
