@@ -116,7 +116,7 @@ void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
     if (key.isEmpty())
         return;
-    TGenIDItem *&slot = FItems[key]; // one look-up; a key met before keeps its first item
+    TGenIDItem *&slot = FItems[TGenHashedKey(key)]; // one look-up; a key met before keeps its first item
     if (!slot)
         slot = item;
 }
@@ -217,7 +217,7 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
 
         TFlexDateRange date;
         if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
-            const QByteArrayView key = dateItem->ValueBytes();
+            const TGenHashedKey key(dateItem->ValueBytes());
             auto known = FDateCache.constFind(key);
             if (known == FDateCache.constEnd())
                 known = FDateCache.insert(key, GedcomDateToFlexDateRange(dateItem->Value()));
@@ -235,7 +235,7 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
             }
         }
         const QByteArrayView placeKey = placeItem ? placeItem->ValueBytes() : QByteArrayView();
-        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][placeKey];
+        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][TGenHashedKey(placeKey)];
         if (!cached)
             cached = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
         TGenPlace *place = cached;

@@ -19,11 +19,14 @@ public:
     // Room for that many keys at once, so a large file's index is not rebuilt as it grows.
     void Reserve(int count) { FItems.reserve(count); }
     // An empty key (a record without identifier, a link without pointer) finds nothing.
-    TGenIDItem *Find(QByteArrayView key) const { return key.isEmpty() ? nullptr : FItems.value(key, nullptr); }
+    TGenIDItem *Find(QByteArrayView key) const
+    {
+        return key.isEmpty() ? nullptr : FItems.value(TGenHashedKey(key), nullptr);
+    }
     int Count() const { return int(FItems.size()); }
 
 private:
-    QHash<QByteArrayView, TGenIDItem *> FItems;
+    QHash<TGenHashedKey<QByteArrayView>, TGenIDItem *> FItems;
 };
 
 class TGedcomReader : public TGenReader
@@ -52,9 +55,9 @@ private:
     QHash<QString, TGenEventType *> *FEventTypes = nullptr;
     // Every event of a file names its place: the same text finds the same place again without
     // building its key (the look-up is deterministic while the reader is the only one adding).
-    QHash<QByteArrayView, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
+    QHash<TGenHashedKey<QByteArrayView>, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
     // Many events share a date text; each text is read once.
-    QHash<QByteArrayView, TFlexDateRange> FDateCache;
+    QHash<TGenHashedKey<QByteArrayView>, TFlexDateRange> FDateCache;
     // The text of each NOTE record once: one record may be shared by thousands of events.
     QHash<const TGedcomItem *, QString> FNoteRecordTexts;
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,

@@ -594,11 +594,11 @@ QStringView trimView(QStringView text)
 }
 
 template <class T, class List>
-T *findOrAddText(List &list, QStringView text, QHash<QStringView, TGenText *> *wordIndex)
+T *findOrAddText(List &list, QStringView text, QHash<TGenHashedKey<QStringView>, TGenText *> *wordIndex)
 {
     const QStringView trimmed = trimView(text);
     if (wordIndex) {
-        if (TGenText *known = wordIndex->value(trimmed, nullptr))
+        if (TGenText *known = wordIndex->value(TGenHashedKey(trimmed), nullptr))
             return static_cast<T *>(known);
     }
     int index;
@@ -614,7 +614,7 @@ T *findOrAddText(List &list, QStringView text, QHash<QStringView, TGenText *> *w
         list.SortState = TGenList::ssByText;
     }
     if (wordIndex)
-        wordIndex->insert(QStringView(item->Text), item); // the key refers to the item's own text
+        wordIndex->insert(TGenHashedKey(QStringView(item->Text)), item); // the key refers to the item's own text
     return item;
 }
 

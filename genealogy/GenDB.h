@@ -62,6 +62,20 @@ public:
     QString Text;
 };
 
+// A hash key that carries its hash, for tables keyed on views of texts: a look-up probes past
+// several keys, and comparing their hashes first spares a visit to each one's text (on a large file
+// a cache miss each).
+template <class View> struct TGenHashedKey {
+    explicit TGenHashedKey(View text) : Text(text), Hash(qHash(text)) {}
+    View Text;
+    size_t Hash;
+    friend bool operator==(const TGenHashedKey &a, const TGenHashedKey &b)
+    {
+        return a.Hash == b.Hash && a.Text == b.Text;
+    }
+    friend size_t qHash(const TGenHashedKey &key, size_t seed) { return key.Hash ^ seed; }
+};
+
 // Asks the system to back a large block of memory with huge pages: a read of a large file fills
 // hundreds of megabytes, and faulting them in page by page costs more than the reading itself. Only
 // the whole 2 MB stretches inside the block are affected; a hint, so nothing changes when it is refused.
@@ -404,7 +418,7 @@ protected:
 
 private:
     bool FIndexWords = false;
-    QHash<QStringView, TGenText *> FGivenNameIndex, FSurnameIndex, FPlaceNameIndex;
+    QHash<TGenHashedKey<QStringView>, TGenText *> FGivenNameIndex, FSurnameIndex, FPlaceNameIndex;
 };
 
 // The writer side exists for symmetry; no writer is ever registered.
