@@ -82,41 +82,49 @@ QString unescapeAt(QByteArrayView s)
     return text;
 }
 
-// CompareText of a table entry (upper-case ASCII) and a tag as read.
-template <class View> int compareTag(const char *entry, View tag)
+// A tag of up to four characters packed into one number, letters folded to upper case, the first
+// character highest: packed tags order as the table does. Zero for a tag that cannot be in the table.
+template <class View> uint32_t packTag(View tag)
 {
-    qsizetype i = 0;
-    for (; entry[i] && i < tag.size(); ++i) {
-        const char16_t a = char16_t(entry[i]);
-        char16_t b;
-        if constexpr (std::is_same_v<View, QStringView>)
-            b = AsciiUpper(tag[i].unicode());
-        else
-            b = AsciiUpper(char16_t(static_cast<unsigned char>(tag[i])));
-        if (a != b)
-            return a < b ? -1 : 1;
+    if (tag.isEmpty() || tag.size() > 4)
+        return 0; // every tag of the table has 3 or 4 letters
+    uint32_t packed = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        uint32_t c = 0;
+        if (i < tag.size()) {
+            if constexpr (std::is_same_v<View, QStringView>)
+                c = tag[i].unicode();
+            else
+                c = static_cast<unsigned char>(tag[i]);
+            if (c == 0 || c > 0x7F)
+                return 0; // the table is plain ASCII letters
+            c = AsciiUpper(char16_t(c));
+        }
+        packed = (packed << 8) | c;
     }
-    if (!entry[i] && i == tag.size())
-        return 0;
-    return entry[i] ? 1 : -1;
+    return packed;
+}
+
+// The table's tags packed, in table order (entry 0, the empty tag, is left out).
+const std::array<uint32_t, GedcomTagCount - 1> &packedTags()
+{
+    static const auto packed = [] {
+        std::array<uint32_t, GedcomTagCount - 1> p{};
+        for (int i = 1; i < GedcomTagCount; ++i)
+            p[size_t(i - 1)] = packTag(QByteArrayView(GedcomTags[i]));
+        return p;
+    }();
+    return packed;
 }
 
 template <class View> uint8_t tagIndex(View tag)
 {
-    if (tag.isEmpty() || tag.size() > 4)
-        return 0; // every tag of the table has 3 or 4 letters
-    int low = 1, high = GedcomTagCount - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const int c = compareTag(GedcomTags[middle], tag);
-        if (c == 0)
-            return uint8_t(middle);
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return 0;
+    const uint32_t packed = packTag(tag);
+    if (packed == 0)
+        return 0;
+    const auto &table = packedTags();
+    const auto at = std::lower_bound(table.begin(), table.end(), packed);
+    return at != table.end() && *at == packed ? uint8_t(at - table.begin() + 1) : 0;
 }
 
 // CompareText over UTF-8 bytes: ASCII letters fold, every other byte compares by value.

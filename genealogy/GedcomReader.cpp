@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -112,13 +113,14 @@ const TGedcomTagSet &GedcomLoadTags()
     return set;
 }
 
-void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
+TGenIDItem *TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
     if (key.isEmpty())
-        return;
+        return nullptr;
     TGenIDItem *&slot = FItems[TGenHashedKey(key)]; // one look-up; a key met before keeps its first item
     if (!slot)
         slot = item;
+    return slot;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -310,6 +312,9 @@ bool TGedcomReader::readFile(const QString &fileName)
     FEventTypes->insert(QStringLiteral("MARR"), FMarriageType);
 
     Status(QStringLiteral("Loading Individuals"));
+    // What each INDI record's identifier finds, in record order, for the links made last.
+    std::vector<TGenIndiv *> byRecord;
+    byRecord.reserve(size_t(FFile->INDI.Count()));
     FIndividuals->Reserve(FFile->INDI.Count());
     FFamilies->Reserve(FFile->FAM.Count());
     for (const TGedcomItem *record : FFile->INDI) {
@@ -337,7 +342,7 @@ bool TGedcomReader::readFile(const QString &fileName)
             sex = c == QLatin1Char('F') ? 2 : (c == QLatin1Char('M') ? 1 : 0);
         }
         TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
-        FIndividuals->Add(record->XRefBytes(), indiv);
+        byRecord.push_back(static_cast<TGenIndiv *>(FIndividuals->Add(record->XRefBytes(), indiv)));
         LoadEvents(indiv, record);
         NextStep();
     }
@@ -357,9 +362,9 @@ bool TGedcomReader::readFile(const QString &fileName)
     }
 
     Status(QStringLiteral("Indexing Records"));
-    for (const TGedcomItem *record : FFile->INDI) {
-        auto *indiv = static_cast<TGenIndiv *>(FIndividuals->Find(record->XRefBytes()));
-        if (indiv) {
+    for (size_t i = 0; i < byRecord.size(); ++i) {
+        const TGedcomItem *record = FFile->INDI.Items(int(i));
+        if (TGenIndiv *indiv = byRecord[i]) {
             for (const TGedcomItem *child : *record) {
                 if (child->Tag != tagFAMC)
                     continue;

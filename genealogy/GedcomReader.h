@@ -15,7 +15,8 @@
 class TGedcomIndex
 {
 public:
-    void Add(QByteArrayView key, TGenIDItem *item);
+    // Returns the item the key finds afterwards (the first one added with it); null for an empty key.
+    TGenIDItem *Add(QByteArrayView key, TGenIDItem *item);
     // Room for that many keys at once, so a large file's index is not rebuilt as it grows.
     void Reserve(int count) { FItems.reserve(count); }
     // An empty key (a record without identifier, a link without pointer) finds nothing.
