@@ -342,7 +342,21 @@ public:
             deflateEnd(&FStream);
     }
     // The zlib stream of data, or an empty array when it would not be shorter than limit bytes.
+    // The same data again gives the stream made last, shared: readers add the same note (a shared
+    // note record, a writer's stock text) to one event after another.
     QByteArray compress(const QByteArray &data, qsizetype limit)
+    {
+        if (FReady && limit == FLastLimit && data == FLastData)
+            return FLastResult;
+        QByteArray result = deflateOnce(data, limit);
+        FLastData = data;
+        FLastLimit = limit;
+        FLastResult = result;
+        return result;
+    }
+
+private:
+    QByteArray deflateOnce(const QByteArray &data, qsizetype limit)
     {
         if (!FReady || deflateReset(&FStream) != Z_OK)
             return QByteArray();
@@ -358,9 +372,10 @@ public:
         return out;
     }
 
-private:
     z_stream FStream{};
     bool FReady = false;
+    QByteArray FLastData, FLastResult;
+    qsizetype FLastLimit = -1;
 };
 
 } // namespace
