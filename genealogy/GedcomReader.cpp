@@ -318,9 +318,12 @@ bool TGedcomReader::readFile(const QString &fileName)
     FIndividuals->Reserve(FFile->INDI.Count());
     FFamilies->Reserve(FFile->FAM.Count());
     for (const TGedcomItem *record : FFile->INDI) {
-        QString given, surname;
+        // The names are views into these texts: no text of their own per individual.
+        QString nameValue, givnValue, surnValue;
+        QStringView given, surname;
         if (const TGedcomItem *name = record->FindChild(tagNAME)) {
-            const QString v = name->Value();
+            nameValue = name->Value();
+            const QStringView v(nameValue);
             const qsizetype slash = v.indexOf(QLatin1Char('/'));
             if (slash >= 0) {
                 given = v.left(slash).trimmed();
@@ -330,16 +333,21 @@ bool TGedcomReader::readFile(const QString &fileName)
                     surname.truncate(end);
             } else
                 given = v;
-            if (const TGedcomItem *givn = name->FindChild(tagGIVN))
-                given = givn->Value();
-            if (const TGedcomItem *surn = name->FindChild(tagSURN))
-                surname = surn->Value();
+            if (const TGedcomItem *givn = name->FindChild(tagGIVN)) {
+                givnValue = givn->Value();
+                given = givnValue;
+            }
+            if (const TGedcomItem *surn = name->FindChild(tagSURN)) {
+                surnValue = surn->Value();
+                surname = surnValue;
+            }
         }
+        // The first letter of the value decides; read from the bytes, since only ASCII letters count.
         uint8_t sex = 0;
         if (const TGedcomItem *sexItem = record->FindChild(tagSEX)) {
-            const QString v = sexItem->Value();
-            const QChar c = v.isEmpty() ? QChar() : v[0].toUpper();
-            sex = c == QLatin1Char('F') ? 2 : (c == QLatin1Char('M') ? 1 : 0);
+            const QByteArrayView v = sexItem->PointerBytes().isEmpty() ? sexItem->ValueBytes() : QByteArrayView();
+            const char16_t c = v.isEmpty() ? 0 : AsciiUpper(char16_t(static_cast<unsigned char>(v[0])));
+            sex = c == u'F' ? 2 : (c == u'M' ? 1 : 0);
         }
         TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
         byRecord.push_back(static_cast<TGenIndiv *>(FIndividuals->Add(record->XRefBytes(), indiv)));

@@ -422,7 +422,7 @@ void TGenReader::ProgressMax(int n) { Database->DoProgressMax(n); }
 void TGenReader::Progress(int n) { Database->DoProgressChange(n); }
 void TGenReader::Error(const QString &text) { Database->DoError(text); }
 
-TGenIndiv *TGenReader::AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex)
+TGenIndiv *TGenReader::AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex)
 {
     auto *indiv = new TGenIndiv;
     Database->Individuals.Add(indiv);
@@ -658,19 +658,19 @@ TGenGivenName *TGenReader::FindOrAddGivenName(QStringView text)
     return findOrAddText<TGenGivenName>(Database->GivenNames, text, FIndexWords ? &FGivenNameIndex : nullptr);
 }
 
-void TGenReader::AddGivenNames(const QString &text, TGenIndiv *indiv)
+void TGenReader::AddGivenNames(QStringView text, TGenIndiv *indiv)
 {
     const int first = indiv->GivenNames.Count();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char(' ')) {
             if (i > start)
-                indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start, i - start)));
+                indiv->GivenNames.Add(FindOrAddGivenName(text.sliced(start, i - start)));
             start = i + 1;
         }
     }
     // The text after the last blank is always a word, even when empty.
-    indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start)));
+    indiv->GivenNames.Add(FindOrAddGivenName(text.sliced(start)));
     for (int i = first; i < indiv->GivenNames.Count(); ++i)
         indiv->GivenNames.Items(i)->Individuals.Add(indiv);
 }

@@ -384,7 +384,7 @@ public:
     // Reports a failure the user must see (the import wizard shows it in a message box).
     void Error(const QString &text);
 
-    TGenIndiv *AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex);
+    TGenIndiv *AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex);
     TGenFamily *AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother);
     void AddChild(TGenFamily *family, TGenIndiv *indiv);
     void AddSpouse(TGenFamily *family, TGenIndiv *indiv);
@@ -404,7 +404,7 @@ public:
     TGenPlaceName *FindOrAddPlaceName(QStringView text);
     TGenSurname *FindOrAddSurname(QStringView text);
     TGenGivenName *FindOrAddGivenName(QStringView text);
-    void AddGivenNames(const QString &text, TGenIndiv *indiv);
+    void AddGivenNames(QStringView text, TGenIndiv *indiv);
 
     TGenDatabase *Database;
 
