@@ -195,6 +195,31 @@ void TGedcomReader::NextStep()
     }
 }
 
+TGenEventType *TGedcomReader::eventType(const TGedcomItem *event, bool &lds)
+{
+    static const uint8_t tagEVEN = tagOf("EVEN"), tagFACT = tagOf("FACT");
+    // Apart from EVEN and FACT, whose key is their text, a tag always gives the same key and so,
+    // once its type is found or added, the same type.
+    const bool byTag = event->Tag != tagEVEN && event->Tag != tagFACT;
+    if (byTag && FTypeByTag[event->Tag].Type) {
+        lds = FTypeByTag[event->Tag].Lds;
+        return FTypeByTag[event->Tag].Type;
+    }
+    const QString key = EventKey(event);
+    lds = false;
+    for (const char *ldsTag : GedcomLdsTags)
+        if (key == QLatin1String(ldsTag))
+            lds = true;
+    TGenEventType *type = FEventTypes->value(key, nullptr);
+    if (!type) {
+        type = AddEventType(0, EventName(event), EventTemplate(event));
+        FEventTypes->insert(key, type);
+    }
+    if (byTag)
+        FTypeByTag[event->Tag] = {type, lds};
+    return type;
+}
+
 void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
 {
     static const uint8_t tagDATE = tagOf("DATE"), tagPLAC = tagOf("PLAC"), tagTEMP = tagOf("TEMP"),
@@ -205,17 +230,8 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
     for (const TGedcomItem *child : *record) {
         if (!events.contains(child->Tag))
             continue;
-        const QString key = EventKey(child);
         bool lds = false;
-        for (const char *ldsTag : GedcomLdsTags)
-            if (key == QLatin1String(ldsTag))
-                lds = true;
-
-        TGenEventType *type = FEventTypes->value(key, nullptr);
-        if (!type) {
-            type = AddEventType(0, EventName(child), EventTemplate(child));
-            FEventTypes->insert(key, type);
-        }
+        TGenEventType *type = eventType(child, lds);
 
         TFlexDateRange date;
         if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
@@ -396,6 +412,7 @@ bool TGedcomReader::readFile(const QString &fileName)
 void TGedcomReader::clearCaches()
 {
     IndexWords(false);
+    FTypeByTag.fill({});
     // Their keys refer into the text of the file being read.
     FPlaceCache[0].clear();
     FPlaceCache[1].clear();

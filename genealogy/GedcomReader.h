@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QByteArrayView>
 
+#include <array>
+
 // Model items by cross-reference key (case-sensitive). Keys are views into the text of the file being
 // read and live as long as it. Look-ups are hashed: files hold hundreds of thousands of records. When a
 // key is added twice the first item keeps it.
@@ -46,6 +48,9 @@ public:
 
 private:
     void LoadEvents(TGenIDItem *owner, const TGedcomItem *record);
+    // The type of an event line, found or added by its key; lds tells whether the key is an LDS
+    // ordinance (its place may be a temple code).
+    TGenEventType *eventType(const TGedcomItem *event, bool &lds);
     void NextStep();
     bool readFile(const QString &fileName);
     void clearCaches();
@@ -54,6 +59,12 @@ private:
     TGedcomIndex *FIndividuals = nullptr;
     TGedcomIndex *FFamilies = nullptr;
     QHash<QString, TGenEventType *> *FEventTypes = nullptr;
+    // The type each tag (other than EVEN and FACT) found in this read.
+    struct TTagType {
+        TGenEventType *Type = nullptr;
+        bool Lds = false;
+    };
+    std::array<TTagType, GedcomTagCount> FTypeByTag{};
     // Every event of a file names its place: the same text finds the same place again without
     // building its key (the look-up is deterministic while the reader is the only one adding).
     QHash<TGenHashedKey<QByteArrayView>, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
