@@ -113,14 +113,37 @@ const TGedcomTagSet &GedcomLoadTags()
     return set;
 }
 
+QByteArrayView TGedcomKeyStore::Keep(QByteArrayView key)
+{
+    const auto size = size_t(key.size());
+    if (FChunks.empty() || FChunkSize - FUsed < size) {
+        FChunkSize = std::max<size_t>(64 * 1024, size);
+        FChunks.reserve(FChunks.size() + 1);
+        FChunks.push_back(std::make_unique_for_overwrite<char[]>(FChunkSize));
+        FUsed = 0;
+    }
+    char *copy = FChunks.back().get() + FUsed;
+    std::copy_n(key.data(), size, copy);
+    FUsed += size;
+    return QByteArrayView(copy, key.size());
+}
+
+void TGedcomKeyStore::Clear()
+{
+    FChunks.clear();
+    FChunkSize = FUsed = 0;
+}
+
 TGenIDItem *TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
     if (key.isEmpty())
         return nullptr;
-    TGenIDItem *&slot = FItems[TGenHashedKey(key)]; // one look-up; a key met before keeps its first item
-    if (!slot)
-        slot = item;
-    return slot;
+    TGenHashedKey hashed(key);
+    if (TGenIDItem *first = FItems.value(hashed, nullptr))
+        return first; // a key met before keeps its first item
+    hashed.Text = FKeys.Keep(key);
+    FItems.insert(hashed, item);
+    return item;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -235,10 +258,13 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
 
         TFlexDateRange date;
         if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
-            const TGenHashedKey key(dateItem->ValueBytes());
+            TGenHashedKey key(dateItem->ValueBytes());
             auto known = FDateCache.constFind(key);
-            if (known == FDateCache.constEnd())
-                known = FDateCache.insert(key, GedcomDateToFlexDateRange(dateItem->Value()));
+            if (known == FDateCache.constEnd()) {
+                const TFlexDateRange range = GedcomDateToFlexDateRange(dateItem->Value());
+                key.Text = FCacheKeys.Keep(key.Text);
+                known = FDateCache.insert(key, range);
+            }
             date = *known;
         } else
             ClearFlexDateRange(date);
@@ -253,10 +279,14 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
             }
         }
         const QByteArrayView placeKey = placeItem ? placeItem->ValueBytes() : QByteArrayView();
-        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][TGenHashedKey(placeKey)];
-        if (!cached)
-            cached = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
-        TGenPlace *place = cached;
+        auto &places = FPlaceCache[lds ? 1 : 0];
+        TGenHashedKey hashedPlace(placeKey);
+        TGenPlace *place = places.value(hashedPlace, nullptr);
+        if (!place) {
+            place = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
+            hashedPlace.Text = FCacheKeys.Keep(placeKey);
+            places.insert(hashedPlace, place);
+        }
 
         QString note;
         if (const TGedcomItem *noteItem = child->FindChild(tagNOTE)) {
@@ -413,10 +443,11 @@ void TGedcomReader::clearCaches()
 {
     IndexWords(false);
     FTypeByTag.fill({});
-    // Their keys refer into the text of the file being read.
+    // They belong to the file being read.
     FPlaceCache[0].clear();
     FPlaceCache[1].clear();
     FDateCache.clear();
+    FCacheKeys.Clear();
     FNoteRecordTexts.clear();
 }
 
@@ -438,7 +469,7 @@ bool TGedcomReader::Read(const QString &fileName)
         IndexWords(true); // this reader alone changes the model until it returns
         result = readFile(fileName);
         clearCaches();
-        // The indexes refer into the file's text: both go before anything else can use them.
+        // The indexes belong to this read: they go with the file, before anything else can use them.
         FIndividuals = FFamilies = nullptr;
         FEventTypes = nullptr;
         FFile = nullptr;

@@ -10,10 +10,27 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <memory>
+#include <vector>
 
-// Model items by cross-reference key (case-sensitive). Keys are views into the text of the file being
-// read and live as long as it. Look-ups are hashed: files hold hundreds of thousands of records. When a
-// key is added twice the first item keeps it.
+// Copies of look-up keys, packed together in the order they were kept. A key's own text lies wherever
+// its line was in a file of many megabytes; a look-up that finds the key compares the texts, and
+// reaching back into the file for each would cost a cache miss. Copies live until cleared.
+class TGedcomKeyStore
+{
+public:
+    QByteArrayView Keep(QByteArrayView key);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    size_t FChunkSize = 0;
+    size_t FUsed = 0;
+};
+
+// Model items by cross-reference key (case-sensitive); the index keeps copies of its keys. Look-ups
+// are hashed: files hold hundreds of thousands of records. When a key is added twice the first item
+// keeps it.
 class TGedcomIndex
 {
 public:
@@ -30,6 +47,7 @@ public:
 
 private:
     QHash<TGenHashedKey<QByteArrayView>, TGenIDItem *> FItems;
+    TGedcomKeyStore FKeys;
 };
 
 class TGedcomReader : public TGenReader
@@ -70,6 +88,7 @@ private:
     QHash<TGenHashedKey<QByteArrayView>, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
     // Many events share a date text; each text is read once.
     QHash<TGenHashedKey<QByteArrayView>, TFlexDateRange> FDateCache;
+    TGedcomKeyStore FCacheKeys; // the keys of the caches above
     // The text of each NOTE record once: one record may be shared by thousands of events.
     QHash<const TGedcomItem *, QString> FNoteRecordTexts;
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,
