@@ -1,6 +1,7 @@
 #include "genealogy/Gedcom551.h"
 
 #include "genealogy/Gedcom551Charset.h"
+#include "genealogy/GenDB.h"
 #include "store/TextCompare.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -80,41 +82,49 @@ QString unescapeAt(QByteArrayView s)
     return text;
 }
 
-// CompareText of a table entry (upper-case ASCII) and a tag as read.
-template <class View> int compareTag(const char *entry, View tag)
+// A tag of up to four characters packed into one number, letters folded to upper case, the first
+// character highest: packed tags order as the table does. Zero for a tag that cannot be in the table.
+template <class View> uint32_t packTag(View tag)
 {
-    qsizetype i = 0;
-    for (; entry[i] && i < tag.size(); ++i) {
-        const char16_t a = char16_t(entry[i]);
-        char16_t b;
-        if constexpr (std::is_same_v<View, QStringView>)
-            b = AsciiUpper(tag[i].unicode());
-        else
-            b = AsciiUpper(char16_t(static_cast<unsigned char>(tag[i])));
-        if (a != b)
-            return a < b ? -1 : 1;
+    if (tag.isEmpty() || tag.size() > 4)
+        return 0; // every tag of the table has 3 or 4 letters
+    uint32_t packed = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        uint32_t c = 0;
+        if (i < tag.size()) {
+            if constexpr (std::is_same_v<View, QStringView>)
+                c = tag[i].unicode();
+            else
+                c = static_cast<unsigned char>(tag[i]);
+            if (c == 0 || c > 0x7F)
+                return 0; // the table is plain ASCII letters
+            c = AsciiUpper(char16_t(c));
+        }
+        packed = (packed << 8) | c;
     }
-    if (!entry[i] && i == tag.size())
-        return 0;
-    return entry[i] ? 1 : -1;
+    return packed;
+}
+
+// The table's tags packed, in table order (entry 0, the empty tag, is left out).
+const std::array<uint32_t, GedcomTagCount - 1> &packedTags()
+{
+    static const auto packed = [] {
+        std::array<uint32_t, GedcomTagCount - 1> p{};
+        for (int i = 1; i < GedcomTagCount; ++i)
+            p[size_t(i - 1)] = packTag(QByteArrayView(GedcomTags[i]));
+        return p;
+    }();
+    return packed;
 }
 
 template <class View> uint8_t tagIndex(View tag)
 {
-    if (tag.isEmpty() || tag.size() > 4)
-        return 0; // every tag of the table has 3 or 4 letters
-    int low = 1, high = GedcomTagCount - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        const int c = compareTag(GedcomTags[middle], tag);
-        if (c == 0)
-            return uint8_t(middle);
-        if (c < 0)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return 0;
+    const uint32_t packed = packTag(tag);
+    if (packed == 0)
+        return 0;
+    const auto &table = packedTags();
+    const auto at = std::lower_bound(table.begin(), table.end(), packed);
+    return at != table.end() && *at == packed ? uint8_t(at - table.begin() + 1) : 0;
 }
 
 // CompareText over UTF-8 bytes: ASCII letters fold, every other byte compares by value.
@@ -341,22 +351,29 @@ void TGedcomFile::Clear()
         list->Sorted = false;
     }
     FChunks.clear();
+    FChunkItems = 0;
     FChunkUsed = 0;
     FTexts.clear();
     LinesRead = LinesKept = 0;
 }
 
+TGedcomFile::TChunk::~TChunk()
+{
+    if (Memory)
+        GenFreeChunk(Memory, Size);
+}
+
 TGedcomItem *TGedcomFile::newItem(TGedcomItem *parent)
 {
-    constexpr size_t chunkSize = 4096;
-    if (FChunks.empty() || FChunkUsed == chunkSize) {
-        FChunks.push_back(std::unique_ptr<TGedcomItem[]>(new TGedcomItem[chunkSize]));
+    if (FChunks.empty() || FChunkUsed == FChunkItems) {
+        const size_t size = GenNextChunkSize(FChunks.empty() ? 0 : FChunks.back().Size);
+        FChunks.reserve(FChunks.size() + 1); // nothing can throw between allocating and keeping
+        FChunks.emplace_back(GenAllocateChunk(size), size);
+        FChunkItems = size / sizeof(TGedcomItem);
         FChunkUsed = 0;
     }
-    TGedcomItem *item = &FChunks.back()[FChunkUsed++];
-    item->File = this;
-    item->Parent = parent;
-    return item;
+    static_assert(std::is_trivially_destructible_v<TGedcomItem>);
+    return new (static_cast<TGedcomItem *>(FChunks.back().Memory) + FChunkUsed++) TGedcomItem(this, parent);
 }
 
 void TGedcomFile::LoadFromText(QByteArray utf8, const TGedcomTagSet &tags)
@@ -493,6 +510,7 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
         qint64 got = 0;
         if (file.size() > 0) {
             bytes.resize(file.size());
+            GenAdviseLargeBlock(bytes.data(), size_t(bytes.size()));
             got = file.read(bytes.data(), bytes.size());
             if (got >= 0 && got < bytes.size())
                 bytes.truncate(got);

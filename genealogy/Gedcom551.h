@@ -16,6 +16,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -189,7 +190,20 @@ public:
 private:
     TGedcomItem *newItem(TGedcomItem *parent);
     // Every item of the tree, in chunks that never move.
-    std::vector<std::unique_ptr<TGedcomItem[]>> FChunks;
+    // Raw storage (memory and byte size); items are made in place as lines come and need no
+    // destructor.
+    struct TChunk {
+        TChunk(void *memory, size_t size) : Memory(memory), Size(size) {}
+        TChunk(TChunk &&other) noexcept : Memory(std::exchange(other.Memory, nullptr)), Size(other.Size) {}
+        TChunk(const TChunk &) = delete;
+        TChunk &operator=(const TChunk &) = delete;
+        TChunk &operator=(TChunk &&) = delete;
+        ~TChunk();
+        void *Memory;
+        size_t Size;
+    };
+    std::vector<TChunk> FChunks;
+    size_t FChunkItems = 0; // items the last chunk holds
     size_t FChunkUsed = 0;
     std::vector<QByteArray> FTexts; // the text of each part, in UTF-8
 };

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -112,13 +113,37 @@ const TGedcomTagSet &GedcomLoadTags()
     return set;
 }
 
-void TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
+QByteArrayView TGedcomKeyStore::Keep(QByteArrayView key)
+{
+    const auto size = size_t(key.size());
+    if (FChunks.empty() || FChunkSize - FUsed < size) {
+        FChunkSize = std::max<size_t>(64 * 1024, size);
+        FChunks.reserve(FChunks.size() + 1);
+        FChunks.push_back(std::make_unique_for_overwrite<char[]>(FChunkSize));
+        FUsed = 0;
+    }
+    char *copy = FChunks.back().get() + FUsed;
+    std::copy_n(key.data(), size, copy);
+    FUsed += size;
+    return QByteArrayView(copy, key.size());
+}
+
+void TGedcomKeyStore::Clear()
+{
+    FChunks.clear();
+    FChunkSize = FUsed = 0;
+}
+
+TGenIDItem *TGedcomIndex::Add(QByteArrayView key, TGenIDItem *item)
 {
     if (key.isEmpty())
-        return;
-    TGenIDItem *&slot = FItems[key]; // one look-up; a key met before keeps its first item
-    if (!slot)
-        slot = item;
+        return nullptr;
+    TGenHashedKey hashed(key);
+    if (TGenIDItem *first = FItems.value(hashed, nullptr))
+        return first; // a key met before keeps its first item
+    hashed.Text = FKeys.Keep(key);
+    FItems.insert(hashed, item);
+    return item;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -193,6 +218,31 @@ void TGedcomReader::NextStep()
     }
 }
 
+TGenEventType *TGedcomReader::eventType(const TGedcomItem *event, bool &lds)
+{
+    static const uint8_t tagEVEN = tagOf("EVEN"), tagFACT = tagOf("FACT");
+    // Apart from EVEN and FACT, whose key is their text, a tag always gives the same key and so,
+    // once its type is found or added, the same type.
+    const bool byTag = event->Tag != tagEVEN && event->Tag != tagFACT;
+    if (byTag && FTypeByTag[event->Tag].Type) {
+        lds = FTypeByTag[event->Tag].Lds;
+        return FTypeByTag[event->Tag].Type;
+    }
+    const QString key = EventKey(event);
+    lds = false;
+    for (const char *ldsTag : GedcomLdsTags)
+        if (key == QLatin1String(ldsTag))
+            lds = true;
+    TGenEventType *type = FEventTypes->value(key, nullptr);
+    if (!type) {
+        type = AddEventType(0, EventName(event), EventTemplate(event));
+        FEventTypes->insert(key, type);
+    }
+    if (byTag)
+        FTypeByTag[event->Tag] = {type, lds};
+    return type;
+}
+
 void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
 {
     static const uint8_t tagDATE = tagOf("DATE"), tagPLAC = tagOf("PLAC"), tagTEMP = tagOf("TEMP"),
@@ -203,24 +253,18 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
     for (const TGedcomItem *child : *record) {
         if (!events.contains(child->Tag))
             continue;
-        const QString key = EventKey(child);
         bool lds = false;
-        for (const char *ldsTag : GedcomLdsTags)
-            if (key == QLatin1String(ldsTag))
-                lds = true;
-
-        TGenEventType *type = FEventTypes->value(key, nullptr);
-        if (!type) {
-            type = AddEventType(0, EventName(child), EventTemplate(child));
-            FEventTypes->insert(key, type);
-        }
+        TGenEventType *type = eventType(child, lds);
 
         TFlexDateRange date;
         if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
-            const QByteArrayView key = dateItem->ValueBytes();
+            TGenHashedKey key(dateItem->ValueBytes());
             auto known = FDateCache.constFind(key);
-            if (known == FDateCache.constEnd())
-                known = FDateCache.insert(key, GedcomDateToFlexDateRange(dateItem->Value()));
+            if (known == FDateCache.constEnd()) {
+                const TFlexDateRange range = GedcomDateToFlexDateRange(dateItem->Value());
+                key.Text = FCacheKeys.Keep(key.Text);
+                known = FDateCache.insert(key, range);
+            }
             date = *known;
         } else
             ClearFlexDateRange(date);
@@ -235,10 +279,14 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
             }
         }
         const QByteArrayView placeKey = placeItem ? placeItem->ValueBytes() : QByteArrayView();
-        TGenPlace *&cached = FPlaceCache[lds ? 1 : 0][placeKey];
-        if (!cached)
-            cached = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
-        TGenPlace *place = cached;
+        auto &places = FPlaceCache[lds ? 1 : 0];
+        TGenHashedKey hashedPlace(placeKey);
+        TGenPlace *place = places.value(hashedPlace, nullptr);
+        if (!place) {
+            place = AddPlace(0, placeItem ? placeItem->Value() : QString(), lds, true);
+            hashedPlace.Text = FCacheKeys.Keep(placeKey);
+            places.insert(hashedPlace, place);
+        }
 
         QString note;
         if (const TGedcomItem *noteItem = child->FindChild(tagNOTE)) {
@@ -310,10 +358,18 @@ bool TGedcomReader::readFile(const QString &fileName)
     FEventTypes->insert(QStringLiteral("MARR"), FMarriageType);
 
     Status(QStringLiteral("Loading Individuals"));
+    // What each INDI record's identifier finds, in record order, for the links made last.
+    std::vector<TGenIndiv *> byRecord;
+    byRecord.reserve(size_t(FFile->INDI.Count()));
+    FIndividuals->Reserve(FFile->INDI.Count());
+    FFamilies->Reserve(FFile->FAM.Count());
     for (const TGedcomItem *record : FFile->INDI) {
-        QString given, surname;
+        // The names are views into these texts: no text of their own per individual.
+        QString nameValue, givnValue, surnValue;
+        QStringView given, surname;
         if (const TGedcomItem *name = record->FindChild(tagNAME)) {
-            const QString v = name->Value();
+            nameValue = name->Value();
+            const QStringView v(nameValue);
             const qsizetype slash = v.indexOf(QLatin1Char('/'));
             if (slash >= 0) {
                 given = v.left(slash).trimmed();
@@ -323,19 +379,24 @@ bool TGedcomReader::readFile(const QString &fileName)
                     surname.truncate(end);
             } else
                 given = v;
-            if (const TGedcomItem *givn = name->FindChild(tagGIVN))
-                given = givn->Value();
-            if (const TGedcomItem *surn = name->FindChild(tagSURN))
-                surname = surn->Value();
+            if (const TGedcomItem *givn = name->FindChild(tagGIVN)) {
+                givnValue = givn->Value();
+                given = givnValue;
+            }
+            if (const TGedcomItem *surn = name->FindChild(tagSURN)) {
+                surnValue = surn->Value();
+                surname = surnValue;
+            }
         }
+        // The first letter of the value decides; read from the bytes, since only ASCII letters count.
         uint8_t sex = 0;
         if (const TGedcomItem *sexItem = record->FindChild(tagSEX)) {
-            const QString v = sexItem->Value();
-            const QChar c = v.isEmpty() ? QChar() : v[0].toUpper();
-            sex = c == QLatin1Char('F') ? 2 : (c == QLatin1Char('M') ? 1 : 0);
+            const QByteArrayView v = sexItem->PointerBytes().isEmpty() ? sexItem->ValueBytes() : QByteArrayView();
+            const char16_t c = v.isEmpty() ? 0 : AsciiUpper(char16_t(static_cast<unsigned char>(v[0])));
+            sex = c == u'F' ? 2 : (c == u'M' ? 1 : 0);
         }
         TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
-        FIndividuals->Add(record->XRefBytes(), indiv);
+        byRecord.push_back(static_cast<TGenIndiv *>(FIndividuals->Add(record->XRefBytes(), indiv)));
         LoadEvents(indiv, record);
         NextStep();
     }
@@ -355,9 +416,9 @@ bool TGedcomReader::readFile(const QString &fileName)
     }
 
     Status(QStringLiteral("Indexing Records"));
-    for (const TGedcomItem *record : FFile->INDI) {
-        auto *indiv = static_cast<TGenIndiv *>(FIndividuals->Find(record->XRefBytes()));
-        if (indiv) {
+    for (size_t i = 0; i < byRecord.size(); ++i) {
+        const TGedcomItem *record = FFile->INDI.Items(int(i));
+        if (TGenIndiv *indiv = byRecord[i]) {
             for (const TGedcomItem *child : *record) {
                 if (child->Tag != tagFAMC)
                     continue;
@@ -380,10 +441,13 @@ bool TGedcomReader::readFile(const QString &fileName)
 
 void TGedcomReader::clearCaches()
 {
-    // Their keys refer into the text of the file being read.
+    IndexWords(false);
+    FTypeByTag.fill({});
+    // They belong to the file being read.
     FPlaceCache[0].clear();
     FPlaceCache[1].clear();
     FDateCache.clear();
+    FCacheKeys.Clear();
     FNoteRecordTexts.clear();
 }
 
@@ -402,9 +466,10 @@ bool TGedcomReader::Read(const QString &fileName)
         FFamilies = families.get();
         FEventTypes = eventTypes.get();
         clearCaches();
+        IndexWords(true); // this reader alone changes the model until it returns
         result = readFile(fileName);
         clearCaches();
-        // The indexes refer into the file's text: both go before anything else can use them.
+        // The indexes belong to this read: they go with the file, before anything else can use them.
         FIndividuals = FFamilies = nullptr;
         FEventTypes = nullptr;
         FFile = nullptr;

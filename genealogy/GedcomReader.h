@@ -9,19 +9,45 @@
 #include <QHash>
 #include <QByteArrayView>
 
-// Model items by cross-reference key (case-sensitive). Keys are views into the text of the file being
-// read and live as long as it. Look-ups are hashed: files hold hundreds of thousands of records. When a
-// key is added twice the first item keeps it.
+#include <array>
+#include <memory>
+#include <vector>
+
+// Copies of look-up keys, packed together in the order they were kept. A key's own text lies wherever
+// its line was in a file of many megabytes; a look-up that finds the key compares the texts, and
+// reaching back into the file for each would cost a cache miss. Copies live until cleared.
+class TGedcomKeyStore
+{
+public:
+    QByteArrayView Keep(QByteArrayView key);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    size_t FChunkSize = 0;
+    size_t FUsed = 0;
+};
+
+// Model items by cross-reference key (case-sensitive); the index keeps copies of its keys. Look-ups
+// are hashed: files hold hundreds of thousands of records. When a key is added twice the first item
+// keeps it.
 class TGedcomIndex
 {
 public:
-    void Add(QByteArrayView key, TGenIDItem *item);
+    // Returns the item the key finds afterwards (the first one added with it); null for an empty key.
+    TGenIDItem *Add(QByteArrayView key, TGenIDItem *item);
+    // Room for that many keys at once, so a large file's index is not rebuilt as it grows.
+    void Reserve(int count) { FItems.reserve(count); }
     // An empty key (a record without identifier, a link without pointer) finds nothing.
-    TGenIDItem *Find(QByteArrayView key) const { return key.isEmpty() ? nullptr : FItems.value(key, nullptr); }
+    TGenIDItem *Find(QByteArrayView key) const
+    {
+        return key.isEmpty() ? nullptr : FItems.value(TGenHashedKey(key), nullptr);
+    }
     int Count() const { return int(FItems.size()); }
 
 private:
-    QHash<QByteArrayView, TGenIDItem *> FItems;
+    QHash<TGenHashedKey<QByteArrayView>, TGenIDItem *> FItems;
+    TGedcomKeyStore FKeys;
 };
 
 class TGedcomReader : public TGenReader
@@ -40,6 +66,9 @@ public:
 
 private:
     void LoadEvents(TGenIDItem *owner, const TGedcomItem *record);
+    // The type of an event line, found or added by its key; lds tells whether the key is an LDS
+    // ordinance (its place may be a temple code).
+    TGenEventType *eventType(const TGedcomItem *event, bool &lds);
     void NextStep();
     bool readFile(const QString &fileName);
     void clearCaches();
@@ -48,11 +77,18 @@ private:
     TGedcomIndex *FIndividuals = nullptr;
     TGedcomIndex *FFamilies = nullptr;
     QHash<QString, TGenEventType *> *FEventTypes = nullptr;
+    // The type each tag (other than EVEN and FACT) found in this read.
+    struct TTagType {
+        TGenEventType *Type = nullptr;
+        bool Lds = false;
+    };
+    std::array<TTagType, GedcomTagCount> FTypeByTag{};
     // Every event of a file names its place: the same text finds the same place again without
     // building its key (the look-up is deterministic while the reader is the only one adding).
-    QHash<QByteArrayView, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
+    QHash<TGenHashedKey<QByteArrayView>, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
     // Many events share a date text; each text is read once.
-    QHash<QByteArrayView, TFlexDateRange> FDateCache;
+    QHash<TGenHashedKey<QByteArrayView>, TFlexDateRange> FDateCache;
+    TGedcomKeyStore FCacheKeys; // the keys of the caches above
     // The text of each NOTE record once: one record may be shared by thousands of events.
     QHash<const TGedcomItem *, QString> FNoteRecordTexts;
     TGenEventType *FBirthType = nullptr, *FChristeningType = nullptr, *FDeathType = nullptr,

@@ -12,6 +12,10 @@
 #include <new>
 #include <unordered_set>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 const QString DefaultEventTemplate = QStringLiteral("[Name]: [Event]");
 const QString GenSexNames[3] = {QStringLiteral("Unknown"), QStringLiteral("Male"), QStringLiteral("Female")};
 
@@ -28,10 +32,48 @@ QString GenTrim(QStringView text)
 // ---------------------------------------------------------------------------------------------------
 // Item pools
 
+void GenAdviseLargeBlock(void *data, size_t size)
+{
+#ifdef __linux__
+    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (start + size) & ~(hugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 namespace {
+constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t PoolAlign = alignof(std::max_align_t);
-constexpr size_t BlocksPerChunk = 4096;
 } // namespace
+
+void *GenAllocateChunk(size_t size)
+{
+    if (size < HugePage)
+        return ::operator new(size);
+    void *chunk = ::operator new(size, std::align_val_t(HugePage));
+    GenAdviseLargeBlock(chunk, size);
+    return chunk;
+}
+
+void GenFreeChunk(void *chunk, size_t size)
+{
+    if (size < HugePage)
+        ::operator delete(chunk);
+    else
+        ::operator delete(chunk, std::align_val_t(HugePage));
+}
+
+size_t GenNextChunkSize(size_t previous)
+{
+    constexpr size_t first = 64 * 1024, largest = 2 * HugePage;
+    return previous == 0 ? first : std::min(previous * 2, largest);
+}
 
 TGenItemPool::TGenItemPool(size_t blockSize)
     : FBlockSize((std::max(blockSize, sizeof(void *)) + PoolAlign - 1) / PoolAlign * PoolAlign)
@@ -40,8 +82,8 @@ TGenItemPool::TGenItemPool(size_t blockSize)
 
 TGenItemPool::~TGenItemPool()
 {
-    for (char *chunk : FChunks)
-        ::operator delete[](chunk, std::align_val_t(PoolAlign));
+    for (const auto &[chunk, size] : FChunks)
+        GenFreeChunk(chunk, size);
 }
 
 void *TGenItemPool::allocate()
@@ -52,11 +94,14 @@ void *TGenItemPool::allocate()
         FFreeList = *static_cast<void **>(block);
         return block;
     }
-    if (FChunks.empty() || FUsedInChunk == BlocksPerChunk) {
-        FChunks.push_back(static_cast<char *>(::operator new[](FBlockSize * BlocksPerChunk, std::align_val_t(PoolAlign))));
+    if (FChunks.empty() || FUsedInChunk == FChunkBlocks) {
+        const size_t size = GenNextChunkSize(FChunks.empty() ? 0 : FChunks.back().second);
+        FChunks.reserve(FChunks.size() + 1); // nothing can throw between allocating and keeping
+        FChunks.emplace_back(static_cast<char *>(GenAllocateChunk(size)), size);
+        FChunkBlocks = size / FBlockSize;
         FUsedInChunk = 0;
     }
-    return FChunks.back() + FBlockSize * FUsedInChunk++;
+    return FChunks.back().first + FBlockSize * FUsedInChunk++;
 }
 
 void TGenItemPool::release(void *block)
@@ -66,10 +111,11 @@ void TGenItemPool::release(void *block)
     *static_cast<void **>(block) = FFreeList;
     FFreeList = block;
     if (--FLive == 0) {
-        for (char *chunk : FChunks)
-            ::operator delete[](chunk, std::align_val_t(PoolAlign));
+        for (const auto &[chunk, size] : FChunks)
+            GenFreeChunk(chunk, size);
         FChunks.clear();
         FFreeList = nullptr;
+        FChunkBlocks = 0;
         FUsedInChunk = 0;
     }
 }
@@ -296,7 +342,21 @@ public:
             deflateEnd(&FStream);
     }
     // The zlib stream of data, or an empty array when it would not be shorter than limit bytes.
+    // The same data again gives the stream made last, shared: readers add the same note (a shared
+    // note record, a writer's stock text) to one event after another.
     QByteArray compress(const QByteArray &data, qsizetype limit)
+    {
+        if (FReady && limit == FLastLimit && data == FLastData)
+            return FLastResult;
+        QByteArray result = deflateOnce(data, limit);
+        FLastData = data;
+        FLastLimit = limit;
+        FLastResult = result;
+        return result;
+    }
+
+private:
+    QByteArray deflateOnce(const QByteArray &data, qsizetype limit)
     {
         if (!FReady || deflateReset(&FStream) != Z_OK)
             return QByteArray();
@@ -312,9 +372,10 @@ public:
         return out;
     }
 
-private:
     z_stream FStream{};
     bool FReady = false;
+    QByteArray FLastData, FLastResult;
+    qsizetype FLastLimit = -1;
 };
 
 } // namespace
@@ -361,7 +422,7 @@ void TGenReader::ProgressMax(int n) { Database->DoProgressMax(n); }
 void TGenReader::Progress(int n) { Database->DoProgressChange(n); }
 void TGenReader::Error(const QString &text) { Database->DoError(text); }
 
-TGenIndiv *TGenReader::AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex)
+TGenIndiv *TGenReader::AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex)
 {
     auto *indiv = new TGenIndiv;
     Database->Individuals.Add(indiv);
@@ -547,51 +608,69 @@ QStringView trimView(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-template <class T, class List> T *findOrAddText(List &list, QStringView text)
+template <class T, class List>
+T *findOrAddText(List &list, QStringView text, QHash<TGenHashedKey<QStringView>, TGenText *> *wordIndex)
 {
     const QStringView trimmed = trimView(text);
+    if (wordIndex) {
+        if (TGenText *known = wordIndex->value(TGenHashedKey(trimmed), nullptr))
+            return static_cast<T *>(known);
+    }
     int index;
     bool found;
     list.Find(trimmed, index, found);
+    T *item;
     if (found)
-        return list.Items(index);
-    auto *item = new T;
-    item->Text = trimmed.toString();
-    list.Insert(index, item);
-    list.SortState = TGenList::ssByText;
+        item = list.Items(index);
+    else {
+        item = new T;
+        item->Text = trimmed.toString();
+        list.Insert(index, item);
+        list.SortState = TGenList::ssByText;
+    }
+    if (wordIndex)
+        wordIndex->insert(TGenHashedKey(QStringView(item->Text)), item); // the key refers to the item's own text
     return item;
 }
 
 } // namespace
 
+void TGenReader::IndexWords(bool on)
+{
+    FIndexWords = on;
+    FGivenNameIndex.clear();
+    FSurnameIndex.clear();
+    FPlaceNameIndex.clear();
+}
+
 TGenPlaceName *TGenReader::FindOrAddPlaceName(QStringView text)
 {
-    return findOrAddText<TGenPlaceName>(Database->PlaceNames, text);
+    return findOrAddText<TGenPlaceName>(Database->PlaceNames, text, FIndexWords ? &FPlaceNameIndex : nullptr);
 }
 
 TGenSurname *TGenReader::FindOrAddSurname(QStringView text)
 {
-    return findOrAddText<TGenSurname>(Database->Surnames, text);
+    return findOrAddText<TGenSurname>(Database->Surnames, text, FIndexWords ? &FSurnameIndex : nullptr);
 }
 
 TGenGivenName *TGenReader::FindOrAddGivenName(QStringView text)
 {
-    return findOrAddText<TGenGivenName>(Database->GivenNames, text);
+    return findOrAddText<TGenGivenName>(Database->GivenNames, text, FIndexWords ? &FGivenNameIndex : nullptr);
 }
 
-void TGenReader::AddGivenNames(const QString &text, TGenIndiv *indiv)
+void TGenReader::AddGivenNames(QStringView text, TGenIndiv *indiv)
 {
     const int first = indiv->GivenNames.Count();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char(' ')) {
             if (i > start)
-                indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start, i - start)));
+                indiv->GivenNames.Add(FindOrAddGivenName(text.sliced(start, i - start)));
             start = i + 1;
         }
     }
     // The text after the last blank is always a word, even when empty.
-    indiv->GivenNames.Add(FindOrAddGivenName(QStringView(text).sliced(start)));
+    indiv->GivenNames.Add(FindOrAddGivenName(text.sliced(start)));
     for (int i = first; i < indiv->GivenNames.Count(); ++i)
         indiv->GivenNames.Items(i)->Individuals.Add(indiv);
 }

@@ -10,12 +10,15 @@
 #include "store/FlexDates.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TGenDatabase;
@@ -59,6 +62,33 @@ public:
     QString Text;
 };
 
+// A hash key that carries its hash, for tables keyed on views of texts: a look-up probes past
+// several keys, and comparing their hashes first spares a visit to each one's text (on a large file
+// a cache miss each).
+template <class View> struct TGenHashedKey {
+    explicit TGenHashedKey(View text) : Text(text), Hash(qHash(text)) {}
+    View Text;
+    size_t Hash;
+    friend bool operator==(const TGenHashedKey &a, const TGenHashedKey &b)
+    {
+        return a.Hash == b.Hash && a.Text == b.Text;
+    }
+    friend size_t qHash(const TGenHashedKey &key, size_t seed) { return key.Hash ^ seed; }
+};
+
+// Asks the system to back a large block of memory with huge pages: a read of a large file fills
+// hundreds of megabytes, and faulting them in page by page costs more than the reading itself. Only
+// the whole 2 MB stretches inside the block are affected; a hint, so nothing changes when it is refused.
+void GenAdviseLargeBlock(void *data, size_t size);
+
+// Raw memory for a chunk of items. Chunks of 2 MB and more are aligned to 2 MB and advised as above,
+// so all of them can be huge pages. Free with the same size.
+void *GenAllocateChunk(size_t size);
+void GenFreeChunk(void *chunk, size_t size);
+// The byte size of the next chunk of a growing store: small stores stay small, large ones get
+// chunks of a few huge pages.
+size_t GenNextChunkSize(size_t previous);
+
 // Fixed-size blocks for the model's most numerous items (individuals, families, events): a file
 // holds hundreds of thousands of them, and taking each from the general heap between the many
 // short-lived texts of a read fragments it badly. Freed blocks are reused; the chunks go back when the
@@ -73,8 +103,9 @@ public:
 
 private:
     size_t FBlockSize;
-    std::vector<char *> FChunks;
+    std::vector<std::pair<char *, size_t>> FChunks; // memory and byte size
     void *FFreeList = nullptr;
+    size_t FChunkBlocks = 0; // blocks in the last chunk: chunks grow with the pool
     size_t FUsedInChunk = 0;
     size_t FLive = 0;
 };
@@ -353,7 +384,7 @@ public:
     // Reports a failure the user must see (the import wizard shows it in a message box).
     void Error(const QString &text);
 
-    TGenIndiv *AddIndividual(int32_t id, const QString &givenNames, const QString &surname, uint8_t sex);
+    TGenIndiv *AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex);
     TGenFamily *AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother);
     void AddChild(TGenFamily *family, TGenIndiv *indiv);
     void AddSpouse(TGenFamily *family, TGenIndiv *indiv);
@@ -373,9 +404,21 @@ public:
     TGenPlaceName *FindOrAddPlaceName(QStringView text);
     TGenSurname *FindOrAddSurname(QStringView text);
     TGenGivenName *FindOrAddGivenName(QStringView text);
-    void AddGivenNames(const QString &text, TGenIndiv *indiv);
+    void AddGivenNames(QStringView text, TGenIndiv *indiv);
 
     TGenDatabase *Database;
+
+protected:
+    // While on, the shared words (given names, surnames, place names) this reader finds or adds are
+    // also kept in hash indexes: a large file names the same words hundreds of thousands of times,
+    // and a hash look-up is far cheaper than a search of the sorted list. A word not in an index is
+    // still looked for in the list. Only for the span of a read, while nothing else can remove
+    // words from the model; turning it off empties the indexes.
+    void IndexWords(bool on);
+
+private:
+    bool FIndexWords = false;
+    QHash<TGenHashedKey<QStringView>, TGenText *> FGivenNameIndex, FSurnameIndex, FPlaceNameIndex;
 };
 
 // The writer side exists for symmetry; no writer is ever registered.

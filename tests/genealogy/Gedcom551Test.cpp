@@ -22,6 +22,12 @@ TEST(GedcomTags, TableOrderAndLookup)
     EXPECT_EQ(GedcomTagIndex(u"_UID"), 0);
     EXPECT_EQ(GedcomTagIndex(u""), 0);
     EXPECT_EQ(GedcomTagIndex(u"BIRTH"), 0);
+    EXPECT_EQ(GedcomTagIndex(u"BIR\u00c9"), 0);
+    // Every tag finds its own entry, in either letter case, from bytes and from text.
+    for (int i = 1; i < GedcomTagCount; ++i) {
+        EXPECT_EQ(GedcomTagIndex(GedcomTags[i]), i) << GedcomTags[i];
+        EXPECT_EQ(GedcomTagIndex(QString::fromLatin1(GedcomTags[i]).toLower()), i) << GedcomTags[i];
+    }
     EXPECT_EQ(GedcomEventTags().count(), 41);
     EXPECT_EQ(GedcomLoadTags().count(), 61);
 }

@@ -239,6 +239,14 @@ TEST(GenModel, NotesCompressedOnlyWhenShorter)
     EXPECT_EQ(quint8(event.Note[0]), 0x78); // a zlib stream
     EXPECT_EQ(event.GetNote(), longNote);
 
+    // The same note on the next event, then a different one: each event reads its own.
+    TGenEvent same, other;
+    same.SetNote(longNote);
+    other.SetNote(longNote + u"!"_qs);
+    EXPECT_EQ(same.Note, event.Note);
+    EXPECT_EQ(same.GetNote(), longNote);
+    EXPECT_EQ(other.GetNote(), longNote + u"!"_qs);
+
     event.SetNote(QString());
     EXPECT_FALSE(event.NoteCompressed);
     EXPECT_TRUE(event.Note.isEmpty());
