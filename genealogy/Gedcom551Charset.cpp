@@ -193,11 +193,10 @@ QString DecodeAnsel(QByteArrayView bytes)
 
 namespace {
 
-bool isValidUtf8(QByteArrayView bytes)
+// Whether p[from, size) is well-formed UTF-8; from is where the first non-ASCII byte is (or size).
+bool isValidUtf8From(const unsigned char *p, qsizetype size, qsizetype from)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = firstNonAscii(p, size); i < size;) {
+    for (qsizetype i = from; i < size;) {
         char32_t cp;
         const int len = utf8Sequence(p + i, p + size, cp);
         if (len == 0)
@@ -207,15 +206,22 @@ bool isValidUtf8(QByteArrayView bytes)
     return true;
 }
 
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    return isValidUtf8From(p, bytes.size(), firstNonAscii(p, bytes.size()));
+}
+
 } // namespace
 
 QString DecodeUtf8Lenient(QByteArrayView bytes)
 {
-    if (firstNonAscii(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) == bytes.size())
-        return QString::fromLatin1(bytes); // the fastest widening there is
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype nonAscii = firstNonAscii(p, bytes.size());
+    if (nonAscii == bytes.size())
+        return QString::fromLatin1(bytes); // the fastest widening there is
+    if (isValidUtf8From(p, bytes.size(), nonAscii))
+        return QString::fromUtf8(bytes);
     const auto *end = p + bytes.size();
     QString text;
     text.reserve(bytes.size());
@@ -240,18 +246,8 @@ QString DecodeUtf8Lenient(QByteArrayView bytes)
 bool IsNonAsciiUtf8(QByteArrayView bytes)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype size = bytes.size();
-    qsizetype i = firstNonAscii(p, size);
-    if (i == size)
-        return false;
-    while (i < size) {
-        char32_t cp;
-        const int len = utf8Sequence(p + i, p + size, cp);
-        if (len == 0)
-            return false;
-        i = firstNonAscii(p, size, i + len);
-    }
-    return true;
+    const qsizetype nonAscii = firstNonAscii(p, bytes.size());
+    return nonAscii != bytes.size() && isValidUtf8From(p, bytes.size(), nonAscii);
 }
 
 TGedcomCharset GedcomCharsetFromName(QByteArrayView name)

@@ -88,10 +88,10 @@ TGenItemPool::~TGenItemPool()
 
 void *TGenItemPool::allocate()
 {
-    ++FLive;
     if (FFreeList) {
         void *block = FFreeList;
         FFreeList = *static_cast<void **>(block);
+        ++FLive;
         return block;
     }
     if (FChunks.empty() || FUsedInChunk == FChunkBlocks) {
@@ -101,6 +101,9 @@ void *TGenItemPool::allocate()
         FChunkBlocks = size / FBlockSize;
         FUsedInChunk = 0;
     }
+    // Counted only once a block is handed out: a failed allocation must not keep the pool from
+    // ever emptying.
+    ++FLive;
     return FChunks.back().first + FBlockSize * FUsedInChunk++;
 }
 

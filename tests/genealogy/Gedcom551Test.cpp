@@ -205,6 +205,14 @@ TEST(GedcomCharset, DecodersAndDetection)
     EXPECT_EQ(DecodeWindows1252("\x80\xE9\x9F"), QString::fromUtf16(u"€éŸ"));
     EXPECT_EQ(DecodeCp437("\x82\x9A\xE1"), QStringLiteral("éÜß"));
     EXPECT_EQ(DecodeUtf8Lenient("caf\xC3\xA9 caf\xE9"), QStringLiteral("café café"));
+    EXPECT_EQ(DecodeUtf8Lenient("plain"), QStringLiteral("plain"));
+    EXPECT_EQ(DecodeUtf8Lenient("abc \xF0\x9F\x98\x80 \xC3\xA9"), QString::fromUtf16(u"abc \U0001F600 é"));
+    // Whether a file without a character set named is taken for UTF-8: some non-ASCII, all well formed.
+    EXPECT_FALSE(IsNonAsciiUtf8("0 HEAD ascii only"));
+    EXPECT_FALSE(IsNonAsciiUtf8(""));
+    EXPECT_TRUE(IsNonAsciiUtf8("Jos\xC3\xA9 M\xC3\xBCller"));
+    EXPECT_FALSE(IsNonAsciiUtf8("Jos\xC3\xA9 M\xFCller")); // a later byte breaks it
+    EXPECT_FALSE(IsNonAsciiUtf8("truncated \xC3"));
 
     struct Case {
         QByteArray bytes;
