@@ -505,7 +505,8 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
             return false;
         }
         // One read into a buffer of the file's size: no growing and copying on the way.
-        // (A device that tells no size, such as a pipe, is read as it comes.)
+        // (A device that tells no size, such as a pipe, is read as it comes, up to the same limit:
+        // it may never end.)
         QByteArray bytes;
         qint64 got = 0;
         if (file.size() > 0) {
@@ -514,8 +515,19 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
             got = file.read(bytes.data(), bytes.size());
             if (got >= 0 && got < bytes.size())
                 bytes.truncate(got);
-        } else
-            bytes = file.readAll();
+        } else {
+            for (;;) {
+                const QByteArray piece = file.read(1 << 20);
+                if (piece.isEmpty())
+                    break; // the end, or an error told below
+                if (bytes.size() + piece.size() > MaxGedcomFileSize) {
+                    if (error)
+                        *error = QStringLiteral("The file \"%1\" is too large to be read.").arg(name);
+                    return false;
+                }
+                bytes += piece;
+            }
+        }
         if (got < 0 || file.error() != QFileDevice::NoError) {
             if (error)
                 *error = QStringLiteral("Cannot read file \"%1\". %2").arg(name, file.errorString());

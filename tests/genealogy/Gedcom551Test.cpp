@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace {
 
 std::string s(const QString &text) { return text.toStdString(); }
@@ -273,6 +277,26 @@ TEST(GedcomTree, FileSetsFollowOnNextFileUntilATrailer)
     QString error;
     EXPECT_FALSE(file.LoadFromFile(dir.filePath(QStringLiteral("none.ged")), GedcomLoadTags(), &error));
     EXPECT_TRUE(error.startsWith(QLatin1String("Cannot open file"))) << s(error);
+}
+
+TEST(GedcomTree, DevicesWithoutASizeAreReadAsTheyCome)
+{
+    // A pipe tells no size: it is read as it comes.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ged"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread writer([&] {
+        QFile out(fifo);
+        if (out.open(QIODevice::WriteOnly))
+            out.write("0 HEAD\n0 @I1@ INDI\n1 NAME One\n0 @I2@ INDI\n0 TRLR\n");
+    });
+    TGedcomFile file;
+    const bool read = file.LoadFromFile(fifo, GedcomLoadTags());
+    writer.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(file.INDI.Count(), 2);
+    // (One that never ends, such as /dev/zero, is refused at the 1 GB limit; filling a gigabyte is
+    // too slow for a unit test.)
 }
 
 } // namespace
