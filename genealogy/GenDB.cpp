@@ -19,15 +19,22 @@
 const QString DefaultEventTemplate = QStringLiteral("[Name]: [Event]");
 const QString GenSexNames[3] = {QStringLiteral("Unknown"), QStringLiteral("Male"), QStringLiteral("Female")};
 
-QString GenTrim(QStringView text)
+namespace {
+
+// Without the blanks and controls at either end.
+QStringView trimView(QStringView text)
 {
     qsizetype begin = 0, end = text.size();
     while (begin < end && text[begin].unicode() <= 32)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
 }
+
+} // namespace
+
+QString GenTrim(QStringView text) { return trimView(text).toString(); }
 
 // ---------------------------------------------------------------------------------------------------
 // Item pools
@@ -600,16 +607,6 @@ void TGenReader::AddPlaceNames(const QString &text, TGenPlace *place)
 }
 
 namespace {
-
-QStringView trimView(QStringView text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 template <class T, class List>
 T *findOrAddText(List &list, QStringView text, QHash<TGenHashedKey<QStringView>, TGenText *> *wordIndex)
