@@ -108,8 +108,10 @@ void TWFTopic::SetDocument(const QByteArray &document)
         throw EWFError(QStringLiteral("The document is too large to store (%1 bytes).").arg(document.size()));
     const QByteArray data = document.isEmpty() ? QByteArray() : ZlibDeflate(document, ZlibLevel);
     const double now = NowDays();
-    if (Database->Execute(QStringLiteral("UPDATE Topics SET Data=?, Modified=? WHERE ID=?"), {data, now, ID})
-        && Database->Changes() > 0)
+    // A document that was not stored must not pass for saved: the writer's text would be lost unseen.
+    if (!Database->Execute(QStringLiteral("UPDATE Topics SET Data=?, Modified=? WHERE ID=?"), {data, now, ID}))
+        throw EWFDatabaseError(Database->LastError());
+    if (Database->Changes() > 0)
         FModified = now;
 }
 
@@ -121,15 +123,23 @@ std::unique_ptr<QFile> TWFTopic::DumpDocument(const QString &fileName) const
     auto file = std::make_unique<QFile>(name);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw EWFError(QStringLiteral("%1 could not be created: %2").arg(name, file->errorString()));
+    // A dump cut short by a full disk would be read back as the whole document.
+    const auto writeFailed = [&] {
+        return EWFError(QStringLiteral("%1 could not be created: %2").arg(name, file->errorString()));
+    };
     const QByteArray data = storedData();
     if (!data.isEmpty()) {
         try {
-            ZlibInflate(data, MaxDocumentSize,
-                        [&file](const char *bytes, qsizetype size) { file->write(bytes, size); });
+            ZlibInflate(data, MaxDocumentSize, [&](const char *bytes, qsizetype size) {
+                if (file->write(bytes, size) != size)
+                    throw writeFailed();
+            });
         } catch (const EWFCompressionError &) {
             // What was unpacked before the damage is kept: the dump exists to look at such documents.
         }
     }
+    if (!file->flush())
+        throw writeFailed();
     file->seek(0);
     return file;
 }

@@ -48,11 +48,12 @@ public:
     // Data value that is not one complete zlib stream, or one that unpacks beyond MaxDocumentSize.
     QByteArray GetDocument() const;
     // Stores document deflated (an empty document empties Data) and stamps Modified. Throws EWFError
-    // for a document beyond MaxDocumentSize. Nothing happens for a detached topic.
+    // for a document beyond MaxDocumentSize, EWFDatabaseError when it cannot be stored. Nothing happens
+    // for a detached topic.
     void SetDocument(const QByteArray &document);
     // Writes the unpacked document into fileName (a new temporary file when empty) and returns that
     // file open for reading and writing at position 0. A damaged Data value leaves what was unpacked
-    // so far. Throws EWFError when the file cannot be created.
+    // so far. Throws EWFError when the file cannot be created or written.
     std::unique_ptr<QFile> DumpDocument(const QString &fileName) const;
     // Stores the whole content of stream as the document; nothing for a null stream.
     void LoadDump(QIODevice *stream);

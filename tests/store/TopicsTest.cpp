@@ -234,6 +234,26 @@ TEST_F(Project, DamagedDocumentsThrow)
     EXPECT_THROW(ZlibInflate(QByteArray(), 100), EWFCompressionError);
 }
 
+TEST_F(Project, DocumentsThatCannotBeWrittenThrow)
+{
+    TWFTopic *t = topics.Add("Doc", nullptr, Summer1969, tsNone);
+    t->SetDocument("<wfxml>kept</wfxml>");
+    const double modified = t->Modified();
+
+    // A write the database refuses (as on a full disk) is an error, never a save.
+    ASSERT_TRUE(db.Execute("CREATE TRIGGER refuse BEFORE UPDATE ON Topics BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+        << db.LastError().toStdString();
+    EXPECT_THROW(t->SetDocument("<wfxml>lost</wfxml>"), EWFDatabaseError);
+    EXPECT_EQ(t->Modified(), modified);
+    ASSERT_TRUE(db.Execute("DROP TRIGGER refuse"));
+    EXPECT_EQ(t->GetDocument(), "<wfxml>kept</wfxml>");
+
+    // A dump onto a full disk is refused instead of handing back a document cut short.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_THROW(t->DumpDocument(QStringLiteral("/dev/full")), EWFError);
+    }
+}
+
 TEST_F(Project, DumpAndLoadDump)
 {
     TWFTopic *t = topics.Add("Doc", nullptr, Summer1969, tsNone);
