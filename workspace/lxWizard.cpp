@@ -250,8 +250,9 @@ TlxWizardCustomPage::TlxWizardCustomPage(QWidget *parent) : QWidget(parent)
 TlxWizardCustomPage::~TlxWizardCustomPage()
 {
     m_destroying = true;
+    // Leaving may enter another page and run its handlers; nothing they raise may leave a destructor.
     if (m_wizard)
-        m_wizard->RemovePage(this);
+        guarded([this] { m_wizard->RemovePage(this); });
 }
 
 void TlxWizardCustomPage::SetTitle(const QString &value)

@@ -1,12 +1,16 @@
 #include "common/QtPrinters.h"
+#include "ModalDriver.h"
+#include "workspace/ErrorMessage.h"
 #include "workspace/UiPrompts.h"
 #include "workspace/Wizard.h"
 #include "workspace/lxWizard.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -362,6 +366,25 @@ TEST_F(WizardTest, DisablingAndRemovingPagesMovesTheActivePage)
     TlxWizard other;
     auto *stranger = new TlxWizardInteriorPage(&other);
     EXPECT_THROW(wizard->PageComesBefore(form->pageWelcome, stranger), ElxWizardError);
+}
+
+TEST_F(WizardTest, AHandlerThatThrowsWhileAPageIsDeletedIsReported)
+{
+    // Deleting the active page enters the next one from the page's destructor: what that page's
+    // handler raises becomes the error dialog instead of ending the program.
+    form->pageDetails->OnEnterPage = [](QObject *, TlxWizardCustomPage *) {
+        throw std::runtime_error("enter failed");
+    };
+    ASSERT_EQ(active(), form->pageWelcome);
+    QString shown;
+    WhenModal<TfrmErrorMessage>([&](TfrmErrorMessage *d) {
+        shown = d->lblErrorMessage->text();
+        d->btnDontSend->click();
+    });
+    delete form->pageWelcome;
+    form->pageWelcome = nullptr;
+    EXPECT_EQ(shown, "enter failed");
+    EXPECT_EQ(form->pnlWizard->Pages().Count(), 4);
 }
 
 TEST_F(WizardTest, ProcessPageRepaintsAtOnce)
