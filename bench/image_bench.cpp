@@ -1,8 +1,8 @@
 // Picture resampling against Qt's smooth scaling, and the file search against find(1), each pair in
 // the same run on the same input.
 
-#include "workspace/FindFiles.h"
-#include "workspace/Resample.h"
+#include "workspace/controls/FindFiles.h"
+#include "workspace/app/Resample.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's prompts from a script and records what was asked, so a flow that shows
 // message boxes or file dialogs can run in a test. Installs itself for its lifetime.
-#include "workspace/UiPrompts.h"
+#include "workspace/app/UiPrompts.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Compaction, backup and restore each replace a file in several steps. Each step is made to fail in
 // turn; afterwards the project must still open with every one of its topics.
-#include "FaultVfs.h"
+#include "common/FaultVfs.h"
 
 #include "store/Backup.h"
 #include "store/DataFile.h"

@@ -1,0 +1,103 @@
+#include "workspace/app/ErrorMessage.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmErrorMessage"));
+    setWindowTitle(QStringLiteral("Wrenfold Error"));
+
+    Image = new QLabel(this);
+    Image->setObjectName(QStringLiteral("Image"));
+    Image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    Image->setAlignment(Qt::AlignTop);
+
+    const auto boldLabel = [this](const char *name, const QString &text, bool wrap) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        l->setWordWrap(wrap);
+        return l;
+    };
+    lblTitle = boldLabel("lblTitle", QStringLiteral("Wrenfold has encountered an unexpected error:"), true);
+    lblErrorMessage = boldLabel("lblErrorMessage", QString(), true);
+    lblErrorMessage->setTextFormat(Qt::PlainText);
+    lblPleaseTell = boldLabel("lblPleaseTell", QStringLiteral("Please Tell Tindlewick about this problem"), false);
+    lblInstructions = new QLabel(
+        QStringLiteral("We have created an error report that you can send to us via the Internet.  This report will "
+                       "help us locate and fix the problem and will improve the quality of Wrenfold."),
+        this);
+    lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
+    lblInstructions->setWordWrap(true);
+    btnSend = new QPushButton(QStringLiteral("&Send Error Report"), this);
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnSend->setDefault(true);
+    btnDontSend = new QPushButton(QStringLiteral("&Don't Send"), this);
+    btnDontSend->setObjectName(QStringLiteral("btnDontSend"));
+    btnDontSend->setAutoDefault(false);
+
+    auto *text = new QVBoxLayout;
+    text->addWidget(lblTitle);
+    text->addWidget(lblErrorMessage);
+    text->addSpacing(8);
+    text->addWidget(lblPleaseTell);
+    text->addWidget(lblInstructions);
+    auto *top = new QHBoxLayout;
+    top->addWidget(Image, 0, Qt::AlignTop);
+    top->addLayout(text, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSend);
+    buttons->addWidget(btnDontSend);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    setFixedWidth(440);
+
+    connect(btnSend, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnDontSend, &QPushButton::clicked, this, &QDialog::reject);
+    // The dialog sees every key first, whichever control has the focus.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TfrmErrorMessage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, whichever window was active when the error came.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    QApplication::beep();
+}
+
+bool TfrmErrorMessage::FormKeyUp(int key)
+{
+    if (key != Qt::Key_F3)
+        return false;
+    FDetailsRequested = true;
+    reject();
+    return true;
+}
+
+bool TfrmErrorMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && FormKeyUp(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmErrorMessage::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!FormKeyUp(event->key()))
+        QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The form every wizard of the program derives from: one TlxWizard filling a dialog, and the question
+// asked when the user closes the wizard before pressing Finish.
+//
+// A derived wizard builds its pages on pnlWizard, calls pnlWizard->Loaded() and then its own FormCreate,
+// which calls TfrmWizard::FormCreate first. The caller creates the form, sets its public fields, runs
+// exec() and deletes the form afterwards; the form never deletes itself. The dialog's result is
+// Rejected after Finish as well as after Cancel: callers look at Finished.
+
+#include "workspace/controls/lxWizard.h"
+
+#include <QDialog>
+
+class TfrmWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmWizard(QWidget *parent = nullptr);
+
+    TlxWizard *pnlWizard;
+    // Set by the Finish button; the form then closes without asking.
+    bool Finished = false;
+    // The question asked when the form closes before Finish.
+    QString ClosePrompt;
+
+    virtual void FormCreate();
+    // Whether the form may close now: after Finish always, else when the user answers Yes.
+    bool FormCloseQuery();
+
+    void pnlWizardCancelButtonClick(QObject *sender);
+    void pnlWizardFinishButtonClick(QObject *sender);
+
+    // Every way of closing (Esc, the close box, Cancel, reject() from code) asks the question.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};
