@@ -1,5 +1,7 @@
 #include "workspace/app/ModSpellCheck.h"
 
+#include "workspace/app/Preferences.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,13 +29,9 @@ TmodSpellCheck::TmodSpellCheck(QObject *parent)
 
 TmodSpellCheck::TmodSpellCheck(const QString &DictionaryBase, const QString &ThesaurusBase,
                                const QString &WordListFile, QObject *parent)
-    : QObject(parent), FWordListFile(WordListFile)
+    : QObject(parent), FDictionaryBase(DictionaryBase), FWordListFile(WordListFile)
 {
     setObjectName(QStringLiteral("modSpellCheck"));
-    const QByteArray aff = QFile::encodeName(DictionaryBase + QStringLiteral(".aff"));
-    const QByteArray dic = QFile::encodeName(DictionaryBase + QStringLiteral(".dic"));
-    if (QFileInfo::exists(QFile::decodeName(aff)) && QFileInfo::exists(QFile::decodeName(dic)))
-        FSpell = std::make_unique<Hunspell>(aff.constData(), dic.constData());
     const QByteArray idx = QFile::encodeName(ThesaurusBase + QStringLiteral(".idx"));
     const QByteArray dat = QFile::encodeName(ThesaurusBase + QStringLiteral(".dat"));
     if (QFileInfo::exists(QFile::decodeName(idx)) && QFileInfo::exists(QFile::decodeName(dat)))
@@ -48,29 +46,96 @@ TmodSpellCheck::TmodSpellCheck(const QString &DictionaryBase, const QString &The
             if (word.isEmpty() || FLearned.contains(word))
                 continue;
             FLearned.append(word);
-            if (FSpell)
-                FSpell->add(word.toStdString());
         }
     }
+    LoadDictionary();
 }
 
 TmodSpellCheck::~TmodSpellCheck() = default;
 
-bool TmodSpellCheck::CheckWord(const QString &Word) const
+void TmodSpellCheck::LoadDictionary()
 {
-    if (!FSpell || Word.isEmpty() || FIgnored.contains(Word))
+    FSpell.reset();
+    const QByteArray aff = QFile::encodeName(FDictionaryBase + QStringLiteral(".aff"));
+    const QByteArray dic = QFile::encodeName(FDictionaryBase + QStringLiteral(".dic"));
+    if (!QFileInfo::exists(QFile::decodeName(aff)) || !QFileInfo::exists(QFile::decodeName(dic)))
+        return;
+    FSpell = std::make_unique<Hunspell>(aff.constData(), dic.constData());
+    // Learned words go into the checker itself so that they get its case rules ("Wrenfold" also
+    // accepts "WRENFOLD") and appear among its suggestions.
+    if (!FOptions.PrimaryOnly)
+        for (const QString &w : std::as_const(FLearned))
+            FSpell->add(w.toStdString());
+}
+
+void TmodSpellCheck::SetOptions(const TSpellOptions &Options)
+{
+    const bool reload = Options.PrimaryOnly != FOptions.PrimaryOnly;
+    FOptions = Options;
+    // The checker cannot forget an added word without marking it forbidden, which would also
+    // hide a main-dictionary word of the same spelling: it is loaded afresh instead.
+    if (reload)
+        LoadDictionary();
+}
+
+namespace {
+// Two capitals followed by a lower-case letter somewhere after them: "THe", "WEdnesday"; not "TV" or "NASA".
+bool HasDoubleCapitals(const QString &Word)
+{
+    if (Word.size() < 3 || !Word[0].isUpper() || !Word[1].isUpper())
+        return false;
+    return std::any_of(Word.begin() + 2, Word.end(), [](QChar c) { return c.isLower(); });
+}
+
+QString WithSecondLowered(const QString &Word)
+{
+    QString w = Word;
+    w[1] = w[1].toLower();
+    return w;
+}
+} // namespace
+
+bool TmodSpellCheck::Accepts(const QString &Word) const
+{
+    return FSpell->spell(Word.toStdString());
+}
+
+bool TmodSpellCheck::CheckWord(const QString &Word, const QString &PreviousWord) const
+{
+    if (!FSpell || Word.isEmpty())
         return true;
-    if (Options.PrimaryOnly && FLearned.contains(Word))
+    if (FOptions.Repeated && !PreviousWord.isEmpty() && Word.compare(PreviousWord, Qt::CaseInsensitive) == 0)
+        return false;
+    if (FIgnored.contains(Word))
         return true;
-    if (Options.Internet
+    if (FOptions.Internet
         && (Word.contains(QLatin1Char('@')) || Word.startsWith(QLatin1String("www."), Qt::CaseInsensitive)
             || Word.contains(QLatin1String("://"))))
         return true;
-    if (Options.IgnoreUpcase && Word == Word.toUpper() && Word != Word.toLower())
+    if (FOptions.IgnoreUpcase && Word == Word.toUpper() && Word != Word.toLower())
         return true;
-    if (Options.IgnoreNumbers && std::any_of(Word.begin(), Word.end(), [](QChar c) { return c.isDigit(); }))
+    if (FOptions.IgnoreNumbers && std::any_of(Word.begin(), Word.end(), [](QChar c) { return c.isDigit(); }))
         return true;
-    return FSpell->spell(Word.toStdString());
+    QString word = Word;
+    if (!FOptions.Abbreviations)
+        while (word.endsWith(QLatin1Char('.')))
+            word.chop(1);
+    if (word.isEmpty())
+        return true;
+    if (HasDoubleCapitals(word)) {
+        if (FOptions.DoubleCapitals)
+            return false;
+        word = WithSecondLowered(word);
+    }
+    return Accepts(word);
+}
+
+QString TmodSpellCheck::LiveCorrection(const QString &Word) const
+{
+    if (!FSpell || !FOptions.LiveCorrect || !HasDoubleCapitals(Word))
+        return QString();
+    const QString fixed = WithSecondLowered(Word);
+    return Accepts(fixed) ? fixed : QString();
 }
 
 QStringList TmodSpellCheck::Suggest(const QString &Word) const
@@ -90,7 +155,7 @@ bool TmodSpellCheck::AddWord(const QString &Word)
         return false;
     if (!FLearned.contains(word))
         FLearned.append(word);
-    if (FSpell)
+    if (FSpell && !FOptions.PrimaryOnly)
         FSpell->add(word.toStdString());
     // The whole list is written anew through a temporary file, so a failed write keeps the old one.
     QDir().mkpath(QFileInfo(FWordListFile).absolutePath());
@@ -122,4 +187,42 @@ QList<TThesaurusMeaning> TmodSpellCheck::Lookup(const QString &Word) const
     if (count > 0)
         FThesaurus->CleanUpAfterLookup(&entries, count);
     return out;
+}
+
+namespace {
+struct TSpellOptionName {
+    const char *Name;
+    bool TSpellOptions::*Field;
+};
+const TSpellOptionName SpellOptionNames[] = {
+    {"SpellCheck/LiveSpelling", &TSpellOptions::LiveSpelling},
+    {"SpellCheck/LiveCorrect", &TSpellOptions::LiveCorrect},
+    {"SpellCheck/Internet", &TSpellOptions::Internet},
+    {"SpellCheck/Abbreviations", &TSpellOptions::Abbreviations},
+    {"SpellCheck/Repeated", &TSpellOptions::Repeated},
+    {"SpellCheck/DoubleCapitals", &TSpellOptions::DoubleCapitals},
+    {"SpellCheck/IgnoreUpcase", &TSpellOptions::IgnoreUpcase},
+    {"SpellCheck/IgnoreNumbers", &TSpellOptions::IgnoreNumbers},
+    {"SpellCheck/PrimaryOnly", &TSpellOptions::PrimaryOnly},
+};
+} // namespace
+
+TSpellOptions ReadSpellOptions(TlxPreferences &Prefs)
+{
+    TSpellOptions options;
+    if (!Prefs.Open())
+        return options;
+    for (const TSpellOptionName &n : SpellOptionNames)
+        options.*n.Field = Prefs.ReadBool(QLatin1String(n.Name), options.*n.Field);
+    Prefs.Close();
+    return options;
+}
+
+void WriteSpellOptions(TlxPreferences &Prefs, const TSpellOptions &Options)
+{
+    if (!Prefs.Open())
+        return;
+    for (const TSpellOptionName &n : SpellOptionNames)
+        Prefs.WriteBool(QLatin1String(n.Name), Options.*n.Field);
+    Prefs.Close();
 }

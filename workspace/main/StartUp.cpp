@@ -79,6 +79,8 @@ int RunProgram(const QStringList &Arguments)
 {
     modImages = new TmodImages(qApp);
     modSpellCheck = new TmodSpellCheck(qApp);
+    if (Preferences)
+        modSpellCheck->SetOptions(ReadSpellOptions(*Preferences));
     frmMain = new TfrmMain(Arguments);
     frmMain->show();
     if (splashWindow)
