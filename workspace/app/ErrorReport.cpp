@@ -6,9 +6,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -106,17 +105,60 @@ QString ErrorReportAddress(const QString &Server, const QString &FileVersion)
     return Server + QStringLiteral("/default.aspx?product=WF&version=") + URLEncode(FileVersion, false);
 }
 
-TNetworkReportSender::TNetworkReportSender() : FManager(new QNetworkAccessManager) {}
+TNetworkReportSender::TNetworkReportSender() : FSockets(new QObject) {}
 
-TNetworkReportSender::~TNetworkReportSender() { delete FManager; }
+TNetworkReportSender::~TNetworkReportSender() { delete FSockets; }
 
-void TNetworkReportSender::Send(const QUrl &Address, const TErrorReport &Report)
+void TNetworkReportSender::Send(const QString &Address, const TErrorReport &Report)
 {
-    QNetworkRequest request(Address);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = FManager->post(request, Report.Text().toUtf8());
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    const qsizetype schemeEnd = Address.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return;
+    const QString scheme = Address.left(schemeEnd).toLower();
+    const bool secure = scheme == QLatin1String("https");
+    if (!secure && scheme != QLatin1String("http"))
+        return;
+    const qsizetype pathStart = Address.indexOf(QLatin1Char('/'), schemeEnd + 3);
+    const QString authority = Address.mid(schemeEnd + 3, pathStart < 0 ? -1 : pathStart - schemeEnd - 3);
+    QString target = pathStart < 0 ? QStringLiteral("/") : Address.mid(pathStart);
+    const qsizetype fragment = target.indexOf(QLatin1Char('#'));
+    if (fragment >= 0)
+        target.truncate(fragment);
+    // The request line must stay one line of three words.
+    for (const QChar c : target)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+            return;
+    const QUrl server(scheme + QStringLiteral("://") + authority);
+    if (!server.isValid() || server.host().isEmpty() || !server.userInfo().isEmpty())
+        return;
+    const quint16 port = quint16(server.port(secure ? 443 : 80));
+
+    const QByteArray body = Report.Text().toUtf8();
+    QByteArray request = "POST " + target.toLatin1() + " HTTP/1.1\r\n";
+    request += "Host: " + server.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    request += "Content-Type: text/plain; charset=utf-8\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    request += body;
+
+    QTcpSocket *socket = secure ? new QSslSocket(FSockets) : new QTcpSocket(FSockets);
+    auto finish = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    // Whatever the server answers, the report has been handed over; nothing waits for the reply.
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, finish);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, finish);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, finish);
+    QTimer::singleShot(30000, socket, finish);
+    if (secure) {
+        auto *ssl = static_cast<QSslSocket *>(socket);
+        QObject::connect(ssl, &QSslSocket::encrypted, ssl, [ssl, request] { ssl->write(request); });
+        ssl->connectToHostEncrypted(server.host(), port);
+    } else {
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket, request] { socket->write(request); });
+        socket->connectToHost(server.host(), port);
+    }
 }
 
 namespace {
@@ -184,7 +226,7 @@ TErrorOutcome HandleUnexpectedException(const QString &Message) noexcept
         }
         if (!send)
             return TErrorOutcome::NotSent;
-        ErrorReportSender().Send(QUrl(ErrorReportAddress(ErrorReportServer(), ProgramInfo().FileVersion)), report);
+        ErrorReportSender().Send(ErrorReportAddress(ErrorReportServer(), ProgramInfo().FileVersion), report);
         return TErrorOutcome::Sent;
     } catch (...) {
         // Failing to report an error must not become another error.

@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <utility>
 
-class QNetworkAccessManager;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -35,28 +34,32 @@ inline constexpr const char *ErrorReportServerSetting = "ErrorReportServer";
 QString DefaultErrorReportServer();
 // The server from the settings; HTTPS unless the setting names another scheme (http for a local test server).
 QString ErrorReportServer();
-// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E"). (A URL
-// object normalises "%2E" back to "." on the wire; both mean the same to a web server.)
+// Server + "/default.aspx?product=WF&version=" + the encoded file version ("." as "%2E").
 QString ErrorReportAddress(const QString &Server, const QString &FileVersion);
 
-// Sends a report; the program's sender posts it over the network, tests put their own in its place.
+// Sends a report to an address that is already encoded; the program's sender posts it over the
+// network, tests put their own in its place.
 class TErrorReportSender
 {
 public:
     virtual ~TErrorReportSender() = default;
-    virtual void Send(const QUrl &Address, const TErrorReport &Report) = 0;
+    virtual void Send(const QString &Address, const TErrorReport &Report) = 0;
 };
 
+// Posts the report with a request line that carries the address's path and query byte for byte.
+// A URL object would be shorter, but it normalises "%2E" back to "." on the wire, and the report
+// server is addressed exactly as the address is built.
 class TNetworkReportSender : public TErrorReportSender
 {
 public:
     TNetworkReportSender();
     ~TNetworkReportSender() override;
-    // Posts the report and returns at once; failures are not reported to the user.
-    void Send(const QUrl &Address, const TErrorReport &Report) override;
+    // Posts the report and returns at once; failures are not reported to the user. An address that
+    // is not http(s), or whose path holds a blank or a control or non-ASCII character, is not sent.
+    void Send(const QString &Address, const TErrorReport &Report) override;
 
 private:
-    QNetworkAccessManager *FManager;
+    QObject *FSockets; // parent of the connections still under way
 };
 
 TErrorReportSender &ErrorReportSender();

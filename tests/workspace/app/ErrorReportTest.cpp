@@ -29,12 +29,12 @@ class FakeSender : public TErrorReportSender
 public:
     FakeSender() { SetErrorReportSender(this); }
     ~FakeSender() override { SetErrorReportSender(nullptr); }
-    void Send(const QUrl &address, const TErrorReport &report) override
+    void Send(const QString &address, const TErrorReport &report) override
     {
         addresses.append(address);
         reports.append(report);
     }
-    QList<QUrl> addresses;
+    QList<QString> addresses;
     QList<TErrorReport> reports;
 };
 
@@ -129,7 +129,7 @@ TEST(ErrorDialog, OkSendsEscAndDontSendDoNot)
         ASSERT_EQ(sender.addresses.size(), c.sent ? 1 : 0) << c.what;
         if (c.sent) {
             EXPECT_EQ(sender.addresses[0],
-                      QUrl(ErrorReportAddress("https://reports.wrenfold.org", ProgramInfo().FileVersion)));
+                      ErrorReportAddress("https://reports.wrenfold.org", ProgramInfo().FileVersion));
         }
     }
 }
@@ -231,6 +231,29 @@ TEST(Guarded, NotifyIsTheBackstop)
     EXPECT_NO_THROW(GuardedNotify(&object, &other));
 }
 
+// An address that would not make one plain request line is not sent at all.
+TEST(ErrorReport, AddressThatWouldBreakTheRequestIsNotSent)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        ++connections;
+        server.nextPendingConnection()->close();
+    });
+    const QString base = QString("http://127.0.0.1:%1").arg(server.serverPort());
+    TNetworkReportSender network;
+    TErrorReport report;
+    report.Message = "boom";
+    for (const QString &address : {base + "/a b?version=1", base + "/a\r\nX-Injected: 1", base + "/caf\u00e9",
+                                   QString("ftp://127.0.0.1:%1/x").arg(server.serverPort()), QString("no address")})
+        network.Send(address, report);
+    QTest::qWait(300);
+    EXPECT_EQ(connections, 0);
+    network.Send(base + "/default.aspx?product=WF&version=1%2E0", report);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 10000));
+}
+
 // OK sends the report over the network to the server of the setting; a loopback server receives it.
 TEST(ErrorDialog, OkPostsTheReportToTheServer)
 {
@@ -258,13 +281,13 @@ TEST(ErrorDialog, OkPostsTheReportToTheServer)
     WhenModal<TfrmErrorMessage>([](TfrmErrorMessage *d) { d->btnSend->click(); });
     EXPECT_EQ(HandleUnexpectedException("boom"), TErrorOutcome::Sent);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.contains("Message: boom"); }, 10000));
-    const QList<QByteArray> requestLine = received.left(received.indexOf("\r\n")).split(' ');
-    ASSERT_EQ(requestLine.size(), 3);
-    EXPECT_EQ(requestLine[0], "POST");
-    const QUrl target = QUrl::fromEncoded("http://127.0.0.1" + requestLine[1]);
-    EXPECT_EQ(target.path(), "/default.aspx");
-    EXPECT_EQ(QUrlQuery(target).queryItemValue("product"), "WF");
-    EXPECT_EQ(QUrlQuery(target).queryItemValue("version", QUrl::FullyDecoded), ProgramInfo().FileVersion);
+    // The request line carries the address exactly as built: the dots of the version stay encoded.
+    ASSERT_TRUE(ProgramInfo().FileVersion.contains('.'));
+    const QByteArray requestLine = received.left(received.indexOf("\r\n"));
+    EXPECT_EQ(requestLine, "POST /default.aspx?product=WF&version=" + URLEncode(ProgramInfo().FileVersion, false).toLatin1()
+                               + " HTTP/1.1");
+    EXPECT_TRUE(requestLine.contains("%2E"));
+    EXPECT_TRUE(received.contains(QString("\r\nHost: 127.0.0.1:%1\r\n").arg(server.serverPort()).toLatin1()));
     QTest::qWait(50);
     SetErrorReportSender(nullptr);
     Preferences = nullptr;
