@@ -234,8 +234,11 @@ void TlxFindFilesThread::Found(TFileData &&File)
 
 void TlxFindFilesThread::Flush()
 {
+    if (!FFolderBatch.isEmpty() && !FStop)
+        emit OnSearchFolders(FFolderBatch);
     if (!FBatch.isEmpty() && !FStop)
         emit OnFilesFound(FBatch);
+    FFolderBatch.clear();
     FBatch.clear();
     FSinceFlush.restart();
 }
@@ -283,8 +286,8 @@ void TlxFindFilesThread::SearchFolder(const QByteArray &Folder, dev_t Device)
     if (Stopped())
         return;
     const QString folderText = QFile::decodeName(Folder);
-    emit OnSearchFolder(folderText);
-    if (FSinceFlush.hasExpired(flushMsecs))
+    FFolderBatch.append(folderText);
+    if (FFolderBatch.size() >= flushCount || FSinceFlush.hasExpired(flushMsecs))
         Flush();
 
     struct Entry {
@@ -583,9 +586,9 @@ void TlxFindFilesFrame::StartSearch()
     auto *thread = new TlxFindFilesThread(FSearchMasks, FSearchRoots);
     FThread = thread;
     // Events of a walker that was replaced or stopped meanwhile are ignored.
-    connect(thread, &TlxFindFilesThread::OnSearchFolder, this, guard([this, thread](const QString &folder) {
+    connect(thread, &TlxFindFilesThread::OnSearchFolders, this, guard([this, thread](const QStringList &folders) {
                 if (FThread == thread)
-                    ThreadFolder(folder);
+                    ThreadFolders(folders);
             }));
     connect(thread, &TlxFindFilesThread::OnFilesFound, this, guard([this, thread](const QList<TFileData> &files) {
                 if (FThread == thread)
@@ -635,8 +638,11 @@ void TlxFindFilesFrame::ClearResults()
     FFilename.clear();
 }
 
-void TlxFindFilesFrame::ThreadFolder(const QString &Folder)
+void TlxFindFilesFrame::ThreadFolders(const QStringList &Folders)
 {
+    if (Folders.isEmpty())
+        return;
+    const QString &Folder = Folders.last(); // the status line shows where the walk is now
     const QString prefix = QStringLiteral("Searching in ");
     const QFontMetrics fm(lblStatus->font());
     const int room = std::max(0, lblStatus->width() - fm.horizontalAdvance(prefix) - 6);

@@ -78,9 +78,10 @@ public:
     static void StopAll(int Msecs);
 
 signals:
-    void OnSearchFolder(const QString &Folder);
-    // Finds in the order found, handed over at least every 50 ms (and before a pause), so that a
-    // walk with many thousands of finds does not flood the user-interface thread.
+    // Folders entered and finds made, each in walk order, handed over together at least every 50 ms
+    // (and before a pause and at the end), so that a walk of many thousands of folders or finds does
+    // not flood the user-interface thread: its queue holds a few batches, whatever the walk's size.
+    void OnSearchFolders(const QStringList &Folders);
     void OnFilesFound(const QList<TFileData> &Files);
 
 protected:
@@ -93,6 +94,7 @@ private:
     void Found(TFileData &&File);
     void Flush();
 
+    QStringList FFolderBatch;
     QList<TFileData> FBatch;
     QElapsedTimer FSinceFlush;
 
@@ -172,7 +174,7 @@ signals:
     void OnFileDblClick();
 
 private:
-    void ThreadFolder(const QString &Folder);
+    void ThreadFolders(const QStringList &Folders);
     void ThreadFilesFound(const QList<TFileData> &Files);
     void ThreadTerminated();
     void btnPauseClick();

@@ -111,8 +111,10 @@ protected:
     {
         Walk w;
         QPointer<TlxFindFilesThread> thread = new TlxFindFilesThread(masks, {root});
-        QObject::connect(thread, &TlxFindFilesThread::OnSearchFolder, qApp,
-                         [&](const QString &f) { w.folders.append(f.mid(root.size())); });
+        QObject::connect(thread, &TlxFindFilesThread::OnSearchFolders, qApp, [&](const QStringList &folders) {
+            for (const QString &f : folders)
+                w.folders.append(f.mid(root.size()));
+        });
         QObject::connect(thread, &TlxFindFilesThread::OnFilesFound, qApp, [&](const QList<TFileData> &files) {
             for (const TFileData &f : files) {
                 w.files.append(f.Folder.mid(root.size()) + f.Name);
@@ -140,6 +142,29 @@ TEST_F(FindFilesTree, WalksDepthFirstListingHiddenFilesButNotHiddenFoldersOrLink
     EXPECT_EQ(w.folders, QStringList({"", "sub/", "sub/deeper/"}));
     EXPECT_EQ(w.files, QStringList({".hidden.txt", "a.txt", "b.CSV", "sub/d.txt", "sub/deeper/e.csv"}));
     EXPECT_EQ(w.sizes, QList<qint64>({3, 10, 1600, 3000000, 0}));
+}
+
+// Folders reach the window in batches like finds: a walk over thousands of folders, made while the
+// window's thread is busy elsewhere, leaves a handful of queued hand-overs, not one per folder.
+TEST_F(FindFilesTree, FoldersAreHandedOverInBatches)
+{
+    constexpr int folderCount = 3000;
+    for (int i = 0; i < folderCount; ++i)
+        ASSERT_TRUE(QDir(root).mkpath(QString("many/f%1").arg(i)));
+    int handOvers = 0;
+    QStringList folders;
+    QPointer<TlxFindFilesThread> thread = new TlxFindFilesThread("*.txt", {root});
+    QObject::connect(thread, &TlxFindFilesThread::OnSearchFolders, qApp, [&](const QStringList &batch) {
+        ++handOvers;
+        folders += batch;
+    });
+    thread->start();
+    ASSERT_TRUE(thread->wait(60000)); // no event is delivered meanwhile: everything sent is queued
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(folders.size(), folderCount + 4); // the root, sub, sub/deeper, many and the many folders
+    EXPECT_TRUE(folders.contains(root + "many/f2999/"));
+    EXPECT_LT(handOvers, 60) << "one hand-over per 50 ms or per 1000 folders at most";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
 }
 
 TEST_F(FindFilesTree, FileMatchingTwoMasksIsListedTwiceAndPauseHolds)
