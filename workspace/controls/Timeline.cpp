@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -677,8 +678,16 @@ void TTimeline::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
     if (p.x() >= m_layout.PlotLeft && p.x() < m_layout.PlotRight && p.y() >= m_layout.PlotTop &&
-        p.y() < m_layout.PlotBottom)
-        m_hint = GetYearHintText(XToYear(p.x()));
+        p.y() < m_layout.PlotBottom) {
+        const QString hint = GetYearHintText(XToYear(p.x()));
+        if (hint != m_hint) {
+            m_hint = hint;
+            setToolTip(m_hint);
+            // A hint already up follows the mouse from year to year.
+            if (QToolTip::isVisible() && !IsDragging())
+                QToolTip::showText(e->globalPosition().toPoint(), m_hint, this);
+        }
+    }
     if (IsDragging()) {
         setCursor(Qt::PointingHandCursor);
         const int year = XToYear(p.x());
@@ -690,6 +699,16 @@ void TTimeline::mouseMoveEvent(QMouseEvent *e)
     } else {
         unsetCursor();
     }
+}
+
+bool TTimeline::event(QEvent *e)
+{
+    // While a handle is dragged its own hint shows the handle's year; the hover hint stays away.
+    if (e->type() == QEvent::ToolTip && IsDragging()) {
+        e->ignore();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void TTimeline::mouseReleaseEvent(QMouseEvent *e)

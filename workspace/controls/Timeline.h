@@ -142,6 +142,7 @@ public:
     QSize sizeHint() const override { return {250, 75}; }
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -297,9 +299,21 @@ TEST_F(TimelineTest, HandlesByDrag)
     EXPECT_TRUE(log.events.isEmpty());
     EXPECT_TRUE(timeline->hasFocus());
 
-    // Moving over the plot sets the hint text of the year below the mouse.
+    // Moving over the plot sets the hint text of the year below the mouse, and resting there shows it.
     QTest::mouseMove(timeline.get(), atYear(1962));
     EXPECT_EQ(timeline->Hint(), "Year: 1962\nAge: 12");
+    const auto rest = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, timeline->mapToGlobal(at));
+        QApplication::sendEvent(timeline.get(), &help);
+    };
+    rest(atYear(1962));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Year: 1962\nAge: 12");
+    // The hint shown follows the mouse to the next year.
+    QTest::mouseMove(timeline.get(), atYear(1971));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Year: 1971\nAge: 21");
+    QToolTip::hideText();
 }
 
 TEST_F(TimelineTest, ScreenshotWithCountsMarksAndHandles)
@@ -315,4 +329,31 @@ TEST_F(TimelineTest, ScreenshotWithCountsMarksAndHandles)
     EXPECT_EQ(image.size(), timeline->size() * timeline->devicePixelRatio());
     if (qEnvironmentVariableIsSet("WRENFOLD_SCREENSHOTS"))
         image.save(qEnvironmentVariable("WRENFOLD_SCREENSHOTS") + "/timeline.png");
+
+    // What the picture is for: each bar in its colour, the years outside the filter greyed, the handles.
+    const TTimelineLayout &l = timeline->Layout();
+    ASSERT_GE(l.PixelsPerYear, 8);
+    const QPalette &pal = timeline->palette();
+    const QColor normal = BlendColors(pal.color(QPalette::Base), pal.color(QPalette::Highlight), 0.5);
+    const QColor marked = BlendColors(pal.color(QPalette::Base), pal.color(QPalette::Link), 0.75);
+    const QColor outsideBar = BlendColors(pal.color(QPalette::Dark), pal.color(QPalette::Button), 0.5);
+    const QColor plot = BlendColors(pal.color(QPalette::Button), pal.color(QPalette::Base), 0.5);
+    const QColor outsidePlot = pal.color(QPalette::Button);
+    const qreal dpr = image.devicePixelRatio();
+    const auto at = [&](int year, int y) {
+        return image.pixelColor(QPoint(timeline->YearToX(year) + l.PixelsPerYear / 2, y) * dpr);
+    };
+    const int lowInBar = l.PlotBottom - 4; // every bar drawn reaches down here
+    const int highInPlot = l.PlotTop + 3;  // above the bars of small counts
+    EXPECT_EQ(at(1960, lowInBar), normal) << "count 3";
+    EXPECT_EQ(at(1970, lowInBar), marked) << "the focused topic's year";
+    EXPECT_EQ(at(1955, lowInBar), outsideBar) << "below the lower handle";
+    EXPECT_EQ(at(1995, lowInBar), outsideBar) << "above the upper handle";
+    EXPECT_EQ(at(1958, lowInBar), plot) << "count 0: no bar";
+    EXPECT_EQ(at(1960, highInPlot), plot);
+    EXPECT_EQ(at(1955, highInPlot), outsidePlot);
+    EXPECT_EQ(at(1991, highInPlot), outsidePlot);
+    const QRect lower = timeline->LowerHandleRect();
+    EXPECT_EQ(image.pixelColor(QPoint(lower.left() + 4, lower.center().y()) * dpr), outsidePlot)
+        << "the lower handle's face";
 }
