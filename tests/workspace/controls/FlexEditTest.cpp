@@ -203,9 +203,29 @@ TEST_F(TwoBoxes, ScreenshotOfValidAndInvalidBoxes)
     EXPECT_FALSE(first->IsRed());
     EXPECT_TRUE(second->IsRed());
     window.resize(320, 110);
+    QApplication::processEvents();
     const QImage image = window.grab().toImage();
     if (qEnvironmentVariableIsSet("WRENFOLD_SCREENSHOTS"))
         image.save(qEnvironmentVariable("WRENFOLD_SCREENSHOTS") + "/flexedit.png");
+    // What the picture is for: the readable range in the ordinary text colour, the unreadable text in red.
+    EXPECT_EQ(first->text(), "From Monday, 25 December 1950 to 1955");
+    const auto inkOf = [&](QWidget *box) {
+        const qreal dpr = image.devicePixelRatio();
+        const QRect r(box->mapTo(&window, QPoint(0, 0)) * dpr, box->size() * dpr);
+        int red = 0, dark = 0;
+        for (int y = r.top() + 3; y < r.bottom() - 3; ++y)
+            for (int x = r.left() + 3; x < r.right() - 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                dark += c.red() < 90 && c.green() < 90 && c.blue() < 90;
+            }
+        return std::make_pair(red, dark);
+    };
+    const auto [firstRed, firstDark] = inkOf(first);
+    const auto [secondRed, secondDark] = inkOf(second);
+    EXPECT_EQ(firstRed, 0);
+    EXPECT_GT(firstDark, 20) << "the valid text shows";
+    EXPECT_GT(secondRed, 20) << "the invalid text shows in red";
 }
 
 TEST_F(TwoBoxes, ValuesSetByCodeFireNoChange)

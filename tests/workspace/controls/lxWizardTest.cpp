@@ -433,25 +433,55 @@ TEST_F(WizardTest, PageLayoutsLeaveTheHeaderFree)
     EXPECT_EQ(form->pageWelcome->FreeArea().left(), strip + 15);
 }
 
-TEST_F(WizardTest, Screenshot)
+TEST_F(WizardTest, ScreenshotShowsPicturesPagesAndProgress)
 {
+    const QColor picture(70, 110, 160);
     QPixmap small(55, 55);
-    small.fill(QColor(70, 110, 160));
+    small.fill(picture);
     QPixmap big(164, 314);
-    big.fill(QColor(70, 110, 160));
+    big.fill(picture);
     form->pnlWizard->SetImageSmall(small);
     form->pnlWizard->SetImageBig(big);
     const QString dir = qEnvironmentVariable("WRENFOLD_SCREENSHOTS");
+    // The colour of the form's picture at a point of a page.
+    const auto pixel = [&](const QImage &image, QWidget *page, QPoint at) {
+        return image.pixelColor(page->mapTo(form.get(), at) * image.devicePixelRatio());
+    };
+
+    // Welcome: the big picture runs down the left edge, the page's own colour fills the rest.
+    QApplication::processEvents();
     const QImage welcome = form->grab().toImage();
+    TlxWizardCustomPage *first = form->pageWelcome;
+    EXPECT_EQ(pixel(welcome, first, QPoint(10, first->height() / 2)), picture);
+    EXPECT_EQ(pixel(welcome, first, QPoint(10, first->height() - 5)), picture);
+    EXPECT_EQ(pixel(welcome, first, QPoint(first->width() - 5, first->height() - 5)),
+              first->palette().color(QPalette::Base));
+
+    // Details: a white band with the small picture at its right end, the field below it.
     press(bkNext);
     form->txtName->setText("Our family story");
+    QApplication::processEvents();
     const QImage details = form->grab().toImage();
     EXPECT_EQ(details.size(), form->size() * form->devicePixelRatio());
+    TlxWizardCustomPage *second = form->pageDetails;
+    EXPECT_EQ(pixel(details, second, QPoint(second->width() - 10, 10)), picture);
+    EXPECT_EQ(pixel(details, second, QPoint(5, 5)), QColor(Qt::white));
+    EXPECT_TRUE(form->txtName->isVisible());
+    EXPECT_GT(form->txtName->mapTo(second, QPoint(0, 0)).y(), 55) << "the field stands below the band";
+
+    // Process: the status and the bar at 4 of 10.
     form->pnlWizard->SetActivePage(form->pageProcess);
     form->pageProcess->SetStatus("Importing 4 of 10 events");
     form->pageProcess->SetMaxValue(10);
     form->pageProcess->SetPosition(4);
+    QApplication::processEvents();
     const QImage process = form->grab().toImage();
+    EXPECT_TRUE(form->pageProcess->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(form->pageProcess->ProgressBar()->isVisible());
+    EXPECT_EQ(form->pageProcess->ProgressBar()->value(), 4);
+    EXPECT_EQ(form->pageProcess->ProgressBar()->maximum(), 10);
+    EXPECT_EQ(pixel(process, form->pageProcess, QPoint(form->pageProcess->width() - 10, 10)), picture);
     if (!dir.isEmpty()) {
         welcome.save(dir + "/wizard-welcome.png");
         details.save(dir + "/wizard-details.png");
