@@ -1,5 +1,6 @@
 #include "genealogy/Gedcom551Charset.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -160,35 +161,85 @@ QString DecodeCp437(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
+// A letter carries at most a few marks in any script; a run longer than this is kept as it came
+// rather than spending time in reordering what no writer meant.
+constexpr qsizetype MaxComposedMarks = 8;
+
+// Appends a letter (or nothing, base 0) with the marks that belong to it, in composed form. Each
+// letter is composed on its own, so the work grows with the text, not with its square; nothing in
+// ANSEL composes across letters. A letter with one mark, by far the most common case, is looked up
+// in a table filled as the text goes.
+void appendComposed(QString &text, char16_t base, const QString &marks, QHash<quint32, QString> &seen)
+{
+    if (marks.isEmpty()) {
+        if (base)
+            text += QChar(base);
+        return;
+    }
+    if (!base && !text.isEmpty() && text.back().unicode() >= 0x20 && !text.back().isSurrogate()) {
+        // Marks with no letter of their own (before a line end or at the end) follow the text's last
+        // character, and the composed form takes them onto it, as it would for the whole text.
+        base = text.back().unicode();
+        text.chop(1);
+    }
+    if (marks.size() > MaxComposedMarks) {
+        if (base)
+            text += QChar(base);
+        text += marks;
+        return;
+    }
+    if (marks.size() == 1 && base) {
+        const quint32 key = (quint32(base) << 16) | marks[0].unicode();
+        auto it = seen.constFind(key);
+        if (it == seen.cend()) {
+            QString cluster;
+            cluster += QChar(base);
+            cluster += marks;
+            it = seen.insert(key, cluster.normalized(QString::NormalizationForm_C));
+        }
+        text += *it;
+        return;
+    }
+    QString cluster;
+    if (base)
+        cluster += QChar(base);
+    cluster += marks;
+    text += cluster.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
 QString DecodeAnsel(QByteArrayView bytes)
 {
     QString text;
     text.reserve(bytes.size());
     QString pending; // combining marks waiting for their base letter
-    bool anyMark = false;
+    QHash<quint32, QString> seen;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (const char16_t mark = anselCombining(b)) {
             pending += QChar(mark);
-            anyMark = true;
             continue;
         }
         char16_t c = b < 0x80 ? char16_t(b) : anselSpacing(b);
         if (b >= 0x80 && c == AnselDrop)
             continue;
-        if (c < 0x20) {
+        if (pending.isEmpty()) {
+            text += QChar(c);
+        } else if (c < 0x20) {
             // A mark before a line end or other control has no letter to sit on.
-            text += pending;
+            appendComposed(text, 0, pending, seen);
             pending.clear();
             text += QChar(c);
         } else {
-            text += QChar(c);
-            text += pending;
+            appendComposed(text, c, pending, seen);
             pending.clear();
         }
     }
-    text += pending;
-    return anyMark ? text.normalized(QString::NormalizationForm_C) : text;
+    appendComposed(text, 0, pending, seen);
+    return text;
 }
 
 namespace {

@@ -200,6 +200,38 @@ TEST(GedcomTree, RecordListsFindByXRefIgnoringCase)
     EXPECT_EQ(empty.IndexOfXRef("N1"), -1);
 }
 
+// Each letter is composed with its own marks; the result is the composed form of the whole text.
+TEST(GedcomCharset, AnselComposesLetterByLetter)
+{
+    struct Case {
+        const char *ansel;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {"Ren\xE2" "ee Dupr\xE2" "ee", u"Ren\u00E9e Dupr\u00E9e"},
+        {"\xE2" "E\xE1" "e\xE8u\xE4n\xF0" "c\xE3o\xEA" "a", u"\u00C9\u00E8\u00FC\u00F1\u00E7\u00F4\u00E5"},
+        {"\xF2\xE3" "a", u"\u1EAD"},                 // two marks, in either order, give one letter
+        {"e\xE2\nA", u"\u00E9\nA"},                  // a mark before the line end joins what came before it
+        {"\xE2", u"\u0301"},                           // a mark alone
+        {"\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1\xE1" "a", // more marks than any letter carries: kept as they came
+         u"a\u0300\u0300\u0300\u0300\u0300\u0300\u0300\u0300\u0300"},
+        {"\xE2" "\xA1", u"\u0141\u0301"},            // a spacing character with a mark it has no composed form for
+        {"\xE2" "\xA5", u"\u01FC"},                  // and one with a mark it has
+    };
+    for (const Case &c : cases) {
+        const QString got = DecodeAnsel(c.ansel);
+        EXPECT_EQ(got, QString::fromUtf16(c.text)) << c.ansel;
+    }
+    // A long file of accented names decodes to the same names throughout.
+    QByteArray ansel;
+    QString expected;
+    for (int i = 0; i < 20000; ++i) {
+        ansel += "1 NAME Ren\xE2" "ee /Dupr\xE2" "ee/\n";
+        expected += QString::fromUtf16(u"1 NAME Ren\u00E9e /Dupr\u00E9e/\n");
+    }
+    EXPECT_EQ(DecodeAnsel(ansel), expected);
+}
+
 TEST(GedcomCharset, DecodersAndDetection)
 {
     // ANSEL: combining marks before the base letter, output precomposed; spacing characters.
