@@ -396,7 +396,10 @@ bool TGedcomReader::readFile(const QString &fileName)
             sex = c == u'F' ? 2 : (c == u'M' ? 1 : 0);
         }
         TGenIndiv *indiv = AddIndividual(0, given, surname, sex);
-        byRecord.push_back(static_cast<TGenIndiv *>(FIndividuals->Add(record->XRefBytes(), indiv)));
+        // The record's own links are its own person's, also when another record has the same
+        // identifier (the index keeps the first for pointers from elsewhere).
+        FIndividuals->Add(record->XRefBytes(), indiv);
+        byRecord.push_back(indiv);
         LoadEvents(indiv, record);
         NextStep();
     }
@@ -405,9 +408,14 @@ bool TGedcomReader::readFile(const QString &fileName)
     auto individual = [&](const TGedcomItem *link) -> TGenIndiv * {
         return link ? static_cast<TGenIndiv *>(FIndividuals->Find(link->PointerBytes())) : nullptr;
     };
+    // The identifier of each family's own record: a person already linked (by the family's HUSB,
+    // WIFE or CHIL) to a family of that identifier is not linked again to another of the same.
+    QHash<const TGenFamily *, QByteArrayView> familyKeys;
+    familyKeys.reserve(FFile->FAM.Count());
     for (const TGedcomItem *record : FFile->FAM) {
         TGenFamily *family = AddFamily(0, individual(record->FindChild(tagHUSB)), individual(record->FindChild(tagWIFE)));
         FFamilies->Add(record->XRefBytes(), family);
+        familyKeys.insert(family, record->XRefBytes());
         for (const TGedcomItem *child : *record)
             if (child->Tag == tagCHIL)
                 AddChild(family, individual(child));
@@ -416,6 +424,12 @@ bool TGedcomReader::readFile(const QString &fileName)
     }
 
     Status(QStringLiteral("Indexing Records"));
+    const auto linkedUnder = [&](const TGenFamilyList &families, QByteArrayView key) {
+        for (int f = 0; f < families.Count(); ++f)
+            if (familyKeys.value(families.Items(f)) == key)
+                return true;
+        return false;
+    };
     for (size_t i = 0; i < byRecord.size(); ++i) {
         const TGedcomItem *record = FFile->INDI.Items(int(i));
         if (TGenIndiv *indiv = byRecord[i]) {
@@ -423,14 +437,14 @@ bool TGedcomReader::readFile(const QString &fileName)
                 if (child->Tag != tagFAMC)
                     continue;
                 auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->PointerBytes()));
-                if (family && indiv->ParentFamilies.IndexOf(family) < 0)
+                if (family && !linkedUnder(indiv->ParentFamilies, child->PointerBytes()))
                     AddChild(family, indiv);
             }
             for (const TGedcomItem *child : *record) {
                 if (child->Tag != tagFAMS)
                     continue;
                 auto *family = static_cast<TGenFamily *>(FFamilies->Find(child->PointerBytes()));
-                if (family && indiv->SpouseFamilies.IndexOf(family) < 0)
+                if (family && !linkedUnder(indiv->SpouseFamilies, child->PointerBytes()))
                     AddSpouse(family, indiv);
             }
         }
@@ -571,10 +585,14 @@ QString dualYear(QStringView word)
     return QString::number(next);
 }
 
-// Years the flexible-date parser would misread are replaced by these stand-ins and set afterwards.
-// Both are leap years under either calendar rule, so no day is refused on their account.
-constexpr int16_t StartYearStandIn = 2800;
-constexpr int16_t EndYearStandIn = 2804;
+// Years the flexible-date parser would misread are replaced by stand-ins and set afterwards. A
+// stand-in is a leap year under either calendar rule, so no day is refused on its account, and it is
+// no year written in the date: a year the parser gives back with a stand-in's value can then only be
+// that stand-in, whichever end of the range the parser put it in.
+constexpr int FirstYearStandIn = 2800;
+constexpr int LastYearStandIn = 3000;
+
+bool isLeapInBothCalendars(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 } // namespace
 
@@ -623,6 +641,25 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
         if (const QString year = dualYear(word); !year.isEmpty())
             word = year;
 
+    // The stand-ins of this date: the first two that no run of digits in the date spells.
+    int standIns[2] = {0, 0};
+    {
+        QList<int> written;
+        for (const QString &w : std::as_const(words))
+            for (qsizetype i = 0; i < w.size();) {
+                qsizetype end = i;
+                while (end < w.size() && w[end] >= QLatin1Char('0') && w[end] <= QLatin1Char('9'))
+                    ++end;
+                if (end > i)
+                    written.append(digitsValue(QStringView(w).sliced(i, end - i)));
+                i = end + 1;
+            }
+        int found = 0;
+        for (int y = FirstYearStandIn; y <= LastYearStandIn && found < 2; ++y)
+            if (isLeapInBothCalendars(y) && !written.contains(y))
+                standIns[found++] = y;
+    }
+
     // The year is the last number of each end of the range; the end begins at AND or TO.
     struct YearFix {
         bool needed = false;
@@ -638,10 +675,10 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
         const bool bc = bcAt > lastNumber;
         // A year under 100 written with three or more digits ("0045") is meant as it stands; the
         // parser would read it as a year of the 1900s.
-        if ((bc || (v < 100 && word.size() >= 3)) && v > 0 && v <= 32767) {
+        if ((bc || (v < 100 && word.size() >= 3)) && v > 0 && v <= 32767 && standIns[segment] != 0) {
             fixes[segment].needed = true;
             fixes[segment].year = int16_t(bc ? -v : v);
-            words[lastNumber] = QString::number(segment == 0 ? StartYearStandIn : EndYearStandIn);
+            words[lastNumber] = QString::number(standIns[segment]);
         }
     };
     int bcAt = -1;
@@ -664,10 +701,11 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
     TFlexDateRange range = TextToFlexDateRange(words.join(QLatin1Char(' ')), error);
     // What the parser could read is kept, in the form every stored date has.
     for (TFlexDate *date : {&range.StartDate, &range.EndDate}) {
-        if (fixes[0].needed && date->Year == StartYearStandIn)
-            date->Year = fixes[0].year;
-        else if (fixes[1].needed && date->Year == EndYearStandIn)
-            date->Year = fixes[1].year;
+        for (int segment = 0; segment < 2; ++segment)
+            if (fixes[segment].needed && date->Year == standIns[segment]) {
+                date->Year = fixes[segment].year;
+                break;
+            }
     }
     NormalizeFlexDateRange(range);
     return range;

@@ -429,6 +429,77 @@ TEST(GedcomReader, YearsBeforeChrist)
         EXPECT_EQ(GedcomDateToFlexDateRange(QString::fromUtf16(c.value)), c.expected) << s(QString::fromUtf16(c.value));
 }
 
+// Two records with one identifier: each record's own links go to its own person or family.
+TEST(GedcomReader, DuplicateIdentifiersLinkEachRecordsOwnItem)
+{
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    // Two people called I1, and two families called F1.
+    ASSERT_TRUE(readGedcom(db, fx.write("0 HEAD\n"
+                                        "0 @I1@ INDI\n1 NAME Ann /Ash/\n1 SEX F\n1 FAMC @F9@\n1 FAMS @F1@\n"
+                                        "0 @I1@ INDI\n1 NAME Bob /Birch/\n1 SEX M\n1 FAMS @F2@\n"
+                                        "0 @I2@ INDI\n1 NAME Carl /Cedar/\n1 SEX M\n1 FAMS @F1@\n"
+                                        "0 @I3@ INDI\n1 NAME Dan /Dale/\n1 SEX M\n1 FAMS @F1@\n"
+                                        "0 @I4@ INDI\n1 NAME Eve /Elm/\n1 SEX F\n1 FAMC @F1@\n"
+                                        "0 @F9@ FAM\n"
+                                        "0 @F2@ FAM\n"
+                                        "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n"
+                                        "0 @F1@ FAM\n1 HUSB @I3@\n1 CHIL @I4@\n"
+                                        "0 TRLR\n"))
+                    .ok);
+    ASSERT_EQ(db.Individuals.Count(), 5);
+    ASSERT_EQ(db.Families.Count(), 4);
+    const TGenIndiv *ann = db.Individuals.Items(0), *bob = db.Individuals.Items(1), *carl = db.Individuals.Items(2),
+                    *dan = db.Individuals.Items(3), *eve = db.Individuals.Items(4);
+    const TGenFamily *f9 = db.Families.Items(0), *f2 = db.Families.Items(1), *f1a = db.Families.Items(2),
+                     *f1b = db.Families.Items(3);
+    // The second I1 (Bob) is the husband of F2; the first (Ann) keeps only her own links.
+    EXPECT_EQ(f2->Father, bob);
+    EXPECT_EQ(f2->Mother, nullptr);
+    ASSERT_EQ(bob->SpouseFamilies.Count(), 1);
+    EXPECT_EQ(bob->SpouseFamilies.Items(0), f2);
+    ASSERT_EQ(ann->ParentFamilies.Count(), 1);
+    EXPECT_EQ(ann->ParentFamilies.Items(0), f9);
+    // Each F1 keeps the couple and child its own record names: the people that its record links are
+    // not pulled into the other F1 by their own FAMS and FAMC lines.
+    EXPECT_EQ(f1a->Father, carl);
+    EXPECT_EQ(f1a->Mother, ann);
+    EXPECT_EQ(f1a->Children.Count(), 0);
+    EXPECT_EQ(f1b->Father, dan);
+    EXPECT_EQ(f1b->Mother, nullptr);
+    ASSERT_EQ(f1b->Children.Count(), 1);
+    EXPECT_EQ(f1b->Children.Items(0), eve);
+    EXPECT_EQ(ann->SpouseFamilies.Count(), 1);
+    EXPECT_EQ(carl->SpouseFamilies.Count(), 1);
+    EXPECT_EQ(dan->SpouseFamilies.Count(), 1);
+    EXPECT_EQ(eve->ParentFamilies.Count(), 1);
+}
+
+// Years the parser would misread are set aside while it reads and put back afterwards; a real year
+// that happens to equal a value used for that never takes one of their places.
+TEST(GedcomReader, YearsSetAsideComeBackWhereTheyStood)
+{
+    struct Case {
+        const char16_t *value;
+        TFlexDateRange expected;
+    };
+    const Case cases[] = {
+        {u"BET 0045 AND 2800", MakeFlexDateRange(MakeFlexDate(45), MakeFlexDate(2800), rtBetween)},
+        {u"BET 0045 AND 2804", MakeFlexDateRange(MakeFlexDate(45), MakeFlexDate(2804), rtBetween)},
+        {u"BET 0045 AND 2808", MakeFlexDateRange(MakeFlexDate(45), MakeFlexDate(2808), rtBetween)},
+        {u"FROM 44 B.C. TO 2800", MakeFlexDateRange(MakeFlexDate(-44), MakeFlexDate(2800), rtFromTo)},
+        {u"FROM 44 B.C. TO 2804", MakeFlexDateRange(MakeFlexDate(-44), MakeFlexDate(2804), rtFromTo)},
+        {u"FROM 44 B.C. TO 29 FEB 2800", MakeFlexDateRange(MakeFlexDate(-44), MakeFlexDate(2800, 2, 29), rtFromTo)},
+        {u"BET 2800 B.C. AND 0045", MakeFlexDateRange(MakeFlexDate(-2800), MakeFlexDate(45), rtBetween)},
+        {u"BET 2804 B.C. AND 2800 B.C.", MakeFlexDateRange(MakeFlexDate(-2804), MakeFlexDate(-2800), rtBetween)},
+        {u"BET 0045 AND 0046", MakeFlexDateRange(MakeFlexDate(45), MakeFlexDate(46), rtBetween)},
+        {u"FROM 0045 TO 2800", MakeFlexDateRange(MakeFlexDate(45), MakeFlexDate(2800), rtFromTo)},
+        {u"ABT 0045", MakeFlexDateRange(MakeFlexDate(45, 0, 0, fmAbout))},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GedcomDateToFlexDateRange(QString::fromUtf16(c.value)), c.expected) << s(QString::fromUtf16(c.value));
+}
+
 // A generated family tree: people in generations, each family with two children, every person with
 // a birth, half with a death, and places from a small set.
 QByteArray generatedGedcom(int individuals)
