@@ -2,6 +2,7 @@
 
 #include "genealogy/Gedcom551Charset.h"
 #include "genealogy/GenDB.h"
+#include "genealogy/GenItemPool.h"
 #include "store/TextCompare.h"
 
 #include <QFile>
