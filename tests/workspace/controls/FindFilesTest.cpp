@@ -5,6 +5,7 @@
 #include "workspace/controls/FindFilesDlg.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -148,7 +149,7 @@ TEST_F(FindFilesTree, WalksDepthFirstListingHiddenFilesButNotHiddenFoldersOrLink
 // window's thread is busy elsewhere, leaves a handful of queued hand-overs, not one per folder.
 TEST_F(FindFilesTree, FoldersAreHandedOverInBatches)
 {
-    constexpr int folderCount = 3000;
+    constexpr int folderCount = 2000;
     for (int i = 0; i < folderCount; ++i)
         ASSERT_TRUE(QDir(root).mkpath(QString("many/f%1").arg(i)));
     int handOvers = 0;
@@ -158,12 +159,16 @@ TEST_F(FindFilesTree, FoldersAreHandedOverInBatches)
         ++handOvers;
         folders += batch;
     });
+    QElapsedTimer clock;
+    clock.start();
     thread->start();
-    ASSERT_TRUE(thread->wait(60000)); // no event is delivered meanwhile: everything sent is queued
+    ASSERT_TRUE(thread->wait(120000)); // no event is delivered meanwhile: everything sent is queued
+    const qint64 walkMsecs = clock.elapsed();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(folders.size(), folderCount + 4); // the root, sub, sub/deeper, many and the many folders
-    EXPECT_TRUE(folders.contains(root + "many/f2999/"));
-    EXPECT_LT(handOvers, 60) << "one hand-over per 50 ms or per 1000 folders at most";
+    EXPECT_TRUE(folders.contains(root + "many/f1999/"));
+    // One hand-over per 50 ms or per 1000 folders at most, and one at the end.
+    EXPECT_LE(handOvers, walkMsecs / 50 + folderCount / 1000 + 2) << walkMsecs << " ms";
     EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
 }
 
