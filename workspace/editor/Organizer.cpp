@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -388,6 +389,7 @@ public:
     {
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
+        static_cast<TOutlineTreeView *>(FView)->setOpenEditor(editor);
         return editor;
     }
 
@@ -438,9 +440,8 @@ TOutlineTreeView::TOutlineTreeView(TfrmOrganizer *Frame) : TIndentTreeView(Frame
 
 QLineEdit *TOutlineTreeView::currentEditor() const
 {
-    if (!isEditing())
-        return nullptr;
-    return qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+    // A closed editor lives on until its deletion comes round; the view's state says whether it is open.
+    return isEditing() ? FEditor.data() : nullptr;
 }
 
 void TOutlineTreeView::commitEdit()
@@ -789,8 +790,15 @@ void TfrmOrganizer::PasteFromClipboard()
     Modified = true;
     if (!Tree->isEditing())
         AddItem(false);
-    if (QLineEdit *editor = Tree->currentEditor())
-        editor->paste();
+    if (QLineEdit *editor = Tree->currentEditor()) {
+        // The editor holds one line: several lines (the outline's own copy, for one) arrive as one, their
+        // indentation dropped and nothing else lost.
+        QStringList lines;
+        for (const QString &line : QApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        editor->insert(lines.join(QLatin1Char(' ')));
+    }
 }
 
 void TfrmOrganizer::SelectAll()

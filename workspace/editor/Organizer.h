@@ -15,6 +15,7 @@
 #include "store/XmlFile.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <optional>
 
-class QLineEdit;
 class QStandardItem;
 class QStandardItemModel;
 struct TImageList;
@@ -96,6 +96,7 @@ public:
     bool isEditing() const { return state() == EditingState; }
     // The open text editor, if any.
     QLineEdit *currentEditor() const;
+    void setOpenEditor(QLineEdit *Editor) { FEditor = Editor; }
     // Stores the editor's text in the item, then closes the editor.
     void commitEdit();
     // Closes the editor, leaving the item's text as it was.
@@ -122,6 +123,7 @@ private:
     QPersistentModelIndex FPressed;
     bool FPressedWasFocused = false;
     QPersistentModelIndex FDragNode;
+    QPointer<QLineEdit> FEditor;
 };
 
 // -------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QStringView>
 #include <QTextCursor>
@@ -320,6 +321,22 @@ QWidget *Scale(const QString &Low, const QString &Middle, const QString &High, Q
     return w;
 }
 
+// The caption of a group box in a font small enough for the box's width, its contents keeping theirs: the
+// note appended to the readability caption is longer than the fixed-width dialog in most fonts.
+void FitGroupTitle(QGroupBox *Box)
+{
+    for (QWidget *child : Box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        QFont own = child->font();
+        own.setPointSizeF(own.pointSizeF()); // held, not inherited from the box
+        child->setFont(own);
+    }
+    QFont title = Box->parentWidget() ? Box->parentWidget()->font() : Box->font();
+    const int room = Box->width() - 2 * Box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin) - 8;
+    while (QFontMetrics(title).horizontalAdvance(Box->title()) > room && title.pointSizeF() > 6)
+        title.setPointSizeF(title.pointSizeF() - 0.5);
+    Box->setFont(title);
+}
+
 const char *const ReadabilityCaption = " Readability ";
 const char *const FewWordsNote = " (Note: Results may be unreliable since there are fewer than 200 words.)";
 
@@ -454,8 +471,10 @@ void TfrmReadability::FormShow()
     setOne(txtSyllablesPerWord, f.SyllablesPerWord);
     setOne(txtCharactersPerWord, f.CharactersPerWord);
 
-    if (f.FewWords)
+    if (f.FewWords) {
         boxReadability->setTitle(QLatin1String(ReadabilityCaption) + QLatin1String(FewWordsNote));
+        FitGroupTitle(boxReadability);
+    }
     auto setIndex = [](QLabel *label, QProgressBar *bar, const std::optional<long double> &value) {
         if (!value)
             return;

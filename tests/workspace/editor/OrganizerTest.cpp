@@ -473,6 +473,15 @@ TEST(Organizer, ClipboardCopiesCutsAndPastes)
     p.frame.Tree->commitEdit();
     EXPECT_EQ(p.describe(), "A[B[C]] Pasted E");
 
+    // Into an item being edited, at the caret; several lines become one.
+    QApplication::clipboard()->setText("A\n\tB\r\n\t\tC\n");
+    p.frame.Tree->edit(p.item("E")->index());
+    p.editor()->setCursorPosition(1);
+    p.frame.PasteFromClipboard();
+    EXPECT_EQ(p.editor()->text(), "EA B C");
+    p.frame.Tree->cancelEdit();
+    EXPECT_EQ(p.describe(), "A[B[C]] Pasted E");
+
     // Select All takes every item, those of closed items too.
     p.frame.Tree->collapse(p.item("B")->index());
     p.frame.SelectAll();

@@ -220,6 +220,11 @@ TEST(ReadabilityDialog, ShowsFiguresAndTheFewWordsNote)
         EXPECT_EQ(dialog.boxReadability->title().contains(
                       "(Note: Results may be unreliable since there are fewer than 200 words.)"),
                   c.note);
+        // The caption, note and all, can be read in the fixed-width dialog; the figures keep their size.
+        EXPECT_LE(QFontMetrics(dialog.boxReadability->font()).horizontalAdvance(dialog.boxReadability->title()),
+                  dialog.boxReadability->width());
+        EXPECT_EQ(dialog.txtFogIndex->font().pointSizeF(), dialog.font().pointSizeF());
+        EXPECT_EQ(dialog.width(), 500);
     }
 }
 
