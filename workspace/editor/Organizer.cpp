@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -490,12 +493,26 @@ void TOutlineTreeView::mouseDoubleClickEvent(QMouseEvent *event)
     mousePressEvent(event);
 }
 
-void TOutlineTreeView::startDrag(Qt::DropActions supportedActions)
+void TOutlineTreeView::startDrag(Qt::DropActions)
 {
+    // Our own drag rather than the view's: after a move the view removes the rows still selected, taking
+    // them for the originals, but the drop has already moved the items themselves and they are the
+    // selection again.
     if (!FPressed.isValid())
         return;
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty())
+        return;
+    QMimeData *data = model()->mimeData(rows);
+    if (!data)
+        return;
     FDragNode = FPressed;
-    TIndentTreeView::startDrag(supportedActions);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect row = visualRect(FPressed);
+    drag->setPixmap(viewport()->grab(row));
+    drag->setHotSpot(mapFromGlobal(QCursor::pos()) - viewport()->pos() - row.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
     FDragNode = QModelIndex();
 }
 
@@ -547,9 +564,7 @@ void TOutlineTreeView::dropEvent(QDropEvent *event)
     setState(NoState);
     viewport()->update();
     if (dropped) {
-        // Not a move as far as the drag is concerned: the items are already where they belong, and the
-        // drag must not remove its "originals" now.
-        event->setDropAction(Qt::CopyAction);
+        event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
         event->ignore();
