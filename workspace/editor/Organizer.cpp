@@ -461,6 +461,11 @@ void TOutlineTreeView::cancelEdit()
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
+void TOutlineTreeView::selectAll()
+{
+    guarded([this] { FFrame->SelectAll(); });
+}
+
 void TOutlineTreeView::keyPressEvent(QKeyEvent *event)
 {
     bool handled = false;

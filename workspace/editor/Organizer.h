@@ -105,6 +105,8 @@ public:
     QModelIndex dragNode() const { return FDragNode; }
     // Lets a test start a drag as a press on Index would.
     void setDragNode(const QModelIndex &Index) { FDragNode = Index; }
+    // Every item, those inside closed items too (the view's own takes the rows on screen only).
+    void selectAll() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

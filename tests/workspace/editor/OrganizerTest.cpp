@@ -486,6 +486,9 @@ TEST(Organizer, ClipboardCopiesCutsAndPastes)
     p.frame.Tree->collapse(p.item("B")->index());
     p.frame.SelectAll();
     EXPECT_EQ(p.selectedNames(), QStringList({"A", "B", "C", "Pasted", "E"}));
+    p.select({"E"});
+    p.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(p.selectedNames(), QStringList({"A", "B", "C", "Pasted", "E"}));
 }
 
 TEST(Organizer, ShownAndSavedUntouchedKeepsItemsTextsAndOpenStates)
