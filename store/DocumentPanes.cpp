@@ -59,7 +59,7 @@ int TWFRichPane::textStyleOf(const QTextCharFormat &Format) const
     return found >= 0 ? found : 0;
 }
 
-QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
+QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block, QList<ItemSpan> *Spans) const
 {
     QList<TWFPaneItem> out;
     const QTextBlockFormat bf = Block.blockFormat();
@@ -68,7 +68,11 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
     TWFLineMark mark = TWFLineMark::NewParagraph;
     bool ruleOnly = false;
 
-    auto push = [&](TWFPaneItem item) {
+    // Where each item lies in the document: its first position and how many positions it covers (an empty
+    // run or a rule covers none of its own).
+    auto push = [&](TWFPaneItem item, int at, int length) {
+        if (Spans)
+            Spans->append({at, length});
         item.LineMark = mark;
         item.PageBreakBefore = mark == TWFLineMark::NewParagraph && pageBreak;
         item.ParaStyle = paraStyle;
@@ -82,7 +86,7 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
     if (IsRuleBlock(bf)) {
         TWFPaneItem rule;
         rule.Kind = TWFItemKind::Rule;
-        push(rule);
+        push(rule, Block.position(), 0);
         // Text typed into a rule's block must not be lost: it follows the rule as a paragraph of its own.
         mark = TWFLineMark::NewParagraph;
         ruleOnly = true;
@@ -96,8 +100,8 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
         const QTextCharFormat cf = frag.charFormat();
         const QString text = frag.text();
         if (cf.isImageFormat() || cf.objectType() != QTextFormat::NoObject) {
-            for (const QChar ch : text) {
-                if (ch.unicode() != ObjectReplacement)
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i).unicode() != ObjectReplacement)
                     continue;
                 TWFPaneItem item;
                 if (cf.isImageFormat()) {
@@ -125,7 +129,7 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
                 } else {
                     item.Kind = TWFItemKind::Other;
                 }
-                push(item);
+                push(item, frag.position() + int(i), 1);
             }
             continue;
         }
@@ -139,7 +143,7 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
                 TWFPaneItem item;
                 item.TextStyle = style;
                 item.Text = piece;
-                push(item);
+                push(item, frag.position() + int(start), int(piece.size()));
             }
             if (sep < 0)
                 break;
@@ -147,7 +151,7 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
             if (mark != TWFLineMark::SameLine) {
                 TWFPaneItem empty;
                 empty.TextStyle = style;
-                push(empty);
+                push(empty, frag.position() + int(sep), 0);
             }
             mark = TWFLineMark::NewLine;
             start = sep + 1;
@@ -157,7 +161,7 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block) const
     if (mark != TWFLineMark::SameLine && !ruleOnly) {
         TWFPaneItem empty;
         empty.TextStyle = textStyleOf(lastFormat);
-        push(empty);
+        push(empty, Block.position() + Block.length() - 1, 0);
     }
     return out;
 }
@@ -169,6 +173,25 @@ QList<TWFPaneItem> TWFRichPane::items() const
         return out;
     for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next())
         out += blockItems(b);
+    return out;
+}
+
+QList<TWFPaneItem> TWFRichPane::items(int From, int To) const
+{
+    QList<TWFPaneItem> out;
+    if (IsBlank(m_document) || From >= To)
+        return out;
+    for (QTextBlock b = m_document->findBlock(From); b.isValid() && b.position() < To; b = b.next()) {
+        QList<ItemSpan> spans;
+        const QList<TWFPaneItem> items = blockItems(b, &spans);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            // An item that covers no position of its own stands on the one after it (an empty line's end, a
+            // rule's empty paragraph), so a selection over that position takes it.
+            const ItemSpan span = spans.at(i);
+            if (span.At < To && span.At + qMax(span.Length, 1) > From)
+                out.append(items.at(i));
+        }
+    }
     return out;
 }
 

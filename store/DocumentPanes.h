@@ -72,6 +72,9 @@ public:
 
     // The items in order. A document holding nothing but one empty, plain paragraph has no items.
     QList<TWFPaneItem> items() const;
+    // The items that hold any of the positions From to To - 1 (a selection), each whole: from the item holding
+    // the selection's first position to the one holding its last.
+    QList<TWFPaneItem> items(int From, int To) const;
     int itemCount() const;
     // The last item, if any (looks at the last paragraph only).
     std::optional<TWFPaneItem> lastItem() const;
@@ -92,7 +95,11 @@ public:
     static QImage placeholderImage(int Width, int Height);
 
 private:
-    QList<TWFPaneItem> blockItems(const class QTextBlock &Block) const;
+    struct ItemSpan {
+        int At;
+        int Length;
+    };
+    QList<TWFPaneItem> blockItems(const class QTextBlock &Block, QList<ItemSpan> *Spans = nullptr) const;
     int paraStyleOf(const QTextBlockFormat &Format) const;
     int textStyleOf(const QTextCharFormat &Format) const;
     QString newPictureName();
