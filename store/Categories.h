@@ -106,7 +106,7 @@ public:
     bool Load() override;
 
     TWFCategory *GetCategory(int index) const { return static_cast<TWFCategory *>(GetItem(index)); }
-    TWFCategory *FindByID(int32_t id) { return static_cast<TWFCategory *>(TWFDatabaseItems::FindByID(id)); }
+    TWFCategory *FindByID(qint64 id) { return static_cast<TWFCategory *>(TWFDatabaseItems::FindByID(id)); }
 
     // Display order: CatOrder ascending with 0 (no position) after every other value, then the titles
     // with the letters A-Z compared without case.

@@ -83,13 +83,15 @@ public:
     void SetCategories(TWFCategories *categories) { FCategories = categories; }
 
     bool CreateTable() override;
+    // Removes the rows the program itself marked deleted (Deleted = 1); other values are left alone.
     void Purge() override;
-    // Reads every live topic; false without a database. Throws EWFDatabaseError when the query fails.
-    // Categories must be loaded first; an unknown category ID gives an unfiled topic.
+    // Reads every topic not marked deleted (Deleted other than 1); false without a database. Throws
+    // EWFDatabaseError when the query fails. Categories must be loaded first; an unknown category ID gives
+    // an unfiled topic.
     bool Load() override;
 
     TWFTopic *GetTopic(int index) const { return static_cast<TWFTopic *>(GetItem(index)); }
-    TWFTopic *FindTopic(int32_t id) { return static_cast<TWFTopic *>(FindByID(id)); }
+    TWFTopic *FindTopic(qint64 id) { return static_cast<TWFTopic *>(FindByID(id)); }
     // Inserts a row and returns the new topic, or null when no row was stored (also without a database).
     TWFTopic *Add(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status);
     // Marks the row and its to-do rows deleted; the object is removed and freed in every case.

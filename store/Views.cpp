@@ -70,9 +70,10 @@ int64_t leadingNumber(const pugi::xml_attribute &attr, int64_t defaultValue, int
         return defaultValue;
     int64_t value = 0;
     for (const char *p = attr.value(); *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > cap)
-            return cap;
+        const int digit = *p - '0';
+        if (value > (cap - digit) / 10)
+            return cap; // checked before multiplying: a cap near the top of int64_t must not overflow
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -397,22 +398,22 @@ bool TWFViews::AddView(TWFView &view)
                             {TWFDatabase::TextValue(view.Title, 255)}))
         return false;
     const int64_t id = FDatabase->LastInsertID();
-    if (id <= 0 || id > INT32_MAX)
+    if (id <= 0)
         return false;
-    if (!SaveView(int32_t(id), &view) || !transaction.Commit())
+    if (!SaveView(id, &view) || !transaction.Commit())
         return false;
-    view.ID = int32_t(id);
+    view.ID = id;
     return true;
 }
 
-bool TWFViews::DeleteView(int32_t id)
+bool TWFViews::DeleteView(qint64 id)
 {
     if (!FDatabase)
         return false;
     return FDatabase->Execute(QStringLiteral("DELETE FROM Views WHERE ID=?"), {id});
 }
 
-bool TWFViews::RenameView(int32_t id, const QString &title)
+bool TWFViews::RenameView(qint64 id, const QString &title)
 {
     if (!FDatabase)
         return false;
@@ -420,7 +421,7 @@ bool TWFViews::RenameView(int32_t id, const QString &title)
                               {TWFDatabase::TextValue(title, 255), id});
 }
 
-std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
+std::unique_ptr<TWFView> TWFViews::LoadView(qint64 id)
 {
     if (!FDatabase)
         return nullptr;
@@ -429,7 +430,7 @@ std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
     if (query->Eof())
         return nullptr;
     auto view = std::make_unique<TWFView>();
-    view->ID = int32_t(query->AsInt64(0));
+    view->ID = query->AsInt64(0);
     view->Title = query->AsString(1);
     const QByteArray data = query->AsBlob(2);
     if (!data.isEmpty()) {
@@ -441,7 +442,7 @@ std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
     return view;
 }
 
-std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(int32_t id, const QString &title)
+std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(qint64 id, const QString &title)
 {
     std::unique_ptr<TWFView> view;
     try {
@@ -457,7 +458,7 @@ std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(int32_t id, const QString &
     return view;
 }
 
-bool TWFViews::SaveView(int32_t id, const TWFView *view)
+bool TWFViews::SaveView(qint64 id, const TWFView *view)
 {
     if (!FDatabase || !view)
         return false;
@@ -477,7 +478,7 @@ QList<TWFViewEntry> TWFViews::GetFavorites()
         FDatabase->OpenQuery(QStringLiteral("SELECT ID, Title FROM Views WHERE ID > ? ORDER BY Title, ID"),
                              {LastViewID});
     for (; !query->Eof(); query->Next())
-        list.append({int32_t(query->AsInt64(0)), query->AsString(1)});
+        list.append({query->AsInt64(0), query->AsString(1)});
     return list;
 }
 
@@ -592,9 +593,8 @@ void TWFViews::XmlToView(const QByteArray &xml, TWFView &view, TWFCategories *ca
     if (categories) {
         if (const pugi::xml_node list = XmlFindFirst(filter, "categories")) {
             for (const pugi::xml_node &category : list.children("category")) {
-                const int64_t id = leadingNumber(category.attribute("id"), 0, INT32_MAX);
-                view.FilterCategories.append(
-                    id == 0 ? nullptr : static_cast<TWFCategory *>(categories->FindByID(int32_t(id))));
+                const int64_t id = leadingNumber(category.attribute("id"), 0, INT64_MAX);
+                view.FilterCategories.append(id == 0 ? nullptr : categories->FindByID(id));
             }
         }
     }

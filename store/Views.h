@@ -54,8 +54,8 @@ enum TDateAgeFilter : uint8_t {
 extern const std::array<QString, ViewColumnCount> ViewColumnNames;
 extern const std::array<QString, 6> TitleFilterNames;
 
-inline constexpr int32_t HomeViewID = 1;
-inline constexpr int32_t LastViewID = 2;
+inline constexpr qint64 HomeViewID = 1;
+inline constexpr qint64 LastViewID = 2;
 
 using TViewColumnArray = std::array<TViewColumn, ViewColumnCount>;
 
@@ -73,7 +73,7 @@ class TWFView
 public:
     TWFView();
 
-    int32_t ID = 0; // the Views row it was loaded from or stored as; 0 = not stored
+    qint64 ID = 0; // the Views row it was loaded from or stored as; 0 = not stored
     QString Title;
 
     std::array<bool, ViewColumnCount> ColumnVisible{};        // by column
@@ -145,7 +145,7 @@ public:
 
 // Title and ID of one favourite view.
 struct TWFViewEntry {
-    int32_t ID = 0;
+    qint64 ID = 0;
     QString Title;
 };
 
@@ -165,16 +165,16 @@ public:
     // Stores the view as a new row and sets its ID; false (and nothing stored, ID unchanged) when the
     // row could not be written.
     bool AddView(TWFView &view);
-    bool DeleteView(int32_t id);
-    bool RenameView(int32_t id, const QString &title);
+    bool DeleteView(qint64 id);
+    bool RenameView(qint64 id, const QString &title);
     // The stored view, or null when there is no such row. Raises EWFError when the row's data is not
     // a readable view.
-    std::unique_ptr<TWFView> LoadView(int32_t id);
+    std::unique_ptr<TWFView> LoadView(qint64 id);
     // The stored view, or a default view with that ID and the given title when the row is missing or
     // cannot be read: a damaged "Last View" must not keep a project from opening.
-    std::unique_ptr<TWFView> LoadViewOrDefault(int32_t id, const QString &title);
+    std::unique_ptr<TWFView> LoadViewOrDefault(qint64 id, const QString &title);
     // Writes title and data into an existing row; a missing row is not created (false).
-    bool SaveView(int32_t id, const TWFView *view);
+    bool SaveView(qint64 id, const TWFView *view);
     // Favourites (rows above 2) in order of title, letter case ignored, then ID.
     QList<TWFViewEntry> GetFavorites();
 
