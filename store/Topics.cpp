@@ -104,13 +104,22 @@ QByteArray TWFTopic::GetDocument() const
     const QByteArray data = storedData();
     if (data.isEmpty())
         return {};
-    return ZlibInflate(data, MaxDocumentSize);
+    try {
+        return ZlibInflate(data, MaxDocumentSize);
+    } catch (const EWFCompressionError &) {
+        FDocumentUnreadable = true;
+        throw;
+    }
 }
 
 void TWFTopic::SetDocument(const QByteArray &document)
 {
     if (!Database)
         return;
+    if (FDocumentUnreadable)
+        throw EWFError(QStringLiteral("The stored document of \"%1\" could not be read, so it is kept as it is "
+                                      "and not replaced.")
+                           .arg(FTitle));
     if (document.size() > MaxDocumentSize)
         throw EWFError(QStringLiteral("The document is too large to store (%1 bytes).").arg(document.size()));
     const QByteArray data = document.isEmpty() ? QByteArray() : ZlibDeflate(document, ZlibLevel);
@@ -157,7 +166,14 @@ void TWFTopic::LoadDump(QIODevice *stream)
         return;
     stream->seek(0);
     const QByteArray document = stream->read(MaxDocumentSize + 1);
-    SetDocument(document);
+    const bool unreadable = FDocumentUnreadable;
+    FDocumentUnreadable = false; // a dump replaces the document on purpose
+    try {
+        SetDocument(document);
+    } catch (...) {
+        FDocumentUnreadable = unreadable;
+        throw;
+    }
     stream->seek(0);
 }
 
