@@ -2,6 +2,7 @@
 
 #include "store/TextCompare.h"
 #include "store/Topics.h"
+#include "store/Views.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -170,6 +171,11 @@ TWFCategory::TWFCategory(TWFDatabase *database)
     : TWFDatabaseItem(database)
     , FFontColor(SystemWindowTextColor())
 {
+}
+
+TWFCategory::~TWFCategory()
+{
+    TWFCategoryRefs::DropEverywhere(this);
 }
 
 void TWFCategory::DrawIcon(QPainter *painter, int x, int y) const

@@ -15,6 +15,85 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+// ---------------------------------------------------------------------------------------------------
+// TWFCategoryRefs
+
+namespace {
+
+// Every category list alive. Made once and never freed, so a view destroyed during program exit still
+// finds it.
+struct CategoryRefsRegistry {
+    std::mutex mutex;
+    std::unordered_set<TWFCategoryRefs *> lists;
+};
+
+CategoryRefsRegistry &categoryRefsRegistry()
+{
+    static auto *registry = new CategoryRefsRegistry;
+    return *registry;
+}
+
+} // namespace
+
+TWFCategoryRefs::TWFCategoryRefs()
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(std::initializer_list<TWFCategory *> categories)
+    : QList<TWFCategory *>(categories)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(const QList<TWFCategory *> &categories)
+    : QList<TWFCategory *>(categories)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(const TWFCategoryRefs &other)
+    : QList<TWFCategory *>(other)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(TWFCategoryRefs &&other)
+    : QList<TWFCategory *>(std::move(other))
+{
+    enlist();
+}
+
+TWFCategoryRefs::~TWFCategoryRefs()
+{
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    registry.lists.erase(this);
+}
+
+void TWFCategoryRefs::enlist()
+{
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    registry.lists.insert(this);
+}
+
+int TWFCategoryRefs::DropEverywhere(const TWFCategory *category)
+{
+    if (!category)
+        return 0;
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    qsizetype dropped = 0;
+    for (TWFCategoryRefs *list : registry.lists)
+        dropped += list->removeAll(const_cast<TWFCategory *>(category));
+    return int(dropped);
+}
+
+// ---------------------------------------------------------------------------------------------------
 
 const std::array<QString, ViewColumnCount> ViewColumnNames{
     QStringLiteral("Title"),    QStringLiteral("Date"),    QStringLiteral("Age"),   QStringLiteral("Category"),
@@ -202,6 +281,13 @@ int TWFView::RemoveCategory(TWFCategory *category)
     if (index >= 0)
         FilterCategories.removeAt(index);
     return index;
+}
+
+int TWFView::DropCategory(const TWFCategory *category)
+{
+    if (!category)
+        return 0;
+    return int(FilterCategories.removeAll(const_cast<TWFCategory *>(category)));
 }
 
 int TWFView::IndexOfCategory(const TWFCategory *category) const

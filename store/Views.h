@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,31 @@ inline constexpr std::array<uint16_t, ViewColumnCount> DefaultColumnWidths{240, 
 // True when the array holds each of the seven columns exactly once.
 bool IsColumnPermutation(const TViewColumnArray &columns);
 
+// The categories of a view's filter (not owned; a null entry stands for unfiled topics). Every such list
+// alive is known, and a category that is freed takes itself out of all of them (every occurrence):
+// wherever a view lives (the main window's current view, its history, copies in dialogs) it never holds
+// a freed category.
+class TWFCategoryRefs : public QList<TWFCategory *>
+{
+public:
+    TWFCategoryRefs();
+    TWFCategoryRefs(std::initializer_list<TWFCategory *> categories);
+    TWFCategoryRefs(const QList<TWFCategory *> &categories);
+    TWFCategoryRefs(const TWFCategoryRefs &other);
+    TWFCategoryRefs(TWFCategoryRefs &&other);
+    ~TWFCategoryRefs();
+    TWFCategoryRefs &operator=(const TWFCategoryRefs &other) = default;
+    TWFCategoryRefs &operator=(TWFCategoryRefs &&other) = default;
+
+    // Removes every occurrence of category from every list alive; returns how many entries went. Run
+    // by the category's destructor, so deleting a category (TWFCategories::Delete) or closing the project
+    // leaves no view pointing at it.
+    static int DropEverywhere(const TWFCategory *category);
+
+private:
+    void enlist();
+};
+
 class TWFView
 {
 public:
@@ -87,8 +113,9 @@ public:
     TDateAgeFilter DateAgeFilter = daNone;
     TFlexDateRange DateFilter;   // continuous; for an age filter, the dates ResolveAgeFilter made
     TFlexAgeRange AgeFilter;     // continuous
-    // Categories whose topics pass; a null entry stands for unfiled topics. Not owned.
-    QList<TWFCategory *> FilterCategories;
+    // Categories whose topics pass; a null entry stands for unfiled topics. Not owned; a freed category
+    // leaves the list by itself.
+    TWFCategoryRefs FilterCategories;
     bool StatusFilter = false;
     std::array<bool, 4> StatusShown{};                        // by TTopicStatus
     double ModifiedSince = 0; // days since 30 Dec 1899; 0 = off
@@ -104,6 +131,10 @@ public:
 
     int AddCategory(TWFCategory *category); // appends (null and repeats allowed); returns the index
     int RemoveCategory(TWFCategory *category); // removes the first occurrence; where it was, or -1
+    // Removes every occurrence of category from the filter; returns how many went (0 for null: the
+    // unfiled entry is not a category). The one operation for taking a category out of a view; a view
+    // held anywhere also loses a category that is freed, by itself (TWFCategoryRefs).
+    int DropCategory(const TWFCategory *category);
     int IndexOfCategory(const TWFCategory *category) const;
     TWFCategory *GetFilterCategory(int index) const; // null out of range
     int FilterCategoryCount() const { return int(FilterCategories.size()); }
