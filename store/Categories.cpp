@@ -2,6 +2,7 @@
 
 #include "store/TextCompare.h"
 #include "store/Topics.h"
+#include "store/Views.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -172,6 +173,11 @@ TWFCategory::TWFCategory(TWFDatabase *database)
 {
 }
 
+TWFCategory::~TWFCategory()
+{
+    TWFCategoryRefs::DropEverywhere(this);
+}
+
 void TWFCategory::DrawIcon(QPainter *painter, int x, int y) const
 {
     if (!painter || FIcon.isNull())
@@ -257,7 +263,7 @@ bool TWFCategories::Load()
         QStringLiteral("SELECT ID, Title, FontColor, FontStyle, CatOrder, Icon FROM Categories ORDER BY ID"));
     for (; !query->Eof(); query->Next()) {
         auto category = std::make_unique<TWFCategory>(FDatabase);
-        category->ID = int32_t(std::clamp<int64_t>(query->AsInt64(0), INT32_MIN, INT32_MAX));
+        category->ID = query->AsInt64(0);
         category->FTitle = query->AsString(1);
         category->FFontColor = TColor(uint32_t(query->AsInt64(2))); // NULL reads 0: black
         category->FFontStyle = CodeToFontStyle(query->AsInt64(3));
@@ -297,10 +303,10 @@ TWFCategory *TWFCategories::Add(const QString &title)
                             {TWFDatabase::TextValue(title, 255)}))
         return nullptr;
     const int64_t id = FDatabase->LastInsertID();
-    if (id <= 0 || id > INT32_MAX)
+    if (id <= 0)
         return nullptr;
     auto category = std::make_unique<TWFCategory>(FDatabase);
-    category->ID = int32_t(id);
+    category->ID = id;
     category->FTitle = title;
     TWFCategory *result = category.get();
     TWFDatabaseItems::Add(category.release());

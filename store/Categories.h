@@ -56,6 +56,8 @@ QImage DefaultCategoryIcon();
 class TWFCategory : public TWFDatabaseItem {
 public:
     explicit TWFCategory(TWFDatabase *database = nullptr);
+    // Takes the category out of every view's filter, so no view is left pointing at it.
+    ~TWFCategory() override;
 
     const QString &Title() const { return FTitle; }
     // The icon as drawn: the transparent colour is cut out through the alpha channel.
@@ -106,7 +108,7 @@ public:
     bool Load() override;
 
     TWFCategory *GetCategory(int index) const { return static_cast<TWFCategory *>(GetItem(index)); }
-    TWFCategory *FindByID(int32_t id) { return static_cast<TWFCategory *>(TWFDatabaseItems::FindByID(id)); }
+    TWFCategory *FindByID(qint64 id) { return static_cast<TWFCategory *>(TWFDatabaseItems::FindByID(id)); }
 
     // Display order: CatOrder ascending with 0 (no position) after every other value, then the titles
     // with the letters A-Z compared without case.
@@ -116,8 +118,8 @@ public:
     // Inserts a row with the default icon and returns the category, or null when no row was stored.
     TWFCategory *Add(const QString &title);
     // Deletes the row and unfiles its topics, in the table and in memory (those of topics, else of
-    // the list given to SetTopics). The object is removed and freed in every case; false for null
-    // or when a statement failed.
+    // the list given to SetTopics). The object is removed and freed in every case, and freeing it takes
+    // it out of every view's filter (TWFCategoryRefs); false for null or when a statement failed.
     bool Delete(TWFCategory *category, TWFTopics *topics = nullptr);
 
 private:

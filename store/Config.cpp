@@ -78,6 +78,29 @@ TWFConfig::TWFConfig(TWFDatabase *database)
     : TWFDatabaseItems(database)
     , FToday([] { return QDate::currentDate(); })
 {
+    Reset();
+}
+
+void TWFConfig::Reset()
+{
+    HistoryType = htMyself;
+    KnownAs.clear();
+    GivenName.clear();
+    Surname.clear();
+    Sex = 2;
+    ClearFlexDate(Birthdate);
+    ClearFlexDate(Deathdate);
+    KnownAs2.clear();
+    GivenName2.clear();
+    Surname2.clear();
+    Sex2 = 2;
+    ClearFlexDate(Birthdate2);
+    ClearFlexDate(Deathdate2);
+    DocumentTitleFont = {QStringLiteral("Arial"), 16, fsBold, clBlack};
+    ChapterTitleFont = {QStringLiteral("Arial"), 14, fsBold, clBlack};
+    TopicTitleFont = {QStringLiteral("Arial"), 12, fsBold, clBlack};
+    TopicDateFont = {QStringLiteral("Times New Roman"), 11, fsItalic, clBlack};
+    NormalTextFont = {QStringLiteral("Times New Roman"), 11, {}, clBlack};
 }
 
 bool TWFConfig::connected() const { return FDatabase && FDatabase->IsConnected(); }
@@ -242,6 +265,9 @@ bool TWFConfig::Load()
     if (!connected())
         return false;
     TWFDatabaseItems::Load();
+    // Fonts are read with the values in memory as defaults: those must be a new project's, never the
+    // previous project's.
+    Reset();
     // Reading a project that lacks keys inserts them; one transaction keeps that to one write.
     TWFTransaction transaction(*FDatabase);
     readSubject(QString(), KnownAs, GivenName, Surname, Sex, Birthdate, Deathdate);

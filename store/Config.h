@@ -42,14 +42,18 @@ public:
 
     // Creates the table and its "Version" row; true only when both succeeded.
     bool CreateTable() override;
-    // Reads every key, inserting each missing one with its default, in one transaction. False (and
-    // nothing changed) without a connected database; a query that fails throws EWFDatabaseError.
+    // Resets, then reads every key, inserting each missing one with its default, in one transaction.
+    // False (and nothing changed) without a connected database; a query that fails throws
+    // EWFDatabaseError.
     bool Load() override;
     // Writes every key except "Version" in one transaction. True only when every statement and the
     // commit succeeded; on failure nothing of this save reaches the file. False without a database.
     bool Save() override;
 
     void SetHistoryType(THistoryType value);
+    // Every setting back to the defaults of a new object. Load starts from them, and the data file resets
+    // on close, so nothing of one project (a font, a name) carries over into the next.
+    void Reset();
 
     bool KeyExists(const QString &key);
     void WriteString(const QString &key, const QString &value);
@@ -73,6 +77,7 @@ public:
     // Parses a stored integer the way ReadInteger does; exposed for callers reading the same encoding.
     static int64_t ParseStoredInteger(const QString &text, int64_t def, int64_t min, int64_t max);
 
+    // Defaults: set by Reset (which the constructor runs).
     THistoryType HistoryType = htMyself;
     QString KnownAs, GivenName, Surname;
     uint8_t Sex = 2; // 0 male, 1 female, 2 unknown
@@ -80,11 +85,11 @@ public:
     QString KnownAs2, GivenName2, Surname2;
     uint8_t Sex2 = 2;
     TFlexDate Birthdate2, Deathdate2;
-    TWFFont DocumentTitleFont{QStringLiteral("Arial"), 16, fsBold, clBlack};
-    TWFFont ChapterTitleFont{QStringLiteral("Arial"), 14, fsBold, clBlack};
-    TWFFont TopicTitleFont{QStringLiteral("Arial"), 12, fsBold, clBlack};
-    TWFFont TopicDateFont{QStringLiteral("Times New Roman"), 11, fsItalic, clBlack};
-    TWFFont NormalTextFont{QStringLiteral("Times New Roman"), 11, {}, clBlack};
+    TWFFont DocumentTitleFont;
+    TWFFont ChapterTitleFont;
+    TWFFont TopicTitleFont;
+    TWFFont TopicDateFont;
+    TWFFont NormalTextFont;
 
 private:
     bool connected() const;

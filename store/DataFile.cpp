@@ -39,7 +39,12 @@ TWFDataFile::~TWFDataFile()
 
 void TWFDataFile::Open(const QString &fileName)
 {
-    Close();
+    // The settings of the project open now are written first. When that fails the project stays open,
+    // so they are not lost without a word: the caller reports it and can try again.
+    if (IsOpen() && !saveSettings())
+        throw EWFError(QStringLiteral("The settings of %1 could not be saved: %2")
+                           .arg(GetFileName(), FDatabase->LastError()));
+    abandon();
     if (!QFileInfo::exists(fileName) && !CreateNew(fileName))
         throw EWFError(QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
     if (!FDatabase->Open(fileName))
@@ -61,16 +66,18 @@ void TWFDataFile::Open(const QString &fileName)
     }
 }
 
+bool TWFDataFile::saveSettings() noexcept
+{
+    try {
+        return FConfig->Save();
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TWFDataFile::Close() noexcept
 {
-    bool saved = true;
-    if (IsOpen()) {
-        try {
-            saved = FConfig->Save();
-        } catch (...) {
-            saved = false;
-        }
-    }
+    const bool saved = !IsOpen() || saveSettings();
     abandon();
     return saved;
 }
@@ -86,13 +93,16 @@ void TWFDataFile::clearLists() noexcept
 void TWFDataFile::abandon() noexcept
 {
     clearLists();
+    FConfig->Reset(); // the next project starts from the defaults, not from this one's settings
     FDatabase->Close();
     FOpened = false;
 }
 
 bool TWFDataFile::CreateNew(const QString &fileName)
 {
-    Close();
+    if (IsOpen() && !saveSettings())
+        return false; // as in Open: the project whose settings could not be saved stays open
+    abandon();
     if (!FDatabase->CreateNew(fileName))
         return false;
     bool made = false;

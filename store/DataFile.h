@@ -34,17 +34,19 @@ public:
     TWFViews *Views() const { return FViews.get(); }
 
     // Closes the current project (saving its settings), creates fileName when no file is there, connects
-    // and loads the settings, the categories and the topics. Raises EWFError when the file cannot be
-    // created, opened or read as a project; the data file is then closed, nothing was written to the
-    // file, and IsOpen() is false.
+    // and loads the settings, the categories and the topics. Raises EWFError when the current project's
+    // settings cannot be saved: that project then stays open as it was and nothing else happens.
+    // Raises EWFError when the file cannot be created, opened or read as a project; the data file is
+    // then closed, nothing was written to the file, and IsOpen() is false.
     void Open(const QString &fileName);
     // When a project is open: writes the settings, empties the lists (topics before the categories they
-    // point to) and disconnects. Harmless on a closed data file. Never throws; false when the settings
-    // could not be written.
+    // point to), resets the settings in memory to the defaults and disconnects. Harmless on a closed data
+    // file. Never throws; false when the settings could not be written (the project is closed anyway).
     bool Close() noexcept;
     // Creates a new project file with its six tables, the "Version" key and the views "Home View" (1) and
     // "Last View" (2), replacing any file of that name, and leaves it closed. False when any step failed;
-    // a file that was only partly made is removed.
+    // a file that was only partly made is removed. False, with nothing done, when the project open now
+    // cannot save its settings (it stays open).
     bool CreateNew(const QString &fileName);
     // Removes the rows marked deleted and rewrites the open project's file without free space. The
     // objects in memory stay valid; the settings are not saved. False (with the file as it was) on failure.
@@ -56,8 +58,9 @@ public:
     bool IsReadOnly() const;
 
 private:
+    bool saveSettings() noexcept;
     void clearLists() noexcept;
-    void abandon() noexcept; // closes without writing anything
+    void abandon() noexcept; // closes without writing anything; the settings in memory are reset
 
     std::unique_ptr<TWFDatabase> FDatabase;
     std::unique_ptr<TWFCategories> FCategories;

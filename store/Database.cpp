@@ -583,7 +583,7 @@ void TWFDatabaseItems::Sort(const CompareFunction &compare)
     FSorted = false;
 }
 
-TWFDatabaseItem *TWFDatabaseItems::FindByID(int32_t id)
+TWFDatabaseItem *TWFDatabaseItems::FindByID(qint64 id)
 {
     if (!FSorted)
         SortByID();

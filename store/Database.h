@@ -174,7 +174,7 @@ public:
     TWFDatabaseItem &operator=(const TWFDatabaseItem &) = delete;
 
     TWFDatabase *Database = nullptr;
-    int32_t ID = 0; // 0 while the row is not stored
+    qint64 ID = 0; // 0 while the row is not stored; row IDs are 64-bit in SQLite
 };
 
 // The object that stands for one table: owns the rows it holds in memory and knows whether they are
@@ -201,7 +201,7 @@ public:
     void SortByID();
     void Sort(const CompareFunction &compare); // Sorted false afterwards
     // Null when absent. Sorts the list into ID order first when it is not known to be in it.
-    TWFDatabaseItem *FindByID(int32_t id);
+    TWFDatabaseItem *FindByID(qint64 id);
     int Add(TWFDatabaseItem *item); // takes ownership; returns the index; Sorted false
     void Remove(TWFDatabaseItem *item); // takes the row out and frees it
     int IndexOf(const TWFDatabaseItem *item) const;

@@ -13,5 +13,5 @@ bool TWFRepositories::CreateTable()
 void TWFRepositories::Purge()
 {
     if (FDatabase)
-        FDatabase->Execute(QStringLiteral("DELETE FROM Repositories WHERE Deleted <> 0"));
+        FDatabase->Execute(QStringLiteral("DELETE FROM Repositories WHERE Deleted = 1"));
 }

@@ -18,5 +18,5 @@ bool TWFToDos::CreateTable()
 void TWFToDos::Purge()
 {
     if (FDatabase)
-        FDatabase->Execute(QStringLiteral("DELETE FROM ToDo WHERE Deleted <> 0"));
+        FDatabase->Execute(QStringLiteral("DELETE FROM ToDo WHERE Deleted = 1"));
 }

@@ -9,9 +9,16 @@
 
 namespace {
 
-int32_t categoryID(const TWFCategory *category)
+qint64 categoryID(const TWFCategory *category)
 {
     return category ? category->ID : 0;
+}
+
+// A column the program writes as one byte. A value outside a byte (written by another tool, or a damaged
+// file) is an unknown value like any other, not its low 8 bits: 261 must not read as 5.
+uint8_t storedByte(qint64 value, uint8_t unknown)
+{
+    return value >= 0 && value <= 255 ? uint8_t(value) : unknown;
 }
 
 } // namespace
@@ -97,13 +104,22 @@ QByteArray TWFTopic::GetDocument() const
     const QByteArray data = storedData();
     if (data.isEmpty())
         return {};
-    return ZlibInflate(data, MaxDocumentSize);
+    try {
+        return ZlibInflate(data, MaxDocumentSize);
+    } catch (const EWFCompressionError &) {
+        FDocumentUnreadable = true;
+        throw;
+    }
 }
 
 void TWFTopic::SetDocument(const QByteArray &document)
 {
     if (!Database)
         return;
+    if (FDocumentUnreadable)
+        throw EWFError(QStringLiteral("The stored document of \"%1\" could not be read, so it is kept as it is "
+                                      "and not replaced.")
+                           .arg(FTitle));
     if (document.size() > MaxDocumentSize)
         throw EWFError(QStringLiteral("The document is too large to store (%1 bytes).").arg(document.size()));
     const QByteArray data = document.isEmpty() ? QByteArray() : ZlibDeflate(document, ZlibLevel);
@@ -150,7 +166,14 @@ void TWFTopic::LoadDump(QIODevice *stream)
         return;
     stream->seek(0);
     const QByteArray document = stream->read(MaxDocumentSize + 1);
-    SetDocument(document);
+    const bool unreadable = FDocumentUnreadable;
+    FDocumentUnreadable = false; // a dump replaces the document on purpose
+    try {
+        SetDocument(document);
+    } catch (...) {
+        FDocumentUnreadable = unreadable;
+        throw;
+    }
     stream->seek(0);
 }
 
@@ -179,7 +202,7 @@ bool TWFTopics::CreateTable()
 void TWFTopics::Purge()
 {
     if (FDatabase)
-        FDatabase->Execute(QStringLiteral("DELETE FROM Topics WHERE Deleted <> 0"));
+        FDatabase->Execute(QStringLiteral("DELETE FROM Topics WHERE Deleted = 1"));
 }
 
 bool TWFTopics::Load()
@@ -187,20 +210,23 @@ bool TWFTopics::Load()
     TWFDatabaseItems::Load();
     if (!FDatabase)
         return false;
-    // "+Deleted" keeps SQLite off the Deleted index: nearly every row is live, so one walk of the table
-    // in ID order is about twice as fast as an index lookup per row followed by a sort.
+    // Only the program's own mark (1) hides a topic: any other value (text or a number written by another
+    // tool) leaves it live, so it is neither hidden nor purged. "+Deleted" keeps SQLite off the Deleted
+    // index: nearly every row is live, so one walk of the table in ID order is about twice as fast as an
+    // index lookup per row followed by a sort.
     auto query = FDatabase->OpenQuery(
         QStringLiteral("SELECT ID, Title, DateStart, DateEnd, DateMods, Category, Status, Created, Modified "
-                       "FROM Topics WHERE +Deleted=0 ORDER BY ID"));
+                       "FROM Topics WHERE +Deleted IS NOT 1 ORDER BY ID"));
     for (; !query->Eof(); query->Next()) {
         auto topic = std::unique_ptr<TWFTopic>(new TWFTopic(FDatabase, TWFTopic::LoadedTag{}));
-        topic->ID = int32_t(query->AsInt64(0));
+        topic->ID = query->AsInt64(0);
         topic->FTitle = query->AsString(1);
-        topic->FDateRange = KeysToFlexDateRange(query->AsInt64(2), query->AsInt64(3), uint8_t(query->AsInt64(4)));
+        topic->FDateRange = KeysToFlexDateRange(query->AsInt64(2), query->AsInt64(3),
+                                                storedByte(query->AsInt64(4), RangeTypeToByte(rtSingle)));
         const int64_t category = query->AsInt64(5);
-        if (category != 0 && FCategories && category >= INT32_MIN && category <= INT32_MAX)
-            topic->FCategory = FCategories->FindByID(int32_t(category));
-        topic->FStatus = ByteToTopicStatus(uint8_t(query->AsInt64(6)));
+        if (category != 0 && FCategories)
+            topic->FCategory = FCategories->FindByID(category);
+        topic->FStatus = ByteToTopicStatus(storedByte(query->AsInt64(6), TopicStatusToByte(tsNone)));
         topic->FCreated = query->AsDouble(7);
         topic->FModified = query->AsDouble(8);
         TWFDatabaseItems::Add(topic.release());
@@ -227,9 +253,9 @@ TWFTopic *TWFTopics::Add(const QString &title, TWFCategory *category, const TFle
                              categoryID(category), TopicStatusToByte(status), topic->FCreated, topic->FModified}))
         return nullptr;
     const int64_t id = FDatabase->LastInsertID();
-    if (id <= 0 || id > INT32_MAX)
+    if (id <= 0)
         return nullptr;
-    topic->ID = int32_t(id);
+    topic->ID = id;
     TWFTopic *result = topic.get();
     TWFDatabaseItems::Add(topic.release());
     return result;

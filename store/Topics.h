@@ -48,18 +48,25 @@ public:
     // Data value that is not one complete zlib stream, or one that unpacks beyond MaxDocumentSize.
     QByteArray GetDocument() const;
     // Stores document deflated (an empty document empties Data) and stamps Modified. Throws EWFError
-    // for a document beyond MaxDocumentSize, EWFDatabaseError when it cannot be stored. Nothing happens
-    // for a detached topic.
+    // for a document beyond MaxDocumentSize, EWFDatabaseError when it cannot be stored, and EWFError
+    // while DocumentUnreadable() holds: a document that failed to load is never saved over. Nothing
+    // happens for a detached topic.
     void SetDocument(const QByteArray &document);
+    // The stored document could not be read the last time it was loaded for editing
+    // (TWFXml::LoadFromTopic), or could not be unpacked by GetDocument. Cleared by a successful load and
+    // by LoadDump, which replaces the document on purpose.
+    bool DocumentUnreadable() const { return FDocumentUnreadable; }
     // Writes the unpacked document into fileName (a new temporary file when empty) and returns that
     // file open for reading and writing at position 0. A damaged Data value leaves what was unpacked
     // so far. Throws EWFError when the file cannot be created or written.
     std::unique_ptr<QFile> DumpDocument(const QString &fileName) const;
-    // Stores the whole content of stream as the document; nothing for a null stream.
+    // Stores the whole content of stream as the document, replacing even one that could not be read;
+    // nothing for a null stream.
     void LoadDump(QIODevice *stream);
 
 private:
     friend class TWFTopics;
+    friend class TWFXml; // marks a document that failed to load
     struct LoadedTag {};
     TWFTopic(TWFDatabase *database, LoadedTag); // fields filled by the loader, no clock read
 
@@ -71,6 +78,7 @@ private:
     TTopicStatus FStatus = tsNone;
     double FCreated = 0;
     double FModified = 0;
+    mutable bool FDocumentUnreadable = false;
 };
 
 // All topics of a project that are not marked deleted, in ID order after loading.
@@ -83,13 +91,15 @@ public:
     void SetCategories(TWFCategories *categories) { FCategories = categories; }
 
     bool CreateTable() override;
+    // Removes the rows the program itself marked deleted (Deleted = 1); other values are left alone.
     void Purge() override;
-    // Reads every live topic; false without a database. Throws EWFDatabaseError when the query fails.
-    // Categories must be loaded first; an unknown category ID gives an unfiled topic.
+    // Reads every topic not marked deleted (Deleted other than 1); false without a database. Throws
+    // EWFDatabaseError when the query fails. Categories must be loaded first; an unknown category ID gives
+    // an unfiled topic.
     bool Load() override;
 
     TWFTopic *GetTopic(int index) const { return static_cast<TWFTopic *>(GetItem(index)); }
-    TWFTopic *FindTopic(int32_t id) { return static_cast<TWFTopic *>(FindByID(id)); }
+    TWFTopic *FindTopic(qint64 id) { return static_cast<TWFTopic *>(FindByID(id)); }
     // Inserts a row and returns the new topic, or null when no row was stored (also without a database).
     TWFTopic *Add(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status);
     // Marks the row and its to-do rows deleted; the object is removed and freed in every case.

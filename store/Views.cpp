@@ -15,6 +15,85 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+// ---------------------------------------------------------------------------------------------------
+// TWFCategoryRefs
+
+namespace {
+
+// Every category list alive. Made once and never freed, so a view destroyed during program exit still
+// finds it.
+struct CategoryRefsRegistry {
+    std::mutex mutex;
+    std::unordered_set<TWFCategoryRefs *> lists;
+};
+
+CategoryRefsRegistry &categoryRefsRegistry()
+{
+    static auto *registry = new CategoryRefsRegistry;
+    return *registry;
+}
+
+} // namespace
+
+TWFCategoryRefs::TWFCategoryRefs()
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(std::initializer_list<TWFCategory *> categories)
+    : QList<TWFCategory *>(categories)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(const QList<TWFCategory *> &categories)
+    : QList<TWFCategory *>(categories)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(const TWFCategoryRefs &other)
+    : QList<TWFCategory *>(other)
+{
+    enlist();
+}
+
+TWFCategoryRefs::TWFCategoryRefs(TWFCategoryRefs &&other)
+    : QList<TWFCategory *>(std::move(other))
+{
+    enlist();
+}
+
+TWFCategoryRefs::~TWFCategoryRefs()
+{
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    registry.lists.erase(this);
+}
+
+void TWFCategoryRefs::enlist()
+{
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    registry.lists.insert(this);
+}
+
+int TWFCategoryRefs::DropEverywhere(const TWFCategory *category)
+{
+    if (!category)
+        return 0;
+    CategoryRefsRegistry &registry = categoryRefsRegistry();
+    const std::lock_guard lock(registry.mutex);
+    qsizetype dropped = 0;
+    for (TWFCategoryRefs *list : registry.lists)
+        dropped += list->removeAll(const_cast<TWFCategory *>(category));
+    return int(dropped);
+}
+
+// ---------------------------------------------------------------------------------------------------
 
 const std::array<QString, ViewColumnCount> ViewColumnNames{
     QStringLiteral("Title"),    QStringLiteral("Date"),    QStringLiteral("Age"),   QStringLiteral("Category"),
@@ -70,9 +149,10 @@ int64_t leadingNumber(const pugi::xml_attribute &attr, int64_t defaultValue, int
         return defaultValue;
     int64_t value = 0;
     for (const char *p = attr.value(); *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > cap)
-            return cap;
+        const int digit = *p - '0';
+        if (value > (cap - digit) / 10)
+            return cap; // checked before multiplying: a cap near the top of int64_t must not overflow
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -201,6 +281,13 @@ int TWFView::RemoveCategory(TWFCategory *category)
     if (index >= 0)
         FilterCategories.removeAt(index);
     return index;
+}
+
+int TWFView::DropCategory(const TWFCategory *category)
+{
+    if (!category)
+        return 0;
+    return int(FilterCategories.removeAll(const_cast<TWFCategory *>(category)));
 }
 
 int TWFView::IndexOfCategory(const TWFCategory *category) const
@@ -397,22 +484,22 @@ bool TWFViews::AddView(TWFView &view)
                             {TWFDatabase::TextValue(view.Title, 255)}))
         return false;
     const int64_t id = FDatabase->LastInsertID();
-    if (id <= 0 || id > INT32_MAX)
+    if (id <= 0)
         return false;
-    if (!SaveView(int32_t(id), &view) || !transaction.Commit())
+    if (!SaveView(id, &view) || !transaction.Commit())
         return false;
-    view.ID = int32_t(id);
+    view.ID = id;
     return true;
 }
 
-bool TWFViews::DeleteView(int32_t id)
+bool TWFViews::DeleteView(qint64 id)
 {
     if (!FDatabase)
         return false;
     return FDatabase->Execute(QStringLiteral("DELETE FROM Views WHERE ID=?"), {id});
 }
 
-bool TWFViews::RenameView(int32_t id, const QString &title)
+bool TWFViews::RenameView(qint64 id, const QString &title)
 {
     if (!FDatabase)
         return false;
@@ -420,7 +507,7 @@ bool TWFViews::RenameView(int32_t id, const QString &title)
                               {TWFDatabase::TextValue(title, 255), id});
 }
 
-std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
+std::unique_ptr<TWFView> TWFViews::LoadView(qint64 id)
 {
     if (!FDatabase)
         return nullptr;
@@ -429,7 +516,7 @@ std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
     if (query->Eof())
         return nullptr;
     auto view = std::make_unique<TWFView>();
-    view->ID = int32_t(query->AsInt64(0));
+    view->ID = query->AsInt64(0);
     view->Title = query->AsString(1);
     const QByteArray data = query->AsBlob(2);
     if (!data.isEmpty()) {
@@ -441,7 +528,7 @@ std::unique_ptr<TWFView> TWFViews::LoadView(int32_t id)
     return view;
 }
 
-std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(int32_t id, const QString &title)
+std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(qint64 id, const QString &title)
 {
     std::unique_ptr<TWFView> view;
     try {
@@ -457,7 +544,7 @@ std::unique_ptr<TWFView> TWFViews::LoadViewOrDefault(int32_t id, const QString &
     return view;
 }
 
-bool TWFViews::SaveView(int32_t id, const TWFView *view)
+bool TWFViews::SaveView(qint64 id, const TWFView *view)
 {
     if (!FDatabase || !view)
         return false;
@@ -477,7 +564,7 @@ QList<TWFViewEntry> TWFViews::GetFavorites()
         FDatabase->OpenQuery(QStringLiteral("SELECT ID, Title FROM Views WHERE ID > ? ORDER BY Title, ID"),
                              {LastViewID});
     for (; !query->Eof(); query->Next())
-        list.append({int32_t(query->AsInt64(0)), query->AsString(1)});
+        list.append({query->AsInt64(0), query->AsString(1)});
     return list;
 }
 
@@ -592,9 +679,8 @@ void TWFViews::XmlToView(const QByteArray &xml, TWFView &view, TWFCategories *ca
     if (categories) {
         if (const pugi::xml_node list = XmlFindFirst(filter, "categories")) {
             for (const pugi::xml_node &category : list.children("category")) {
-                const int64_t id = leadingNumber(category.attribute("id"), 0, INT32_MAX);
-                view.FilterCategories.append(
-                    id == 0 ? nullptr : static_cast<TWFCategory *>(categories->FindByID(int32_t(id))));
+                const int64_t id = leadingNumber(category.attribute("id"), 0, INT64_MAX);
+                view.FilterCategories.append(id == 0 ? nullptr : categories->FindByID(id));
             }
         }
     }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,8 @@ enum TDateAgeFilter : uint8_t {
 extern const std::array<QString, ViewColumnCount> ViewColumnNames;
 extern const std::array<QString, 6> TitleFilterNames;
 
-inline constexpr int32_t HomeViewID = 1;
-inline constexpr int32_t LastViewID = 2;
+inline constexpr qint64 HomeViewID = 1;
+inline constexpr qint64 LastViewID = 2;
 
 using TViewColumnArray = std::array<TViewColumn, ViewColumnCount>;
 
@@ -68,12 +69,37 @@ inline constexpr std::array<uint16_t, ViewColumnCount> DefaultColumnWidths{240, 
 // True when the array holds each of the seven columns exactly once.
 bool IsColumnPermutation(const TViewColumnArray &columns);
 
+// The categories of a view's filter (not owned; a null entry stands for unfiled topics). Every such list
+// alive is known, and a category that is freed takes itself out of all of them (every occurrence):
+// wherever a view lives (the main window's current view, its history, copies in dialogs) it never holds
+// a freed category.
+class TWFCategoryRefs : public QList<TWFCategory *>
+{
+public:
+    TWFCategoryRefs();
+    TWFCategoryRefs(std::initializer_list<TWFCategory *> categories);
+    TWFCategoryRefs(const QList<TWFCategory *> &categories);
+    TWFCategoryRefs(const TWFCategoryRefs &other);
+    TWFCategoryRefs(TWFCategoryRefs &&other);
+    ~TWFCategoryRefs();
+    TWFCategoryRefs &operator=(const TWFCategoryRefs &other) = default;
+    TWFCategoryRefs &operator=(TWFCategoryRefs &&other) = default;
+
+    // Removes every occurrence of category from every list alive; returns how many entries went. Run
+    // by the category's destructor, so deleting a category (TWFCategories::Delete) or closing the project
+    // leaves no view pointing at it.
+    static int DropEverywhere(const TWFCategory *category);
+
+private:
+    void enlist();
+};
+
 class TWFView
 {
 public:
     TWFView();
 
-    int32_t ID = 0; // the Views row it was loaded from or stored as; 0 = not stored
+    qint64 ID = 0; // the Views row it was loaded from or stored as; 0 = not stored
     QString Title;
 
     std::array<bool, ViewColumnCount> ColumnVisible{};        // by column
@@ -87,8 +113,9 @@ public:
     TDateAgeFilter DateAgeFilter = daNone;
     TFlexDateRange DateFilter;   // continuous; for an age filter, the dates ResolveAgeFilter made
     TFlexAgeRange AgeFilter;     // continuous
-    // Categories whose topics pass; a null entry stands for unfiled topics. Not owned.
-    QList<TWFCategory *> FilterCategories;
+    // Categories whose topics pass; a null entry stands for unfiled topics. Not owned; a freed category
+    // leaves the list by itself.
+    TWFCategoryRefs FilterCategories;
     bool StatusFilter = false;
     std::array<bool, 4> StatusShown{};                        // by TTopicStatus
     double ModifiedSince = 0; // days since 30 Dec 1899; 0 = off
@@ -104,6 +131,10 @@ public:
 
     int AddCategory(TWFCategory *category); // appends (null and repeats allowed); returns the index
     int RemoveCategory(TWFCategory *category); // removes the first occurrence; where it was, or -1
+    // Removes every occurrence of category from the filter; returns how many went (0 for null: the
+    // unfiled entry is not a category). The one operation for taking a category out of a view; a view
+    // held anywhere also loses a category that is freed, by itself (TWFCategoryRefs).
+    int DropCategory(const TWFCategory *category);
     int IndexOfCategory(const TWFCategory *category) const;
     TWFCategory *GetFilterCategory(int index) const; // null out of range
     int FilterCategoryCount() const { return int(FilterCategories.size()); }
@@ -145,7 +176,7 @@ public:
 
 // Title and ID of one favourite view.
 struct TWFViewEntry {
-    int32_t ID = 0;
+    qint64 ID = 0;
     QString Title;
 };
 
@@ -165,16 +196,16 @@ public:
     // Stores the view as a new row and sets its ID; false (and nothing stored, ID unchanged) when the
     // row could not be written.
     bool AddView(TWFView &view);
-    bool DeleteView(int32_t id);
-    bool RenameView(int32_t id, const QString &title);
+    bool DeleteView(qint64 id);
+    bool RenameView(qint64 id, const QString &title);
     // The stored view, or null when there is no such row. Raises EWFError when the row's data is not
     // a readable view.
-    std::unique_ptr<TWFView> LoadView(int32_t id);
+    std::unique_ptr<TWFView> LoadView(qint64 id);
     // The stored view, or a default view with that ID and the given title when the row is missing or
     // cannot be read: a damaged "Last View" must not keep a project from opening.
-    std::unique_ptr<TWFView> LoadViewOrDefault(int32_t id, const QString &title);
+    std::unique_ptr<TWFView> LoadViewOrDefault(qint64 id, const QString &title);
     // Writes title and data into an existing row; a missing row is not created (false).
-    bool SaveView(int32_t id, const TWFView *view);
+    bool SaveView(qint64 id, const TWFView *view);
     // Favourites (rows above 2) in order of title, letter case ignored, then ID.
     QList<TWFViewEntry> GetFavorites();
 

@@ -1,5 +1,6 @@
 #include "store/WFXml.h"
 
+#include "store/Topics.h"
 #include "store/ZlibStream.h"
 
 #include <QBuffer>
@@ -126,6 +127,81 @@ QByteArray SaveDocument(const pugi::xml_document &doc)
     return XmlSave(doc);
 }
 
+// A picture as the writer stores it: its type and its file bytes.
+struct PictureFile {
+    const char *type = "bitmap";
+    QByteArray bytes;
+    bool empty = false;      // an empty picture: written without data
+    bool saveFailed = false; // encoding a picture made in memory failed; bytes hold what was saved
+};
+
+PictureFile PictureFileOf(const TWFPicture &picture)
+{
+    PictureFile file;
+    const QString kind = picture.Type.toLower();
+    // The picture's own bytes go back exactly as they came; only a picture made in memory is encoded.
+    if (kind == QLatin1String("metafile")) {
+        file.type = "metafile";
+        file.bytes = picture.Data;
+        file.empty = file.bytes.isEmpty();
+    } else if (kind == QLatin1String("jpeg")) {
+        file.type = "jpeg";
+        file.bytes = picture.Data;
+        if (file.bytes.isEmpty()) {
+            file.empty = picture.Image.isNull();
+            file.saveFailed = !file.empty && !EncodeImage(picture.Image, "JPEG", file.bytes, 80);
+        }
+    } else if (kind == QLatin1String("bitmap") && !picture.Data.isEmpty()) {
+        file.bytes = picture.Data;
+    } else {
+        // Any other kind of picture is stored as a BMP of what it shows.
+        QImage image = picture.Image;
+        if (image.isNull() && !picture.Data.isEmpty())
+            image = QImage::fromData(picture.Data);
+        file.empty = image.isNull() && picture.Data.isEmpty();
+        file.saveFailed = !file.empty && !EncodeImage(image, "BMP", file.bytes);
+    }
+    return file;
+}
+
+// Whether the reader would take these picture bytes back: within the inflated-size cap and, for a
+// picture it unpacks, within the image reader's allocation limit (which it applies while reading).
+bool PictureReadable(const PictureFile &file)
+{
+    if (file.empty)
+        return true;
+    if (file.bytes.size() > WfxmlMaxPictureBytes)
+        return false;
+    if (std::strcmp(file.type, "metafile") == 0 || file.bytes.isEmpty())
+        return true;
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size(); // from the header alone
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (!size.isValid() || limit <= 0)
+        return true;
+    // Four bytes a pixel: what the reader unpacks every picture of more than 8 bits a pixel into.
+    return qint64(size.width()) * size.height() * 4 <= limit;
+}
+
+// Levels of the subtree below and including node (1 for a leaf). Iterative: a tree built in memory has
+// no depth limit of its own.
+int SubtreeLevels(const QStandardItem *node)
+{
+    int deepest = 0;
+    QList<std::pair<const QStandardItem *, int>> stack{{node, 1}};
+    while (!stack.isEmpty()) {
+        const auto [item, level] = stack.takeLast();
+        deepest = qMax(deepest, level);
+        for (int row = 0; row < item->rowCount(); ++row)
+            if (const QStandardItem *child = item->child(row, 0))
+                stack.append({child, level + 1});
+    }
+    return deepest;
+}
+
 void CopyOutlineItems(const pugi::xml_node &from, pugi::xml_node to)
 {
     for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) {
@@ -140,6 +216,24 @@ void CopyOutlineItems(const pugi::xml_node &from, pugi::xml_node to)
 }
 
 } // namespace
+
+bool WfxmlPictureFits(const TWFPicture &Picture)
+{
+    return PictureReadable(PictureFileOf(Picture));
+}
+
+int WfxmlOutlineLevel(const QStandardItem *Node)
+{
+    int level = 0;
+    for (; Node; Node = Node->parent())
+        ++level;
+    return level;
+}
+
+bool WfxmlOutlineFits(const QStandardItem *Parent, const QStandardItem *Node)
+{
+    return WfxmlOutlineLevel(Parent) + (Node ? SubtreeLevels(Node) : 1) <= WfxmlMaxOutlineLevel;
+}
 
 void TWFXml::setDefaultMessageHandler(MessageHandler Handler)
 {
@@ -401,10 +495,39 @@ void TWFXml::SaveToFile(const QString &FileName)
         throw EXmlError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 
+void TWFXml::LoadFromTopic(TWFTopic &Topic)
+{
+    try {
+        QByteArray document = Topic.GetDocument();
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::ReadOnly);
+        LoadFromStream(buffer);
+    } catch (...) {
+        // The pane still shows what it showed before (or nothing): saving that would replace the
+        // stored document, which may only be damaged in one place, for good.
+        Topic.FDocumentUnreadable = true;
+        throw;
+    }
+    Topic.FDocumentUnreadable = false;
+}
+
+void TWFXml::SaveToTopic(TWFTopic &Topic)
+{
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    buffer.close();
+    Topic.SetDocument(document);
+}
+
 namespace {
 
-void WriteOutlineNode(pugi::xml_node parent, QStandardItem *node)
+void WriteOutlineNode(pugi::xml_node parent, QStandardItem *node, int level)
 {
+    // A deeper outline would make the whole document unreadable; checked before recursing further.
+    if (node && level > WfxmlMaxOutlineLevel)
+        throw EXmlError(QStringLiteral("The outline is nested more than %1 levels deep.").arg(WfxmlMaxOutlineLevel));
     for (; node; node = TWFOutlineTree::nextSibling(node)) {
         pugi::xml_node item = parent.append_child("item");
         if (TWFOutlineTree::hasText(node))
@@ -412,7 +535,7 @@ void WriteOutlineNode(pugi::xml_node parent, QStandardItem *node)
         // A leaf never counts as expanded.
         if (!(TWFOutlineTree::isExpanded(node) && node->hasChildren()))
             SetAttr(item, "open", "no");
-        WriteOutlineNode(item, TWFOutlineTree::firstChild(node));
+        WriteOutlineNode(item, TWFOutlineTree::firstChild(node), level + 1);
     }
 }
 
@@ -421,7 +544,7 @@ void WriteOutlineNode(pugi::xml_node parent, QStandardItem *node)
 void TWFXml::writeOutline(pugi::xml_node Root) const
 {
     pugi::xml_node outline = Root.append_child("outline");
-    WriteOutlineNode(outline, Organizer->firstNode());
+    WriteOutlineNode(outline, Organizer->firstNode(), 1);
 }
 
 void TWFXml::writeDocument(pugi::xml_node Root) const
@@ -474,34 +597,16 @@ void TWFXml::writeDocument(pugi::xml_node Root) const
 void TWFXml::writePicture(pugi::xml_node Paragraph, const TWFPaneItem &Item) const
 {
     const TWFPicture &picture = Item.Picture;
-    const QString kind = picture.Type.toLower();
-    const char *type = "bitmap";
-    QByteArray bytes;
-    bool empty = false;
-    // The picture's own bytes go back exactly as they came; only a picture made in memory is encoded.
-    if (kind == QLatin1String("metafile")) {
-        type = "metafile";
-        bytes = picture.Data;
-        empty = bytes.isEmpty();
-    } else if (kind == QLatin1String("jpeg")) {
-        type = "jpeg";
-        bytes = picture.Data;
-        if (bytes.isEmpty()) {
-            empty = picture.Image.isNull();
-            if (!empty && !EncodeImage(picture.Image, "JPEG", bytes, 80))
-                message(MsgPictureSaveError);
-        }
-    } else if (kind == QLatin1String("bitmap") && !picture.Data.isEmpty()) {
-        bytes = picture.Data;
-    } else {
-        // Any other kind of picture is stored as a BMP of what it shows.
-        QImage image = picture.Image;
-        if (image.isNull() && !picture.Data.isEmpty())
-            image = QImage::fromData(picture.Data);
-        empty = image.isNull() && picture.Data.isEmpty();
-        if (!empty && !EncodeImage(image, "BMP", bytes))
-            message(MsgPictureSaveError);
-    }
+    const PictureFile file = PictureFileOf(picture);
+    // Stored without a word, such a picture would be dropped by the next load and lost by the save
+    // after it: the whole save is refused instead, while the picture is still in the pane.
+    if (!PictureReadable(file))
+        throw EXmlError(QString::fromLatin1(MsgPictureTooLarge));
+    if (file.saveFailed)
+        message(MsgPictureSaveError);
+    const char *type = file.type;
+    const QByteArray &bytes = file.bytes;
+    const bool empty = file.empty;
 
     pugi::xml_node element = Paragraph.append_child("image");
     SetAttr(element, "type", type);

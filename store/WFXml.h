@@ -20,15 +20,36 @@
 #include <functional>
 
 class QIODevice;
+class TWFTopic;
 
 // The messages the reader and writer give about pictures.
 inline const char *const MsgPictureSaveError = "There was an error saving a picture.";
 inline const char *const MsgPictureCompressError = "There was an error compressing a picture.";
 inline const char *const MsgPictureDecompressError = "There was an error decompressing a picture.";
 inline const char *const MsgPictureLoadError = "There was an error loading a picture.";
+inline const char *const MsgPictureTooLarge =
+    "This picture is too large to be kept in a topic. Please make it smaller and try again.";
 
-// The largest picture, inflated, that a document may hold.
+// The largest picture, inflated, that a document may hold. The reader drops a picture beyond it, so the
+// writer refuses to store one (and the editor refuses to insert one: WfxmlPictureFits).
 inline constexpr qint64 WfxmlMaxPictureBytes = 128LL * 1024 * 1024;
+
+// Whether the picture can be written into a document and read back: its file bytes as the writer stores
+// them are within WfxmlMaxPictureBytes, and the image reader would not refuse to unpack it (a picture
+// whose unpacked size passes the reader's allocation limit). The editor asks this before it inserts or
+// pastes a picture and, when it does not fit, shows MsgPictureTooLarge and inserts nothing.
+bool WfxmlPictureFits(const TWFPicture &Picture);
+
+// The deepest outline level a document can hold (top-level items are level 1): items sit below the root
+// and "outline", and the reader refuses anything nested deeper than XmlMaxDepth. The writer refuses a
+// deeper outline; the outline pane asks WfxmlOutlineFits before it indents, moves, pastes or adds a child.
+inline constexpr int WfxmlMaxOutlineLevel = XmlMaxDepth - 2;
+
+// The level of Node in its tree (1 for a top-level node); 0 for null.
+int WfxmlOutlineLevel(const QStandardItem *Node);
+// Whether Node, with all its descendants, would stay within WfxmlMaxOutlineLevel as a child of Parent
+// (the top level when Parent is null). A null Node stands for one new item without children.
+bool WfxmlOutlineFits(const QStandardItem *Parent, const QStandardItem *Node);
 
 class TWFXml
 {
@@ -52,11 +73,22 @@ public:
     // The outline is not read and nothing is cleared.
     void AppendFromStream(QIODevice &Stream);
     // Writes the document at the stream's current position: the outline when an Organizer is set, the body
-    // when a Composer is set, both even when empty.
+    // when a Composer is set, both even when empty. Throws EXmlError, writing nothing, when the document
+    // could not be read back: an outline deeper than WfxmlMaxOutlineLevel, or a picture that does not fit
+    // (WfxmlPictureFits; the message is MsgPictureTooLarge).
     void SaveToStream(QIODevice &Stream);
     // Writes the document to a file, replacing an existing one only once the whole document is written.
     // Throws EXmlError when the file cannot be written.
     void SaveToFile(const QString &FileName);
+
+    // Reads Topic's stored document into the tree and the pane, as LoadFromStream does. When the stored
+    // document cannot be read (a damaged stream, XML that does not parse) the error is raised and the
+    // topic is marked so that its stored document is never replaced by whatever the pane shows instead
+    // (TWFTopic::DocumentUnreadable); a later successful load clears the mark.
+    void LoadFromTopic(TWFTopic &Topic);
+    // Writes the document and stores it as Topic's document (TWFTopic::SetDocument, which refuses while
+    // the stored document is one that could not be read). Throws as SaveToStream and SetDocument do.
+    void SaveToTopic(TWFTopic &Topic);
 
     void setMessageHandler(MessageHandler Handler) { m_handler = std::move(Handler); }
     // The handler of every TWFXml without one of its own; without any, messages go to the debug log.

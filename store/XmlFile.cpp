@@ -209,6 +209,55 @@ void CheckDepth(const pugi::xml_document &doc)
     }
 }
 
+// An XML name made of ASCII letters, digits and ".-_:", not starting with a digit, "." or "-". Names
+// are ASCII in every file the program writes: a name outside windows-1252 would otherwise go out as a
+// character reference, which no XML reader accepts in a name.
+bool IsAsciiName(const char *name)
+{
+    const auto startChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+    };
+    if (!startChar(*name))
+        return false;
+    for (const char *p = name + 1; *p; ++p)
+        if (!startChar(*p) && !(*p >= '0' && *p <= '9') && *p != '.' && *p != '-')
+            return false;
+    return true;
+}
+
+// The writer's side of the reader's caps: a document the reader would refuse is never written.
+void CheckWritable(const pugi::xml_document &doc)
+{
+    int depth = 1;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            if (depth > XmlMaxDepth)
+                throw EXmlError(QStringLiteral("The document is nested more than %1 levels deep.").arg(XmlMaxDepth));
+            if (!IsAsciiName(node.name()))
+                throw EXmlError(QStringLiteral("The element name \"%1\" is not a plain ASCII XML name.")
+                                    .arg(XmlToQString(node.name())));
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                if (!IsAsciiName(a.name()))
+                    throw EXmlError(QStringLiteral("The attribute name \"%1\" is not a plain ASCII XML name.")
+                                        .arg(XmlToQString(a.name())));
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == doc)
+                return;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
@@ -308,6 +357,7 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes)
 
 QByteArray XmlSave(const pugi::xml_document &Doc)
 {
+    CheckWritable(Doc);
     StringWriter writer;
     const unsigned flags = pugi::format_raw | pugi::format_no_declaration | pugi::format_skip_control_chars;
     for (pugi::xml_node child = Doc.first_child(); child; child = child.next_sibling()) {
@@ -317,6 +367,8 @@ QByteArray XmlSave(const pugi::xml_document &Doc)
     }
     QByteArray out = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
     out += Utf8ToCp1252(writer.out);
+    if (out.size() > XmlMaxDocumentBytes)
+        throw EXmlError(QStringLiteral("The document is too large."));
     return out;
 }
 

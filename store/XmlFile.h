@@ -24,7 +24,8 @@ public:
     using EWFError::EWFError;
 };
 
-// Caps for untrusted documents.
+// Caps for untrusted documents. XmlMaxDepth binds the writer too (XmlSave), so the program never writes
+// a document it cannot read back; the root element is at depth 1.
 inline constexpr qint64 XmlMaxDocumentBytes = 512LL * 1024 * 1024;
 inline constexpr int XmlMaxDepth = 256;
 // The deepest outline a topic document can carry and still be read back: the root element and the "outline"
@@ -40,7 +41,8 @@ void XmlLoad(pugi::xml_document &Doc, const QByteArray &Bytes);
 
 // Writes Doc as windows-1252 with the declaration version "1.0" and encoding "windows-1252". Any declaration
 // node already in Doc is left out so exactly one is written. No indentation is added: white space in a
-// document is content.
+// document is content. Throws EXmlError, writing nothing, for what XmlLoad would refuse: elements nested
+// deeper than XmlMaxDepth, or an element or attribute name that is not a plain ASCII XML name.
 QByteArray XmlSave(const pugi::xml_document &Doc);
 
 // Text conversion between QString and the UTF-8 held by pugixml. XmlUtf8 drops the characters XML 1.0 cannot

@@ -7,6 +7,7 @@
 #include "store/Views.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -216,6 +217,70 @@ TEST_F(DataFileTest, CloseNeverThrows)
     EXPECT_FALSE(df.IsOpen());
     EXPECT_FALSE(QFileInfo::exists(path("no")));
     EXPECT_TRUE(df.Close());
+}
+
+// Settings live in memory while a project is open. A project opened or created afterwards starts from
+// the defaults, never from what the previous project held: fonts read with the values in memory as
+// their defaults would otherwise carry one project's fonts into the next.
+TEST_F(DataFileTest, ANewProjectGetsTheDefaultSettingsNotThePreviousOnes)
+{
+    const TWFConfig defaults(nullptr);
+    const auto expectDefaults = [&](TWFConfig *config) {
+        EXPECT_EQ(config->NormalTextFont, defaults.NormalTextFont);
+        EXPECT_EQ(config->DocumentTitleFont, defaults.DocumentTitleFont);
+        EXPECT_EQ(config->Surname, defaults.Surname);
+        EXPECT_EQ(config->HistoryType, defaults.HistoryType);
+    };
+    for (bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed, then created" : "created while the first is open");
+        QTemporaryDir d;
+        TWFDataFile df;
+        df.Open(d.filePath("A.wfst"));
+        df.Config()->NormalTextFont.Size = 20;
+        df.Config()->DocumentTitleFont.Name = "Courier";
+        df.Config()->Surname = "Whitcombe";
+        df.Config()->SetHistoryType(htFamily);
+        if (closeFirst) {
+            ASSERT_TRUE(df.Close());
+            expectDefaults(df.Config());
+        }
+        df.Open(d.filePath("B.wfst"));
+        expectDefaults(df.Config());
+        df.Close();
+        // What the new project wrote on opening is the defaults too.
+        df.Open(d.filePath("B.wfst"));
+        expectDefaults(df.Config());
+        df.Open(d.filePath("A.wfst"));
+        EXPECT_EQ(df.Config()->NormalTextFont.Size, 20);
+        EXPECT_EQ(df.Config()->DocumentTitleFont.Name, "Courier");
+    }
+}
+
+// When the open project's settings cannot be saved, opening another project says so and stops: the
+// first project stays open with its settings in memory, so the user can try again.
+TEST_F(DataFileTest, OpenStopsWhenThePreviousProjectCannotBeSaved)
+{
+    TWFDataFile df;
+    df.Open(path("A.wfst"));
+    df.Config()->GivenName = "Unsaved";
+    ASSERT_TRUE(df.Database()->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Config BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+
+    EXPECT_THROW(df.Open(path("B.wfst")), EWFError);
+    EXPECT_TRUE(df.IsOpen());
+    EXPECT_EQ(df.GetFileName(), path("A.wfst"));
+    EXPECT_EQ(df.Config()->GivenName, "Unsaved");
+    EXPECT_FALSE(QFileInfo::exists(path("B.wfst")));
+    EXPECT_FALSE(df.CreateNew(path("C.wfst")));
+    EXPECT_TRUE(df.IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(path("C.wfst")));
+
+    // Once the fault is gone the same request goes through and nothing was lost.
+    ASSERT_TRUE(df.Database()->Execute("DROP TRIGGER refuse"));
+    df.Open(path("B.wfst"));
+    EXPECT_EQ(df.GetFileName(), path("B.wfst"));
+    df.Open(path("A.wfst"));
+    EXPECT_EQ(df.Config()->GivenName, "Unsaved");
 }
 
 } // namespace

@@ -343,4 +343,113 @@ TEST_F(Project, IDsAreNeverReused)
     EXPECT_GT(next->ID, first);
 }
 
+// Row IDs are 64-bit in SQLite. A topic whose ID passes 2^32 must not be taken for the topic whose ID
+// has the same low 32 bits, nor read or overwrite that topic's document.
+TEST_F(Project, RowIDsPast32BitsStayApart)
+{
+    const qint64 high = (qint64(1) << 32) + 2;
+    const qint64 highCategory = (qint64(1) << 32) + 1;
+    ASSERT_TRUE(db.Execute("INSERT INTO Categories (ID, Title) VALUES (1, 'Low'), (?, 'High')", {highCategory}));
+    ASSERT_TRUE(db.Execute("INSERT INTO Topics (ID, Title, Category) VALUES (2, 'Low', 1), (?, 'High', ?)",
+                           {high, highCategory}));
+    ASSERT_TRUE(categories.Load());
+    ASSERT_TRUE(topics.Load());
+    ASSERT_EQ(categories.Count(), 2);
+    ASSERT_EQ(topics.Count(), 2);
+
+    TWFTopic *low = topics.FindTopic(2);
+    TWFTopic *topic = topics.FindTopic(high);
+    ASSERT_TRUE(low && topic);
+    EXPECT_EQ(topic->Title(), "High");
+    EXPECT_EQ(topic->ID, high);
+    ASSERT_NE(topic->Category(), nullptr);
+    EXPECT_EQ(topic->Category()->Title(), "High");
+    EXPECT_EQ(categories.FindByID(highCategory)->Title(), "High");
+    EXPECT_EQ(categories.FindByID(1)->Title(), "Low");
+
+    low->SetDocument("<wfxml>low</wfxml>");
+    topic->SetDocument("<wfxml>high</wfxml>");
+    EXPECT_EQ(low->GetDocument(), "<wfxml>low</wfxml>");
+    EXPECT_EQ(topic->GetDocument(), "<wfxml>high</wfxml>");
+    topic->SetStatus(tsComplete);
+    EXPECT_EQ(cell("SELECT Status FROM Topics WHERE ID=2").toString(), "0");
+
+    // New rows numbered past 2^32 are added like any other, and deleting one deletes that one.
+    TWFTopic *next = topics.Add("Next", categories.FindByID(highCategory), Summer1969, tsNone);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->ID, high + 1);
+    TWFCategory *newer = categories.Add("Newer");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(newer->ID, highCategory + 1);
+    EXPECT_TRUE(topics.Delete(topic));
+    EXPECT_EQ(cell("SELECT Deleted FROM Topics WHERE ID=2").toString(), "0");
+    EXPECT_EQ(cell("SELECT Deleted FROM Topics WHERE ID=?", {high}).toString(), "1");
+}
+
+// DateMods and Status are written as single bytes. A value outside a byte (another tool, a damaged file)
+// is an unknown value, read like every other unknown one, never as its low 8 bits.
+TEST_F(Project, ByteColumnsOutsideAByteReadAsUnknown)
+{
+    const TFlexDateKey start = FlexDateToKey(MakeFlexDate(1969, 6));
+    const TFlexDateKey end = FlexDateToKey(MakeFlexDate(1970, 6));
+    struct Case {
+        qint64 dateMods;
+        qint64 status;
+        uint8_t readAsMods;
+        TTopicStatus readAsStatus;
+    };
+    const Case cases[] = {
+        {RangeTypeToByte(rtThrough), 100, RangeTypeToByte(rtThrough), tsInProgress}, // in range: as stored
+        {256 + RangeTypeToByte(rtThrough), 256 + 100, RangeTypeToByte(rtSingle), tsNone},
+        {-1, -156, RangeTypeToByte(rtSingle), tsNone},
+        {(qint64(1) << 40) + 3, (qint64(1) << 40) + 255, RangeTypeToByte(rtSingle), tsNone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dateMods << " / " << c.status);
+        ASSERT_TRUE(db.Execute("DELETE FROM Topics"));
+        ASSERT_TRUE(db.Execute("INSERT INTO Topics (Title, DateStart, DateEnd, DateMods, Status) "
+                               "VALUES ('T', ?, ?, ?, ?)",
+                               {qint64(start), qint64(end), c.dateMods, c.status}));
+        ASSERT_TRUE(topics.Load());
+        ASSERT_EQ(topics.Count(), 1);
+        EXPECT_EQ(topics.GetTopic(0)->DateRange(), KeysToFlexDateRange(start, end, c.readAsMods));
+        EXPECT_EQ(topics.GetTopic(0)->Status(), c.readAsStatus);
+    }
+}
+
+// Only the program's own mark hides a topic and lets compaction purge it: anything else in Deleted
+// (text, other numbers, NULL, as another tool may write) leaves the topic where it is.
+TEST_F(Project, OnlyTheProgramsOwnDeletedMarkHidesAndPurges)
+{
+    const QVariant values[] = {0, 1, 2, -1, QStringLiteral("yes"), QStringLiteral("1x"), QVariant()};
+    QStringList expectLive;
+    for (const QVariant &value : values) {
+        const QString title = value.isNull() ? QStringLiteral("NULL") : value.toString();
+        ASSERT_TRUE(db.Execute("INSERT INTO Topics (Title, Deleted) VALUES (?, ?)", {title, value}));
+        ASSERT_TRUE(db.Execute("INSERT INTO ToDo (Task, Deleted) VALUES (?, ?)", {title, value}));
+        ASSERT_TRUE(db.Execute("INSERT INTO Repositories (Title, Deleted) VALUES (?, ?)", {title, value}));
+        if (title != "1")
+            expectLive << title;
+    }
+    const auto titles = [&](const QString &sql) {
+        QStringList out;
+        for (auto q = db.OpenQuery(sql); !q->Eof(); q->Next())
+            out << q->AsString(0);
+        return out;
+    };
+
+    ASSERT_TRUE(topics.Load());
+    QStringList loaded;
+    for (int i = 0; i < topics.Count(); ++i)
+        loaded << topics.GetTopic(i)->Title();
+    EXPECT_EQ(loaded, expectLive);
+
+    topics.Purge();
+    TWFToDos(&db).Purge();
+    TWFRepositories(&db).Purge();
+    EXPECT_EQ(titles("SELECT Title FROM Topics ORDER BY ID"), expectLive);
+    EXPECT_EQ(titles("SELECT Task FROM ToDo ORDER BY ID"), expectLive);
+    EXPECT_EQ(titles("SELECT Title FROM Repositories ORDER BY ID"), expectLive);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/FlexPrinters.h"
 #include "store/Categories.h"
+#include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
@@ -524,6 +525,110 @@ TEST(ViewHistory, PushBackForward)
     // GetItem grows the list with default views.
     EXPECT_EQ(history.GetItem(4)->ColumnWidth[vcTitle], 240);
     EXPECT_EQ(history.Count(), 5);
+}
+
+// Favourites and filter categories whose row IDs pass 2^32 keep their own IDs: listing, loading and
+// deleting such a favourite reach that row and no other (not the Home View, ID 1).
+TEST_F(ViewsDb, ViewAndCategoryIDsPast32Bits)
+{
+    const qint64 favourite = (qint64(1) << 32) + 1;
+    const qint64 categoryID = (qint64(1) << 32) + 7;
+    ASSERT_TRUE(db.Execute("UPDATE sqlite_sequence SET seq=? WHERE name='Views'", {favourite - 1}));
+    ASSERT_TRUE(db.Execute("INSERT INTO Categories (ID, Title) VALUES (7, 'Low'), (?, 'High')", {categoryID}));
+    ASSERT_TRUE(categories.Load());
+    TWFCategory *high = categories.FindByID(categoryID);
+    ASSERT_NE(high, nullptr);
+
+    TWFView view;
+    view.Title = "Far away";
+    view.AddCategory(high);
+    ASSERT_TRUE(views.AddView(view));
+    EXPECT_EQ(view.ID, favourite);
+    const QList<TWFViewEntry> favourites = views.GetFavorites();
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_EQ(favourites[0].ID, favourite);
+
+    std::unique_ptr<TWFView> loaded = views.LoadView(favourite);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->ID, favourite);
+    EXPECT_EQ(loaded->FilterCategories, TWFCategoryRefs({high}));
+    EXPECT_EQ(views.LoadView(1)->Title, "Home View");
+
+    EXPECT_TRUE(views.DeleteView(favourite));
+    EXPECT_EQ(views.LoadView(favourite), nullptr);
+    ASSERT_NE(views.LoadView(HomeViewID), nullptr);
+    EXPECT_EQ(views.LoadView(HomeViewID)->Title, "Home View");
+
+    // An ID beyond what any row can have is no category, not the category of its low digits.
+    TWFView odd;
+    TWFViews::XmlToView("<view><filter><categories><category id=\"99999999999999999999999\"/></categories>"
+                        "</filter></view>",
+                        odd, &categories);
+    EXPECT_EQ(odd.FilterCategories, TWFCategoryRefs({nullptr}));
+}
+
+TEST(ViewCategories, DropCategoryRemovesEveryOccurrence)
+{
+    TWFCategory a, b;
+    TWFView view;
+    view.FilterCategories = {&a, nullptr, &a, &b, &a};
+    EXPECT_EQ(view.DropCategory(&a), 3);
+    EXPECT_EQ(view.FilterCategories, TWFCategoryRefs({nullptr, &b}));
+    EXPECT_EQ(view.DropCategory(&a), 0);
+    EXPECT_EQ(view.DropCategory(nullptr), 0) << "the unfiled entry is not a category";
+    EXPECT_EQ(view.FilterCategories, TWFCategoryRefs({nullptr, &b}));
+}
+
+// The views held in memory keep pointers to categories. Deleting a category, and closing the project
+// (which frees them all), must leave no view anywhere pointing at a freed one: not the current view,
+// not the history's snapshots, not a copy a dialog works on, not views moved around in a container.
+// Run under AddressSanitizer, any use of a freed category fails this test.
+TEST(ViewCategories, NoViewKeepsAFreedCategory)
+{
+    QTemporaryDir dir;
+    TWFDataFile data;
+    data.Open(dir.filePath("Story.wfst"));
+    TWFCategory *gone = data.Categories()->Add("Gone");
+    TWFCategory *kept = data.Categories()->Add("Kept");
+    ASSERT_TRUE(gone && kept);
+    const qint64 keptID = kept->ID;
+    TWFTopic *topic = data.Topics()->Add("Filed", kept, TFlexDateRange{}, tsNone);
+    ASSERT_NE(topic, nullptr);
+
+    TWFViewHistory history;
+    history.Current().AddCategory(gone);
+    history.Current().AddCategory(kept);
+    history.Current().AddCategory(gone);
+    history.Push();
+    history.Current().ClearCategories();
+    history.Current().AddCategory(gone);
+    history.Push();
+    TWFView copy;
+    history.Current().CopyTo(&copy);
+    std::vector<TWFView> moved(1);
+    history.GetItem(0)->CopyTo(&moved[0]);
+    moved.resize(50); // moves the first view to new storage
+
+    EXPECT_TRUE(data.Categories()->Delete(gone));
+
+    history.GoBack();
+    EXPECT_EQ(history.Current().FilterCategories, TWFCategoryRefs({kept}));
+    EXPECT_TRUE(history.GetItem(1)->FilterCategories.isEmpty());
+    EXPECT_TRUE(copy.FilterCategories.isEmpty());
+    EXPECT_EQ(moved[0].FilterCategories, TWFCategoryRefs({kept}));
+    EXPECT_TRUE(history.Current().MatchesTopic(topic));
+    EXPECT_TRUE(TWFViews::ViewToXml(history.Current()).contains(
+        QStringLiteral("<category id=\"%1\"/>").arg(keptID).toUtf8()));
+    EXPECT_TRUE(data.Views()->SaveView(LastViewID, &history.Current()));
+
+    // Closing frees every category: the views are still there and must still be usable.
+    data.Close();
+    for (TWFView *view : {&history.Current(), history.GetItem(0), history.GetItem(1), &copy, &moved[0]}) {
+        EXPECT_TRUE(view->FilterCategories.isEmpty());
+        EXPECT_FALSE(TWFViews::ViewToXml(*view).contains("<category "));
+    }
+    history.GoForward();
+    EXPECT_TRUE(history.Current().FilterCategories.isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "store/WFXml.h"
+#include "store/DataFile.h"
+#include "store/Database.h"
+#include "store/Topics.h"
 #include "store/ZlibStream.h"
 
 #include <QBuffer>
@@ -74,6 +77,13 @@ QByteArray Encoded(const QImage &image, const char *format)
     QImageWriter w(&b, format);
     EXPECT_TRUE(w.write(image)) << w.errorString().toStdString();
     return out;
+}
+
+QImage Filled(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    return img;
 }
 
 QImage TestImage(int w, int h)
@@ -694,4 +704,194 @@ TEST(WFXml, APictureThatInflatesPastTheCapIsDropped)
                 "\"/></p></document>"));
     EXPECT_EQ(e.messages, QStringList({QString::fromLatin1(MsgPictureDecompressError)}));
     EXPECT_EQ(Describe(e.pane.items()), QStringList({"P para0 text0 [kept]"}));
+}
+
+// A picture the reader would refuse (too large once inflated, or too large for the image reader to
+// unpack) is refused by the editor's insert (WfxmlPictureFits) and by the writer, instead of being saved
+// without a word and dropped at the next load.
+TEST(WFXml, PicturesTheReaderWouldRefuseAreNeverWritten)
+{
+    QByteArray hugeJpeg = Encoded(TestImage(16, 16), "JPEG"); // its header made to claim 30000 x 30000
+    const qsizetype sof = hugeJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    hugeJpeg[sof + 5] = hugeJpeg[sof + 7] = char(0x75);
+    hugeJpeg[sof + 6] = hugeJpeg[sof + 8] = char(0x30);
+    const QByteArray pastCap = QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(WfxmlMaxPictureBytes - 3, '\x11');
+
+    struct Case {
+        const char *name;
+        TWFPicture picture;
+        bool tryWriting; // encoding the pasted picture twice would only repeat the same check, slowly
+    };
+    const Case cases[] = {
+        {"jpeg too large to unpack", {"jpeg", hugeJpeg, QImage(), {}}, true},
+        {"metafile one byte past the cap", {"metafile", pastCap, QImage(), {}}, true},
+        // A 7000 x 6600 picture pasted from elsewhere is stored as a BMP of about 139 MB.
+        {"pasted 7000 x 6600", {"bitmap", {}, Filled(7000, 6600), {}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(WfxmlPictureFits(c.picture));
+        if (!c.tryWriting)
+            continue;
+        Editor e;
+        e.pane.appendItem(Para("before"));
+        e.pane.appendItem(Picture(c.picture.Type, c.picture.Data, c.picture.Image, 0, 0));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        try {
+            e.xml.SaveToStream(out);
+            ADD_FAILURE() << "written";
+        } catch (const EXmlError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(MsgPictureTooLarge));
+        }
+        EXPECT_TRUE(out.data().isEmpty()) << "nothing is written";
+        EXPECT_EQ(e.pane.itemCount(), 2) << "the picture is still in the pane";
+    }
+}
+
+// Up to the cap, a picture goes out and comes back byte for byte.
+TEST(WFXml, PicturesUpToTheCapRoundTrip)
+{
+    const QByteArray jpeg = Encoded(TestImage(16, 16), "JPEG");
+    const QByteArray wmfHeader("\xD7\xCD\xC6\x9A", 4);
+    const QByteArray atCap = wmfHeader + QByteArray(WfxmlMaxPictureBytes - wmfHeader.size(), '\x11');
+    const TWFPicture pictures[] = {{"jpeg", jpeg, QImage::fromData(jpeg), {}}, {"metafile", atCap, QImage(), {}}};
+    for (const TWFPicture &picture : pictures) {
+        SCOPED_TRACE(picture.Type.toStdString());
+        EXPECT_TRUE(WfxmlPictureFits(picture));
+        Editor e;
+        e.pane.appendItem(Para("before"));
+        e.pane.appendItem(Picture(picture.Type, picture.Data, picture.Image, 0, 0));
+        Editor back;
+        back.load(e.save());
+        EXPECT_TRUE(back.messages.isEmpty()) << back.messages.join(' ').toStdString();
+        const QList<TWFPaneItem> items = back.pane.items();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[1].Picture.Type, picture.Type);
+        EXPECT_TRUE(items[1].Picture.Data == picture.Data) << "picture bytes differ";
+    }
+}
+
+// The outline is nested no deeper than the reader accepts: a document at the limit is written and read
+// back, one level more is refused by the writer as it is by the reader.
+TEST(WFXml, OutlineDepthIsOneLimitForWriterReaderAndPane)
+{
+    const auto chain = [](TWFOutlineTree &tree, int levels) {
+        QStandardItem *node = nullptr;
+        for (int level = 1; level <= levels; ++level) {
+            node = tree.addNode(node);
+            TWFOutlineTree::setText(node, QString::number(level));
+        }
+        return node; // the deepest
+    };
+    const auto depthOf = [](QStandardItem *node) {
+        int depth = 0;
+        for (; node; node = TWFOutlineTree::firstChild(node))
+            ++depth;
+        return depth;
+    };
+
+    Editor atLimit;
+    QStandardItem *deepest = chain(atLimit.tree, WfxmlMaxOutlineLevel);
+    EXPECT_EQ(WfxmlOutlineLevel(deepest), WfxmlMaxOutlineLevel);
+    const QByteArray saved = atLimit.save();
+    Editor back;
+    back.load(saved);
+    EXPECT_EQ(depthOf(back.tree.firstNode()), WfxmlMaxOutlineLevel);
+
+    Editor past;
+    chain(past.tree, WfxmlMaxOutlineLevel + 1);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_THROW(past.xml.SaveToStream(out), EXmlError);
+    EXPECT_TRUE(out.data().isEmpty());
+    QByteArray deeper = saved;
+    const QByteArray item = "<item open=\"no\">extra</item>";
+    deeper.replace("<item open=\"no\">" + QByteArray::number(WfxmlMaxOutlineLevel) + "</item>",
+                   "<item>" + QByteArray::number(WfxmlMaxOutlineLevel) + item + "</item>");
+    ASSERT_NE(deeper, saved);
+    EXPECT_THROW(back.load(deeper), EXmlError);
+
+    // What the outline pane asks before it adds a child, indents, moves or pastes.
+    QStandardItem *top = atLimit.tree.firstNode();
+    QStandardItem *sibling = atLimit.tree.addNode(nullptr);
+    struct Case {
+        const char *name;
+        QStandardItem *parent;
+        QStandardItem *node;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a new child of the deepest item", deepest, nullptr, false},
+        {"a new child one level up", deepest->parent(), nullptr, true},
+        {"the whole chain at the top level", nullptr, top, true},
+        {"the whole chain indented under a sibling", sibling, top, false},
+        {"a leaf indented under a sibling", top, sibling, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WfxmlOutlineFits(c.parent, c.node), c.fits) << c.name;
+    EXPECT_EQ(WfxmlOutlineLevel(nullptr), 0);
+}
+
+// A topic's document that fails to load is never saved back over the stored one: not by the editor
+// that showed nothing, nor by one still showing another topic. Only a deliberate replacement
+// (LoadDump) may replace it.
+TEST(WFXml, ADocumentThatFailedToLoadIsNeverSavedOver)
+{
+    QTemporaryDir dir;
+    TWFDataFile data;
+    data.Open(dir.filePath("Story.wfst"));
+    TWFTopic *healthy = data.Topics()->Add("Healthy", nullptr, TFlexDateRange{}, tsNone);
+    TWFTopic *damaged = data.Topics()->Add("Damaged", nullptr, TFlexDateRange{}, tsNone);
+    ASSERT_TRUE(healthy && damaged);
+    healthy->SetDocument(Wrap("<document><p><text>healthy</text></p></document>"));
+    const auto storedData = [&](const TWFTopic *topic) {
+        return data.Database()->OpenQuery("SELECT Data FROM Topics WHERE ID=?", {topic->ID})->AsBlob(0);
+    };
+
+    QByteArray tooDeep = "<wfxml><outline>";
+    for (int i = 0; i < XmlMaxDepth; ++i)
+        tooDeep += "<item>";
+    const QByteArray damages[] = {
+        ZlibDeflate(Wrap("<document><p><text>cut off")).left(20), // a stream without its end
+        ZlibDeflate(Wrap("<document><p><text>not well-formed</p></document>")),
+        ZlibDeflate(tooDeep),
+    };
+    const qint64 healthyID = healthy->ID;
+    const qint64 damagedID = damaged->ID;
+    for (const QByteArray &stored : damages) {
+        ASSERT_TRUE(data.Database()->Execute("UPDATE Topics SET Data=? WHERE ID=?", {stored, damagedID}));
+        for (bool showingAnother : {false, true}) {
+            SCOPED_TRACE(showingAnother ? "editor showing another topic" : "fresh editor");
+            ASSERT_TRUE(data.Topics()->Load()); // topics that know nothing of earlier failures
+            healthy = data.Topics()->FindTopic(healthyID);
+            damaged = data.Topics()->FindTopic(damagedID);
+            EXPECT_FALSE(damaged->DocumentUnreadable());
+            Editor e;
+            if (showingAnother)
+                e.xml.LoadFromTopic(*healthy);
+            EXPECT_ANY_THROW(e.xml.LoadFromTopic(*damaged));
+            EXPECT_TRUE(damaged->DocumentUnreadable());
+            EXPECT_THROW(e.xml.SaveToTopic(*damaged), EWFError);
+            EXPECT_THROW(damaged->SetDocument(BuildWfxmlFromText({}, "new")), EWFError);
+            EXPECT_EQ(storedData(damaged), stored);
+            EXPECT_FALSE(healthy->DocumentUnreadable());
+        }
+    }
+
+    // Loading a dump replaces the document on purpose; from then on it loads and saves as usual.
+    QBuffer dump;
+    dump.setData(BuildWfxmlFromText("point", "repaired"));
+    dump.open(QIODevice::ReadOnly);
+    damaged->LoadDump(&dump);
+    EXPECT_FALSE(damaged->DocumentUnreadable());
+    Editor e;
+    e.xml.LoadFromTopic(*damaged);
+    EXPECT_EQ(DescribeOutline(e.tree.firstNode()), QStringLiteral("point+"));
+    e.pane.appendItem(Para("more"));
+    e.xml.SaveToTopic(*damaged);
+    Editor again;
+    again.xml.LoadFromTopic(*damaged);
+    EXPECT_EQ(Describe(again.pane.items()), QStringList({"P para0 text0 [repaired]", "P para0 text0 [more]"}));
 }

@@ -128,3 +128,56 @@ TEST(XmlFile, FindsTheFirstElementDepthFirstIgnoringCaseAndReadsOwnTextOnly)
     EXPECT_FALSE(XmlFindFirst(root, "missing"));
     EXPECT_EQ(XmlElementText(XmlChildNoCase(root, "item")), QStringLiteral("Own text"));
 }
+
+// Names are plain ASCII in every file the program writes: a name the writer would have to turn into a
+// character reference is one no reader accepts, so it is refused before anything is written.
+TEST(XmlFile, WriterRefusesNamesNoReaderAccepts)
+{
+    struct Case {
+        const char *element;
+        const char *attribute;
+        bool written;
+    };
+    const Case cases[] = {
+        {"wfxml", "open", true},
+        {"_x-1.2:y", "Data_2", true},
+        {"caf\xC3\xA9", "v", false},       // é: inside windows-1252
+        {"\xE6\x97\xA5", "v", false},      // 日: outside it
+        {"item", "na\xC3\xAFve", false},   // ï in an attribute name
+        {"item", "\xF0\x9F\x98\x80", false},
+        {"9lives", "v", false},
+        {"two words", "v", false},
+        {"item", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.element << " / " << c.attribute);
+        pugi::xml_document doc;
+        doc.append_child("r").append_child(c.element).append_attribute(c.attribute).set_value("1");
+        if (!c.written) {
+            EXPECT_THROW(XmlSave(doc), EXmlError);
+            continue;
+        }
+        const QByteArray bytes = XmlSave(doc);
+        pugi::xml_document back;
+        ASSERT_NO_THROW(XmlLoad(back, bytes));
+        EXPECT_STREQ(XmlRoot(back).first_child().name(), c.element);
+        EXPECT_STREQ(XmlRoot(back).first_child().first_attribute().name(), c.attribute);
+    }
+}
+
+// The writer keeps to the reader's depth limit: what it writes, the reader takes back.
+TEST(XmlFile, WriterKeepsToTheReadersDepth)
+{
+    for (int depth : {XmlMaxDepth, XmlMaxDepth + 1}) {
+        pugi::xml_document doc;
+        pugi::xml_node node = doc;
+        for (int i = 0; i < depth; ++i)
+            node = node.append_child("e");
+        if (depth > XmlMaxDepth) {
+            EXPECT_THROW(XmlSave(doc), EXmlError);
+            continue;
+        }
+        pugi::xml_document back;
+        EXPECT_NO_THROW(XmlLoad(back, XmlSave(doc)));
+    }
+}

@@ -78,7 +78,7 @@ std::vector<const TWFCategory *> sortedForDisplay(const TWFCategories *categorie
     return sorted;
 }
 
-TWFCategory *findCategory(const TWFCategories *categories, int32_t id)
+TWFCategory *findCategory(const TWFCategories *categories, qint64 id)
 {
     if (!categories || id == 0)
         return nullptr;
@@ -274,10 +274,10 @@ void TCategoryListBox::Refill()
     setCurrentRow(count() > 0 ? 0 : -1);
 }
 
-int32_t TCategoryListBox::ItemCategoryID(int row) const
+qint64 TCategoryListBox::ItemCategoryID(int row) const
 {
     const QListWidgetItem *it = item(row);
-    return it ? it->data(CategoryIDRole).toInt() : 0;
+    return it ? it->data(CategoryIDRole).toLongLong() : 0;
 }
 
 TWFCategory *TCategoryListBox::ItemCategory(int row) const
@@ -370,9 +370,9 @@ void TCategoryComboBox::SelectFirstWithoutCategory()
     }
 }
 
-int32_t TCategoryComboBox::ItemCategoryID(int index) const
+qint64 TCategoryComboBox::ItemCategoryID(int index) const
 {
-    return index >= 0 && index < count() ? itemData(index).toInt() : 0;
+    return index >= 0 && index < count() ? itemData(index).toLongLong() : 0;
 }
 
 TWFCategory *TCategoryComboBox::ItemCategory(int index) const
@@ -387,7 +387,7 @@ TWFCategory *TCategoryComboBox::SelectedCategory() const
 
 void TCategoryComboBox::SelectCategory(const TWFCategory *category)
 {
-    const int32_t id = category ? category->ID : 0;
+    const qint64 id = category ? category->ID : 0;
     for (int i = 0; i < count(); ++i) {
         if (ItemCategoryID(i) == id) {
             setCurrentIndex(i);
@@ -420,7 +420,7 @@ void TCategoryComboBox::Activated(int index)
     } else if (text == QLatin1String(CategoryBoxTexts::EditCategories) && OnEditCategoriesClick) {
         // Remember what was chosen before: its category, else its text.
         const int before = m_previousIndex;
-        const int32_t beforeID = ItemCategoryID(before);
+        const qint64 beforeID = ItemCategoryID(before);
         const QString beforeText = before >= 0 && before < count() ? itemText(before) : QString();
 
         OnEditCategoriesClick(this);

@@ -44,7 +44,7 @@ TCategoryItemLook CategoryItemLook(const TWFCategory *category, const QString &i
 // The items of a category control in order: the category IDs (0 for an item without category) and
 // texts. Categories come from the list as sorted for display.
 struct TCategoryItem {
-    int32_t ID = 0;
+    qint64 ID = 0;
     QString Text;
 };
 QList<TCategoryItem> CategoryListBoxItems(const TWFCategories *categories, bool showUnfiled);
@@ -102,7 +102,7 @@ public:
 
     // The category an item stands for (looked up by ID), or nullptr.
     TWFCategory *ItemCategory(int row) const;
-    int32_t ItemCategoryID(int row) const;
+    qint64 ItemCategoryID(int row) const;
 
 private:
     friend class TCategoryItemDelegate;
@@ -134,7 +134,7 @@ public:
     void RemoveCategoryItem(const TWFCategory *category);
 
     TWFCategory *ItemCategory(int index) const;
-    int32_t ItemCategoryID(int index) const;
+    qint64 ItemCategoryID(int index) const;
 
     TNotifyHandler OnChange;
     TNotifyHandler OnAllCategoriesClick;

@@ -233,3 +233,36 @@ TEST_F(CategoryBoxes, ListBoxItemsAndSelection)
     list.show();
     EXPECT_FALSE(list.grab().isNull());
 }
+
+// Items hold category IDs, which are 64-bit: a category numbered past 2^32 is found as itself, never as
+// the category whose ID has the same low 32 bits.
+TEST(CategoryBoxIDs, IDsPast32BitsFindTheirOwnCategory)
+{
+    QTemporaryDir dir;
+    TWFDataFile data;
+    data.Open(dir.filePath("Story.wfst"));
+    const qint64 highID = (qint64(1) << 32) + 5;
+    ASSERT_TRUE(data.Database()->Execute(
+        "INSERT INTO Categories (ID, Title, CatOrder) VALUES (5, 'Low', 1), (?, 'High', 2)", {highID}));
+    data.Open(dir.filePath("Story.wfst"));
+    TWFCategory *low = data.Categories()->FindByID(5);
+    TWFCategory *high = data.Categories()->FindByID(highID);
+    ASSERT_TRUE(low && high);
+
+    TCategoryComboBox combo;
+    combo.SetDataFile(&data);
+    combo.SelectCategory(high);
+    EXPECT_EQ(combo.SelectedCategory(), high);
+    combo.RemoveCategoryItem(high);
+    EXPECT_EQ(combo.ItemCategory(0), low) << "removing the high category leaves the low one";
+    EXPECT_EQ(combo.ItemCategory(1), nullptr);
+
+    TCategoryListBox list;
+    list.SetDataFile(&data);
+    list.setCurrentRow(1);
+    EXPECT_EQ(list.SelectedCategory(), high);
+    EXPECT_EQ(list.ItemCategoryID(1), highID);
+    list.RemoveCategoryItem(high);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.ItemCategory(0), low);
+}
