@@ -28,10 +28,6 @@ public:
 // a document it cannot read back; the root element is at depth 1.
 inline constexpr qint64 XmlMaxDocumentBytes = 512LL * 1024 * 1024;
 inline constexpr int XmlMaxDepth = 256;
-// The deepest outline a topic document can carry and still be read back: the root element and the "outline"
-// element take two of XmlMaxDepth's levels, each level of the outline one "item". Whatever builds outlines
-// refuses to nest deeper, so no outline the program saves is refused when it is read again.
-inline constexpr int XmlMaxOutlineDepth = XmlMaxDepth - 2;
 
 // Parses Bytes into Doc (emptied first). Windows-1252 is assumed unless the document says it is UTF-8 (by
 // a byte-order mark or its declaration) or, having no encoding in its declaration, is valid UTF-8; UTF-16

@@ -706,7 +706,7 @@ void TfrmOrganizer::refuseTooDeep()
 {
     UiPrompts::instance().message(this, QMessageBox::Information, QApplication::applicationName(),
                                   QStringLiteral("An outline cannot be nested more than %1 levels deep.")
-                                      .arg(XmlMaxOutlineDepth),
+                                      .arg(WfxmlMaxOutlineLevel),
                                   QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -12,7 +12,7 @@
 // stores; the view mirrors it both ways, so what is saved is what the user sees.
 
 #include "store/DocumentPanes.h"
-#include "store/XmlFile.h"
+#include "store/WFXml.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -224,7 +224,7 @@ enum class TOutlinePlaceResult { Moved, Refused, TooDeep };
 // and their order. Refused when the target lies in the selection; TooDeep when an item would end up nested
 // deeper than MaxDepth. Nothing changes unless the result is Moved.
 TOutlinePlaceResult OutlinePlaceItems(QStandardItemModel *Model, const QList<QStandardItem *> &Selected,
-                                      const TOutlineTarget &Where, int MaxDepth = XmlMaxOutlineDepth);
+                                      const TOutlineTarget &Where, int MaxDepth = WfxmlMaxOutlineLevel);
 
 // Whether a drag over the tree may go on: it comes from the tree itself, has a drag node, and that node is
 // not an ancestor of a selected item.
@@ -234,7 +234,7 @@ bool OutlineAcceptsDrag(const QObject *Source, const QObject *Tree, const QStand
 // Where a new item goes: after Focused (before its next sibling), or as Focused's last sub-item, or at the
 // end of the top level when nothing is focused. Null when it would be nested deeper than MaxDepth.
 QStandardItem *OutlineAddItem(QStandardItemModel *Model, QStandardItem *Focused, bool Sub,
-                              int MaxDepth = XmlMaxOutlineDepth);
+                              int MaxDepth = WfxmlMaxOutlineLevel);
 
 // Removes the selected items with their sub-items.
 void OutlineDeleteItems(QStandardItemModel *Model, const QList<QStandardItem *> &Selected);

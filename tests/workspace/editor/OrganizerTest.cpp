@@ -528,23 +528,23 @@ TEST(Organizer, NestingStopsAtWhatADocumentCanHold)
     {
         QStandardItemModel deepest, deeper, reread;
         TWFOutlineTree a(&deepest), b(&deeper), back(&reread);
-        BuildChain(a, XmlMaxOutlineDepth);
-        BuildChain(b, XmlMaxOutlineDepth + 1);
+        BuildChain(a, WfxmlMaxOutlineLevel);
+        BuildChain(b, WfxmlMaxOutlineLevel + 1);
         LoadOutline(back, SaveOutline(a));
         QStandardItem *last = back.firstNode();
         while (last && last->hasChildren())
             last = last->child(0);
         ASSERT_TRUE(last);
-        EXPECT_EQ(OutlineDepth(last), XmlMaxOutlineDepth);
+        EXPECT_EQ(OutlineDepth(last), WfxmlMaxOutlineLevel);
         EXPECT_THROW(LoadOutline(back, SaveOutline(b)), EXmlError);
     }
 
     Pane p;
     ScriptedPrompts prompts;
-    BuildChain(p.frame.outline(), XmlMaxOutlineDepth);
+    BuildChain(p.frame.outline(), WfxmlMaxOutlineLevel);
     TWFOutlineTree::setText(p.frame.outline().addNode(nullptr), "Top");
-    const QString deepest = QStringLiteral("L%1").arg(XmlMaxOutlineDepth);
-    const QString refusal = QStringLiteral("An outline cannot be nested more than %1 levels deep.").arg(XmlMaxOutlineDepth);
+    const QString deepest = QStringLiteral("L%1").arg(WfxmlMaxOutlineLevel);
+    const QString refusal = QStringLiteral("An outline cannot be nested more than %1 levels deep.").arg(WfxmlMaxOutlineLevel);
 
     // A sub-item of the deepest item.
     p.select({deepest});
@@ -554,11 +554,11 @@ TEST(Organizer, NestingStopsAtWhatADocumentCanHold)
     EXPECT_FALSE(p.frame.Tree->isEditing());
 
     // Indenting a chain below an item: refused whole when any part would pass the limit.
-    const QString second = QStringLiteral("L%1").arg(XmlMaxOutlineDepth - 1);
+    const QString second = QStringLiteral("L%1").arg(WfxmlMaxOutlineLevel - 1);
     OutlineAddItem(p.frame.model(), p.item(second), false)->setText("Sibling");
     p.select({"Sibling"});
     p.key(Qt::Key_Right, Qt::AltModifier); // to the depth of the deepest: allowed
-    EXPECT_EQ(OutlineDepth(p.item("Sibling")), XmlMaxOutlineDepth);
+    EXPECT_EQ(OutlineDepth(p.item("Sibling")), WfxmlMaxOutlineLevel);
     p.select({"Top"});
     p.key(Qt::Key_Home, Qt::AltModifier);
     p.select({"L1"});
