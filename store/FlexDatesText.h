@@ -86,6 +86,10 @@ TDateOrder FlexDateOrder();
 // Fixes the order for this process (tests, or a preference); nullopt follows the system locale again.
 void SetFlexDateOrder(std::optional<TDateOrder> order);
 
+// Years before the year 1 are read and printed with the era: "15 Mar 44 B.C." (also BC, BCE). The
+// furthest back the year field reaches.
+inline constexpr int64_t MaxBeforeChristYear = 32768;
+
 // Cleans a text into upper-case ASCII words: blanks, "-", "/", digits and ASCII letters stay, every other
 // character becomes a blank, a blank separates letters from digits; trimmed.
 QString CleanDateText(QStringView text);
