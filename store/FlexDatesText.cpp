@@ -403,7 +403,9 @@ void SplitRangeText(QStringView text, QString &startText, QString &endText, TFle
 
 TFlexDate TextToFlexDate(QStringView text, bool &error) { return readDate(FlexText::Clean(text), error); }
 
-TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
+namespace {
+
+TFlexDateRange readRange(QStringView text, bool &error)
 {
     TFlexDateRange range;
     std::string startText, endText;
@@ -423,6 +425,22 @@ TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
     }
     fillRangeEnds(range.StartDate, range.EndDate);
     NormalizeFlexDateRange(range);
+    return range;
+}
+
+} // namespace
+
+TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
+{
+    TFlexDateRange range = readRange(text, error);
+    // Views store their filters as text and date boxes show what they hold as text, so a value is only
+    // accepted when its printed form reads back as the same value. Some texts cannot: after the ends of
+    // "Jan to 1" are put in order, the lone day 1 before January reads as a month when printed.
+    if (!error) {
+        bool again = false;
+        if (readRange(FlexDateRangeToText(range, true, false), again) != range || again)
+            error = true;
+    }
     return range;
 }
 

@@ -106,6 +106,8 @@ TFlexDate TextToFlexDate(QStringView text, bool &error);
 
 // Reads a date or a range, filling the missing month or year of one end from the other
 // (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
+// A text whose value would not print (long form) as a text reading back as that value is an Error
+// too: Jan to 1 puts the lone day first, and "1 ??? ???? to January ????" reads as January.
 TFlexDateRange TextToFlexDateRange(QStringView text, bool &error);
 
 // 1 = Sunday .. 7 = Saturday for Gregorian dates from 1753; 0 for earlier years or a month or day that

@@ -1,6 +1,7 @@
 #include "store/FlexDatesText.h"
 #include "store/FlexDatesAges.h"
 #include "common/FlexPrinters.h"
+#include "common/FlexTexts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -217,6 +218,11 @@ TEST_F(FlexDateText, ReadingRanges)
         {u"5 Jun 1950 to 10", false, {D(1950, 6, 5), D(1950, 6, 10), rtTo}},
         {u"Jun 1950 to Aug", false, {D(1950, 6), D(1950, 8), rtTo}},
         {u"1950 to Aug", false, {D(0, 8), D(1950), rtTo}}, // no month at the start: nothing is filled
+        {u"to 44 B.C.", false, {none, D(-44), rtTo}},
+        // Put in order, the lone day would come first and read as a month once printed.
+        {u"1/-1", true, {}},
+        {u"Jan to 1", true, {}},
+        {u"May 2009 and 2", true, {}},
     };
     for (const Case &c : cases) {
         bool error = !c.error;
@@ -391,6 +397,51 @@ TEST_F(FlexDateText, LongFormReadsBackAsTheSameRange)
             }
         }
     }
+}
+
+// The property every caller that stores a value as its text relies on: whatever reads without error
+// prints, in the long form, as a text that reads back without error as the same value.
+TEST_F(FlexDateText, WhatReadsPrintsAsTextThatReadsBackTheSame)
+{
+    std::vector<QString> texts;
+    for (const char16_t *t : TrickyTexts)
+        texts.push_back(QString::fromUtf16(t));
+    std::mt19937 rng(44);
+    for (int i = 0; i < 10000; ++i)
+        texts.push_back(randomDateLikeText(rng));
+
+    int readDates = 0, readAges = 0;
+    for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+        SetFlexDateOrder(order);
+        for (const QString &text : texts) {
+            bool error = true;
+            const TFlexDateRange range = TextToFlexDateRange(text, error);
+            if (!error) {
+                ++readDates;
+                for (bool weekday : {false, true}) {
+                    const QString printed = FlexDateRangeToText(range, true, weekday);
+                    bool again = true;
+                    EXPECT_EQ(TextToFlexDateRange(printed, again), range)
+                        << text.toStdString() << " printed as " << printed.toStdString();
+                    EXPECT_FALSE(again) << text.toStdString() << " printed as " << printed.toStdString();
+                }
+            }
+            const TFlexAgeRange ages = TextToFlexAgeRange(text, error);
+            if (!error) {
+                ++readAges;
+                for (bool prefix : {false, true}) {
+                    const QString printed = FlexAgeRangeToText(ages, true, prefix, false);
+                    bool again = true;
+                    EXPECT_EQ(TextToFlexAgeRange(printed, again), ages)
+                        << text.toStdString() << " printed as " << printed.toStdString();
+                    EXPECT_FALSE(again) << text.toStdString() << " printed as " << printed.toStdString();
+                }
+            }
+        }
+    }
+    // The generator is only worth something while a fair share of its texts read.
+    EXPECT_GT(readDates, int(texts.size()) / 10);
+    EXPECT_GT(readAges, int(texts.size()) / 20);
 }
 
 TEST_F(FlexDateText, RandomInputNeverBreaksTheReaders)
