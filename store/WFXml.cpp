@@ -1,6 +1,6 @@
 #include "store/WFXml.h"
 
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QBuffer>
 #include <QDebug>

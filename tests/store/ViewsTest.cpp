@@ -17,7 +17,7 @@ namespace {
 
 double dayNumber(int y, int m, int d)
 {
-    return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
+    return double(DayZero().daysTo(QDate(y, m, d)));
 }
 
 TFlexDateRange parseRange(const char *text)

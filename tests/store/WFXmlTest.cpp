@@ -1,5 +1,5 @@
 #include "store/WFXml.h"
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
