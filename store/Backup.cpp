@@ -208,7 +208,18 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
         fail(QStringLiteral("%1 The compressed project in \"%2\" is damaged or incomplete.").arg(invalid, backupFile));
     }
     in.close();
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    // A temporary file is private to its owner; the restored project gets the permissions of the file
+    // it replaces, or those of any new file.
+    mode_t mode = 0;
+    struct stat old {};
+    if (::stat(QFile::encodeName(projectFile).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (!out.flush() || ::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
         fail(cannotWrite(projectFile, out.errorString()));
     out.close();
 

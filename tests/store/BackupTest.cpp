@@ -150,6 +150,22 @@ TEST_F(BackupTest, BackupAndRestoreThroughTheDialogs)
     EXPECT_TRUE(chooser.warnings.isEmpty());
     EXPECT_EQ(chooser.busyDepth, 0);
     EXPECT_TRUE(strayFiles({"Life.wfst", "Saved.wfbk"}).isEmpty());
+
+    // A restored project is as readable to others as any file the user makes, not private to the
+    // restoring run; one that replaces a file keeps that file's permissions.
+    writeFile(path("Plain.txt"), "x");
+    const QFileDevice::Permissions usual = QFileInfo(path("Plain.txt")).permissions();
+    chooser.answer = path("New.wfst");
+    RestoreProject(backupFile, restored, chooser);
+    EXPECT_EQ(QFileInfo(path("New.wfst")).permissions(), usual);
+    const QFileDevice::Permissions kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions modeBits = kept | QFileDevice::ExeOwner | QFileDevice::WriteGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(project, kept));
+    chooser.answer = project;
+    RestoreProject(backupFile, restored, chooser);
+    EXPECT_EQ(QFileInfo(project).permissions() & modeBits, kept);
 }
 
 TEST_F(BackupTest, CancelledDialogsWriteNothing)
