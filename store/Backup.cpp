@@ -1,24 +1,28 @@
 #include "store/Backup.h"
 
+#include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/FileStepHook.h"
+#include "store/ZlibStreams.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <sys/stat.h>
-#include <zlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
-
-constexpr qint64 PieceSize = 32 * 1024;
-constexpr int CompressionLevel = 6;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -66,33 +70,27 @@ struct SaveFileGuard {
     }
 };
 
-struct DeflateStream {
-    z_stream z{};
-    bool ready = false;
-    DeflateStream()
-    {
-        ready = deflateInit(&z, CompressionLevel) == Z_OK;
-    }
-    ~DeflateStream()
-    {
-        if (ready)
-            deflateEnd(&z);
-    }
-};
+// Reads a file piece by piece for the zlib loop; a read error raises.
+ZlibSource fileSource(QFile &in, const QString &name)
+{
+    return [&in, name](char *buffer, qsizetype size) -> qsizetype {
+        const qint64 got = in.read(buffer, size);
+        if (got < 0)
+            fail(cannotRead(name, in.errorString()));
+        return qsizetype(got);
+    };
+}
 
-struct InflateStream {
-    z_stream z{};
-    bool ready = false;
-    InflateStream()
-    {
-        ready = inflateInit(&z) == Z_OK;
+// Makes a rename in the file's folder last across a power cut.
+void syncFolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                          O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    ~InflateStream()
-    {
-        if (ready)
-            inflateEnd(&z);
-    }
-};
+}
 
 QString withDefaultExt(const QString &name, const QString &ext)
 {
@@ -137,29 +135,13 @@ void WriteBackupFile(const QString &projectFile, const QString &backupFile, doub
     header += '\0';
     writeAll(out, header.constData(), header.size(), backupFile);
 
-    DeflateStream deflater;
-    if (!deflater.ready)
-        fail(cannotWrite(backupFile, QStringLiteral("the compressor could not start")));
-    std::vector<char> inBuf(PieceSize);
-    std::vector<char> outBuf(PieceSize);
-    int flush = Z_NO_FLUSH;
-    do {
-        const qint64 got = in.read(inBuf.data(), PieceSize);
-        if (got < 0)
-            fail(cannotRead(projectFile, in.errorString()));
-        flush = in.atEnd() || got == 0 ? Z_FINISH : Z_NO_FLUSH;
-        deflater.z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
-        deflater.z.avail_in = uInt(got);
-        do {
-            deflater.z.next_out = reinterpret_cast<Bytef *>(outBuf.data());
-            deflater.z.avail_out = uInt(PieceSize);
-            const int rc = deflate(&deflater.z, flush);
-            if (rc == Z_STREAM_ERROR)
-                fail(cannotWrite(backupFile, QStringLiteral("compression failed")));
-            writeAll(out, outBuf.data(), PieceSize - deflater.z.avail_out, backupFile);
-        } while (deflater.z.avail_out == 0);
-    } while (flush != Z_FINISH);
-
+    try {
+        ZlibDeflate(fileSource(in, projectFile), [&](const char *data, qsizetype size) {
+            writeAll(out, data, size, backupFile);
+        });
+    } catch (const EWFCompressionError &e) {
+        fail(cannotWrite(backupFile, e.Message()));
+    }
     in.close();
     commit(out, backupFile);
 }
@@ -195,7 +177,8 @@ std::optional<TBackupHeader> ReadBackupHeader(const QString &backupFile)
     return header;
 }
 
-void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile)
+void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile,
+                   qint64 maxProjectBytes)
 {
     QFile in(backupFile);
     if (!in.open(QIODevice::ReadOnly))
@@ -203,45 +186,55 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
     if (!in.seek(header.DataOffset))
         fail(cannotRead(backupFile, in.errorString()));
 
-    QSaveFile out(projectFile);
-    SaveFileGuard guard{out};
-    if (!out.open(QIODevice::WriteOnly))
+    // The project is inflated into a temporary file beside the target and checked there; only a
+    // complete project database is renamed over the target, so anything else leaves it as it was.
+    QTemporaryFile out(QFileInfo(projectFile).absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!out.open())
         fail(cannotWrite(projectFile, out.errorString()));
 
-    InflateStream inflater;
-    if (!inflater.ready)
-        fail(cannotRead(backupFile, QStringLiteral("the decompressor could not start")));
-    const QString damaged =
-        QStringLiteral("%1 The compressed project in \"%2\" is damaged or incomplete.")
-            .arg(QLatin1String(InvalidBackupMessage), backupFile);
-    std::vector<char> inBuf(PieceSize);
-    std::vector<char> outBuf(PieceSize);
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        const qint64 got = in.read(inBuf.data(), PieceSize);
-        if (got < 0)
-            fail(cannotRead(backupFile, in.errorString()));
-        if (got == 0)
-            fail(damaged); // the file ended before the stream did
-        inflater.z.next_in = reinterpret_cast<Bytef *>(inBuf.data());
-        inflater.z.avail_in = uInt(got);
-        do {
-            inflater.z.next_out = reinterpret_cast<Bytef *>(outBuf.data());
-            inflater.z.avail_out = uInt(PieceSize);
-            rc = inflate(&inflater.z, Z_NO_FLUSH);
-            if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
-                fail(damaged);
-            writeAll(out, outBuf.data(), PieceSize - inflater.z.avail_out, projectFile);
-            if (rc == Z_BUF_ERROR)
-                break; // no progress possible without more input
-        } while (rc != Z_STREAM_END && (inflater.z.avail_out == 0 || inflater.z.avail_in > 0));
+    const QString invalid = QLatin1String(InvalidBackupMessage);
+    try {
+        ZlibInflate(fileSource(in, backupFile), maxProjectBytes, [&](const char *data, qsizetype size) {
+            if (!FileStepAllowed(TFileStep::Write, projectFile))
+                fail(cannotWrite(projectFile, QStringLiteral("write refused")));
+            if (out.write(data, size) != size)
+                fail(cannotWrite(projectFile, out.errorString()));
+        });
+    } catch (const EWFCompressionTooLarge &) {
+        fail(QStringLiteral("%1 The project in \"%2\" unpacks to more than %3 bytes.")
+                 .arg(invalid, backupFile)
+                 .arg(maxProjectBytes));
+    } catch (const EWFCompressionError &) {
+        fail(QStringLiteral("%1 The compressed project in \"%2\" is damaged or incomplete.").arg(invalid, backupFile));
     }
     in.close();
-    commit(out, projectFile);
+    // A temporary file is private to its owner; the restored project gets the permissions of the file
+    // it replaces, or those of any new file.
+    mode_t mode = 0;
+    struct stat old {};
+    if (::stat(QFile::encodeName(projectFile).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (!out.flush() || ::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
+        fail(cannotWrite(projectFile, out.errorString()));
+    out.close();
+
+    if (!TWFDataFile::IsProjectFile(out.fileName()))
+        fail(QStringLiteral("%1 What \"%2\" holds is not a Wrenfold project.").arg(invalid, backupFile));
+
+    if (!FileStepAllowed(TFileStep::Commit, projectFile))
+        fail(cannotWrite(projectFile, QStringLiteral("rename refused")));
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(projectFile).constData()) != 0)
+        fail(cannotWrite(projectFile, QString::fromLocal8Bit(std::strerror(errno))));
+    out.setAutoRemove(false);
+    syncFolder(projectFile);
     // A journal left beside the file just replaced belongs to the old project; SQLite would play it
     // back into the restored one.
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(projectFile + QLatin1String(suffix));
+    RemoveJournalFiles(projectFile);
 }
 
 namespace {

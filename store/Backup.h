@@ -8,7 +8,8 @@
 // The time is written and never read; the path is only the suggested name when restoring.
 //
 // Both directions write through a temporary file in the target's folder that is renamed over the
-// target only once everything was written, so a failure at any point leaves an existing file as it was.
+// target only once everything was written (and, restoring, found to be a project), so a failure at any
+// point leaves an existing file as it was.
 
 #include "store/Errors.h"
 
@@ -71,9 +72,15 @@ void WriteBackupFile(const QString &projectFile, const QString &backupFile, doub
 // length is out of range; raises EBackupError when the file cannot be read.
 std::optional<TBackupHeader> ReadBackupHeader(const QString &backupFile);
 
+// The most a restored project may unpack to: far above any project's size, it stops a damaged or
+// crafted backup from filling the disk.
+inline constexpr qint64 MaxRestoredProjectBytes = 8LL * 1024 * 1024 * 1024;
+
 // Inflates the project held in backupFile (whose header has been read) into projectFile. The stream must
-// be complete and undamaged; otherwise EBackupError is raised and projectFile is unchanged.
-void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile);
+// be complete and undamaged, unpack to no more than maxProjectBytes and be a project database (an SQLite
+// file with the project's tables); otherwise EBackupError is raised and projectFile is unchanged.
+void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile,
+                   qint64 maxProjectBytes = MaxRestoredProjectBytes);
 
 // True when both names lead to one existing file (same device and inode: links and ".." included).
 bool IsSameExistingFile(const QString &a, const QString &b);

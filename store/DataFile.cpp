@@ -116,9 +116,16 @@ bool TWFDataFile::CreateNew(const QString &fileName)
     if (!made) {
         // A file without all its tables would only fail later, and less clearly.
         QFile::remove(fileName);
-        QFile::remove(fileName + QStringLiteral("-journal"));
+        RemoveJournalFiles(fileName);
     }
     return made;
+}
+
+bool TWFDataFile::IsProjectFile(const QString &fileName)
+{
+    return TWFDatabase::HasTables(fileName, {QStringLiteral("Config"), QStringLiteral("Categories"),
+                                             QStringLiteral("Topics"), QStringLiteral("ToDo"),
+                                             QStringLiteral("Repositories"), QStringLiteral("Views")});
 }
 
 bool TWFDataFile::Compact()

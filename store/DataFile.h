@@ -52,6 +52,10 @@ public:
     // objects in memory stay valid; the settings are not saved. False (with the file as it was) on failure.
     bool Compact();
 
+    // True when fileName is an SQLite database holding the six tables of a project. Reads the file
+    // only; for checking a file before it is put in place of a project.
+    static bool IsProjectFile(const QString &fileName);
+
     // The open project's path, and still the last one after Close.
     QString GetFileName() const;
     bool IsOpen() const;

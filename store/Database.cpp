@@ -16,7 +16,6 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
 constexpr qint64 MSecsPerDay = 86400000;
 // About 27,000 years either side of day zero: far beyond any date the program makes, and small
 // enough that the arithmetic below cannot overflow.
@@ -112,6 +111,24 @@ QString bindParams(sqlite3_stmt *stmt, const TWFParams &params)
 
 } // namespace
 
+QDate DayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
+bool RemoveJournalFiles(const QString &fileName, QString *failedPath)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString path = fileName + QLatin1String(suffix);
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            if (failedPath)
+                *failedPath = path;
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 double DateTimeToDays(const QDateTime &dateTime)
@@ -119,7 +136,7 @@ double DateTimeToDays(const QDateTime &dateTime)
     if (!dateTime.isValid())
         return 0;
     const QDateTime local = dateTime.toLocalTime();
-    const qint64 day = DayZero.daysTo(local.date());
+    const qint64 day = DayZero().daysTo(local.date());
     const double fraction = double(local.time().msecsSinceStartOfDay()) / double(MSecsPerDay);
     return day >= 0 ? double(day) + fraction : double(day) - fraction;
 }
@@ -130,7 +147,7 @@ QDateTime DaysToDateTime(double days)
         return {};
     const double whole = std::trunc(days);
     qint64 msecs = std::llround(std::fabs(days - whole) * double(MSecsPerDay));
-    QDate date = DayZero.addDays(qint64(whole));
+    QDate date = DayZero().addDays(qint64(whole));
     if (msecs >= MSecsPerDay) {
         msecs -= MSecsPerDay;
         date = date.addDays(1);
@@ -376,6 +393,30 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
     return true;
 }
 
+bool TWFDatabase::HasTables(const QString &fileName, const QStringList &tables)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE;
+    if (sqlite3_open_v2(nativePath(fileName).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    QStringList missing = tables;
+    sqlite3_stmt *stmt = nullptr;
+    // Reading the schema is what tells a database from any other file.
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        missing.removeAll(QString::fromUtf8(name ? name : ""));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_DONE && missing.isEmpty();
+}
+
 bool TWFDatabase::Open(const QString &fileName)
 {
     Close();
@@ -408,12 +449,12 @@ bool TWFDatabase::CreateNew(const QString &fileName)
         return false;
     }
     // A journal left beside an old file of this name would be played back into the new one.
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const QString path = fileName + suffix;
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            setError(QStringLiteral("%1 could not be replaced.").arg(path));
-            return false;
-        }
+    QString stays;
+    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
+        stays = fileName;
+    if (!stays.isEmpty() || !RemoveJournalFiles(fileName, &stays)) {
+        setError(QStringLiteral("%1 could not be replaced.").arg(stays));
+        return false;
     }
     if (!connect(fileName, true))
         return false;

@@ -8,9 +8,11 @@
 #include "store/Errors.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -41,6 +43,14 @@ inline constexpr const char *NowDaysDefault = "(julianday('now','localtime') - 2
 // Values bound to the `?` markers of a statement, in order. An invalid QVariant binds NULL; integers,
 // bool, double, QString (UTF-8 TEXT), QByteArray (BLOB) and QDateTime (REAL day count) are accepted.
 using TWFParams = QList<QVariant>;
+
+// The first day of every stored day count.
+QDate DayZero();
+
+// Removes the journal files SQLite may keep beside a database file ("-journal", "-wal", "-shm"). A file
+// put in place of a project must lose them, or SQLite would play the old file's journal back into it.
+// False when one of them exists and cannot be removed; its path is then in failedPath (when given).
+bool RemoveJournalFiles(const QString &fileName, QString *failedPath = nullptr);
 
 // ---------------------------------------------------------------------------------------------------
 // An open, read-only result of OpenQuery. It is positioned on its first row when returned; read the
@@ -117,6 +127,10 @@ public:
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened.
     bool Compact();
+
+    // True when fileName is an SQLite database that holds every one of the named tables. The file is
+    // opened read-only and nothing beside it is created.
+    static bool HasTables(const QString &fileName, const QStringList &tables);
 
     // Transactions for bulk work; see TWFTransaction for the usual way to use them.
     bool InTransaction() const;

@@ -151,7 +151,9 @@ void NormalizeFlexDateRange(TFlexDateRange &range)
     if (FlexDateToKey(range.EndDate) == EmptyDateKey) {
         range.RangeType = rtSingle;
     } else {
-        if (FlexDateToKey(range.StartDate) > FlexDateToKey(range.EndDate))
+        // An empty start stays the open start of the range: before Christ, a set end has a key below
+        // the empty date's.
+        if (!IsFlexDateEmpty(range.StartDate) && FlexDateToKey(range.StartDate) > FlexDateToKey(range.EndDate))
             std::swap(range.StartDate, range.EndDate);
         if (range.RangeType == rtSingle)
             range.RangeType = rtThrough;
@@ -160,16 +162,21 @@ void NormalizeFlexDateRange(TFlexDateRange &range)
         range.RangeType = rtThrough;
 }
 
+void MakeRangeContinuous(TFlexRangeType &rangeType, TFlexModifier &startModifier, TFlexModifier &endModifier)
+{
+    if (rangeType == rtSingle)
+        return;
+    if (!IsContinuousRangeType(rangeType))
+        rangeType = rtThrough;
+    if (startModifier == fmBefore && endModifier == fmAfter) {
+        startModifier = fmExact;
+        endModifier = fmExact;
+    }
+}
+
 void MakeFlexDateRangeContinuous(TFlexDateRange &range)
 {
-    if (range.RangeType == rtSingle)
-        return;
-    if (!IsContinuousRangeType(range.RangeType))
-        range.RangeType = rtThrough;
-    if (range.StartDate.Modifier == fmBefore && range.EndDate.Modifier == fmAfter) {
-        range.StartDate.Modifier = fmExact;
-        range.EndDate.Modifier = fmExact;
-    }
+    MakeRangeContinuous(range.RangeType, range.StartDate.Modifier, range.EndDate.Modifier);
 }
 
 void FlexDateRangeToKeys(const TFlexDateRange &range, TFlexDateKey &startKey, TFlexDateKey &endKey,

@@ -77,6 +77,10 @@ TFlexDateRange ClearedFlexDateRange();
 bool IsFlexDateRangeEmpty(const TFlexDateRange &range);
 void NormalizeFlexDateRange(TFlexDateRange &range);
 void MakeFlexDateRangeContinuous(TFlexDateRange &range);
+// The continuous form of a date or an age range, given its type and the qualifiers of its two ends:
+// a single value stays; and, or (and any unknown type) become through; from before X to after Y the
+// qualifiers are dropped.
+void MakeRangeContinuous(TFlexRangeType &rangeType, TFlexModifier &startModifier, TFlexModifier &endModifier);
 
 void FlexDateRangeToKeys(const TFlexDateRange &range, TFlexDateKey &startKey, TFlexDateKey &endKey,
                          uint8_t &rangeType);

@@ -116,7 +116,9 @@ TFlexAgeKey FlexAgeToKey(const TFlexAge &age)
 
 TFlexAge TextToFlexAge(QStringView text, bool &error) { return readAge(FlexText::Clean(text), error); }
 
-TFlexAgeRange TextToFlexAgeRange(QStringView text, bool &error)
+namespace {
+
+TFlexAgeRange readAgeRange(QStringView text, bool &error)
 {
     TFlexAgeRange range;
     std::string startText, endText;
@@ -134,6 +136,25 @@ TFlexAgeRange TextToFlexAgeRange(QStringView text, bool &error)
             return range;
     }
     NormalizeFlexAgeRange(range);
+    // An end of no length ("30 years to 0", "2 to about") leaves a single age, and a single age is
+    // printed without its end: the end is dropped so the value is the one its text reads as.
+    if (range.RangeType == rtSingle)
+        ClearFlexAge(range.EndAge);
+    return range;
+}
+
+} // namespace
+
+TFlexAgeRange TextToFlexAgeRange(QStringView text, bool &error)
+{
+    TFlexAgeRange range = readAgeRange(text, error);
+    // Views store their age filters as text: a value is only accepted when its printed form reads back
+    // as the same value.
+    if (!error) {
+        bool again = false;
+        if (readAgeRange(FlexAgeRangeToText(range, true, false, false), again) != range || again)
+            error = true;
+    }
     return range;
 }
 
@@ -200,14 +221,7 @@ void NormalizeFlexAgeRange(TFlexAgeRange &range)
 
 void MakeFlexAgeRangeContinuous(TFlexAgeRange &range)
 {
-    if (range.RangeType == rtSingle)
-        return;
-    if (!IsContinuousRangeType(range.RangeType))
-        range.RangeType = rtThrough;
-    if (range.StartAge.Modifier == fmBefore && range.EndAge.Modifier == fmAfter) {
-        range.StartAge.Modifier = fmExact;
-        range.EndAge.Modifier = fmExact;
-    }
+    MakeRangeContinuous(range.RangeType, range.StartAge.Modifier, range.EndAge.Modifier);
 }
 
 void FlexAgeRangeToKeys(const TFlexAgeRange &range, TFlexAgeKey &startKey, TFlexAgeKey &endKey, uint8_t &rangeType)

@@ -50,7 +50,9 @@ TFlexAgeKey FlexAgeToKey(const TFlexAge &age);
 // Reads 30, 30 years, about 30, 30 years 6 months, 2 weeks 3 days, aged 30 years old. A unit word with
 // no number before it (years alone, 5 years months) is an Error: it names no amount.
 TFlexAge TextToFlexAge(QStringView text, bool &error);
-// Splits at the range word like a date range; no part of one end is filled from the other.
+// Splits at the range word like a date range; no part of one end is filled from the other. An end of no
+// length (30 years to 0, 2 to about) leaves the single start age, without that end. Like dates, a
+// value whose long form would not read back as the same value is an Error.
 TFlexAgeRange TextToFlexAgeRange(QStringView text, bool &error);
 
 QString FlexAgeToText(const TFlexAge &age, bool longForm, bool withAgePrefix, bool yearsOnly);

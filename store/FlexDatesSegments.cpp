@@ -83,6 +83,11 @@ TFlexDateSegment FlexDateToSegment(const TFlexDate &date)
             }
             break;
         }
+        // Before the year 1 (or its first month or day) lies no day of the years after Christ. Every
+        // year before Christ shares the place of the year 0, so the days before the year 1 are those
+        // below its first day; filling the missing end year below would make it 3000 instead.
+        if (to.year < 1)
+            return TFlexDateSegment{0, toYmd({0, 12, 31})};
     } else if (precision > 0 && date.Modifier == fmAfter) {
         to = {3000, 12, 31};
         // The day after the date at its precision.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -76,7 +77,7 @@ struct DateParts {
         date.Day = static_cast<uint8_t>(day <= 31 ? day : 0);
         date.Month = static_cast<uint8_t>(month <= 12 ? month : 0);
         // A year too large for the field is not assigned.
-        date.Year = static_cast<int16_t>(year <= INT16_MAX ? year : 0);
+        date.Year = static_cast<int16_t>(year >= INT16_MIN && year <= INT16_MAX ? year : 0);
         date.Modifier = modifier;
         return date;
     }
@@ -102,6 +103,17 @@ bool rewriteNumericWord(std::string_view word, bool monthFirst, std::string &out
     out.push_back(' ');
     out.append(word.substr(first));
     return true;
+}
+
+// The number of words that spell the era "before Christ" at words[i] (B.C. is cleaned into B C, B.C.E.
+// into B C E), or 0.
+size_t beforeChristMarker(const std::vector<std::string_view> &words, size_t i)
+{
+    if (words[i] == "BC" || words[i] == "BCE")
+        return 1;
+    if (words[i] != "B" || i + 1 >= words.size() || words[i + 1] != "C")
+        return 0;
+    return i + 2 < words.size() && words[i + 2] == "E" ? 3 : 2;
 }
 
 bool isNumericSlashWord(std::string_view word)
@@ -144,9 +156,17 @@ TFlexDate readDate(std::string text, bool &error)
     std::replace(rewritten.begin(), rewritten.end(), '/', ' ');
 
     // Second pass: numbers are the day (up to 31) then the year; words are months, qualifiers or weekdays.
-    for (std::string_view word : FlexText::Words(rewritten)) {
+    const std::vector<std::string_view> words = FlexText::Words(rewritten);
+    bool beforeChrist = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
         int64_t number = 0;
-        if (FlexText::ParseWholeNumber(word, number)) {
+        if (const size_t eraWords = beforeChristMarker(words, i)) {
+            if (beforeChrist)
+                error = true;
+            beforeChrist = true;
+            i += eraWords - 1;
+        } else if (FlexText::ParseWholeNumber(word, number)) {
             if (parts.day == 0 && number <= 31)
                 parts.day = number;
             else if (parts.year == 0)
@@ -172,16 +192,31 @@ TFlexDate readDate(std::string text, bool &error)
             return parts.toDate();
     }
 
+    if (beforeChrist) {
+        // The era belongs to a year: a lone number (5 B.C., Mar 5 B.C.) is that year, not a day. Years
+        // before Christ are taken as written, never as two-digit years of the last century.
+        if (parts.year == 0) {
+            parts.year = parts.day;
+            parts.day = 0;
+        }
+        if (parts.year < 1 || parts.year > MaxBeforeChristYear) {
+            error = true;
+            return parts.toDate();
+        }
+        parts.year = -parts.year;
+    }
     // A small number beside a year and no month word is the month: 5 1950 is May 1950.
     if (parts.day >= 1 && parts.day <= 12 && parts.month == 0 && parts.year != 0) {
         parts.month = parts.day;
         parts.day = 0;
     }
     // Two-digit years: 1..10 are this century's first years, 11..99 the last century's.
-    if (parts.year >= 1 && parts.year <= 10)
-        parts.year += 2000;
-    else if (parts.year >= 11 && parts.year <= 99)
-        parts.year += 1900;
+    if (!beforeChrist) {
+        if (parts.year >= 1 && parts.year <= 10)
+            parts.year += 2000;
+        else if (parts.year >= 11 && parts.year <= 99)
+            parts.year += 1900;
+    }
 
     if (parts.year > 3000
         || parts.day > FlexDaysInMonth(int(parts.month), int(std::min<int64_t>(parts.year, 3000)))) {
@@ -208,10 +243,11 @@ void fillRangeEnds(TFlexDate &start, TFlexDate &end)
         else if (end.Month == 0)
             end.Month = start.Month;
     }
+    // A year before Christ is a year like any other: Jun to Aug 44 B.C. is June to August 44 B.C.
     if (start.Month != 0 && end.Month != 0) {
-        if (start.Year == 0 && end.Year > 0)
+        if (start.Year == 0 && end.Year != 0)
             start.Year = end.Year;
-        else if (end.Year == 0 && start.Year > 0)
+        else if (end.Year == 0 && start.Year != 0)
             end.Year = start.Year;
     }
 }
@@ -367,7 +403,9 @@ void SplitRangeText(QStringView text, QString &startText, QString &endText, TFle
 
 TFlexDate TextToFlexDate(QStringView text, bool &error) { return readDate(FlexText::Clean(text), error); }
 
-TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
+namespace {
+
+TFlexDateRange readRange(QStringView text, bool &error)
 {
     TFlexDateRange range;
     std::string startText, endText;
@@ -387,6 +425,22 @@ TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
     }
     fillRangeEnds(range.StartDate, range.EndDate);
     NormalizeFlexDateRange(range);
+    return range;
+}
+
+} // namespace
+
+TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
+{
+    TFlexDateRange range = readRange(text, error);
+    // Views store their filters as text and date boxes show what they hold as text, so a value is only
+    // accepted when its printed form reads back as the same value. Some texts cannot: after the ends of
+    // "Jan to 1" are put in order, the lone day 1 before January reads as a month when printed.
+    if (!error) {
+        bool again = false;
+        if (readRange(FlexDateRangeToText(range, true, false), again) != range || again)
+            error = true;
+    }
     return range;
 }
 
@@ -422,10 +476,12 @@ QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday)
     }
     if ((date.Day != 0 || date.Month != 0) && date.Year == 0)
         text += QLatin1StringView(" ????");
-    if (date.Year > 0) {
+    if (date.Year != 0) {
         if (!text.isEmpty())
             text += u' ';
-        text += QString::number(date.Year);
+        text += QString::number(std::abs(int(date.Year)));
+        if (date.Year < 0)
+            text += QLatin1StringView(" B.C.");
     }
     if (showWeekday && date.Year != 0 && date.Month != 0 && date.Day != 0) {
         const uint8_t weekday = FlexDayOfWeek(date.Year, date.Month, date.Day);

@@ -86,6 +86,10 @@ TDateOrder FlexDateOrder();
 // Fixes the order for this process (tests, or a preference); nullopt follows the system locale again.
 void SetFlexDateOrder(std::optional<TDateOrder> order);
 
+// Years before the year 1 are read and printed with the era: "15 Mar 44 B.C." (also BC, BCE). The
+// furthest back the year field reaches.
+inline constexpr int64_t MaxBeforeChristYear = 32768;
+
 // Cleans a text into upper-case ASCII words: blanks, "-", "/", digits and ASCII letters stay, every other
 // character becomes a blank, a blank separates letters from digits; trimmed.
 QString CleanDateText(QStringView text);
@@ -102,6 +106,8 @@ TFlexDate TextToFlexDate(QStringView text, bool &error);
 
 // Reads a date or a range, filling the missing month or year of one end from the other
 // (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
+// A text whose value would not print (long form) as a text reading back as that value is an Error
+// too: Jan to 1 puts the lone day first, and "1 ??? ???? to January ????" reads as January.
 TFlexDateRange TextToFlexDateRange(QStringView text, bool &error);
 
 // 1 = Sunday .. 7 = Saturday for Gregorian dates from 1753; 0 for earlier years or a month or day that

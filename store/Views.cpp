@@ -8,7 +8,7 @@
 #include "store/TextCompare.h"
 #include "store/Topics.h"
 #include "store/XmlFile.h"
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QDate>
 
@@ -114,8 +114,6 @@ namespace {
 // A stored view is a few kilobytes; anything inflating past this is not a view.
 constexpr qint64 MaxViewXmlBytes = 16LL * 1024 * 1024;
 
-const QDate DayZero(1899, 12, 30);
-
 // The calendar day of a stored time: its whole days (the fraction is the time of day).
 int64_t dayOf(double days)
 {
@@ -172,7 +170,7 @@ const char *yesNo(bool value)
 
 void appendSince(pugi::xml_node &filter, const char *name, double since)
 {
-    const QDate date = DayZero.addDays(dayOf(since));
+    const QDate date = DayZero().addDays(dayOf(since));
     pugi::xml_node node = filter.append_child(name);
     node.append_attribute("year") = date.year();
     node.append_attribute("month") = date.month();
@@ -192,7 +190,7 @@ double readSince(const pugi::xml_node &node)
     const QDate date{int(year), int(month), int(day)};
     if (!date.isValid())
         return 0;
-    const double days = double(DayZero.daysTo(date));
+    const double days = double(DayZero().daysTo(date));
     return days > 0 ? days : 0; // a date on or before the day count's origin cannot switch the filter on
 }
 

@@ -1,7 +1,7 @@
 #include "store/WFXml.h"
 
 #include "store/Topics.h"
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QBuffer>
 #include <QDebug>

@@ -1,8 +1,12 @@
 #include "store/Backup.h"
+
+#include "common/TestFiles.h"
+#include "store/Database.h"
 #include "store/FileStepHook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -14,21 +18,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 // Something shaped like a database file: compressible pages with some noise.
 QByteArray sampleProject(int size)
@@ -82,25 +71,12 @@ public:
     void busy(bool on) override { busyDepth += on ? 1 : -1; }
 };
 
-// Removes a fault hook whatever the test does.
-struct HookScope {
-    explicit HookScope(TFileStepHook hook) { SetFileStepHook(std::move(hook)); }
-    ~HookScope() { SetFileStepHook({}); }
-};
-
 class BackupTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
     QString path(const QString &name) const { return dir.filePath(name); }
-    // Names in the folder other than the given ones: leftovers of an interrupted write.
-    QStringList strayFiles(const QStringList &expected) const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &e : expected)
-            names.removeAll(e);
-        return names;
-    }
+    QStringList strayFiles(const QStringList &expected) const { return ::strayFiles(dir.path(), expected); }
 };
 
 TEST_F(BackupTest, BackupBytesFieldByField)
@@ -143,8 +119,8 @@ TEST_F(BackupTest, EmptyProjectStillMakesACompleteStream)
 TEST_F(BackupTest, BackupAndRestoreThroughTheDialogs)
 {
     const QString project = path("Life.wfst");
-    const QByteArray content = sampleProject(70000);
-    writeFile(project, content);
+    makeProject(project, 5);
+    const QByteArray content = readFile(project);
 
     ScriptedChooser chooser;
     chooser.answer = path("Saved"); // no suffix: the default extension is added
@@ -174,6 +150,22 @@ TEST_F(BackupTest, BackupAndRestoreThroughTheDialogs)
     EXPECT_TRUE(chooser.warnings.isEmpty());
     EXPECT_EQ(chooser.busyDepth, 0);
     EXPECT_TRUE(strayFiles({"Life.wfst", "Saved.wfbk"}).isEmpty());
+
+    // A restored project is as readable to others as any file the user makes, not private to the
+    // restoring run; one that replaces a file keeps that file's permissions.
+    writeFile(path("Plain.txt"), "x");
+    const QFileDevice::Permissions usual = QFileInfo(path("Plain.txt")).permissions();
+    chooser.answer = path("New.wfst");
+    RestoreProject(backupFile, restored, chooser);
+    EXPECT_EQ(QFileInfo(path("New.wfst")).permissions(), usual);
+    const QFileDevice::Permissions kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions modeBits = kept | QFileDevice::ExeOwner | QFileDevice::WriteGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(project, kept));
+    chooser.answer = project;
+    RestoreProject(backupFile, restored, chooser);
+    EXPECT_EQ(QFileInfo(project).permissions() & modeBits, kept);
 }
 
 TEST_F(BackupTest, CancelledDialogsWriteNothing)
@@ -237,6 +229,17 @@ TEST_F(BackupTest, BadBackupsLeaveTheTargetUntouched)
     QByteArray flipped = good;
     for (int i = dataStart + 200; i < dataStart + 260; ++i)
         flipped[i] = char(flipped[i] ^ 0x5A);
+    // Sound streams of what is not a project: some other bytes, and a database without its tables.
+    const QString plainDb = path("Plain.db");
+    {
+        TWFDatabase db;
+        ASSERT_TRUE(db.CreateNew(plainDb));
+        ASSERT_TRUE(db.Execute("CREATE TABLE Topics (ID INTEGER PRIMARY KEY)"));
+    }
+    WriteBackupFile(plainDb, path("Plain.wfbk"), 2.0);
+    const QByteArray plainBackup = readFile(path("Plain.wfbk"));
+    QFile::remove(plainDb);
+    QFile::remove(path("Plain.wfbk"));
     QByteArray badChecksum = good;
     badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 1);
 
@@ -259,6 +262,8 @@ TEST_F(BackupTest, BadBackupsLeaveTheTargetUntouched)
         {"stream truncated", good.left(good.size() - 200), true},
         {"stream missing", good.left(dataStart), true},
         {"checksum wrong", badChecksum, true},
+        {"not a database", good, true},
+        {"a database without the project's tables", plainBackup, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +293,29 @@ TEST_F(BackupTest, BadBackupsLeaveTheTargetUntouched)
     }
 }
 
+// A stream that unpacks past the cap (a damaged or crafted backup) stops there and changes nothing.
+TEST_F(BackupTest, RestoreStopsAtTheCap)
+{
+    makeProject(path("Life.wfst"), 3);
+    WriteBackupFile(path("Life.wfst"), path("Life.wfbk"), 1.0);
+    const qint64 size = QFileInfo(path("Life.wfst")).size();
+    const std::optional<TBackupHeader> h = ReadBackupHeader(path("Life.wfbk"));
+    ASSERT_TRUE(h);
+    writeFile(path("Target.wfst"), "the project to keep");
+    try {
+        ExtractBackup(path("Life.wfbk"), *h, path("Target.wfst"), size - 1);
+        ADD_FAILURE() << "restored past the cap";
+    } catch (const EBackupError &e) {
+        EXPECT_TRUE(e.Message().contains("unpacks to more than")) << e.what();
+    }
+    EXPECT_EQ(readFile(path("Target.wfst")), "the project to keep");
+    EXPECT_TRUE(strayFiles({"Life.wfst", "Life.wfbk", "Target.wfst"}).isEmpty());
+
+    // At the cap exactly, the project is restored.
+    ExtractBackup(path("Life.wfbk"), *h, path("Target.wfst"), size);
+    EXPECT_EQ(topicTitles(path("Target.wfst")), (QStringList{"Memory 0", "Memory 1", "Memory 2"}));
+}
+
 TEST_F(BackupTest, UnreadableFilesRaise)
 {
     ScriptedChooser chooser;
@@ -305,8 +333,8 @@ TEST_F(BackupTest, UnreadableFilesRaise)
 // never damaged and no temporary file is left behind.
 TEST_F(BackupTest, InterruptedAtEveryStepLeavesTargetsIntact)
 {
-    const QByteArray content = sampleProject(150000);
-    writeFile(path("Life.wfst"), content);
+    makeProject(path("Life.wfst"), 80);
+    const QByteArray content = readFile(path("Life.wfst"));
     WriteBackupFile(path("Life.wfst"), path("Fresh.wfbk"), 3.0);
     const std::optional<TBackupHeader> h = ReadBackupHeader(path("Fresh.wfbk"));
     ASSERT_TRUE(h);

@@ -1,5 +1,7 @@
 #include "store/DataFile.h"
 
+#include "common/TestFiles.h"
+
 #include "store/Categories.h"
 #include "store/Config.h"
 #include "store/Database.h"
@@ -16,12 +18,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList tableNames(TWFDatabase *db)
 {
     QStringList names;
@@ -30,14 +26,6 @@ QStringList tableNames(TWFDatabase *db)
          !q->Eof(); q->Next())
         names << q->AsString(0);
     return names;
-}
-
-QStringList topicTitles(TWFDataFile &df)
-{
-    QStringList titles;
-    for (int i = 0; i < df.Topics()->Count(); ++i)
-        titles << df.Topics()->GetTopic(i)->Title();
-    return titles;
 }
 
 class DataFileTest : public ::testing::Test

@@ -78,8 +78,10 @@ TEST(FlexAges, ReadingRanges)
         {u"30-40", false, {A(30), A(40), rtTo}},
         {u"40-30", false, {A(30), A(40), rtTo}},
         {u"between 30 and about 40", false, {A(30), A(40, 0, 0, fmAbout), rtBetween}},
-        // An end of no length makes a single age but stays in the record.
-        {u"30 years to 0", false, {A(30), A(0), rtSingle}},
+        // An end of no length makes a single age; the reader drops it, as the printed text has none.
+        {u"30 years to 0", false, {A(30), TFlexAge{}, rtSingle}},
+        {u"2 to about", false, {A(2), TFlexAge{}, rtSingle}},
+        {u"2 to age", false, {A(2), TFlexAge{}, rtSingle}},
         {u"30 to 30", false, {A(30), TFlexAge{}, rtSingle}},
         {u"5 to 10 days", false, {A(0, 0, 10), A(5), rtTo}}, // nothing filled from the other end: 5 years
         {u"to 30", false, {TFlexAge{}, A(30), rtTo}},

@@ -98,6 +98,11 @@ TEST(FlexSegments, OneDate)
         {D(0, 12, 25), S(1225, 1225)},
         {D(0, 12, 25, fmBefore), S(1225, 1225)},
         {D(-5, 3, 2), S(302, 302)}, // no year below 1 in the day order
+        // Before the year 1 ends where the year 1 begins, whatever the precision.
+        {D(1, 0, 0, fmBefore), S(0, 1231)},
+        {D(1, 1, 0, fmBefore), S(0, 1231)},
+        {D(1, 1, 1, fmBefore), S(0, 1231)},
+        {D(1, 2, 0, fmBefore), S(10101, 10131)},
     };
     for (const Case &c : cases) {
         std::ostringstream label;
@@ -166,6 +171,9 @@ TEST(FlexSegments, Overlap)
         {"last day touches", R(D(1950, 12, 31)), R(D(1950, 12, 31, fmBefore)), false},
         {"day before", R(D(1950, 12, 30)), R(D(1950, 12, 31, fmBefore)), true},
         {"open start to 1950", R(D(1800, 3, 3)), R(ClearedFlexDate(), D(1950), rtTo), true},
+        {"before the year 1, topic 1950", topic, R(D(1, 0, 0, fmBefore)), false},
+        {"before the year 1, topic in the year 1", R(D(1, 6, 1)), R(D(1, 0, 0, fmBefore)), false},
+        {"before the year 1, topic 44 B.C.", R(D(-44, 3, 15)), R(D(1, 0, 0, fmBefore)), true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(FlexDateRangesOverlap(c.a, c.b), c.overlap) << c.name;

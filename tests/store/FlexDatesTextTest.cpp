@@ -1,6 +1,7 @@
 #include "store/FlexDatesText.h"
 #include "store/FlexDatesAges.h"
 #include "common/FlexPrinters.h"
+#include "common/FlexTexts.h"
 
 #include <QDate>
 #include <QLocale>
@@ -217,6 +218,11 @@ TEST_F(FlexDateText, ReadingRanges)
         {u"5 Jun 1950 to 10", false, {D(1950, 6, 5), D(1950, 6, 10), rtTo}},
         {u"Jun 1950 to Aug", false, {D(1950, 6), D(1950, 8), rtTo}},
         {u"1950 to Aug", false, {D(0, 8), D(1950), rtTo}}, // no month at the start: nothing is filled
+        {u"to 44 B.C.", false, {none, D(-44), rtTo}},
+        // Put in order, the lone day would come first and read as a month once printed.
+        {u"1/-1", true, {}},
+        {u"Jan to 1", true, {}},
+        {u"May 2009 and 2", true, {}},
     };
     for (const Case &c : cases) {
         bool error = !c.error;
@@ -306,6 +312,56 @@ TEST_F(FlexDateText, PrintingRanges)
     EXPECT_EQ(back, (TFlexDateRange{D(1950), D(1955), rtTo}));
 }
 
+TEST_F(FlexDateText, YearsBeforeChristReadAndPrintBack)
+{
+    struct Case {
+        const char16_t *text;
+        TFlexDateRange range;
+        const char *shortText, *longText;
+    };
+    const TFlexDate none = ClearedFlexDate();
+    const Case cases[] = {
+        {u"44 B.C.", {D(-44), none, rtSingle}, "44 B.C.", "44 B.C."},
+        {u"15 Mar 44 BC", {D(-44, 3, 15), none, rtSingle}, "15 Mar 44 B.C.", "15 March 44 B.C."},
+        {u"abt 3 B.C.", {D(-3, 0, 0, fmAbout), none, rtSingle}, "Abt. 3 B.C.", "About 3 B.C."},
+        {u"Mar 5 BCE", {D(-5, 3), none, rtSingle}, "Mar 5 B.C.", "March 5 B.C."},
+        {u"5 15 B.C.", {D(-15, 5), none, rtSingle}, "May 15 B.C.", "May 15 B.C."},
+        {u"20 1950 B.C.", {D(-1950, 0, 20), none, rtSingle}, "20 ??? 1950 B.C.", "20 ??? 1950 B.C."},
+        {u"32768 B.C.", {D(-32768), none, rtSingle}, "32768 B.C.", "32768 B.C."},
+        {u"bet 10 B.C. and 5 B.C.", {D(-10), D(-5), rtBetween}, "Bet. 10 B.C. and 5 B.C.",
+         "Between 10 B.C. and 5 B.C."},
+        {u"Jun to Aug 44 B.C.", {D(-44, 6), D(-44, 8), rtTo}, "Jun 44 B.C. - Aug 44 B.C.",
+         "June 44 B.C. to August 44 B.C."},
+        {u"44 B.C. to 140", {D(-44), D(140), rtTo}, "44 B.C. - 140", "44 B.C. to 140"},
+        {u"bef 1 B.C. or aft 1950", {D(-1, 0, 0, fmBefore), D(1950, 0, 0, fmAfter), rtOr},
+         "Bef. 1 B.C. or Aft. 1950", "Before 1 B.C. or After 1950"},
+    };
+    for (const Case &c : cases) {
+        const std::string label = QString::fromUtf16(c.text).toStdString();
+        bool error = true;
+        TFlexDateRange range = TextToFlexDateRange(c.text, error);
+        ASSERT_FALSE(error) << label;
+        EXPECT_EQ(range, c.range) << label;
+        EXPECT_EQ(FlexDateRangeToText(range, false, false), QString::fromLatin1(c.shortText)) << label;
+        EXPECT_EQ(FlexDateRangeToText(range, true, true), QString::fromLatin1(c.longText)) << label;
+        // What is printed reads back as the same range, in both forms.
+        for (const char *printed : {c.shortText, c.longText}) {
+            TFlexDateRange back = TextToFlexDateRange(QString::fromLatin1(printed), error);
+            EXPECT_FALSE(error) << printed;
+            if (back.RangeType == rtTo && range.RangeType != rtTo && IsContinuousRangeType(range.RangeType))
+                back.RangeType = range.RangeType; // the short form writes every continuous range with " - "
+            EXPECT_EQ(back, range) << printed;
+        }
+    }
+
+    const char16_t *refused[] = {u"B.C.", u"0 B.C.", u"32769 B.C.", u"44 B.C. B.C.", u"Mar B.C.", u"44 B"};
+    for (const char16_t *text : refused) {
+        bool error = false;
+        (void)TextToFlexDateRange(text, error);
+        EXPECT_TRUE(error) << QString::fromUtf16(text).toStdString();
+    }
+}
+
 // A date the long form can print and read back unchanged: the printed "???" and "????" lose what they
 // stand for, and years below 100 read as two-digit years, so those are left out.
 TFlexDate randomPrintableDate(std::mt19937 &rng)
@@ -341,6 +397,51 @@ TEST_F(FlexDateText, LongFormReadsBackAsTheSameRange)
             }
         }
     }
+}
+
+// The property every caller that stores a value as its text relies on: whatever reads without error
+// prints, in the long form, as a text that reads back without error as the same value.
+TEST_F(FlexDateText, WhatReadsPrintsAsTextThatReadsBackTheSame)
+{
+    std::vector<QString> texts;
+    for (const char16_t *t : TrickyTexts)
+        texts.push_back(QString::fromUtf16(t));
+    std::mt19937 rng(44);
+    for (int i = 0; i < 10000; ++i)
+        texts.push_back(randomDateLikeText(rng));
+
+    int readDates = 0, readAges = 0;
+    for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+        SetFlexDateOrder(order);
+        for (const QString &text : texts) {
+            bool error = true;
+            const TFlexDateRange range = TextToFlexDateRange(text, error);
+            if (!error) {
+                ++readDates;
+                for (bool weekday : {false, true}) {
+                    const QString printed = FlexDateRangeToText(range, true, weekday);
+                    bool again = true;
+                    EXPECT_EQ(TextToFlexDateRange(printed, again), range)
+                        << text.toStdString() << " printed as " << printed.toStdString();
+                    EXPECT_FALSE(again) << text.toStdString() << " printed as " << printed.toStdString();
+                }
+            }
+            const TFlexAgeRange ages = TextToFlexAgeRange(text, error);
+            if (!error) {
+                ++readAges;
+                for (bool prefix : {false, true}) {
+                    const QString printed = FlexAgeRangeToText(ages, true, prefix, false);
+                    bool again = true;
+                    EXPECT_EQ(TextToFlexAgeRange(printed, again), ages)
+                        << text.toStdString() << " printed as " << printed.toStdString();
+                    EXPECT_FALSE(again) << text.toStdString() << " printed as " << printed.toStdString();
+                }
+            }
+        }
+    }
+    // The generator is only worth something while a fair share of its texts read.
+    EXPECT_GT(readDates, int(texts.size()) / 10);
+    EXPECT_GT(readAges, int(texts.size()) / 20);
 }
 
 TEST_F(FlexDateText, RandomInputNeverBreaksTheReaders)

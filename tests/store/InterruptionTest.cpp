@@ -1,6 +1,7 @@
 // Compaction, backup and restore each replace a file in several steps. Each step is made to fail in
 // turn; afterwards the project must still open with every one of its topics.
 #include "common/FaultVfs.h"
+#include "common/TestFiles.h"
 
 #include "store/Backup.h"
 #include "store/DataFile.h"
@@ -18,34 +19,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
-
-QStringList topicTitles(const QString &file)
-{
-    TWFDataFile df;
-    df.Open(file);
-    QStringList titles;
-    for (int i = 0; i < df.Topics()->Count(); ++i)
-        titles << df.Topics()->GetTopic(i)->Title();
-    return titles;
-}
-
-struct HookScope {
-    explicit HookScope(TFileStepHook hook) { SetFileStepHook(std::move(hook)); }
-    ~HookScope() { SetFileStepHook({}); }
-};
-
 class InterruptionTest : public ::testing::Test
 {
 protected:
@@ -56,14 +29,9 @@ protected:
     void SetUp() override
     {
         project = dir.filePath("Life.wfst");
+        makeProject(project, 60);
         TWFDataFile df;
         df.Open(project);
-        for (int i = 0; i < 60; ++i) {
-            TWFTopic *topic = df.Topics()->Add(QString("Memory %1").arg(i), nullptr,
-                                               MakeFlexDateRange(MakeFlexDate(1940 + i)), tsNone);
-            ASSERT_TRUE(topic);
-            topic->SetDocument(QByteArray("<wfxml>") + QByteArray::number(i).repeated(3000) + "</wfxml>");
-        }
         // Deleted topics give compaction something to remove.
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(df.Topics()->Delete(df.Topics()->GetTopic(i)));
@@ -72,14 +40,6 @@ protected:
         ASSERT_EQ(titles.size(), 40);
     }
 
-    // Files in the folder besides the expected ones: leftovers of an interrupted step.
-    QStringList strays(const QStringList &expected) const
-    {
-        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &e : expected)
-            names.removeAll(e);
-        return names;
-    }
 };
 
 TEST_F(InterruptionTest, Compaction)
@@ -98,7 +58,7 @@ TEST_F(InterruptionTest, Compaction)
             EXPECT_TRUE(df.IsOpen()); // connected again either way
         }
         ASSERT_EQ(topicTitles(project), titles) << "write " << failAt;
-        ASSERT_TRUE(strays({"Life.wfst"}).isEmpty()) << strays({"Life.wfst"}).join(", ").toStdString();
+        ASSERT_TRUE(strayFiles(dir.path(), {"Life.wfst"}).isEmpty()) << strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString();
         if (!failed)
             break;
     }
@@ -112,7 +72,7 @@ TEST_F(InterruptionTest, Compaction)
     EXPECT_TRUE(df.IsOpen());
     df.Close();
     EXPECT_EQ(topicTitles(project), titles);
-    EXPECT_TRUE(strays({"Life.wfst"}).isEmpty());
+    EXPECT_TRUE(strayFiles(dir.path(), {"Life.wfst"}).isEmpty());
 }
 
 TEST_F(InterruptionTest, BackupAndRestore)
@@ -148,7 +108,7 @@ TEST_F(InterruptionTest, BackupAndRestore)
             EXPECT_THROW(op.run(), EBackupError);
         }
         EXPECT_EQ(topicTitles(project), titles);
-        EXPECT_TRUE(strays(expectedFiles).isEmpty());
+        EXPECT_TRUE(strayFiles(dir.path(), expectedFiles).isEmpty());
 
         int failAt = 1;
         for (;; ++failAt) {
@@ -170,7 +130,7 @@ TEST_F(InterruptionTest, BackupAndRestore)
             if (!failed)
                 break;
             ASSERT_EQ(topicTitles(project), titles) << "write " << failAt;
-            ASSERT_TRUE(strays(expectedFiles).isEmpty());
+            ASSERT_TRUE(strayFiles(dir.path(), expectedFiles).isEmpty());
         }
         EXPECT_GT(failAt, 2);
         writeFile(project, original); // the last round went through

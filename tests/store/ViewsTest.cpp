@@ -1,12 +1,13 @@
 #include "store/Views.h"
 
 #include "common/FlexPrinters.h"
+#include "common/FlexTexts.h"
 #include "store/Categories.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ namespace {
 
 double dayNumber(int y, int m, int d)
 {
-    return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
+    return double(DayZero().daysTo(QDate(y, m, d)));
 }
 
 TFlexDateRange parseRange(const char *text)
@@ -331,6 +332,38 @@ TEST(ViewMatching, DateAndAgeFilters)
     const TFlexDateRange before = view.DateFilter;
     view.ResolveAgeFilter(MakeFlexDate(1800));
     EXPECT_EQ(view.DateFilter, before);
+}
+
+// A filter is stored as its text: every date or age filter the readers accept comes back from the
+// stored view as the same filter.
+TEST(ViewXml, DateAndAgeFiltersComeBackAsStored)
+{
+    std::vector<QString> texts;
+    for (const char16_t *t : TrickyTexts)
+        texts.push_back(QString::fromUtf16(t));
+    std::mt19937 rng(2009);
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back(randomDateLikeText(rng));
+
+    for (const QString &text : texts) {
+        bool error = true;
+        const TFlexDateRange dates = TextToFlexDateRange(text, error);
+        if (!error) {
+            TWFView view, back;
+            view.DateAgeFilter = daDateRange;
+            view.SetDateFilter(dates);
+            TWFViews::XmlToView(TWFViews::ViewToXml(view), back, nullptr);
+            EXPECT_EQ(back.DateFilter, view.DateFilter) << text.toStdString();
+        }
+        const TFlexAgeRange ages = TextToFlexAgeRange(text, error);
+        if (!error) {
+            TWFView view, back;
+            view.DateAgeFilter = daAgeRange;
+            view.SetAgeFilter(ages);
+            TWFViews::XmlToView(TWFViews::ViewToXml(view), back, nullptr);
+            EXPECT_EQ(back.AgeFilter, view.AgeFilter) << text.toStdString();
+        }
+    }
 }
 
 // Since-filters compare calendar days: the whole since-day counts, whatever the time of day.

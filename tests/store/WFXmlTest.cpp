@@ -2,7 +2,7 @@
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Topics.h"
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,10 @@
-#include "store/ZlibStream.h"
+#include "store/ZlibStreams.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,4 +63,28 @@ TEST(ZlibStream, RefusesDamagedTruncatedAndOversizedStreams)
     // A highly compressible stream (a "bomb") stops at the cap, it does not inflate everything first.
     const QByteArray bomb = ZlibDeflate(QByteArray(8 << 20, '\0'));
     EXPECT_EQ(ZlibInflate(bomb, out, 1 << 20), ZlibResult::TooLarge);
+}
+
+// Files are worked through by pulling pieces from a source: however the source cuts its input, both
+// directions give the same stream and the same data back.
+TEST(ZlibStream, SourcesThatHandOutSmallPieces)
+{
+    const QByteArray data = QByteArray(100000, 'y') + Noise(40000, 9);
+    auto trickle = [](const QByteArray &bytes) {
+        return [&bytes, at = qsizetype(0), step = qsizetype(0)](char *buffer, qsizetype size) mutable {
+            const qsizetype n = std::min({bytes.size() - at, size, qsizetype(1 + step++ % 7)});
+            std::memcpy(buffer, bytes.constData() + at, size_t(n));
+            at += n;
+            return n;
+        };
+    };
+    QByteArray packed;
+    ZlibDeflate(trickle(data), [&](const char *p, qsizetype n) { packed.append(p, n); });
+    EXPECT_EQ(packed, ZlibDeflate(data));
+    QByteArray back;
+    ZlibInflate(trickle(packed), 1 << 24, [&](const char *p, qsizetype n) { back.append(p, n); });
+    EXPECT_EQ(back, data);
+    // A source that ends before the stream does is damage, not a short success.
+    const QByteArray half = packed.left(packed.size() / 2);
+    EXPECT_THROW(ZlibInflate(trickle(half), 1 << 24, [](const char *, qsizetype) {}), EWFCompressionError);
 }
