@@ -217,6 +217,8 @@ void TfrmMain::CreateTopicList()
     Topics->setPalette(palette);
 
     TopicsHeader->setSectionsMovable(true);
+    // Every column may be dragged, the title too (a tree view holds its first column in place).
+    TopicsHeader->setFirstSectionMovable(true);
     TopicsHeader->setSectionsClickable(true);
     TopicsHeader->setHighlightSections(false);
     TopicsHeader->setSortIndicatorShown(true);
