@@ -8,6 +8,7 @@
 #include "workspace/app/Resample.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
+#include "workspace/main/TopicList.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -420,9 +421,7 @@ QRadioButton *TfrmFilter::NoFilterRadio(int page) const
 
 void TfrmFilter::UpdatePageCaptions()
 {
-    QIcon mark;
-    if (modImages && !modImages->FilterImage.Images.isEmpty())
-        mark = QIcon(modImages->FilterImage.Images.first());
+    const QIcon mark(FilterMarkImage());
     for (int i = 0; i < Pages->count(); ++i) {
         if (NoFilterRadio(i)->isChecked()) {
             Pages->setTabText(i, FilterPageCaptions[i]);

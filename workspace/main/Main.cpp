@@ -183,8 +183,7 @@ void TfrmMain::CreateTopicList()
 
     TopicsModel = new TTopicListModel(this);
     TopicsModel->SetBlankIcon(BlankIcon);
-    if (modImages && !modImages->FilterImage.Images.isEmpty())
-        TopicsModel->SetFilterMark(modImages->FilterImage.Images.first());
+    TopicsModel->SetFilterMark(FilterMarkImage());
     TopicsProxy = new TTopicListProxy(this);
     TopicsProxy->setSourceModel(TopicsModel);
     TopicsProxy->setDynamicSortFilter(false);
@@ -495,9 +494,7 @@ void TfrmMain::ApplyView(bool PushHistory)
     }
     const bool filtered = V.IsFiltered();
     actViewFilter->setChecked(filtered);
-    actViewFilter->setIcon(filtered && modImages && !modImages->FilterImage.Images.isEmpty()
-                               ? QIcon(modImages->FilterImage.Images.first())
-                               : QIcon());
+    actViewFilter->setIcon(filtered ? QIcon(FilterMarkImage()) : QIcon());
 
     // 3. Filter marks in the header.
     std::array<bool, ViewColumnCount> marks{};

@@ -5,12 +5,14 @@
 #include "store/FlexDatesSegments.h"
 #include "store/TextCompare.h"
 #include "store/Topics.h"
+#include "workspace/app/ModImages.h"
 #include "workspace/controls/Timeline.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QLocale>
 #include <QPainter>
 #include <QToolTip>
@@ -332,6 +334,13 @@ QString BuildQuickFilter(const TWFView &current, const TWFTopic &topic, int colu
         return QStringLiteral("Title begins with \"") + result.TitleFilterText + QLatin1Char('"');
     }
     }
+}
+
+QPixmap FilterMarkImage()
+{
+    if (modImages && !modImages->FilterImage.Images.isEmpty())
+        return modImages->FilterImage.Images.first();
+    return QIcon(QStringLiteral(":/images/filter.svg")).pixmap(QSize(12, 12));
 }
 
 void RemoveCategoryFromView(TWFView &view, const TWFCategory *category)

@@ -103,6 +103,9 @@ std::pair<int, int> ViewTimelineHandles(const TWFView &view, const TFlexDate &bi
 QString BuildQuickFilter(const TWFView &current, const TWFTopic &topic, int column, const TFlexDate &birthdate,
                          TWFView &result);
 
+// The 12 x 12 mark of an active filter (the image module's, or the same picture when there is none).
+QPixmap FilterMarkImage();
+
 // Every occurrence of the category taken out of the view's filter.
 void RemoveCategoryFromView(TWFView &view, const TWFCategory *category);
 

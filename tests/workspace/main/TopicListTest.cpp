@@ -6,6 +6,8 @@
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "common/QtPrinters.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
