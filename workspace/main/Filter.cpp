@@ -153,6 +153,7 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
 
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setIconSize(QSize(12, 12));
     const auto page = [this](const char *name, int index) {
         auto *w = new QWidget(Pages);
         w->setObjectName(QString::fromLatin1(name));

@@ -207,8 +207,6 @@ void TfrmMain::CreateTopicList()
     Topics->setIconSize(QSize(16, 16));
     Topics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Topics->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Horizontal grid lines between rows.
-    Topics->setStyleSheet(QStringLiteral("QTreeView#Topics::item { border-bottom: 1px solid palette(midlight); }"));
     // The selection keeps its colour when the list loses the focus.
     QPalette palette = Topics->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

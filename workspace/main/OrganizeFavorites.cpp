@@ -49,6 +49,8 @@ TfrmOrganizeFavorites::TfrmOrganizeFavorites(QWidget *parent) : QDialog(parent)
     grdDetails->verticalHeader()->hide();
     grdDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdDetails->setColumnWidth(0, 70);
+    grdDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grdDetails->hide();
     auto *detailsLayout = new QVBoxLayout(boxDetails);
     detailsLayout->addWidget(grdDetails);
@@ -112,6 +114,10 @@ void TfrmOrganizeFavorites::AddDetail(const QString &Label, const QString &Value
     ++FRowCount;
     if (grdDetails->rowCount() < FRowCount)
         grdDetails->setRowCount(FRowCount);
+    // The label column is 70 pixels, or wider where a label would otherwise be cut.
+    const int labelWidth = grdDetails->fontMetrics().horizontalAdvance(Label) + 10;
+    if (labelWidth > grdDetails->columnWidth(0))
+        grdDetails->setColumnWidth(0, labelWidth);
     grdDetails->setColumnWidth(1, std::max(0, grdDetails->viewport()->width() - grdDetails->columnWidth(0)));
     grdDetails->setItem(FRowCount - 1, 0, new QTableWidgetItem(Label));
     grdDetails->setItem(FRowCount - 1, 1, new QTableWidgetItem(Value));
@@ -126,6 +132,7 @@ void TfrmOrganizeFavorites::lstViewsClick()
     grdDetails->setVisible(selected);
     grdDetails->clearContents();
     grdDetails->setRowCount(1);
+    grdDetails->setColumnWidth(0, 70);
     FRowCount = 0;
     if (!selected || !DataFile || !DataFile->IsOpen() || ItemID(item) <= LastViewID)
         return;

@@ -520,6 +520,11 @@ TTopicListDelegate::TTopicListDelegate(QObject *parent) : QStyledItemDelegate(pa
 void TTopicListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
+    // Horizontal grid lines between rows.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
     if (index.column() == vcTitle) {
         auto *category = static_cast<TWFCategory *>(index.data(TTopicListModel::CategoryIconRole).value<void *>());
         if (!category)
