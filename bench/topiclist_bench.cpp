@@ -47,10 +47,14 @@ struct Fixture {
     }
 };
 
+// Made on first use and freed before the application object goes.
+std::unique_ptr<Fixture> theFixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!theFixture)
+        theFixture = std::make_unique<Fixture>();
+    return *theFixture;
 }
 
 std::vector<int> shuffled(size_t n, unsigned seed)
@@ -119,8 +123,15 @@ void BM_RefilterTopics_All_100000(benchmark::State &state)
     Fixture &f = fixture();
     setFilter(*f.frm);
     f.frm->ApplyView(false);
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Each pass starts from the whole list shown, so the filter really hides rows.
+        state.PauseTiming();
+        for (int i = 0; i < f.frm->TopicsModel->rowCount(); ++i)
+            f.frm->TopicsModel->Row(i).Shown = true;
+        f.frm->TopicsProxy->Refilter();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(f.frm->RefilterTopics(2));
+    }
     state.counters["visible"] = f.frm->VisibleRowCount();
 }
 BENCHMARK(BM_RefilterTopics_All_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -155,5 +166,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theFixture.reset();
     return 0;
 }

@@ -590,11 +590,16 @@ bool TfrmMain::RefilterTopics(int Scope)
     Progress->show();
     ShowProgress(0, count);
     bool result = false;
+    int changedRows = 0;
     for (int i = 0; i < count; ++i) {
         TTopicNodeData &row = TopicsModel->Row(i);
         if (Scope == 2 || (!inScope.empty() && inScope[size_t(i)])) {
             row.Matched = V.MatchesTopic(row.Topic);
-            row.Shown = row.Matched && V.MatchesTopicDate(row.Topic);
+            const bool shown = row.Matched && V.MatchesTopicDate(row.Topic);
+            if (shown != row.Shown) {
+                row.Shown = shown;
+                ++changedRows;
+            }
             if (!row.Shown)
                 result = true;
         }
@@ -604,7 +609,9 @@ bool TfrmMain::RefilterTopics(int Scope)
             ++UnfinishedCount;
         ShowProgress(i, count - 1);
     }
-    TopicsProxy->Refilter();
+    // The proxy walks every row again, so it is asked only when a row came or went.
+    if (changedRows > 0)
+        TopicsProxy->Refilter(changedRows);
     Progress->hide();
     EndListUpdate();
     UpdateStatusText();
@@ -616,8 +623,12 @@ void TfrmMain::ShowProgress(int Position, int Max)
     const int percent = Max == 0 ? 100 : int(std::lround(double(Position) / double(Max) * 100.0));
     if (percent != Progress->value()) {
         Progress->setValue(percent);
-        if (Progress->isVisible())
+        // Shown at once while the list is busy, but painted at most every 50 ms: a repaint costs
+        // far more than the rows between two percentages.
+        if (Progress->isVisible() && (!FProgressPainted.isValid() || FProgressPainted.elapsed() >= 50)) {
             Progress->repaint();
+            FProgressPainted.start();
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "workspace/app/TopicListOps.h"
 #include "workspace/main/TopicList.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -213,6 +214,7 @@ private:
     bool FHeaderByCode = false;
     // The applied copy lost a category of its filter, so the next ApplyView filters whatever it finds.
     bool FFilterStale = false;
+    QElapsedTimer FProgressPainted;
 };
 
 extern TfrmMain *frmMain;

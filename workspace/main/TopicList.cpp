@@ -178,29 +178,36 @@ int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
 
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view)
 {
-    std::vector<TTopicSortKey> keys;
-    keys.reserve(rows.size());
+    // The keys travel with their row numbers, so comparisons read neighbouring memory.
+    struct Entry {
+        TTopicSortKey Key;
+        int Row;
+    };
     static const QString empty;
-    for (const TTopicNodeData &row : rows) {
-        if (row.Topic) {
-            keys.push_back(MakeTopicSortKey(row.Topic));
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Topic) {
+            entries.push_back({MakeTopicSortKey(rows[i].Topic), int(i)});
         } else {
             TTopicSortKey key;
             key.Title = key.CatTitle = &empty;
-            keys.push_back(key);
+            entries.push_back({key, int(i)});
         }
     }
-    std::vector<int> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
     const TViewColumnArray sortOrder = view.SortOrder;
     if (view.SortDescending)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return CompareTopicKeys(keys[size_t(a)], keys[size_t(b)], sortOrder) > 0;
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            return CompareTopicKeys(a.Key, b.Key, sortOrder) > 0;
         });
     else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return CompareTopicKeys(keys[size_t(a)], keys[size_t(b)], sortOrder) < 0;
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            return CompareTopicKeys(a.Key, b.Key, sortOrder) < 0;
         });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &entry : entries)
+        order.push_back(entry.Row);
     return order;
 }
 

@@ -159,7 +159,15 @@ class TTopicListProxy : public QSortFilterProxyModel
     Q_OBJECT
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
-    void Refilter() { invalidateFilter(); }
+    // Few changed rows are removed and inserted one range at a time; many are cheaper as one new
+    // layout (the selection and the focused row are kept either way).
+    void Refilter(int changedRows = -1)
+    {
+        if (changedRows >= 0 && changedRows <= 64)
+            invalidateFilter();
+        else
+            invalidate();
+    }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
