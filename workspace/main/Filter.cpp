@@ -172,7 +172,6 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     radTitleCustom = radio(QStringLiteral("Only show items whose title :"), "radTitleCustom", pageTitle);
     cbxTitle = new QComboBox(pageTitle);
     cbxTitle->setObjectName(QStringLiteral("cbxTitle"));
-    // The fourth entry is spelt correctly here ("ends with").
     for (const char *text : {"is", "is not", "begins with", "ends with", "contains"})
         cbxTitle->addItem(QString::fromLatin1(text));
     txtTitle = new QLineEdit(pageTitle);
