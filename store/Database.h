@@ -114,6 +114,8 @@ public:
 
     int64_t LastInsertID() const; // rowid of the last successful INSERT on this connection
     int Changes() const;          // rows changed by the last finished statement
+    // The connection itself, for tracing which statements run (tests, diagnostics); null when closed.
+    sqlite3 *Handle() const { return FDb; }
     // Message of the most recent failure (kept until the next failure).
     const QString &LastError() const { return FLastError; }
 

@@ -313,7 +313,9 @@ void TTimeline::AddDates(const TFlexDateRange &dates)
 
 void TTimeline::ChangeDates(const TFlexDateRange &dates, bool remove)
 {
-    ChangeSegments(FlexDateRangeToSegments(dates), remove);
+    // One buffer for every call: counting a whole list must not allocate once per topic.
+    FlexDateRangeToSegments(dates, m_segments);
+    ChangeSegments(m_segments, remove);
 }
 
 void TTimeline::ChangeSegments(const TFlexDateSegments &segments, bool remove)

@@ -176,6 +176,7 @@ private:
     int m_birthYear2 = 0;
 
     std::vector<uint32_t> m_counts;
+    TFlexDateSegments m_segments; // scratch for ChangeDates
     std::vector<bool> m_marks;
     TTimelineLayout m_layout;
     QRect m_handleRect[2];

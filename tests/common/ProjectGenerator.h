@@ -1,0 +1,128 @@
+#pragma once
+// Makes test projects: a subject born in 1950, a few categories with their own order numbers,
+// colours and font styles, and as many topics as asked for, with titles, dates (exact, partial,
+// ranges, undated), categories (some unfiled), statuses and created/modified times spread over the
+// years. The same seed gives the same project. Used by tests, benchmarks and screenshots.
+
+#include "store/Categories.h"
+#include "store/Config.h"
+#include "store/DataFile.h"
+#include "store/Database.h"
+#include "store/Topics.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct TProjectSpec {
+    int Topics = 40;
+    uint32_t Seed = 1;
+    THistoryType HistoryType = htAnotherIndividual;
+    TFlexDate Birthdate = MakeFlexDate(1950, 5, 5);
+    TFlexDate Deathdate = MakeFlexDate(2010, 3, 1);
+    TFlexDate Birthdate2 = MakeFlexDate(1952, 8, 1);
+};
+
+namespace ProjectGenerator {
+inline uint32_t next(uint32_t &state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Creates (replacing) the project file and leaves it open in dataFile, reloaded from the file so every
+// value in memory is the stored one. False when any step failed.
+inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProjectSpec &spec = {})
+{
+    if (!dataFile.CreateNew(fileName))
+        return false;
+    dataFile.Open(fileName);
+    TWFConfig *config = dataFile.Config();
+    config->SetHistoryType(spec.HistoryType);
+    config->KnownAs = QStringLiteral("Ada");
+    config->Birthdate = spec.Birthdate;
+    config->Deathdate = spec.Deathdate;
+    if (spec.HistoryType == htFamily) {
+        config->KnownAs2 = QStringLiteral("Ben");
+        config->Birthdate2 = spec.Birthdate2;
+    }
+    if (!config->Save())
+        return false;
+
+    struct CategorySpec {
+        const char *Title;
+        int Order;
+        TColor Colour;
+        TFontStyles Style;
+    };
+    const CategorySpec categorySpecs[] = {
+        {"Childhood", 1, 0x00800000, fsBold}, // navy
+        {"School", 2, 0x00008000, {}},        // green
+        {"Work", 3, 0x00000080, fsItalic},    // maroon
+        {"Travel", 0, 0x00808000, {}},        // teal; order 0 compares lowest in the list
+    };
+    QList<TWFCategory *> categories;
+    for (const CategorySpec &c : categorySpecs) {
+        TWFCategory *category = dataFile.Categories()->Add(QString::fromLatin1(c.Title));
+        if (!category)
+            return false;
+        category->SetCatOrder(c.Order);
+        category->SetFontColor(c.Colour);
+        category->SetFontStyle(c.Style);
+        categories.append(category);
+    }
+
+    static const char *const words[] = {"Summer", "holidays", "First", "day", "at", "school", "Moving",
+                                        "house",  "Wedding",  "Trip",  "to", "the",   "sea",    "Garden",
+                                        "Letters", "from",    "Grandmother", "New", "job", "Winter"};
+    uint32_t state = spec.Seed;
+    {
+        TWFTransaction transaction(*dataFile.Database());
+        for (int i = 0; i < spec.Topics; ++i) {
+            QStringList title;
+            const int wordCount = 2 + int(next(state) % 3);
+            for (int w = 0; w < wordCount; ++w)
+                title << QString::fromLatin1(words[next(state) % std::size(words)]);
+            const int year = 1950 + int(next(state) % 60);
+            TFlexDateRange range;
+            switch (next(state) % 8) {
+            case 0:
+                break; // undated
+            case 1:
+                range = MakeFlexDateRange(MakeFlexDate(year, 0, 0, fmAbout));
+                break;
+            case 2:
+                range = MakeFlexDateRange(MakeFlexDate(year), MakeFlexDate(year + 1 + int(next(state) % 4)), rtFromTo);
+                break;
+            case 3:
+                range = MakeFlexDateRange(MakeFlexDate(year, 1 + int(next(state) % 12)));
+                break;
+            default:
+                range = MakeFlexDateRange(MakeFlexDate(year, 1 + int(next(state) % 12), 1 + int(next(state) % 28)));
+                break;
+            }
+            NormalizeFlexDateRange(range);
+            const uint32_t pick = next(state) % (uint32_t(categories.size()) + 1);
+            TWFCategory *category = pick < uint32_t(categories.size()) ? categories[int(pick)] : nullptr;
+            const TTopicStatus status = TTopicStatus(next(state) % 4);
+            if (!dataFile.Topics()->Add(title.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i + 1), category,
+                                        range, status))
+                return false;
+        }
+        // Created and modified times spread over two years before a fixed day, at varied times of day.
+        const double base = DateTimeToDays(QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+        if (!dataFile.Database()->Execute(
+                QStringLiteral("UPDATE Topics SET Created = ? - (ID * 7919 % 700) - (ID % 24) / 24.0, "
+                               "Modified = ? - (ID * 104729 % 300) - (ID % 13) / 26.0"),
+                {base, base}))
+            return false;
+        if (!transaction.Commit())
+            return false;
+    }
+    dataFile.Close();
+    dataFile.Open(fileName);
+    return dataFile.IsOpen();
+}
+} // namespace ProjectGenerator

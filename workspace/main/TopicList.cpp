@@ -1,0 +1,576 @@
+#include "workspace/main/TopicList.h"
+
+#include "store/Categories.h"
+#include "store/Database.h"
+#include "store/FlexDatesSegments.h"
+#include "store/TextCompare.h"
+#include "store/Topics.h"
+#include "workspace/app/ModImages.h"
+#include "workspace/controls/Timeline.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFont>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QLocale>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+const std::array<TTopicColumnDef, ViewColumnCount> TopicColumns{{
+    {"Title", Qt::AlignLeft, 240, 16, 0xFFFF},
+    {"Date", Qt::AlignRight, 120, 16, 0xFFFF},
+    {"Age", Qt::AlignRight, 100, 16, 0xFFFF},
+    {"Category", Qt::AlignLeft, 70, 70, 0xFFFF},
+    {"Modified", Qt::AlignLeft, 150, 70, 0xFFFF},
+    {"Created", Qt::AlignLeft, 150, 70, 0xFFFF},
+    {"", Qt::AlignRight, 26, 18, 32},
+}};
+
+int ClampColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= ViewColumnCount)
+        return width;
+    return std::clamp(width, TopicColumns[size_t(column)].MinWidth, TopicColumns[size_t(column)].MaxWidth);
+}
+
+namespace {
+const QString &unfiledText()
+{
+    static const QString text = QString::fromLatin1(TopicListTexts::Unfiled);
+    return text;
+}
+
+// Two stored times closer than this are the same moment.
+constexpr double OneMillisecond = 1.0 / 86400000.0;
+
+int compareTimes(double a, double b)
+{
+    if (std::fabs(a - b) < OneMillisecond)
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+template <typename T>
+int sign(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+QDate dateOfDays(double days)
+{
+    const QDateTime dt = DaysToDateTime(days);
+    return dt.isValid() ? dt.date() : QDate();
+}
+} // namespace
+
+QString TopicTimeText(double days)
+{
+    const QDateTime dt = DaysToDateTime(days);
+    if (!dt.isValid())
+        return {};
+    const QLocale locale;
+    QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+    if (dt.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(dt.time(), QLocale::ShortFormat);
+    return text;
+}
+
+QString TopicAgeText(const TFlexDateRange &range, const TTopicAgeContext &age)
+{
+    if (age.HistoryType == htFamily)
+        return QStringLiteral("H: ") +
+               FlexAgeRangeToText(DateRangeToAgeRange(range, age.Birthdate), false, false, true) +
+               QStringLiteral("; W: ") +
+               FlexAgeRangeToText(DateRangeToAgeRange(range, age.Birthdate2), false, false, true);
+    return FlexAgeRangeToText(DateRangeToAgeRange(range, age.Birthdate), false, false, false);
+}
+
+QString TopicCellText(const TWFTopic *topic, int column, const TTopicAgeContext &age)
+{
+    if (!topic)
+        return {};
+    switch (column) {
+    case vcTitle:
+        return topic->Title();
+    case vcDate:
+        return FlexDateRangeToText(topic->DateRange(), false, false);
+    case vcAge:
+        return TopicAgeText(topic->DateRange(), age);
+    case vcCategory:
+        return topic->Category() ? topic->Category()->Title() : unfiledText();
+    case vcModified:
+        return TopicTimeText(topic->Modified());
+    case vcCreated:
+        return TopicTimeText(topic->Created());
+    default:
+        return {};
+    }
+}
+
+TTopicSortKey MakeTopicSortKey(const TWFTopic *topic)
+{
+    TTopicSortKey key;
+    key.Title = &topic->Title();
+    FlexDateRangeToKeys(topic->DateRange(), key.DateStart, key.DateEnd, key.DateType);
+    if (const TWFCategory *category = topic->Category()) {
+        key.CatOrder = category->CatOrder();
+        key.CatTitle = &category->Title();
+    } else {
+        // Unfiled rows come after every category, whatever the order numbers.
+        key.CatOrder = int64_t(INT_MAX) + 1;
+        key.CatTitle = &unfiledText();
+    }
+    key.Modified = topic->Modified();
+    key.Created = topic->Created();
+    key.Status = uint8_t(topic->Status());
+    return key;
+}
+
+int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TViewColumnArray &order)
+{
+    for (TViewColumn column : order) {
+        int result = 0;
+        switch (column) {
+        case vcTitle:
+            result = CompareText(*a.Title, *b.Title);
+            break;
+        case vcDate:
+        case vcAge:
+            result = sign(a.DateStart, b.DateStart);
+            if (result == 0)
+                result = sign(a.DateEnd, b.DateEnd);
+            if (result == 0)
+                result = sign(a.DateType, b.DateType);
+            break;
+        case vcCategory:
+            result = sign(a.CatOrder, b.CatOrder);
+            if (result == 0)
+                result = CompareText(*a.CatTitle, *b.CatTitle);
+            break;
+        case vcModified:
+            result = compareTimes(a.Modified, b.Modified);
+            break;
+        case vcCreated:
+            result = compareTimes(a.Created, b.Created);
+            break;
+        case vcStatus:
+            result = sign(a.Status, b.Status);
+            break;
+        default:
+            break; // not a column: skipped
+        }
+        if (result != 0)
+            return result < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
+{
+    return CompareTopicKeys(MakeTopicSortKey(a), MakeTopicSortKey(b), view.SortOrder);
+}
+
+std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view)
+{
+    // The keys travel with their row numbers, so comparisons read neighbouring memory.
+    struct Entry {
+        TTopicSortKey Key;
+        int Row;
+    };
+    static const QString empty;
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Topic) {
+            entries.push_back({MakeTopicSortKey(rows[i].Topic), int(i)});
+        } else {
+            TTopicSortKey key;
+            key.Title = key.CatTitle = &empty;
+            entries.push_back({key, int(i)});
+        }
+    }
+    const TViewColumnArray sortOrder = view.SortOrder;
+    if (view.SortDescending)
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            return CompareTopicKeys(a.Key, b.Key, sortOrder) > 0;
+        });
+    else
+        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+            return CompareTopicKeys(a.Key, b.Key, sortOrder) < 0;
+        });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &entry : entries)
+        order.push_back(entry.Row);
+    return order;
+}
+
+bool SortViewByColumn(TWFView &view, int column)
+{
+    if (column < 0 || column >= ViewColumnCount)
+        return false;
+    if (view.SortOrder[0] == column) {
+        view.SortDescending = !view.SortDescending;
+        return true;
+    }
+    view.SortDescending = false;
+    int former = ViewColumnCount - 1; // a column missing from the order pushes out the last key
+    for (int i = 1; i < ViewColumnCount; ++i)
+        if (view.SortOrder[size_t(i)] == column) {
+            former = i;
+            break;
+        }
+    for (int i = former; i >= 1; --i)
+        view.SortOrder[size_t(i)] = view.SortOrder[size_t(i - 1)];
+    view.SortOrder[0] = TViewColumn(column);
+    return true;
+}
+
+bool ViewSortChanged(const TWFView &view, const TWFView *applied)
+{
+    return !applied || view.SortOrder != applied->SortOrder || view.SortDescending != applied->SortDescending;
+}
+
+bool ViewFilterChanged(const TWFView &view, const TWFView *applied)
+{
+    if (!applied)
+        return true;
+    const TWFView &a = *applied;
+    if (view.TitleFilter != a.TitleFilter || view.TitleFilterText != a.TitleFilterText ||
+        view.DateAgeFilter != a.DateAgeFilter || CompareFlexDateRanges(view.DateFilter, a.DateFilter) != 0 ||
+        CompareFlexAgeRanges(view.AgeFilter, a.AgeFilter) != 0 || view.StatusFilter != a.StatusFilter ||
+        view.ModifiedSince != a.ModifiedSince || view.CreatedSince != a.CreatedSince ||
+        view.FilterCategoryCount() != a.FilterCategoryCount())
+        return true;
+    if (view.StatusShown != a.StatusShown)
+        return true;
+    return view.FilterCategories != a.FilterCategories;
+}
+
+QString TopicStatusText(int rows, int visibleRows, bool filtered)
+{
+    QString text = QString::number(rows) + QStringLiteral(" topic");
+    if (rows != 1)
+        text += QLatin1Char('s');
+    if (filtered)
+        text += QStringLiteral(" (") + QString::number(visibleRows) + QStringLiteral(" showing)");
+    return text;
+}
+
+void TimelineHandlesToFilter(int lower, int upper, int minYear, int maxYear, TDateAgeFilter &kind,
+                             TFlexDateRange &range)
+{
+    ClearFlexDateRange(range);
+    const auto within = [&](int year) { return year >= minYear && year <= maxYear; };
+    if (!within(lower) && !within(upper)) {
+        kind = daNone;
+        return;
+    }
+    kind = daDateRange;
+    if (lower < minYear && within(upper))
+        range = MakeFlexDateRange(MakeFlexDate(upper + 1, 0, 0, fmBefore));
+    else if (within(lower) && upper > maxYear)
+        range = MakeFlexDateRange(MakeFlexDate(lower - 1, 0, 0, fmAfter));
+    else
+        range = MakeFlexDateRange(MakeFlexDate(lower), MakeFlexDate(upper), rtThrough);
+}
+
+std::pair<int, int> ViewTimelineHandles(const TWFView &view, const TFlexDate &birthdate)
+{
+    switch (view.DateAgeFilter) {
+    case daUndated:
+        return {0, 0};
+    case daDateRange:
+    case daAgeRange: {
+        TWFView resolved;
+        view.CopyTo(&resolved);
+        resolved.ResolveAgeFilter(birthdate);
+        const TFlexDateSegments segments = FlexDateRangeToSegments(resolved.DateFilter);
+        if (segments.empty())
+            return {0, TimelineLastYear};
+        return {int(segments.front().FromDay / 10000), int(segments.front().ToDay / 10000)};
+    }
+    default:
+        return {0, TimelineLastYear};
+    }
+}
+
+QString BuildQuickFilter(const TWFView &current, const TWFTopic &topic, int column, const TFlexDate &birthdate,
+                         TWFView &result)
+{
+    current.CopyTo(&result);
+    const QLocale locale;
+    switch (column) {
+    case vcDate:
+        result.DateAgeFilter = daDateRange;
+        result.SetDateFilter(topic.DateRange());
+        return QStringLiteral("Date = ") + FlexDateRangeToText(topic.DateRange(), false, false);
+    case vcAge:
+        result.DateAgeFilter = daAgeRange;
+        result.SetAgeFilter(DateRangeToAgeRange(topic.DateRange(), birthdate));
+        return QStringLiteral("Age = ") + FlexAgeRangeToText(result.AgeFilter, false, false, false);
+    case vcCategory:
+        result.ClearCategories();
+        result.AddCategory(topic.Category());
+        return QStringLiteral("Category = ") + (topic.Category() ? topic.Category()->Title() : unfiledText());
+    case vcModified:
+    case vcCreated: {
+        const bool modified = column == vcModified;
+        const QDate day = dateOfDays(modified ? topic.Modified() : topic.Created());
+        const double since = DateTimeToDays(QDateTime(day, QTime(0, 0)));
+        (modified ? result.ModifiedSince : result.CreatedSince) = since;
+        return (modified ? QStringLiteral("Modified since ") : QStringLiteral("Created since ")) +
+               locale.toString(day, QLocale::ShortFormat);
+    }
+    case vcStatus:
+        result.SetStatusFilter(true);
+        result.StatusShown.fill(false);
+        result.SetStatusShown(topic.Status(), true);
+        return QStringLiteral("Status = ") + TopicStatusNames[topic.Status()];
+    default: {
+        const QString &title = topic.Title();
+        const qsizetype blank = title.indexOf(QLatin1Char(' '));
+        result.TitleFilter = tfBeginsWith;
+        result.TitleFilterText = blank < 0 ? title : title.left(blank);
+        return QStringLiteral("Title begins with \"") + result.TitleFilterText + QLatin1Char('"');
+    }
+    }
+}
+
+QPixmap FilterMarkImage()
+{
+    if (modImages && !modImages->FilterImage.Images.isEmpty())
+        return modImages->FilterImage.Images.first();
+    return QIcon(QStringLiteral(":/images/filter.svg")).pixmap(QSize(12, 12));
+}
+
+void RemoveCategoryFromView(TWFView &view, const TWFCategory *category)
+{
+    if (category)
+        view.FilterCategories.removeAll(const_cast<TWFCategory *>(category));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TTopicListModel
+
+TTopicListModel::TTopicListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int TTopicListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int TTopicListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ViewColumnCount; }
+
+QVariant TTopicListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(FRows.size()) || index.column() >= ViewColumnCount)
+        return {};
+    const TWFTopic *topic = FRows[size_t(index.row())].Topic;
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return TopicCellText(topic, column, FAge);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(TopicColumns[size_t(column)].Alignment | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (column == vcTitle && !FBlank.isNull())
+            return FBlank;
+        return {};
+    case Qt::FontRole:
+        if (topic && topic->Category()) {
+            const TFontStyles style = topic->Category()->FontStyle();
+            QFont font = QApplication::font();
+            font.setBold(style.testFlag(fsBold));
+            font.setItalic(style.testFlag(fsItalic));
+            font.setUnderline(style.testFlag(fsUnderline));
+            font.setStrikeOut(style.testFlag(fsStrikeOut));
+            return font;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        // Selected rows are drawn in the highlight's text colour by the style whatever this says.
+        if (topic && topic->Category())
+            return TColorToQColor(topic->Category()->FontColor());
+        if (topic && column == vcCategory)
+            return QApplication::palette().color(QPalette::Dark);
+        return {};
+    case Qt::BackgroundRole:
+        if (column == FSortColumn)
+            return QColor(0xF7, 0xF7, 0xF7);
+        return {};
+    case TopicRole:
+        return QVariant::fromValue(static_cast<void *>(const_cast<TWFTopic *>(topic)));
+    case CategoryIconRole:
+        if (column == vcTitle && topic && topic->Category())
+            return QVariant::fromValue(static_cast<void *>(topic->Category()));
+        return {};
+    case StatusRole:
+        if (column == vcStatus && topic)
+            return int(topic->Status());
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TTopicListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ViewColumnCount)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromLatin1(TopicColumns[size_t(section)].Caption);
+    case Qt::DecorationRole:
+        if (FMarks[size_t(section)] && !FMark.isNull())
+            return FMark;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(TopicColumns[size_t(section)].Alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+void TTopicListModel::SetRows(std::vector<TTopicNodeData> rows)
+{
+    beginResetModel();
+    FRows = std::move(rows);
+    endResetModel();
+}
+
+void TTopicListModel::Clear() { SetRows({}); }
+
+int TTopicListModel::AddRow(TWFTopic *topic)
+{
+    const int row = int(FRows.size());
+    beginInsertRows({}, row, row);
+    FRows.push_back({topic, false, true});
+    endInsertRows();
+    return row;
+}
+
+void TTopicListModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= int(FRows.size()))
+        return;
+    beginRemoveRows({}, row, row);
+    FRows.erase(FRows.begin() + row);
+    endRemoveRows();
+}
+
+int TTopicListModel::RowOf(const TWFTopic *topic) const
+{
+    for (size_t i = 0; i < FRows.size(); ++i)
+        if (FRows[i].Topic == topic)
+            return int(i);
+    return -1;
+}
+
+void TTopicListModel::Reorder(const std::vector<int> &order)
+{
+    if (order.size() != FRows.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<TTopicNodeData> rows;
+    rows.reserve(FRows.size());
+    std::vector<int> newRowOf(FRows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        rows.push_back(FRows[size_t(order[i])]);
+        newRowOf[size_t(order[i])] = int(i);
+    }
+    FRows = std::move(rows);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(index.isValid() ? createIndex(newRowOf[size_t(index.row())], index.column()) : QModelIndex());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TTopicListModel::SetSortColumn(int column)
+{
+    if (column == FSortColumn)
+        return;
+    FSortColumn = column;
+    if (!FRows.empty())
+        emit dataChanged(index(0, 0), index(int(FRows.size()) - 1, ViewColumnCount - 1), {Qt::BackgroundRole});
+}
+
+void TTopicListModel::SetFilterMarks(const std::array<bool, ViewColumnCount> &marks)
+{
+    if (marks == FMarks)
+        return;
+    FMarks = marks;
+    emit headerDataChanged(Qt::Horizontal, 0, ViewColumnCount - 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+bool TTopicListProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+{
+    const auto *model = static_cast<const TTopicListModel *>(sourceModel());
+    return sourceRow < int(model->Rows().size()) && model->Rows()[size_t(sourceRow)].Shown;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TTopicListDelegate::TTopicListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void TTopicListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    // Horizontal grid lines between rows.
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+    if (index.column() == vcTitle) {
+        auto *category = static_cast<TWFCategory *>(index.data(TTopicListModel::CategoryIconRole).value<void *>());
+        if (!category)
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect cell = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+        category->DrawIcon(painter, cell.left(), option.rect.top());
+    } else if (index.column() == vcStatus) {
+        const QVariant status = index.data(TTopicListModel::StatusRole);
+        if (!status.isValid())
+            return;
+        const int image = status.toInt();
+        if (image < 0 || image >= FStatusIcons.size())
+            return;
+        const QPixmap &icon = FStatusIcons[image];
+        const int x = option.rect.left() + (option.rect.width() - icon.width()) / 2;
+        painter->drawPixmap(x, option.rect.top() + 1, icon);
+    }
+}
+
+bool TTopicListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // Only a text the column cuts is worth a tool tip.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    if (text.isEmpty() || opt.fontMetrics.horizontalAdvance(text) <= textRect.width() - 6) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view);
+    return true;
+}
