@@ -22,7 +22,7 @@ uint16_t readBE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 // Exactly size bytes at offset, or false.
 bool readAt(QIODevice *device, int64_t offset, char *data, int64_t size)
 {
-    if (!device || offset < 0 || size < 0 || !device->seek(offset))
+    if (!device || offset < 0 || size < 0 || offset > device->size() - size || !device->seek(offset))
         return false;
     int64_t done = 0;
     while (done < size) {
