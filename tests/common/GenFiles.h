@@ -281,6 +281,7 @@ struct TwgcDatabase {
     std::vector<Row> Children;  // ChildID, FamilyID
     std::vector<Row> Events;    // EventID, EventType, OwnerType, OwnerID, PlaceID, Date, Details, Note
     bool WithChildTable = true;
+    int PageSize = 0; // 0: SQLite's default; small pages make small files (fuzzing seeds)
     // Extra statements run after the tables are filled (views, triggers, damage).
     std::vector<std::string> Extra;
 
@@ -341,6 +342,8 @@ struct TwgcDatabase {
             throw std::runtime_error("cannot create " + path.toStdString());
         sqlite3_create_collation_v2(db, "TWNOCASE", SQLITE_UTF16LE, nullptr, CompareTWNOCASE, nullptr);
         try {
+            if (PageSize)
+                exec(db, "PRAGMA page_size=" + std::to_string(PageSize));
             exec(db, "BEGIN");
             exec(db, "CREATE TABLE PlaceTable(PlaceID INTEGER PRIMARY KEY, PlaceType INT, Name TEXT COLLATE TWNOCASE, "
                      "Abbrev TEXT, Normalized TEXT, Latitude INT, Longitude INT, LatLongExact INT, MasterID INT, "
@@ -376,6 +379,8 @@ struct TwgcDatabase {
                 exec(db, sql);
             exec(db, "COMMIT");
             exec(db, "ANALYZE");
+            if (PageSize)
+                exec(db, "VACUUM");
         } catch (...) {
             sqlite3_close_v2(db);
             throw;
