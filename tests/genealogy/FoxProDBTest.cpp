@@ -148,6 +148,8 @@ TEST(FoxProDB, DamagedTablesGiveEmptyValuesNeverMore)
     };
     const std::vector<Case> cases{
         {"header size below 32", [](QByteArray &d, QByteArray &) { putLE16(d, 8, 16); }, -1, 0, nullptr},
+        {"descriptors beyond the header size", [](QByteArray &d, QByteArray &) { putLE16(d, 8, 64 + 31); }, -1, 1,
+         nullptr},
         {"descriptors beyond the file",
          [](QByteArray &d, QByteArray &) {
              putLE16(d, 8, 32 + 32 * 2000);
