@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -182,6 +182,15 @@ QString generate(const QString &file)
     return file;
 }
 
+// The processor time of this process: on a shared machine it varies far less than the time on the
+// clock, and the readers use one thread.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct Fastest {
     std::map<std::string, double> Seconds;
     void note(const std::string &name, double seconds)
@@ -199,9 +208,9 @@ void read(benchmark::State &state, const QString &file, TGenReaderClass readerCl
     for (auto _ : state) {
         TGenDatabase db;
         db.OnError = [&](TGenDatabase *, const QString &text) { message = text; };
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuSeconds();
         const bool ok = db.Open(file, readerClass);
-        gFastest.note(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        gFastest.note(name, cpuSeconds() - start);
         if (!ok && message.isEmpty())
             message = QStringLiteral("the file could not be read");
         individuals = db.Individuals.Count();
@@ -228,8 +237,13 @@ int main(int argc, char **argv)
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--generate=", 11) == 0) {
-            generate(QString::fromLocal8Bit(argv[i] + 11));
-            return 0;
+            try {
+                generate(QString::fromLocal8Bit(argv[i] + 11));
+                return 0;
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return 1;
+            }
         }
         if (i > 0 && argv[i][0] != '-' && named.isEmpty())
             named = QString::fromLocal8Bit(argv[i]);
@@ -267,7 +281,8 @@ int main(int argc, char **argv)
         const double yardstick = gFastest.Seconds["gedcom"];
         for (const char *name : {"file set", "database"})
             if (gFastest.Seconds.count(name))
-                std::printf("%s read / GEDCOM read: %.2f (fastest of each)\n", name, gFastest.Seconds[name] / yardstick);
+                std::printf("%s read / GEDCOM read: %.2f (processor time, fastest of each)\n", name,
+                            gFastest.Seconds[name] / yardstick);
     }
     return 0;
 }

@@ -19,10 +19,10 @@ uint16_t readLE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t readBE32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
 uint16_t readBE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
 
-// Exactly size bytes at offset, or false.
-bool readAt(QIODevice *device, int64_t offset, char *data, int64_t size)
+// Exactly size bytes at offset of a device holding deviceSize bytes, or false.
+bool readAt(QIODevice *device, int64_t deviceSize, int64_t offset, char *data, int64_t size)
 {
-    if (!device || offset < 0 || size < 0 || offset > device->size() - size || !device->seek(offset))
+    if (!device || offset < 0 || size < 0 || offset > deviceSize - size || !device->seek(offset))
         return false;
     int64_t done = 0;
     while (done < size) {
@@ -50,17 +50,18 @@ QByteArrayView fieldText(QByteArrayView bytes)
 
 // An optional sign and the digits after it, as far as they go; saturates at the 64-bit limits.
 // wholeText is set when nothing else follows and at least one digit was read.
-int64_t leadingNumber(QStringView text, bool &wholeText)
+// (Read from the field's bytes: its digits and signs are the same in every 8-bit code page.)
+int64_t leadingNumber(QByteArrayView text, bool &wholeText)
 {
     qsizetype i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     const qsizetype digitsFrom = i;
     int64_t value = 0;
     constexpr int64_t cap = std::numeric_limits<int64_t>::max() / 10 - 10;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = value >= cap ? cap : value * 10 + (text[i].unicode() - u'0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value >= cap ? cap : value * 10 + (text[i] - '0');
     wholeText = i > digitsFrom && i == text.size();
     return negative ? -value : value;
 }
@@ -125,7 +126,10 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
 {
     FTable = std::move(table);
     FMemo = std::move(memo);
-    if (!readAt(FTable.get(), 0, reinterpret_cast<char *>(Header.data()), 32))
+    // Asking a file for its size costs a system call: once is enough for a file only read.
+    FTableSize = FTable->size();
+    FMemoSize = FMemo ? FMemo->size() : 0;
+    if (!readAt(FTable.get(), FTableSize, 0, reinterpret_cast<char *>(Header.data()), 32))
         throw EWFError(QStringLiteral("Stream read error: %1").arg(QDir::toNativeSeparators(FileName)));
 
     const uint32_t claimedRecords = readLE32(&Header[4]);
@@ -139,7 +143,7 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
     bool readable = true;
     for (int i = 0; i < claimedFields; ++i) {
         uint8_t raw[32] = {};
-        if (readable && !readAt(FTable.get(), 32 + 32 * int64_t(i), reinterpret_cast<char *>(raw), 32)) {
+        if (readable && !readAt(FTable.get(), FTableSize, 32 + 32 * int64_t(i), reinterpret_cast<char *>(raw), 32)) {
             readable = false; // this one and the rest lie beyond the file: all zero
             std::memset(raw, 0, sizeof raw);
         }
@@ -164,13 +168,12 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
     }
 
     // Never more records than the file holds after its header.
-    const int64_t fileSize = FTable->size();
-    const int64_t available = std::max<int64_t>(0, fileSize - FHeaderSize);
+    const int64_t available = std::max<int64_t>(0, FTableSize - FHeaderSize);
     const int64_t fitting = RecordSize == 0 ? 0 : available / RecordSize;
     RecordCount = int32_t(std::min<int64_t>({int64_t(claimedRecords), fitting, std::numeric_limits<int32_t>::max()}));
 
     if (FMemo) {
-        if (!readAt(FMemo.get(), 0, reinterpret_cast<char *>(MemoHeader.data()), 512))
+        if (!readAt(FMemo.get(), FMemoSize, 0, reinterpret_cast<char *>(MemoHeader.data()), 512))
             MemoHeader.fill(0);
         const uint32_t nextFree = readBE32(&MemoHeader[0]);
         const uint16_t size = readBE16(&MemoHeader[6]);
@@ -199,9 +202,19 @@ bool TFoxProDatabase::loadRecord()
     if (FRecordNo == RecNo)
         return !FRecord.isEmpty();
     FRecordNo = RecNo;
-    FRecord.resize(RecordSize);
-    if (!readAt(FTable.get(), int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize, FRecord.data(), RecordSize))
-        FRecord.clear();
+    FRecord.clear();
+    const int64_t offset = int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize;
+    if (offset < FChunkStart || offset + RecordSize > FChunkStart + FChunk.size()) {
+        // Records are read in order: the next ones come with this one, in one read of the file.
+        const int64_t size = std::min<int64_t>(std::max<int64_t>(ChunkBytes, RecordSize), FTableSize - offset);
+        FChunk.resize(qsizetype(std::max<int64_t>(size, 0)));
+        FChunkStart = offset;
+        if (size < RecordSize || !readAt(FTable.get(), FTableSize, offset, FChunk.data(), size)) {
+            FChunk.clear();
+            return false;
+        }
+    }
+    FRecord = FChunk.mid(qsizetype(offset - FChunkStart), RecordSize);
     return !FRecord.isEmpty();
 }
 
@@ -240,7 +253,8 @@ QByteArray TFoxProDatabase::fieldBytes(int field)
     }
     // A field that reaches past its record reads what lies there in the file, as the descriptor says.
     QByteArray bytes(f.Length, Qt::Uninitialized);
-    if (!readAt(FTable.get(), int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize + f.Offset, bytes.data(), f.Length))
+    if (!readAt(FTable.get(), FTableSize, int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize + f.Offset, bytes.data(),
+                f.Length))
         return {};
     return bytes;
 }
@@ -254,14 +268,16 @@ QString TFoxProDatabase::AsString(int field)
 int32_t TFoxProDatabase::AsInteger(int field)
 {
     bool whole = false;
-    const int64_t value = leadingNumber(AsString(field), whole);
+    const QByteArray bytes = fieldBytes(field);
+    const int64_t value = leadingNumber(fieldText(bytes), whole);
     return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 QString TFoxProDatabase::MemoAsString(int field)
 {
     bool whole = false;
-    const int64_t block = leadingNumber(AsString(field), whole);
+    const QByteArray bytes = fieldBytes(field);
+    const int64_t block = leadingNumber(fieldText(bytes), whole);
     QString text;
     if (whole)
         ReadMemo(block, text);
@@ -274,17 +290,17 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     const uint16_t size = blockSize();
     if (block <= 0 || !FMemo || size == 0)
         return;
-    const int64_t memoSize = FMemo->size();
+    const int64_t memoSize = FMemoSize;
     if (block > memoSize / size)
         return; // beyond the file (and block * size stays far from overflowing)
     const int64_t offset = block * size;
     uint8_t head[8];
-    if (offset > memoSize - 8 || !readAt(FMemo.get(), offset, reinterpret_cast<char *>(head), 8))
+    if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
         return;
     // The length is a claim: never more than the memo file holds after it.
     const int64_t length = std::min<int64_t>(readBE32(head + 4), memoSize - offset - 8);
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    if (!readAt(FMemo.get(), offset + 8, bytes.data(), length))
+    if (!readAt(FMemo.get(), memoSize, offset + 8, bytes.data(), length))
         return;
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         bytes.truncate(nul);

@@ -81,8 +81,13 @@ private:
 
     std::unique_ptr<QIODevice> FTable;
     std::unique_ptr<QIODevice> FMemo;
+    int64_t FTableSize = 0, FMemoSize = 0;
     uint16_t FHeaderSize = 0;
     // The current record, read whole on first use: one read per record instead of one per value.
     QByteArray FRecord;
     int32_t FRecordNo = -1;
+    // The stretch of the table the current record was cut from.
+    static constexpr int64_t ChunkBytes = 64 * 1024;
+    QByteArray FChunk;
+    int64_t FChunkStart = 0;
 };
