@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TGenDatabase db;
     db.OnError = [](TGenDatabase *, const QString &) {};
     TTindlewick4Reader reader(&db);
-    reader.Limits.MaxRowsPerTable = 20000;
-    reader.Limits.MaxStepsBetweenRows = 5'000'000;
+    // Caps far below the program's, so that an input that reaches one costs little of the fuzzer's time.
+    reader.Limits.MaxRowsPerTable = 2000;
+    reader.Limits.MaxStepsBetweenRows = 1'000'000;
     reader.Limits.MaxValueBytes = 1 << 20;
     (void)reader.Read(path);
     db.Cleanup();
