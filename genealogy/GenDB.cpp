@@ -1,6 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "genealogy/GedcomReader.h"
+#include "genealogy/TindlewickReader.h"
 #include "store/TextCompare.h"
 
 #include <zlib.h>
@@ -642,6 +643,7 @@ TGenReaderList &GenReaders()
     if (!registered) {
         registered = true;
         RegisterGedcomReader();
+        RegisterTindlewickReader();
     }
     return list;
 }

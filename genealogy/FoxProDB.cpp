@@ -1,0 +1,310 @@
+#include "genealogy/FoxProDB.h"
+
+#include "genealogy/Gedcom551Charset.h"
+#include "store/Errors.h"
+#include "store/TextCompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+uint32_t readLE32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t readLE16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t readBE32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+uint16_t readBE16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// Exactly size bytes at offset of a device holding deviceSize bytes, or false.
+bool readAt(QIODevice *device, int64_t deviceSize, int64_t offset, char *data, int64_t size)
+{
+    if (!device || offset < 0 || size < 0 || offset > deviceSize - size || !device->seek(offset))
+        return false;
+    int64_t done = 0;
+    while (done < size) {
+        const qint64 n = device->read(data + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool isBlankOrControl(char c) { return uint8_t(c) <= 0x20; }
+
+// Up to the first NUL, trimmed of blanks and control characters at both ends.
+QByteArrayView fieldText(QByteArrayView bytes)
+{
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        bytes = bytes.first(nul);
+    while (!bytes.isEmpty() && isBlankOrControl(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isBlankOrControl(bytes.back()))
+        bytes.chop(1);
+    return bytes;
+}
+
+// An optional sign and the digits after it, as far as they go; saturates at the 64-bit limits.
+// wholeText is set when nothing else follows and at least one digit was read.
+// (Read from the field's bytes: its digits and signs are the same in every 8-bit code page.)
+int64_t leadingNumber(QByteArrayView text, bool &wholeText)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    const qsizetype digitsFrom = i;
+    int64_t value = 0;
+    constexpr int64_t cap = std::numeric_limits<int64_t>::max() / 10 - 10;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value >= cap ? cap : value * 10 + (text[i] - '0');
+    wholeText = i > digitsFrom && i == text.size();
+    return negative ? -value : value;
+}
+
+} // namespace
+
+uint32_t SwapLong(uint32_t value)
+{
+    return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
+}
+
+uint16_t SwapWord(uint16_t value) { return uint16_t((value >> 8) | (value << 8)); }
+
+QString FoxProFindFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir dir = info.dir();
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return CompareStr(a, b) < 0; });
+    const QString wanted = info.fileName();
+    for (const QString &name : names)
+        if (SameText(name, wanted))
+            return dir.filePath(name);
+    return path;
+}
+
+TFoxProDatabase::TFoxProDatabase(const QString &fileName) : FileName(fileName)
+{
+    const QString tablePath = FoxProFindFile(fileName);
+    if (!QFileInfo(tablePath).isFile())
+        return; // a missing table reads as an empty one
+    auto table = std::make_unique<QFile>(tablePath);
+    if (!table->open(QIODevice::ReadOnly))
+        throw EWFError(QStringLiteral("Cannot open file %1").arg(QDir::toNativeSeparators(tablePath)));
+
+    const QFileInfo tableInfo(tablePath);
+    const QString name = tableInfo.fileName();
+    const QString base = name.contains(u'.') ? name.left(name.lastIndexOf(u'.')) : name;
+    const QString memoPath = FoxProFindFile(tableInfo.dir().filePath(base + QStringLiteral(".fpt")));
+    std::unique_ptr<QFile> memo;
+    if (QFileInfo(memoPath).isFile()) {
+        memo = std::make_unique<QFile>(memoPath);
+        if (!memo->open(QIODevice::ReadOnly))
+            memo.reset(); // a memo file that cannot be read gives empty memos, like a missing one
+    }
+    open(std::move(table), std::move(memo));
+}
+
+TFoxProDatabase::TFoxProDatabase(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo,
+                                 const QString &fileName)
+    : FileName(fileName)
+{
+    if (table)
+        open(std::move(table), std::move(memo));
+}
+
+TFoxProDatabase::~TFoxProDatabase() = default;
+
+void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo)
+{
+    FTable = std::move(table);
+    FMemo = std::move(memo);
+    // Asking a file for its size costs a system call: once is enough for a file only read.
+    FTableSize = FTable->size();
+    FMemoSize = FMemo ? FMemo->size() : 0;
+    if (!readAt(FTable.get(), FTableSize, 0, reinterpret_cast<char *>(Header.data()), 32))
+        throw EWFError(QStringLiteral("Stream read error: %1").arg(QDir::toNativeSeparators(FileName)));
+
+    const uint32_t claimedRecords = readLE32(&Header[4]);
+    FHeaderSize = readLE16(&Header[8]);
+    RecordSize = readLE16(&Header[10]);
+
+    // Descriptors up to the header size, or up to the terminator: FoxPro writes a 263-byte backlink
+    // after it that would otherwise count as eight more descriptors. A header size below 32 has none.
+    const int claimedFields = FHeaderSize >= 32 ? (FHeaderSize - 32) / 32 : 0;
+    Fields.reserve(size_t(claimedFields));
+    bool readable = true;
+    for (int i = 0; i < claimedFields; ++i) {
+        uint8_t raw[32] = {};
+        if (readable && !readAt(FTable.get(), FTableSize, 32 + 32 * int64_t(i), reinterpret_cast<char *>(raw), 32)) {
+            readable = false; // this one and the rest lie beyond the file: all zero
+            std::memset(raw, 0, sizeof raw);
+        }
+        if (raw[0] == 0x0D)
+            break;
+        TFoxProField field;
+        std::memcpy(field.Name.data(), raw, 11);
+        field.FieldType = char(raw[11]);
+        field.Offset = readLE32(raw + 12);
+        field.Length = raw[16];
+        field.Decimals = raw[17];
+        std::memcpy(field.Reserved.data(), raw + 18, 14);
+        Fields.push_back(field);
+    }
+    FieldCount = int32_t(Fields.size());
+    if (std::all_of(Fields.begin(), Fields.end(), [](const TFoxProField &f) { return f.Offset == 0; })) {
+        uint32_t offset = 1;
+        for (TFoxProField &field : Fields) {
+            field.Offset = offset;
+            offset += field.Length;
+        }
+    }
+
+    // Never more records than the file holds after its header.
+    const int64_t available = std::max<int64_t>(0, FTableSize - FHeaderSize);
+    const int64_t fitting = RecordSize == 0 ? 0 : available / RecordSize;
+    RecordCount = int32_t(std::min<int64_t>({int64_t(claimedRecords), fitting, std::numeric_limits<int32_t>::max()}));
+
+    if (FMemo) {
+        if (!readAt(FMemo.get(), FMemoSize, 0, reinterpret_cast<char *>(MemoHeader.data()), 512))
+            MemoHeader.fill(0);
+        const uint32_t nextFree = readBE32(&MemoHeader[0]);
+        const uint16_t size = readBE16(&MemoHeader[6]);
+        std::memcpy(&MemoHeader[0], &nextFree, 4);
+        std::memcpy(&MemoHeader[6], &size, 2);
+    }
+}
+
+uint16_t TFoxProDatabase::blockSize() const
+{
+    uint16_t size;
+    std::memcpy(&size, &MemoHeader[6], 2);
+    return size;
+}
+
+void TFoxProDatabase::Next()
+{
+    if (!Eof())
+        ++RecNo;
+}
+
+void TFoxProDatabase::SetRecNo(int32_t value) { RecNo = value; }
+
+bool TFoxProDatabase::loadRecord()
+{
+    if (FRecordNo == RecNo)
+        return !FRecord.isEmpty();
+    FRecordNo = RecNo;
+    FRecord.clear();
+    const int64_t offset = int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize;
+    if (offset < FChunkStart || offset + RecordSize > FChunkStart + FChunk.size()) {
+        // Records are read in order: the next ones come with this one, in one read of the file.
+        const int64_t size = std::min<int64_t>(std::max<int64_t>(ChunkBytes, RecordSize), FTableSize - offset);
+        FChunk.resize(qsizetype(std::max<int64_t>(size, 0)));
+        FChunkStart = offset;
+        if (size < RecordSize || !readAt(FTable.get(), FTableSize, offset, FChunk.data(), size)) {
+            FChunk.clear();
+            return false;
+        }
+    }
+    FRecord = FChunk.mid(qsizetype(offset - FChunkStart), RecordSize);
+    return !FRecord.isEmpty();
+}
+
+bool TFoxProDatabase::Deleted()
+{
+    if (!Active() || RecNo < 0 || RecNo >= RecordCount || !loadRecord())
+        return false;
+    return FRecord.at(0) == '*';
+}
+
+int TFoxProDatabase::FieldIndex(QStringView name) const
+{
+    for (int i = 0; i < FieldCount; ++i) {
+        const QByteArrayView raw(Fields[size_t(i)].Name.data(), 11);
+        // Trimmed of blanks and control characters, the NUL padding among them (not cut at it).
+        QByteArrayView trimmed = raw;
+        while (!trimmed.isEmpty() && isBlankOrControl(trimmed.front()))
+            trimmed = trimmed.sliced(1);
+        while (!trimmed.isEmpty() && isBlankOrControl(trimmed.back()))
+            trimmed.chop(1);
+        if (SameText(QString::fromLatin1(trimmed), name))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray TFoxProDatabase::fieldBytes(int field)
+{
+    if (!Active() || field < 0 || field >= FieldCount || RecNo < 0 || RecNo >= RecordCount)
+        return {};
+    const TFoxProField &f = Fields[size_t(field)];
+    if (int64_t(f.Offset) + f.Length <= RecordSize) {
+        if (!loadRecord())
+            return {};
+        return FRecord.mid(qsizetype(f.Offset), f.Length);
+    }
+    // A field that reaches past its record reads what lies there in the file, as the descriptor says.
+    QByteArray bytes(f.Length, Qt::Uninitialized);
+    if (!readAt(FTable.get(), FTableSize, int64_t(FHeaderSize) + int64_t(RecNo) * RecordSize + f.Offset, bytes.data(),
+                f.Length))
+        return {};
+    return bytes;
+}
+
+QString TFoxProDatabase::AsString(int field)
+{
+    const QByteArray bytes = fieldBytes(field);
+    return DecodeWindows1252(fieldText(bytes));
+}
+
+int32_t TFoxProDatabase::AsInteger(int field)
+{
+    bool whole = false;
+    const QByteArray bytes = fieldBytes(field);
+    const int64_t value = leadingNumber(fieldText(bytes), whole);
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+QString TFoxProDatabase::MemoAsString(int field)
+{
+    bool whole = false;
+    const QByteArray bytes = fieldBytes(field);
+    const int64_t block = leadingNumber(fieldText(bytes), whole);
+    QString text;
+    if (whole)
+        ReadMemo(block, text);
+    return text;
+}
+
+void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
+{
+    text.clear();
+    const uint16_t size = blockSize();
+    if (block <= 0 || !FMemo || size == 0)
+        return;
+    const int64_t memoSize = FMemoSize;
+    if (block > memoSize / size)
+        return; // beyond the file (and block * size stays far from overflowing)
+    const int64_t offset = block * size;
+    uint8_t head[8];
+    if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
+        return;
+    // The length is a claim: never more than the memo file holds after it.
+    const int64_t length = std::min<int64_t>(readBE32(head + 4), memoSize - offset - 8);
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (!readAt(FMemo.get(), memoSize, offset + 8, bytes.data(), length))
+        return;
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        bytes.truncate(nul);
+    bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
+    bytes.replace(char(141), char(13)); // a soft line break
+    text = DecodeWindows1252(bytes);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// A small read-only reader of one DBF table (dBase/FoxPro) and the FPT memo file beside it: the
+// header, the field descriptors, records read one at a time by position, and text, integer and memo
+// values. Every size in these files is taken as a claim to check against what the file holds, so a
+// damaged table gives empty values, never a read beyond its data or an allocation it cannot back.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One field descriptor (32 bytes in the file).
+struct TFoxProField {
+    std::array<char, 11> Name{}; // padded with NUL bytes
+    char FieldType = 0;
+    uint32_t Offset = 0; // in the record; 0 in every descriptor of a dBase table
+    uint8_t Length = 0;
+    uint8_t Decimals = 0;
+    std::array<uint8_t, 14> Reserved{};
+};
+
+uint32_t SwapLong(uint32_t value);
+uint16_t SwapWord(uint16_t value);
+
+// The path of the file named like path but in any letter case, as sets copied from another system
+// name them (SMITH_P.DBF for SMITH_P.dbf); path itself when it exists or nothing matches. When
+// several names match, the first in byte order is taken.
+QString FoxProFindFile(const QString &path);
+
+class TFoxProDatabase
+{
+public:
+    // Opens the table and the ".fpt" file of the same name (both matched in any letter case). A table
+    // that does not exist gives an inactive database. Throws EWFError when the table is shorter
+    // than its 32-byte header.
+    explicit TFoxProDatabase(const QString &fileName);
+    // The same over open devices (the memo may be null); the database owns them.
+    TFoxProDatabase(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo,
+                    const QString &fileName = QString());
+    ~TFoxProDatabase();
+    TFoxProDatabase(const TFoxProDatabase &) = delete;
+    TFoxProDatabase &operator=(const TFoxProDatabase &) = delete;
+
+    bool Active() const { return FTable != nullptr; }
+    // (EOF is the C library's macro, so the end test is spelled Eof.)
+    bool Eof() const { return RecNo >= RecordCount; }
+    void Next();
+    void SetRecNo(int32_t value);
+    bool Deleted();
+    // The position of the first field named name (ASCII letters in any case), -1 when none.
+    int FieldIndex(QStringView name) const;
+    // The field's text in the current record up to its first NUL, trimmed, read as windows-1252.
+    QString AsString(int field);
+    // The leading whole number of AsString (0 when it does not begin with one), saturated to 32 bits.
+    int32_t AsInteger(int field);
+    // The memo whose block number the field holds; empty unless the field is a whole number.
+    QString MemoAsString(int field);
+    // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141) as CR.
+    void ReadMemo(int64_t block, QString &text);
+
+    QString FileName;
+    int32_t RecNo = 0;
+    int32_t RecordCount = 0; // as the header says, but never more records than the file holds
+    int32_t FieldCount = 0;
+    uint16_t RecordSize = 0;
+    std::array<uint8_t, 32> Header{};
+    std::vector<TFoxProField> Fields;
+    std::array<uint8_t, 512> MemoHeader{}; // next-free-block and block-size fields in machine order
+
+private:
+    void open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo);
+    // The raw bytes of the field in the current record (empty when they cannot be read).
+    QByteArray fieldBytes(int field);
+    bool loadRecord();
+    uint16_t blockSize() const;
+
+    std::unique_ptr<QIODevice> FTable;
+    std::unique_ptr<QIODevice> FMemo;
+    int64_t FTableSize = 0, FMemoSize = 0;
+    uint16_t FHeaderSize = 0;
+    // The current record, read whole on first use: one read per record instead of one per value.
+    QByteArray FRecord;
+    int32_t FRecordNo = -1;
+    // The stretch of the table the current record was cut from.
+    static constexpr int64_t ChunkBytes = 64 * 1024;
+    QByteArray FChunk;
+    int64_t FChunkStart = 0;
+};

@@ -1,0 +1,122 @@
+// A DBF table with its FPT memo file, read value by value as the file-set reader reads it, and the
+// same table given to the file-set reader for each of its six tables. The input is the table's
+// length (4 bytes, little-endian, taken modulo what follows), the table, then the memo file.
+
+#include "FuzzSupport.h"
+
+#include "common/GenFiles.h"
+#include "genealogy/Tindlewick3Reader.h"
+
+#include <QBuffer>
+
+namespace {
+
+QByteArray pack(const QByteArray &table, const QByteArray &memo)
+{
+    QByteArray out(4, '\0');
+    GenFiles::putLE32(out, 0, uint32_t(table.size()));
+    return out + table + memo;
+}
+
+std::unique_ptr<QIODevice> device(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+void addSeeds(TFuzzSeedList &out)
+{
+    using namespace GenFiles;
+    TwgSet set;
+    set.Places = {{1, "Provo, Utah", "text\fN40.5\fW111.8"}, {2, "S\xe3o Paulo", "\fS23.5"}};
+    set.FactTypes = {{1, "Birth", "<name> was born <date> <place>."}, {6, "Marriage", "<couple> <b>wed</b>"}};
+    set.People = {{1, "M", "Jo\xe9l", "Smith"}, {2, "F", "Mary", "Jones"}, {3, "", "Kid", "Smith"}};
+    set.DeletedPeople = {2};
+    set.Families = {{10, 1, 2}};
+    set.Children = {{3, 10}};
+    set.Events = {{1, "P", 1, 1, "", "D11900010500119100000000", "born\x8dhere", "a\x1a\x1anote"},
+                  {6, "F", 10, 3, "T", "Tabt 1920", "", ""},
+                  {1, "P", 3, 2, "", "D01900000051191000000000", "", ""}};
+    for (const bool foxPro : {true, false}) {
+        set.FoxProOffsets = foxPro;
+        const auto files = set.files();
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].first.endsWith(QStringLiteral(".dbf")))
+                continue;
+            const bool memo = i + 1 < files.size() && files[i + 1].first.endsWith(QStringLiteral(".fpt"));
+            out.push_back({QStringLiteral("%1%2.bin").arg(foxPro ? "fox" : "dbase", files[i].first.left(2)),
+                           pack(files[i].second, memo ? files[i + 1].second : QByteArray())});
+        }
+    }
+    // A table with the 263-byte backlink after its descriptors.
+    DbfWriter backlink({{"NAME", 'C', 10}, {"NOTE", 'M', 10}});
+    backlink.Backlink = true;
+    backlink.add({"x", "memo text"});
+    FptWriter memo(512);
+    out.push_back({QStringLiteral("backlink.bin"), pack(backlink.bytes(&memo), memo.bytes())});
+}
+
+TFuzzSeeds seeds(addSeeds);
+
+// The file-set reader with the fuzzed table standing for every table of the set.
+class TFuzzSetReader : public TTindlewick3Reader
+{
+public:
+    TFuzzSetReader(TGenDatabase *database, QByteArray table, QByteArray memo)
+        : TTindlewick3Reader(database), FTable(std::move(table)), FMemo(std::move(memo))
+    {
+    }
+
+protected:
+    std::unique_ptr<TFoxProDatabase> OpenTable(const QString &suffix) override
+    {
+        return std::make_unique<TFoxProDatabase>(device(FTable), device(FMemo), suffix);
+    }
+
+private:
+    QByteArray FTable, FMemo;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzInit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const QByteArray bytes = FuzzBytes(data + 4, size - 4);
+    const uint32_t claimed = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                             uint32_t(data[3]) << 24;
+    const qsizetype split = qsizetype(claimed % uint32_t(bytes.size() + 1));
+    const QByteArray table = bytes.left(split), memo = bytes.mid(split);
+
+    try {
+        TFoxProDatabase db(device(table), device(memo));
+        for (const char16_t *name : {u"PLACEID", u"NAME", u"NOTE", u"DATE"})
+            (void)db.FieldIndex(name);
+        for (db.SetRecNo(0); !db.Eof(); db.Next()) {
+            (void)db.Deleted();
+            for (int f = 0; f < db.FieldCount; ++f) {
+                (void)db.AsString(f);
+                (void)db.AsInteger(f);
+                (void)db.MemoAsString(f);
+            }
+        }
+    } catch (const std::exception &) {
+        // a table shorter than its header: the reader reports it
+    }
+
+    TGenDatabase model;
+    model.OnError = [](TGenDatabase *, const QString &) {};
+    TFuzzSetReader reader(&model, table, memo);
+    (void)reader.Read(QStringLiteral("fuzz.twg"));
+    model.Cleanup();
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "genealogy/FoxProDB.h"
+#include "store/Errors.h"
+
+#include "common/GenFiles.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace GenFiles;
+
+namespace {
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+std::unique_ptr<QIODevice> device(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+std::unique_ptr<TFoxProDatabase> table(const QByteArray &dbf, const QByteArray &fpt = QByteArray(), bool memo = true)
+{
+    return std::make_unique<TFoxProDatabase>(device(dbf), memo ? device(fpt) : nullptr);
+}
+
+// Every record that is not deleted as "text|number|memo" of the three fields of sampleWriter().
+std::vector<std::string> walk(TFoxProDatabase &db)
+{
+    const int name = db.FieldIndex(u"name"), count = db.FieldIndex(u"COUNT"), note = db.FieldIndex(u"Note");
+    std::vector<std::string> rows;
+    for (db.SetRecNo(0); !db.Eof(); db.Next())
+        if (!db.Deleted())
+            rows.push_back(s(db.AsString(name) + u'|' + QString::number(db.AsInteger(count)) + u'|' +
+                             db.MemoAsString(note)));
+    return rows;
+}
+
+DbfWriter sampleWriter()
+{
+    DbfWriter w({{"NAME", 'C', 20}, {"COUNT", 'N', 6}, {"NOTE", 'M', 10}});
+    w.add({"  Caf\xe9 \x80 5 ", "42", "line one\x8dline two"});
+    w.add({"gone", "1", "x"}, true);
+    w.add({"\x93quoted\x94", "-7x", QByteArray("a\x1a\x1a" "b\x1a" "c") + QByteArray(1, '\0') + "after"});
+    w.add({"", "abc", ""});
+    return w;
+}
+
+const std::vector<std::string> sampleRows{"Café € 5|42|line one\rline two", "“quoted”|-7|ab\x1a" "c", "|0|"};
+
+} // namespace
+
+TEST(FoxProDB, DBaseAndFoxProOffsetsAndBacklinkReadTheSameValues)
+{
+    for (const bool foxPro : {true, false})
+        for (const bool backlink : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "offsets " << foxPro << " backlink " << backlink);
+            DbfWriter w = sampleWriter();
+            w.FoxProOffsets = foxPro;
+            w.Backlink = backlink;
+            FptWriter memo;
+            const QByteArray dbf = w.bytes(&memo);
+            auto db = table(dbf, memo.bytes());
+            EXPECT_EQ(db->FieldCount, 3); // the terminator ends the descriptors, not the header size
+            EXPECT_EQ(db->RecordCount, 4);
+            EXPECT_EQ(db->Fields[2].Offset, 27u);
+            EXPECT_EQ(walk(*db), sampleRows);
+        }
+}
+
+TEST(FoxProDB, UnknownFieldsDeletedRecordsAndMemoFieldsThatAreNoNumber)
+{
+    DbfWriter w({{"NAME", 'C', 10}, {"NOTE", 'C', 10}});
+    w.add({"kept", "   "});
+    w.add({"deleted", "8"}, true);
+    w.add({"other", "3 blocks"});
+    FptWriter memo;
+    memo.add("first memo");
+    auto db = table(w.bytes(nullptr), memo.bytes());
+    EXPECT_EQ(db->FieldIndex(u"MISSING"), -1);
+    std::vector<std::string> seen;
+    for (db->SetRecNo(0); !db->Eof(); db->Next()) {
+        EXPECT_EQ(db->AsString(-1), QString());
+        EXPECT_EQ(db->AsString(db->FieldIndex(u"MISSING")), QString());
+        seen.push_back(s(db->AsString(0) + (db->Deleted() ? QStringLiteral("*") : QString()) + u'|' + db->MemoAsString(1)));
+    }
+    // Blanks only and "3 blocks" are no block numbers; the deleted record still reads (the caller skips it).
+    EXPECT_EQ(seen, (std::vector<std::string>{"kept|", "deleted*|first memo", "other|"}));
+    // Beyond the last record every value is empty and no record is deleted.
+    db->SetRecNo(3);
+    EXPECT_TRUE(db->Eof());
+    EXPECT_FALSE(db->Deleted());
+    EXPECT_EQ(db->AsString(0), QString());
+    QString text = QStringLiteral("old");
+    db->ReadMemo(0, text);
+    EXPECT_EQ(text, QString());
+}
+
+TEST(FoxProDB, MissingFilesAndAnyLetterCase)
+{
+    QTemporaryDir dir;
+    DbfWriter w = sampleWriter();
+    FptWriter memo;
+    writeFile(dir.filePath(QStringLiteral("SMITH_P.DBF")), w.bytes(&memo));
+    writeFile(dir.filePath(QStringLiteral("SMITH_P.FPT")), memo.bytes());
+
+    TFoxProDatabase upper(dir.filePath(QStringLiteral("smith_P.dbf")));
+    EXPECT_TRUE(upper.Active());
+    EXPECT_EQ(walk(upper), sampleRows);
+
+    TFoxProDatabase missing(dir.filePath(QStringLiteral("other.dbf")));
+    EXPECT_FALSE(missing.Active());
+    EXPECT_TRUE(missing.Eof());
+    EXPECT_EQ(missing.FieldIndex(u"NAME"), -1);
+
+    QFile::remove(dir.filePath(QStringLiteral("SMITH_P.FPT")));
+    TFoxProDatabase noMemo(dir.filePath(QStringLiteral("SMITH_P.dbf")));
+    EXPECT_EQ(walk(noMemo), (std::vector<std::string>{"Café € 5|42|", "“quoted”|-7|", "|0|"}));
+
+    writeFile(dir.filePath(QStringLiteral("short.dbf")), QByteArray(31, '\x03'));
+    EXPECT_THROW(TFoxProDatabase(dir.filePath(QStringLiteral("short.dbf"))), EWFError);
+}
+
+TEST(FoxProDB, SwapOrder)
+{
+    EXPECT_EQ(SwapLong(0x11223344u), 0x44332211u);
+    EXPECT_EQ(SwapWord(0xAABB), 0xBBAA);
+}
+
+// Damaged tables: each reads as a message or as empty values, within the file's own size.
+TEST(FoxProDB, DamagedTablesGiveEmptyValuesNeverMore)
+{
+    DbfWriter w = sampleWriter();
+    FptWriter memoWriter;
+    const QByteArray goodTable = w.bytes(&memoWriter);
+    const QByteArray goodMemo = memoWriter.bytes();
+    const qsizetype firstMemo = 512; // the first record's memo starts the first block after the header
+
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &dbf, QByteArray &fpt)> damage;
+        int records;    // RecordCount expected, -1 to skip
+        int fields;     // FieldCount expected, -1 to skip
+        const char *firstMemoText; // the first record's memo, nullptr to skip
+    };
+    const std::vector<Case> cases{
+        {"header size below 32", [](QByteArray &d, QByteArray &) { putLE16(d, 8, 16); }, -1, 0, nullptr},
+        {"descriptors beyond the header size", [](QByteArray &d, QByteArray &) { putLE16(d, 8, 64 + 31); }, -1, 1,
+         nullptr},
+        {"descriptors beyond the file",
+         [](QByteArray &d, QByteArray &) {
+             putLE16(d, 8, 32 + 32 * 2000);
+             d.truncate(32 + 32 * 2);
+         },
+         0, -1, nullptr},
+        {"record size 0", [](QByteArray &d, QByteArray &) { putLE16(d, 10, 0); }, 0, 3, nullptr},
+        {"record count 2^32-1", [](QByteArray &d, QByteArray &) { putLE32(d, 4, 0xFFFFFFFFu); }, 4, 3, nullptr},
+        {"record count beyond a cut file",
+         [](QByteArray &d, QByteArray &) { d.truncate(d.size() - 20); }, 3, 3, nullptr},
+        {"memo block beyond the file",
+         [](QByteArray &d, QByteArray &) {
+             const QByteArray field = QByteArray("4000000000").rightJustified(10, ' ');
+             d.replace(d.indexOf(QByteArray("         8")), 10, field);
+         },
+         4, 3, ""},
+        {"memo length 4 GB", [&](QByteArray &, QByteArray &f) { putBE32(f, firstMemo + 4, 0xFFFFFFFFu); }, 4, 3,
+         nullptr},
+        {"memo block size 0", [](QByteArray &, QByteArray &f) { putBE16(f, 6, 0); }, 4, 3, ""},
+        {"memo header cut short", [](QByteArray &, QByteArray &f) { f.truncate(100); }, 4, 3, ""},
+        {"field offsets beyond the record",
+         [](QByteArray &d, QByteArray &) {
+             for (int i = 0; i < 3; ++i)
+                 putLE32(d, 32 + 32 * i + 12, 0x7FFFFFF0u + uint32_t(i));
+         },
+         4, 3, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray dbf = goodTable, fpt = goodMemo;
+        c.damage(dbf, fpt);
+        std::unique_ptr<TFoxProDatabase> db;
+        ASSERT_NO_THROW(db = table(dbf, fpt));
+        if (c.records >= 0)
+            EXPECT_EQ(db->RecordCount, c.records);
+        if (c.fields >= 0)
+            EXPECT_EQ(db->FieldCount, c.fields);
+        qsizetype total = 0;
+        for (db->SetRecNo(0); !db->Eof(); db->Next())
+            for (int f = 0; f < db->FieldCount; ++f) {
+                total += db->AsString(f).size() + db->MemoAsString(f).size();
+                db->AsInteger(f);
+                db->Deleted();
+            }
+        EXPECT_LE(total, dbf.size() + fpt.size());
+        if (c.firstMemoText) {
+            db->SetRecNo(0);
+            EXPECT_EQ(s(db->MemoAsString(2)), c.firstMemoText);
+        }
+    }
+}
+
+TEST(FoxProDB, MemoLengthIsClampedToTheFile)
+{
+    DbfWriter w({{"NOTE", 'M', 10}});
+    w.add({"short text"});
+    FptWriter memoWriter;
+    const QByteArray dbf = w.bytes(&memoWriter);
+    QByteArray fpt = memoWriter.bytes();
+    putBE32(fpt, 512 + 4, 0xFFFFFFFFu);
+    fpt.truncate(512 + 8 + 10); // the text and nothing after it
+    auto db = table(dbf, fpt);
+    EXPECT_EQ(s(db->MemoAsString(0)), "short text");
+}

@@ -1,0 +1,244 @@
+#include "genealogy/Tindlewick3Reader.h"
+#include "store/FlexDatesText.h"
+
+#include "common/GenFiles.h"
+#include "genealogy/GenModelDump.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace GenFiles;
+using namespace GenModelDump;
+
+namespace {
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+// An older coded date: "D", the sign of the first year ("0" for a year before year 1), year, month,
+// day, the qualifier digit, then the same for the second date, and two unused characters.
+QByteArray older(char sign1, int y1, int m1, int d1, char qualifier, char sign2 = '1', int y2 = 0, int m2 = 0,
+                 int d2 = 0)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "D%c%04d%02d%02d%c%c%04d%02d%02d00", sign1, y1, m1, d1, qualifier, sign2, y2,
+                  m2, d2);
+    return buffer;
+}
+
+// A small family with every kind of record the reader handles: 250 as the highest place ID, so that
+// temple number 3 is place 253.
+TwgSet sampleSet()
+{
+    TwgSet set;
+    set.Places = {
+        {1, "Provo, Utah", "Some text\fN40.5\fW111.8"},
+        {250, "S\xe3o Paulo", "x\fS23.5"}, // one form feed: latitude only
+        {7, "Nowhere", "no coordinates"},
+        {8, "Bare", "\f40.5\fE1.25\fignored"}, // the first character is always the hemisphere
+    };
+    set.FactTypes = {
+        {1, "Birth", "<name> was born <date> <place>."},
+        {2, "Christening", "<NAME> was christened"},
+        {3, "Christen", "<Name> was christened in <place>"},
+        {4, "Death", "<name> died <value>."},
+        {5, "Burial", "[NEED TO DEFINE SENTENCE] <name>"},
+        {6, "Marriage", "<couple> <b>married</b> <avalue>"},
+        {7, "Occupation", ""},
+    };
+    set.People = {
+        {1, "M", "Jo\xe9l", "Smith"},
+        {2, "female", "Mary \x93May\x94", "Jones"},
+        {3, "x", "Kid", "Smith"},
+        {4, "m", "Erased", "Person"},
+    };
+    set.DeletedPeople = {3};
+    set.Families = {{10, 1, 2}, {11, 0, 99}};
+    set.Children = {{3, 10}, {3, 99}, {98, 10}};
+    set.Events = {
+        {1, "P", 1, 1, "", older('1', 1900, 1, 5, '0'), "born at home", "a\x8dnote\x80"},
+        {3, "P", 3, 3, "t", older('1', 1900, 0, 0, '5', '1', 1910), "", ""},
+        {4, "P", 1, 250, "", "Tabt 5 Jan 1950", "of age", ""},
+        {2, "P", 3, 7, "", older('1', 1900, 0, 0, '1'), "", ""},
+        {5, "P", 2, 99, "", older('0', 50, 0, 0, '0'), "", ""},
+        {6, "F", 10, 1, "", older('1', 1900, 0, 0, '8'), "", ""},
+        {7, "X", 1, 1, "", "", "skipped owner type", ""},
+        {7, "p", 1, 1, "", "", "owner types are exact", ""},
+        {99, "P", 2, 0, "", older('1', 1911, 0, 0, '7', '1', 2000), "", ""},
+    };
+    return set;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    TGenDatabase db;
+    Reports reports;
+
+    bool read(const QString &twg)
+    {
+        reports.attach(db);
+        TTindlewick3Reader reader(&db);
+        return reader.Read(twg);
+    }
+};
+
+const char *const sampleDump = "I1 Joél/Smith Male\n"
+                               "  Birth|5 Jan 1900|Provo, Utah|born at home|a~note€ [birth]\n"
+                               "  Death|Abt. 5 Jan 1950|São Paulo|of age| [death]\n"
+                               "I2 Mary “May”/Jones Female\n"
+                               "  Burial|||| [death]\n" // 50 BC: the short form prints no negative year
+                               "  ?|From 1911 - 2000|||\n"
+                               "I3 Kid/Smith Unknown\n"
+                               "  Christen|Bet. 1900 and 1910|Adelaide Australia Temple|| [birth]\n"
+                               "  Christening|Bef. 1900|Nowhere||\n"
+                               "F10 Joél/Smith + Mary “May”/Jones : Kid/Smith\n"
+                               "  Marriage|Aft. 1900|Provo, Utah|| [marriage]\n"
+                               "F11 - + - : ";
+
+} // namespace
+
+TEST(Tindlewick3Reader, ReadsTheSixTablesOfASet)
+{
+    Fixture fx;
+    const QString twg = sampleSet().write(fx.dir.path(), QStringLiteral("smith"));
+    ASSERT_TRUE(fx.read(twg)) << s(fx.reports.Errors.join(u'\n'));
+    EXPECT_EQ(fx.reports.Statuses, (QStringList{"Opening Database", "Loading Place Names", "Loading Event Types",
+                                                "Loading Individuals", "Loading Families", "Loading Children",
+                                                "Loading Events"}));
+    EXPECT_EQ(fx.reports.ProgressMax, 6);
+    EXPECT_EQ(fx.reports.LastProgress, 6);
+    EXPECT_EQ(s(people(fx.db)), sampleDump);
+
+    // (Looking places up by ID has put the list in ID order.)
+    const QStringList placeList = places(fx.db);
+    ASSERT_EQ(placeList.size(), 4 + 132);
+    EXPECT_EQ(placeList.mid(0, 4), (QStringList{"P1 Provo, Utah 405000000,-1118000000", "P7 Nowhere 0,0",
+                                                "P8 Bare 5000000,12500000", "P250 São Paulo -235000000,0"}));
+    // Temple k is place 250 + k, named through the temple look-up where its code is known.
+    auto temple = [&](int k) { return s(placeList[3 + k]); };
+    EXPECT_EQ(temple(1), "P251 Aba Nigeria Temple 0,0");
+    EXPECT_EQ(temple(3), "P253 Adelaide Australia Temple 0,0");
+    EXPECT_EQ(temple(59), "P309 London England Temple 0,0");
+    EXPECT_EQ(temple(89), "P339 Other Temple 0,0");
+    EXPECT_EQ(temple(132), "P382 Winter Quarters Nebraska Temple 0,0");
+    // Negative years of the older dates are kept.
+    const TGenEvent *burial = fx.db.Individuals.FindByID(2)->Events.Items(0);
+    EXPECT_EQ(burial->Date.StartDate.Year, -50);
+
+    EXPECT_EQ(eventTypes(fx.db), (QStringList{
+                                     "T1 Birth: [Name] was born",
+                                     "T2 Christening: [Name] was christened",
+                                     "T3 Christen: [Name] was christened in",
+                                     "T4 Death: [Name] died [Desc]",
+                                     QStringLiteral("T5 Burial: ") + DefaultEventTemplate,
+                                     "T6 Marriage: [Name] married [ADesc]",
+                                     QStringLiteral("T7 Occupation: ") + DefaultEventTemplate,
+                                 }));
+}
+
+TEST(Tindlewick3Reader, UpperCaseNamesAndDBaseOffsetsReadTheSame)
+{
+    Fixture fx;
+    TwgSet set = sampleSet();
+    set.FoxProOffsets = false;
+    const QString twg = set.write(fx.dir.path(), QStringLiteral("Smith"), true);
+    EXPECT_TRUE(QFileInfo(twg).fileName() == QStringLiteral("SMITH.TWG"));
+    EXPECT_TRUE(QFileInfo::exists(fx.dir.filePath(QStringLiteral("SMITH_P.FPT"))));
+    ASSERT_TRUE(fx.read(fx.dir.filePath(QStringLiteral("smith.twg")))) << s(fx.reports.Errors.join(u'\n'));
+    EXPECT_EQ(s(people(fx.db)), sampleDump);
+}
+
+TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
+{
+    Fixture fx;
+    const QString twg = sampleSet().write(fx.dir.path(), QStringLiteral("set"));
+    for (const char *name : {"set_C.dbf", "set_P.dbf", "set_E.fpt", "set_T.fpt"})
+        ASSERT_TRUE(QFile::remove(fx.dir.filePath(QString::fromLatin1(name))));
+    ASSERT_TRUE(fx.read(twg));
+    EXPECT_EQ(s(people(fx.db)), "I1 Joél/Smith Male\n"
+                                // Without places the temples are places 1 to 132, and events
+                                // meaning places of the missing table find them.
+                                "  Birth|5 Jan 1900|Aba Nigeria Temple|| [birth]\n"
+                                "  Death|Abt. 5 Jan 1950||| [death]\n"
+                                "I2 Mary “May”/Jones Female\n"
+                                "  Burial||Raleigh North Carolina Temple|| [death]\n"
+                                "  ?|From 1911 - 2000|||\n"
+                                "I3 Kid/Smith Unknown\n"
+                                "  Christen|Bet. 1900 and 1910|Adelaide Australia Temple|| [birth]\n"
+                                "  Christening|Bef. 1900|Apia Samoa Temple||\n"
+                                "F10 Joél/Smith + Mary “May”/Jones : \n"
+                                "  Marriage|Aft. 1900|Aba Nigeria Temple|| [marriage]\n"
+                                "F11 - + - : ");
+    // Without the memo file every template is the default.
+    EXPECT_EQ(eventTypes(fx.db).first(), QStringLiteral("T1 Birth: ") + DefaultEventTemplate);
+}
+
+TEST(Tindlewick3Reader, ATableShorterThanItsHeaderEndsTheRead)
+{
+    Fixture fx;
+    const QString twg = sampleSet().write(fx.dir.path(), QStringLiteral("set"));
+    writeFile(fx.dir.filePath(QStringLiteral("set_F.dbf")), QByteArray(20, '\x03'));
+    EXPECT_FALSE(fx.read(twg));
+    ASSERT_EQ(fx.reports.Errors.size(), 1);
+    EXPECT_TRUE(fx.reports.Errors[0].startsWith(QStringLiteral("Stream read error"))) << s(fx.reports.Errors[0]);
+    EXPECT_EQ(fx.db.Individuals.Count(), 3) << "what was read before stays";
+    EXPECT_EQ(fx.db.Families.Count(), 0);
+}
+
+TEST(Tindlewick3Reader, OlderCodedDates)
+{
+    struct Case {
+        QByteArray code;
+        const char *date; // short form
+        TFlexRangeType type;
+        int startYear;
+    };
+    const Case cases[] = {
+        {"", "", rtSingle, 0},
+        {"T", "", rtSingle, 0},
+        {"Tabt 1950", "Abt. 1950", rtSingle, 1950},
+        {older('1', 1900, 1, 5, '0').left(21), "", rtSingle, 0},
+        {older('1', 1900, 1, 5, '0'), "5 Jan 1900", rtSingle, 1900},
+        {older('1', 1900, 1, 5, '1'), "Bef. 5 Jan 1900", rtSingle, 1900},
+        {older('1', 1900, 0, 0, '3'), "Abt. 1900", rtSingle, 1900},
+        {older('1', 1900, 0, 0, '4'), "Est. 1900", rtSingle, 1900},
+        {older('1', 1900, 0, 0, '8'), "Aft. 1900", rtSingle, 1900},
+        {older('1', 1900, 0, 0, '5', '1', 1910), "Bet. 1900 and 1910", rtBetween, 1900},
+        {older('1', 1900, 0, 0, '6', '1', 1910), "1900 or 1910", rtOr, 1900},
+        {older('1', 1900, 0, 0, '7', '1', 1910, 6), "From 1900 - Jun 1910", rtFromTo, 1900},
+        {older('1', 1900, 0, 0, '0', '1', 1910, 6), "1900", rtSingle, 1900}, // no range: the second date is not read
+        {older('0', 50, 0, 0, '5', '0', 10), "", rtBetween, -50},           // 50 BC to 10 BC, kept
+        {older('1', 1900, 0, 0, '9'), "1900", rtSingle, 1900},
+        {"X" + older('1', 1900, 0, 0, '0').mid(1), "", rtSingle, 0},
+        {"D1abcd0x0z0" + QByteArray(11, 'z'), "", rtSingle, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        TFlexDateRange range = MakeFlexDateRange(MakeFlexDate(1234));
+        TTindlewick3Reader::DecodeDate(QString::fromLatin1(c.code), range);
+        if (c.startYear >= 0)
+            EXPECT_EQ(s(FlexDateRangeToText(range, false, false)), c.date);
+        EXPECT_EQ(range.RangeType, c.type);
+        EXPECT_EQ(range.StartDate.Year, c.startYear);
+    }
+}
+
+TEST(Tindlewick3Reader, CoordinatesAndTemplates)
+{
+    const std::pair<const char *, double> coordinates[] = {
+        {"", 0}, {"N40.5", 40.5}, {"S40.5", -40.5}, {"W111.8", -111.8}, {"E 1.25 ", 1.25},
+        {"40.5", 0.5}, {"Nabc", 0}, {"N1,5", 0}, {"Ninf", 0}, {"N", 0},
+    };
+    for (const auto &[text, value] : coordinates)
+        EXPECT_DOUBLE_EQ(ParseCoordinate(QString::fromLatin1(text)), value) << text;
+
+    const std::pair<const char *, QString> templates[] = {
+        {"<name> was born <date> <place>.", "[Name] was born"},
+        {"<NAME> and <Couple> <HISHER> <himher> <Value>..", "[Name] and [Name] [HisHer] [HimHer] [Desc]."},
+        {"<?><i>x</i></?><u></u>", "x"},
+        {"", DefaultEventTemplate},
+        {"[NEED TO DEFINE]", DefaultEventTemplate},
+        {"[need to define]", "[need to define]"},
+    };
+    for (const auto &[markup, result] : templates)
+        EXPECT_EQ(s(TTindlewick3Reader::ConvertTemplate(QString::fromLatin1(markup))), s(result)) << markup;
+}
