@@ -347,3 +347,38 @@ TEST(PrintPdf, AFileThatCannotBeWrittenIsReportedAndLeavesTheOldOneAsItWas)
         }
     }
 }
+
+TEST(PrintPdf, CopiesComeInTheOrderAskedForUnderTheDocumentsTitle)
+{
+    QTemporaryDir dir;
+    Printed doc(Title);
+    ScriptedPrompts prompts;
+    struct Case {
+        bool collate;
+        QStringList numbers; // the page number at the foot of each sheet
+    } cases[] = {
+        {true, {"2", "3", "2", "3"}},
+        {false, {"2", "2", "3", "3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.collate);
+        const QString out = dir.filePath(QStringLiteral("copies.pdf"));
+        QString jobName;
+        prompts.printAnswers << [&](QPrinter &printer) {
+            jobName = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            printer.setCopyCount(2);
+            printer.setCollateCopies(c.collate);
+            return true;
+        };
+        ASSERT_TRUE(doc.print.PrintWithDialog());
+        EXPECT_EQ(jobName, Title);
+        QStringList numbers;
+        for (const QStringList &page : PdfPageLines(out))
+            numbers << page.back();
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
