@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSyntaxHighlighter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -260,6 +261,7 @@ TEST(PrintPdf, MakeFileName)
         {eighty, eighty.left(59)},
         {QString(), QString()},
         {QStringLiteral("Жизнь Ивана"), QStringLiteral("_")},
+        {QStringLiteral("Жизнь"), QString()},
         {QStringLiteral("a_b c"), QStringLiteral("a_b_c")},
     };
     for (const Case &c : cases) {
@@ -381,4 +383,58 @@ TEST(PrintPdf, CopiesComeInTheOrderAskedForUnderTheDocumentsTitle)
             numbers << page.back();
         EXPECT_EQ(numbers, c.numbers);
     }
+}
+
+namespace {
+
+// Marks every word the way live spelling marks a misspelt one, loudly enough to see in a rendered page.
+class MarkEverything : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &Text) override
+    {
+        QTextCharFormat mark;
+        mark.setBackground(Qt::red);
+        mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        mark.setUnderlineColor(Qt::red);
+        setFormat(0, int(Text.size()), mark);
+    }
+};
+
+} // namespace
+
+TEST(PrintPdf, LiveSpellingMarksAreNotPrinted)
+{
+    QTemporaryDir dir;
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    Builder(source, sheet).para(QStringLiteral("Mispelt wurds evrywhere in this paragraf"));
+    MarkEverything marks(&source);
+    marks.rehighlight();
+
+    TRVPrintEnhanced print;
+    print.setPageSize(QPageSize(QPageSize::A5));
+    print.AssignSource(&source, sheet);
+    print.FormatPages();
+    ScriptedPrompts prompts;
+    const QString pdf = dir.filePath(QStringLiteral("marks.pdf"));
+    ASSERT_TRUE(print.WritePDF(pdf));
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("marks"))});
+    const QImage page(dir.filePath(QStringLiteral("marks.png")));
+    ASSERT_FALSE(page.isNull());
+    int red = 0, dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                ++red;
+            if (qGray(c.rgb()) < 100)
+                ++dark;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(dark, 0); // the text itself is there
 }
