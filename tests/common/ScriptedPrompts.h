@@ -4,7 +4,10 @@
 #include "workspace/app/UiPrompts.h"
 
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
+
+#include <functional>
 
 class ScriptedPrompts : public UiPrompts
 {
@@ -43,6 +46,21 @@ public:
         return true;
     }
 
+    // The print dialog: the next answer gets the printer set up with the offered range and says whether
+    // the user pressed Print; none left = cancel.
+    bool printDialog(QWidget *, QPrinter &printer, int minPage, int maxPage) override
+    {
+        printRanges << qMakePair(minPage, maxPage);
+        printer.setFromTo(minPage, maxPage);
+        printer.setPrintRange(QPrinter::AllPages);
+        return printAnswers.isEmpty() ? false : printAnswers.takeFirst()(printer);
+    }
+    bool pageSetup(QWidget *, QPrinter &printer) override
+    {
+        ++pageSetupsShown;
+        return pageSetupAnswers.isEmpty() ? false : pageSetupAnswers.takeFirst()(printer);
+    }
+
     QStringList asked;       // message texts, in order
     QStringList titles;      // titles of every prompt, in order
     QStringList saveDirs;    // suggested names of save dialogs
@@ -50,6 +68,10 @@ public:
     QList<QMessageBox::StandardButton> answers;
     QStringList fileNames; // answers of open and save dialogs; empty = cancel
     QStringList inputs;    // answers of text prompts; none left = cancel
+    QList<std::function<bool(QPrinter &)>> printAnswers;     // print dialogs
+    QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs
+    QList<QPair<int, int>> printRanges;                      // pages each print dialog offered
+    int pageSetupsShown = 0;
 
 private:
     QMessageBox::StandardButton m_fallback;

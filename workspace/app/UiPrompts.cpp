@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 UiPrompts *currentPrompts = nullptr;
@@ -42,4 +45,21 @@ bool WidgetUiPrompts::inputText(QWidget *parent, const QString &title, const QSt
     if (ok)
         value = text;
     return ok;
+}
+
+bool UiPrompts::printDialog(QWidget *parent, QPrinter &printer, int minPage, int maxPage)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(minPage, maxPage);
+    printer.setFromTo(minPage, maxPage);
+    printer.setPrintRange(QPrinter::AllPages);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool UiPrompts::pageSetup(QWidget *parent, QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

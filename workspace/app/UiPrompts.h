@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 class UiPrompts
@@ -23,6 +24,13 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
     // A one-line text prompt; false when the user cancelled.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) = 0;
+    // The print dialog for Printer, offering the pages MinPage..MaxPage; what the user chose (range,
+    // copies, collation, printer) is left in Printer. False when the user cancelled. The base shows the
+    // real dialog.
+    virtual bool printDialog(QWidget *parent, QPrinter &printer, int minPage, int maxPage);
+    // The page set-up dialog for Printer; the chosen paper is left in Printer. False when cancelled. The
+    // base shows the real dialog.
+    virtual bool pageSetup(QWidget *parent, QPrinter &printer);
 
     // The prompts the program uses; tests replace them with scripted ones.
     static UiPrompts &instance();

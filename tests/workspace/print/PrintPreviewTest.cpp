@@ -1,0 +1,216 @@
+// The print preview window, driven through its widgets.
+#include "PrintFixture.h"
+#include "common/QtPrinters.h"
+#include "common/ScriptedPrompts.h"
+
+#include "workspace/print/PrintPreview.h"
+#include "workspace/print/RVPrintEnhanced.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace printfixture;
+
+namespace {
+
+struct PreviewFixture {
+    QTextDocument source;
+    TWFStyleSheet sheet = Styles();
+    TRVPrintEnhanced print;
+    TfrmPrintPreview form;
+    int beeps = 0;
+
+    explicit PreviewFixture(bool WithPrint = true)
+    {
+        LongDocument(source, sheet);
+        print.DocumentTitle = QStringLiteral("My Life Story");
+        print.setPageSize(QPageSize(QPageSize::A4));
+        print.AssignSource(&source, sheet);
+        print.FormatPages();
+        form.Beep = [this] { ++beeps; };
+        if (WithPrint)
+            form.SetPrint(&print);
+        form.show();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    struct Enabled {
+        bool first, previous, next, last;
+        bool operator==(const Enabled &) const = default;
+    };
+    Enabled enabled() const
+    {
+        return {form.actPageFirst->isEnabled(), form.actPagePrevious->isEnabled(), form.actPageNext->isEnabled(),
+                form.actPageLast->isEnabled()};
+    }
+    void type(const QString &Text)
+    {
+        form.txtPageNumber->setFocus();
+        form.txtPageNumber->selectAll();
+        QTest::keyClick(form.txtPageNumber, Qt::Key_Backspace);
+        QTest::keyClicks(form.txtPageNumber, Text);
+        QTest::keyClick(form.txtPageNumber, Qt::Key_Return);
+    }
+    QString status() const { return form.lblOf->text(); }
+};
+
+} // namespace
+
+TEST(PrintPreview, WindowAndStartingState)
+{
+    PreviewFixture f;
+    EXPECT_EQ(f.form.windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(f.form.minimumSize(), QSize(600, 200));
+    EXPECT_EQ(TfrmPrintPreview::HelpContext, 91800);
+    const int pages = f.print.PagesCount();
+    ASSERT_GE(pages, 4);
+    EXPECT_EQ(f.form.PageCount, pages);
+    EXPECT_EQ(f.form.Preview->pageCount(), pages);
+    EXPECT_EQ(f.form.CurrentPage(), 1);
+    EXPECT_EQ(f.form.txtPageNumber->text(), QStringLiteral("1"));
+    EXPECT_EQ(f.status(), QStringLiteral(" of ") + QString::number(pages));
+    EXPECT_EQ(f.form.lblPage->text(), QStringLiteral("Page "));
+    EXPECT_TRUE(f.form.IsFitted());
+
+    const QStringList captions = [&] {
+        QStringList c;
+        for (QAction *a : {f.form.actPrint, f.form.actPrintSetup, f.form.actPDF, f.form.actRTF, f.form.actPageFirst,
+                           f.form.actPagePrevious, f.form.actPageNext, f.form.actPageLast, f.form.actExit})
+            c << a->text();
+        return c;
+    }();
+    EXPECT_EQ(captions, (QStringList{"&Print...", "Print &Setup...", "Save as P&DF...", "Save as &RTF", "&First Page",
+                                     "&Previous Page", "&Next Page", "&Last Page", "&Exit"}));
+
+    // A click on the page shows it at 100 %, another fits it to the window again.
+    auto *view = f.form.Preview->findChild<QGraphicsView *>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+    EXPECT_FALSE(f.form.IsFitted());
+    EXPECT_DOUBLE_EQ(f.form.Preview->zoomFactor(), 1.0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+    EXPECT_TRUE(f.form.IsFitted());
+}
+
+TEST(PrintPreview, NavigationKeysAndEnabling)
+{
+    PreviewFixture f;
+    const int last = f.form.PageCount;
+    using E = PreviewFixture::Enabled;
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int page;
+    } steps[] = {
+        {"Down", [&] { QTest::keyClick(&f.form, Qt::Key_Down); }, 2},
+        {"Down", [&] { QTest::keyClick(&f.form, Qt::Key_Down); }, 3},
+        {"Up", [&] { QTest::keyClick(&f.form, Qt::Key_Up); }, 2},
+        {"End", [&] { QTest::keyClick(&f.form, Qt::Key_End); }, last},
+        {"Down at the end", [&] { f.form.actPageNext->trigger(); }, last},
+        {"Home", [&] { QTest::keyClick(&f.form, Qt::Key_Home); }, 1},
+        {"Up at the start", [&] { f.form.actPagePrevious->trigger(); }, 1},
+        {"Last", [&] { f.form.actPageLast->trigger(); }, last},
+        {"First", [&] { f.form.actPageFirst->trigger(); }, 1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        f.form.setFocus();
+        s.act();
+        EXPECT_EQ(f.form.CurrentPage(), s.page);
+        EXPECT_EQ(f.form.txtPageNumber->text(), QString::number(s.page));
+        EXPECT_EQ(f.enabled(), (E{s.page > 1, s.page > 1, s.page < last, s.page < last}));
+    }
+    EXPECT_TRUE(f.form.actPrint->isEnabled());
+    EXPECT_TRUE(f.form.actPrintSetup->isEnabled());
+    EXPECT_TRUE(f.form.actPDF->isEnabled());
+}
+
+TEST(PrintPreview, TypedPageNumbers)
+{
+    PreviewFixture f;
+    const int last = f.form.PageCount;
+    struct Case {
+        QString typed;
+        int page;
+        int beeps;
+    } cases[] = {
+        {QStringLiteral("3"), 3, 0},
+        {QStringLiteral("0"), 1, 0},
+        {QString(), 1, 0},
+        {QStringLiteral("999"), last, 0},
+        {QStringLiteral("2"), 2, 0},
+        {QStringLiteral("ab"), 1, 2}, // refused: nothing typed, so the empty box reads as page 1
+        {QStringLiteral("-4"), 4, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        f.beeps = 0;
+        f.type(c.typed);
+        EXPECT_EQ(f.beeps, c.beeps);
+        EXPECT_EQ(f.form.CurrentPage(), c.page);
+        EXPECT_EQ(f.form.txtPageNumber->text(), QString::number(c.page));
+    }
+
+    // Leaving the box goes to the page typed, too.
+    f.form.actPageFirst->trigger();
+    f.form.txtPageNumber->setFocus();
+    f.form.txtPageNumber->setText(QStringLiteral("3"));
+    f.form.Preview->setFocus();
+    EXPECT_EQ(f.form.CurrentPage(), 3);
+    EXPECT_EQ(f.form.txtPageNumber->text(), QStringLiteral("3"));
+}
+
+TEST(PrintPreview, PageSetUpToASmallerPaperFormatsThePagesAgain)
+{
+    PreviewFixture f;
+    const int a4Pages = f.form.PageCount;
+    ScriptedPrompts prompts;
+    // Cancelled: nothing changes.
+    f.form.actPrintSetup->trigger();
+    EXPECT_EQ(prompts.pageSetupsShown, 1);
+    EXPECT_EQ(f.form.PageCount, a4Pages);
+
+    f.form.actPageLast->trigger();
+    EXPECT_FALSE(f.form.actPageNext->isEnabled());
+    prompts.pageSetupAnswers << [](QPrinter &printer) { return printer.setPageSize(QPageSize(QPageSize::A5)); };
+    f.form.actPrintSetup->trigger();
+    const int a5Pages = f.form.PageCount;
+    EXPECT_GT(a5Pages, a4Pages);
+    EXPECT_EQ(a5Pages, f.print.PagesCount());
+    EXPECT_EQ(f.form.Preview->pageCount(), a5Pages);
+    EXPECT_EQ(f.status(), QStringLiteral(" of ") + QString::number(a5Pages));
+    EXPECT_EQ(f.print.pageSize().id(), QPageSize::A5);
+    // Where the last A4 page was, more A5 pages follow.
+    EXPECT_LT(f.form.CurrentPage(), a5Pages);
+    EXPECT_TRUE(f.form.actPageNext->isEnabled());
+    EXPECT_TRUE(f.form.actPageLast->isEnabled());
+    f.form.actPageLast->trigger();
+    EXPECT_EQ(f.form.CurrentPage(), a5Pages);
+}
+
+TEST(PrintPreview, WithoutAPrintObjectOnlyRtfAndExitAreOn)
+{
+    PreviewFixture f(false);
+    ScriptedPrompts prompts;
+    EXPECT_EQ(f.form.PageCount, 0);
+    EXPECT_EQ(f.status(), QStringLiteral(" of 0"));
+    for (QAction *a : {f.form.actPrint, f.form.actPrintSetup, f.form.actPDF, f.form.actPageFirst,
+                       f.form.actPagePrevious, f.form.actPageNext, f.form.actPageLast})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(f.form.actRTF->isEnabled());
+    EXPECT_TRUE(f.form.actExit->isEnabled());
+    f.form.actRTF->trigger();
+    EXPECT_TRUE(prompts.titles.isEmpty());
+    f.type(QStringLiteral("2"));
+    EXPECT_EQ(f.form.CurrentPage(), 0);
+    f.form.actExit->trigger();
+    EXPECT_FALSE(f.form.isVisible());
+}

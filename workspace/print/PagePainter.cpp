@@ -1,0 +1,169 @@
+#include "workspace/print/PagePainter.h"
+
+#include "store/DocumentPanes.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Image sizes in a document are in pixels of 1/96 inch; the layout scales them to its own resolution.
+constexpr qreal DocumentPixelDpi = 96.0;
+
+QSizeF ShownImageSize(const QTextDocument &Doc, const QTextImageFormat &Format)
+{
+    qreal w = Format.hasProperty(QTextFormat::ImageWidth) ? Format.width() : 0;
+    qreal h = Format.hasProperty(QTextFormat::ImageHeight) ? Format.height() : 0;
+    if (w > 0 && h > 0)
+        return {w, h};
+    const QVariant res = Doc.resource(QTextDocument::ImageResource, QUrl(Format.name()));
+    QSizeF own;
+    if (res.userType() == QMetaType::QImage)
+        own = res.value<QImage>().size();
+    else if (res.userType() == QMetaType::QPixmap)
+        own = res.value<QPixmap>().size();
+    if (own.isEmpty())
+        return {w, h};
+    if (w <= 0 && h <= 0)
+        return own;
+    // One side given: the other follows the picture's proportions.
+    if (w <= 0)
+        return {own.width() * h / own.height(), h};
+    return {w, own.height() * w / own.width()};
+}
+
+} // namespace
+
+TWFPagePainter::TWFPagePainter() : m_doc(std::make_unique<QTextDocument>()) {}
+
+TWFPagePainter::~TWFPagePainter() = default;
+
+void TWFPagePainter::setSource(const QTextDocument *Source)
+{
+    m_formatted = false;
+    m_pageCount = 0;
+    if (!Source) {
+        m_doc = std::make_unique<QTextDocument>();
+        return;
+    }
+    m_doc.reset(Source->clone());
+    // The clone takes the content; the pictures and the bytes kept beside them are copied by name so the
+    // copy draws from the same full-resolution images and can be saved with the original files.
+    for (QTextBlock b = Source->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !frag.charFormat().isImageFormat())
+                continue;
+            const QString name = frag.charFormat().toImageFormat().name();
+            const QVariant shown = Source->resource(QTextDocument::ImageResource, QUrl(name));
+            if (shown.isValid())
+                m_doc->addResource(QTextDocument::ImageResource, QUrl(name), shown);
+            const QVariant data = Source->resource(PictureDataResource, TWFRichPane::PictureDataUrl(name));
+            if (data.isValid())
+                m_doc->addResource(PictureDataResource, TWFRichPane::PictureDataUrl(name), data);
+            const QVariant zipped = Source->resource(PictureDataResource, TWFRichPane::PictureCompressedUrl(name));
+            if (zipped.isValid())
+                m_doc->addResource(PictureDataResource, TWFRichPane::PictureCompressedUrl(name), zipped);
+        }
+    }
+}
+
+QRectF TWFPagePainter::paperRect(qreal Dpi) const
+{
+    const QRectF pt = m_layout.fullRect(QPageLayout::Point);
+    const qreal k = Dpi / 72.0;
+    return {0, 0, pt.width() * k, pt.height() * k};
+}
+
+QRectF TWFPagePainter::printArea(qreal Dpi) const
+{
+    const QRectF full = m_layout.fullRect(QPageLayout::Point);
+    const QMarginsF m = m_layout.margins(QPageLayout::Point);
+    const qreal k = Dpi / 72.0;
+    return {m.left() * k, m.top() * k, qMax<qreal>(0, full.width() - m.left() - m.right()) * k,
+            qMax<qreal>(0, full.height() - m.top() - m.bottom()) * k};
+}
+
+void TWFPagePainter::fitPictures(const QSizeF &Area)
+{
+    // The largest picture a page holds, in document pixels. A little height is left for the line the
+    // picture sits on (its descent and spacing), or it would still not fit on a page of its own.
+    const qreal maxW = Area.width() * DocumentPixelDpi / LayoutDpi;
+    const qreal maxH = Area.height() * DocumentPixelDpi / LayoutDpi * 0.95;
+    if (maxW <= 0 || maxH <= 0)
+        return;
+
+    std::vector<std::pair<QTextFragment, QTextImageFormat>> changes;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !frag.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat f = frag.charFormat().toImageFormat();
+            const QSizeF shown = ShownImageSize(*m_doc, f);
+            if (shown.isEmpty() || (shown.width() <= maxW && shown.height() <= maxH))
+                continue;
+            const qreal k = qMin(maxW / shown.width(), maxH / shown.height());
+            f.setWidth(shown.width() * k);
+            f.setHeight(shown.height() * k);
+            changes.emplace_back(frag, f);
+        }
+    }
+    for (const auto &[frag, f] : changes) {
+        QTextCursor c(m_doc.get());
+        c.setPosition(frag.position());
+        c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+        c.setCharFormat(f);
+    }
+}
+
+void TWFPagePainter::format(const QPageLayout &Layout)
+{
+    m_layout = Layout;
+    const QRectF area = printArea(LayoutDpi);
+    m_area = area.size();
+
+    if (!m_ruler) {
+        m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+        const int dpm = qRound(LayoutDpi / 0.0254);
+        m_ruler->setDotsPerMeterX(dpm);
+        m_ruler->setDotsPerMeterY(dpm);
+    }
+    m_doc->setDocumentMargin(0);
+    m_doc->documentLayout()->setPaintDevice(m_ruler.get());
+    fitPictures(m_area);
+    m_doc->setPageSize(m_area.isEmpty() ? QSizeF(1, 1) : m_area);
+    m_pageCount = m_doc->pageCount();
+    m_formatted = true;
+}
+
+void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const
+{
+    if (!m_formatted || Page < 1 || Page > m_pageCount || DeviceDpi <= 0)
+        return;
+    const QRectF area = printArea(DeviceDpi);
+    const qreal top = (Page - 1) * m_area.height();
+
+    Painter.save();
+    Painter.translate(area.topLeft());
+    const qreal k = DeviceDpi / LayoutDpi;
+    Painter.scale(k, k);
+    Painter.translate(0, -top);
+
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    // The layout keeps every line within one page, so a band a hair inside the page's edges holds exactly
+    // the page's lines; the layout skips every line outside it rather than drawing it clipped.
+    constexpr qreal Hair = 0.5;
+    ctx.clip = QRectF(-m_area.width(), top + Hair, 3 * m_area.width(), m_area.height() - 2 * Hair);
+    m_doc->documentLayout()->draw(&Painter, ctx);
+    Painter.restore();
+}

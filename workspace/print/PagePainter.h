@@ -1,0 +1,64 @@
+#pragma once
+// Lays a rich-text document out in pages and draws any one page on any paint device: a printer, a PDF
+// writer or the print preview. The document is cloned once and laid out once for the print area (the
+// paper less the margins) at a fixed resolution, so every device gets the same pages; each device's
+// painter is scaled to it.
+//
+// A page is drawn in full-paper coordinates without a clip, so whatever is drawn in the margins (the
+// header and footer) shows, and only the lines that belong to the page are drawn at all: a line cut by a
+// clip rectangle would still leave its text, hidden, in a PDF, and search or copy would find it twice.
+
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+
+class QPainter;
+class QTextDocument;
+
+class TWFPagePainter
+{
+public:
+    // The resolution of the layout; pages are computed in these units.
+    static constexpr int LayoutDpi = 1200;
+
+    TWFPagePainter();
+    ~TWFPagePainter();
+    TWFPagePainter(const TWFPagePainter &) = delete;
+    TWFPagePainter &operator=(const TWFPagePainter &) = delete;
+
+    // Takes a copy of Source (pictures and their kept bytes included); the source is not needed later.
+    // A null source gives an empty document.
+    void setSource(const QTextDocument *Source);
+    // The copy of the source, as formatted.
+    QTextDocument *document() const { return m_doc.get(); }
+
+    // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
+    // scaled down to fit it.
+    void format(const QPageLayout &Layout);
+    bool isFormatted() const { return m_formatted; }
+    const QPageLayout &pageLayout() const { return m_layout; }
+    // The number of pages of the last format(); 0 before.
+    int pageCount() const { return m_pageCount; }
+
+    // Draws page Page (1-based) with Painter, whose origin is the paper's top-left corner and whose
+    // device has DeviceDpi dots per inch. Draws nothing for a page out of range.
+    void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
+
+    // The print area of the paper in device units at Dpi: the paper less the margins.
+    QRectF printArea(qreal Dpi) const;
+    // The paper in device units at Dpi.
+    QRectF paperRect(qreal Dpi) const;
+
+private:
+    void fitPictures(const QSizeF &AreaInLayoutUnits);
+
+    std::unique_ptr<QTextDocument> m_doc;
+    std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
+    QPageLayout m_layout;
+    QSizeF m_area; // the print area in layout units
+    int m_pageCount = 0;
+    bool m_formatted = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Writes a rich-text document as RTF: the fonts and colours of its style sheet, paragraphs with their
+// alignment and space after, runs in the font, size and colour of their text style with bold, italic,
+// underline and strike-out, line breaks, page breaks, rules (an empty paragraph with a bottom border) and
+// pictures from their original bytes (JPEG as JPEG, metafiles as they came, anything else as PNG).
+// Every character outside ASCII is written as a Unicode escape, so nothing depends on a code page.
+
+#include <QByteArray>
+
+class QIODevice;
+class QTextDocument;
+class TWFStyleSheet;
+
+// Writes Document, whose text and paragraph styles are those of Styles, to Out (open for writing).
+// False when a write to Out failed; what was written so far is then incomplete.
+bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODevice &Out);
+
+// The same, into memory.
+QByteArray RtfOf(const QTextDocument &Document, const TWFStyleSheet &Styles);
