@@ -1001,15 +1001,15 @@ void TfrmMain::RemoveCategoryFromViews(const TWFCategory *category)
 {
     if (!category)
         return;
-    RemoveCategoryFromView(History->Current(), category);
+    History->Current().DropCategory(category);
     for (int i = 0; i < History->Count(); ++i)
-        RemoveCategoryFromView(*History->GetItem(i), category);
+        History->GetItem(i)->DropCategory(category);
     if (AppliedView && AppliedView->IndexOfCategory(category) >= 0) {
-        RemoveCategoryFromView(*AppliedView, category);
+        AppliedView->DropCategory(category);
         // The topics of the category are about to be unfiled, which the filter may now let through.
         FFilterStale = true;
     }
-    RemoveCategoryFromView(*QuickFilterView, category);
+    QuickFilterView->DropCategory(category);
 }
 
 // ---------------------------------------------------------------------------------------------------------

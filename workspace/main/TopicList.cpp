@@ -350,12 +350,6 @@ QPixmap FilterMarkImage()
     return QIcon(QStringLiteral(":/images/filter.svg")).pixmap(QSize(12, 12));
 }
 
-void RemoveCategoryFromView(TWFView &view, const TWFCategory *category)
-{
-    if (category)
-        view.FilterCategories.removeAll(const_cast<TWFCategory *>(category));
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TTopicListModel
 

@@ -106,8 +106,6 @@ QString BuildQuickFilter(const TWFView &current, const TWFTopic &topic, int colu
 // The 12 x 12 mark of an active filter (the image module's, or the same picture when there is none).
 QPixmap FilterMarkImage();
 
-// Every occurrence of the category taken out of the view's filter.
-void RemoveCategoryFromView(TWFView &view, const TWFCategory *category);
 
 // ---------------------------------------------------------------------------------------------------------
 // The rows in view order. Texts, fonts and colours are produced for the cells asked for only.

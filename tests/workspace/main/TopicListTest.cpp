@@ -277,14 +277,3 @@ TEST(TopicCells, TimesOmitMidnight)
     EXPECT_TRUE(TopicTimeText(noon).startsWith(TopicTimeText(midnight) + QLatin1Char(' ')));
 }
 
-TEST(Views, RemovingACategoryTakesEveryOccurrence)
-{
-    TWFCategory a, b;
-    TWFView view;
-    view.AddCategory(&a);
-    view.AddCategory(&b);
-    view.AddCategory(&a);
-    view.AddCategory(nullptr);
-    RemoveCategoryFromView(view, &a);
-    EXPECT_EQ(view.FilterCategories, (QList<TWFCategory *>{&b, nullptr}));
-}
