@@ -13,8 +13,9 @@
 
 namespace textdatafuzz {
 
-// A worksheet holds at most 65,536 rows; a text file read here holds at most a few thousand lines.
-inline constexpr int MaxRecords = 70000;
+// Reading is linear in the fields it yields, but a damaged workbook with one cell in its first and one in its
+// last possible position yields 65,536 rows of 256 fields: stop counting time there, not at the end.
+inline constexpr qint64 MaxFields = 1'000'000;
 
 template <class Reader, class... Args>
 void readAll(Args &&...args)
@@ -22,8 +23,8 @@ void readAll(Args &&...args)
     try {
         Reader reader(std::forward<Args>(args)...);
         QStringList fields;
-        for (int i = 0; i < MaxRecords && reader.ReadRecord(fields); ++i) {
-        }
+        for (qint64 total = 0; total < MaxFields && reader.ReadRecord(fields);)
+            total += fields.size() + 1;
     } catch (const ETextDataError &) {
         // a refused file is a good outcome; anything else escaping is a finding
     }

@@ -9,6 +9,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -284,8 +285,16 @@ private:
 
     QString decodeChars(const uint8_t *p, size_t count, bool wide) const
     {
-        QString s(qsizetype(count), Qt::Uninitialized);
-        QChar *out = s.data();
+        QString s;
+        appendChars(s, p, count, wide);
+        return s;
+    }
+
+    void appendChars(QString &s, const uint8_t *p, size_t count, bool wide) const
+    {
+        const qsizetype old = s.size();
+        s.resize(old + qsizetype(count));
+        QChar *out = s.data() + old;
         if (wide) {
             for (size_t i = 0; i < count; ++i)
                 out[i] = QChar(u16(p + 2 * i));
@@ -303,7 +312,6 @@ private:
                 out[i] = QChar(cp1252 && b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b));
             }
         }
-        return s;
     }
 
     // The shared strings: the SST record and the CONTINUE records after it read as one run of pieces. A
@@ -381,7 +389,7 @@ private:
                 const size_t k = std::min(left, wide ? avail / 2 : avail);
                 if (k == 0)
                     damaged(FFile, QStringLiteral("a shared string is split inside a character"));
-                text += decodeChars(pieces[piece].first + off, k, wide);
+                appendChars(text, pieces[piece].first + off, k, wide);
                 off += k * (wide ? 2 : 1);
                 left -= k;
             }
@@ -584,19 +592,21 @@ private:
     void finish()
     {
         auto &cells = FBook.FCells;
-        std::stable_sort(cells.begin(), cells.end(), [](const TXlsWorkbook::TCell &a, const TXlsWorkbook::TCell &b) {
+        auto before = [](const TXlsWorkbook::TCell &a, const TXlsWorkbook::TCell &b) {
             return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
-        });
+        };
+        // Writers put cells in row order; only a sheet that does not is sorted.
+        if (!std::is_sorted(cells.begin(), cells.end(), before))
+            std::stable_sort(cells.begin(), cells.end(), before);
         // A position written twice keeps its last cell.
-        std::vector<TXlsWorkbook::TCell> unique;
-        unique.reserve(cells.size());
-        for (const auto &c : cells) {
-            if (!unique.empty() && unique.back().Row == c.Row && unique.back().Col == c.Col)
-                unique.back() = c;
+        size_t kept = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].Row == cells[i].Row && cells[kept - 1].Col == cells[i].Col)
+                cells[kept - 1] = cells[i];
             else
-                unique.push_back(c);
+                cells[kept++] = cells[i];
         }
-        cells.swap(unique);
+        cells.resize(kept);
         if (FAnyCell) {
             FBook.FFirstRow = int(FMinRow);
             FBook.FLastRow = int(FMaxRow);
@@ -620,23 +630,29 @@ private:
     uint32_t FMinRow = 0, FMaxRow = 0, FMinCol = 0, FMaxCol = 0;
 };
 
-std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Read(const QByteArray &Bytes, const QString &FileName)
+namespace {
+
+// Refuses what is plainly no Excel 97 file by its first bytes (the whole file, or at least its first 512).
+void checkSignature(const QByteArray &head, qint64 fileSize, const QString &name)
 {
-    EnsureGsfInitialized();
-    const QString name = FileName.isEmpty() ? QStringLiteral("The file") : FileName;
-    if (Bytes.startsWith("PK\x03\x04"))
+    if (head.startsWith("PK\x03\x04"))
         throw EXlsError(QStringLiteral("\"%1\" is an Excel 2007 or later workbook (.xlsx). Save it as an Excel "
                                        "97-2003 workbook (.xls) to import it.").arg(name));
     static const char Ole2Magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-    if (Bytes.size() < 512 || memcmp(Bytes.constData(), Ole2Magic, 8) != 0)
+    if (fileSize < 512 || head.size() < 8 || memcmp(head.constData(), Ole2Magic, 8) != 0)
         throw EXlsError(QStringLiteral("\"%1\" is not an Excel 97 workbook.").arg(name));
+}
 
-    std::vector<uint8_t> stream;
+// Reads the workbook in an OLE2 container; takes over Input.
+std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, const QString &name,
+                                            std::unique_ptr<TXlsWorkbook> book)
+{
+    GObjectRef input(Input);
+    std::unique_ptr<uint8_t[]> stream;
+    size_t streamSize = 0;
     {
-        GObjectRef input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(Bytes.constData()),
-                                              gsf_off_t(Bytes.size()), FALSE));
         GError *error = nullptr;
-        GObjectRef ole(gsf_infile_msole_new(GSF_INPUT(input.p), &error));
+        GObjectRef ole(gsf_infile_msole_new(Input, &error));
         if (error)
             g_error_free(error);
         if (!ole.p)
@@ -667,26 +683,46 @@ std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Read(const QByteArray &Bytes, const 
         const gsf_off_t size = gsf_input_size(in);
         if (size < 0 || size > XlsMaxStreamBytes)
             damaged(name, QStringLiteral("its workbook stream is too large"));
-        stream.resize(size_t(size));
-        if (size > 0 && !gsf_input_read(in, size_t(size), stream.data()))
+        streamSize = size_t(size);
+        stream.reset(new uint8_t[streamSize + 1]);
+        if (size > 0 && !gsf_input_read(in, streamSize, stream.get()))
             damaged(name, QStringLiteral("its workbook stream cannot be read"));
     }
-    auto book = std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook);
-    TXlsParser(stream.data(), stream.size(), name, *book).run();
+    TXlsParser(stream.get(), streamSize, name, *book).run();
     return book;
+}
+
+} // namespace
+
+std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Read(const QByteArray &Bytes, const QString &FileName)
+{
+    EnsureGsfInitialized();
+    const QString name = FileName.isEmpty() ? QStringLiteral("The file") : FileName;
+    checkSignature(Bytes.left(8), Bytes.size(), name);
+    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(Bytes.constData()),
+                                           gsf_off_t(Bytes.size()), FALSE);
+    return readContainer(input, name, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
 }
 
 std::unique_ptr<TXlsWorkbook> TXlsWorkbook::ReadFile(const QString &FileName)
 {
+    EnsureGsfInitialized();
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
     if (file.size() > XlsMaxFileBytes)
         throw EXlsError(QStringLiteral("\"%1\" is too large to be an Excel 97 workbook.").arg(FileName));
-    const QByteArray bytes = file.read(XlsMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
-    return Read(bytes, FileName);
+    checkSignature(file.read(8), file.size(), FileName);
+    file.close();
+    GError *error = nullptr;
+    GsfInput *input = gsf_input_stdio_new(QFile::encodeName(FileName).constData(), &error);
+    if (!input) {
+        const QString why = error ? QString::fromUtf8(error->message) : QString();
+        if (error)
+            g_error_free(error);
+        throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, why));
+    }
+    return readContainer(input, FileName, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
 }
 
 QString TXlsWorkbook::GeneralNumberText(double Value)
@@ -727,11 +763,8 @@ QString TXlsWorkbook::DateSerialText(double Serial, bool Date1904)
 
 QStringList TXlsWorkbook::RowTexts(int Row) const
 {
-    QStringList fields;
     const int width = FLastCol - FFirstCol + 1;
-    fields.reserve(width);
-    for (int i = 0; i < width; ++i)
-        fields.append(QString());
+    QStringList fields(width);
     auto it = std::lower_bound(FCells.begin(), FCells.end(), uint32_t(Row),
                                [](const TCell &c, uint32_t row) { return c.Row < row; });
     for (; it != FCells.end() && it->Row == uint32_t(Row); ++it) {
