@@ -644,7 +644,7 @@ void checkSignature(const QByteArray &head, qint64 fileSize, const QString &name
 }
 
 // Reads the workbook in an OLE2 container; takes over Input.
-std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, const QString &name,
+std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, qint64 fileSize, const QString &name,
                                             std::unique_ptr<TXlsWorkbook> book)
 {
     GObjectRef input(Input);
@@ -681,7 +681,8 @@ std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, const QString &name
             damaged(name, QStringLiteral("its workbook stream cannot be opened"));
         GsfInput *in = GSF_INPUT(child.p);
         const gsf_off_t size = gsf_input_size(in);
-        if (size < 0 || size > XlsMaxStreamBytes)
+        // A stream is stored inside the file: a size beyond the file's own is damage, not a reason to allocate.
+        if (size < 0 || size > XlsMaxStreamBytes || size > fileSize)
             damaged(name, QStringLiteral("its workbook stream is too large"));
         streamSize = size_t(size);
         stream.reset(new uint8_t[streamSize + 1]);
@@ -701,7 +702,7 @@ std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Read(const QByteArray &Bytes, const 
     checkSignature(Bytes.left(8), Bytes.size(), name);
     GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(Bytes.constData()),
                                            gsf_off_t(Bytes.size()), FALSE);
-    return readContainer(input, name, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
+    return readContainer(input, Bytes.size(), name, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
 }
 
 std::unique_ptr<TXlsWorkbook> TXlsWorkbook::ReadFile(const QString &FileName)
@@ -712,7 +713,8 @@ std::unique_ptr<TXlsWorkbook> TXlsWorkbook::ReadFile(const QString &FileName)
         throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
     if (file.size() > XlsMaxFileBytes)
         throw EXlsError(QStringLiteral("\"%1\" is too large to be an Excel 97 workbook.").arg(FileName));
-    checkSignature(file.read(8), file.size(), FileName);
+    const qint64 fileSize = file.size();
+    checkSignature(file.read(8), fileSize, FileName);
     file.close();
     GError *error = nullptr;
     GsfInput *input = gsf_input_stdio_new(QFile::encodeName(FileName).constData(), &error);
@@ -722,7 +724,7 @@ std::unique_ptr<TXlsWorkbook> TXlsWorkbook::ReadFile(const QString &FileName)
             g_error_free(error);
         throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, why));
     }
-    return readContainer(input, FileName, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
+    return readContainer(input, fileSize, FileName, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
 }
 
 QString TXlsWorkbook::GeneralNumberText(double Value)
