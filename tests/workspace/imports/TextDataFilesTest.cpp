@@ -1,0 +1,292 @@
+// Tab- and comma-separated text: the splitter, the readers with every encoding and line end, the writers'
+// quoting and encoding, and what a failing write leaves behind.
+
+#include "workspace/imports/TextDataFiles.h"
+
+#include "store/FileStepHook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList split(const QString &line)
+{
+    QStringList fields;
+    SplitCommaText(line, fields);
+    return fields;
+}
+
+template <class Reader>
+std::vector<QStringList> readAll(const QByteArray &bytes)
+{
+    Reader reader(bytes);
+    std::vector<QStringList> rows;
+    QStringList fields;
+    while (reader.ReadRecord(fields))
+        rows.push_back(fields);
+    EXPECT_TRUE(fields.isEmpty());
+    return rows;
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return f.readAll();
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct HookReset {
+    ~HookReset() { SetFileStepHook({}); }
+};
+
+} // namespace
+
+TEST(SplitCommaText, SplitsFieldsAsSpreadsheetsWriteThem)
+{
+    struct Case {
+        QString line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a,b", {"a", "b"}},
+        {"x", {"x"}},
+        {"a,", {"a", ""}},
+        {",a", {"", "a"}},
+        {"a,,", {"a", "", ""}},
+        {",", {"", ""}},
+        {"\"a,b\",c", {"a,b", "c"}},
+        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
+        {"say \"hi\",x", {"say \"hi\"", "x"}},
+        {" a , b ", {" a ", " b "}},
+        {"\"\",\"\"", {"", ""}},
+        {"\"line\none\",2", {"line\none", "2"}},
+        // not well formed: an unclosed quote runs to the end; a stray quote inside a quoted field stays
+        {"\"open,x", {"open,x"}},
+        {"\"ab\"c,d", {"ab\"c,d"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(split(c.line), c.fields) << c.line.toStdString();
+    }
+    QStringList kept{"before"};
+    SplitCommaText(QStringLiteral("a"), kept);
+    EXPECT_EQ(kept, (QStringList{"before", "a"}));
+}
+
+TEST(CommaTextWriter, QuotesOnlyTheFieldsThatNeedIt)
+{
+    struct Case {
+        QString field;
+        QString written;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"two words", "two words"},
+        {"", ""},
+        {" lead", "\" lead\""},
+        {"trail ", "\"trail \""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"tab\there", "\"tab\there\""},
+        {"line\r\nbreak", "\"line\r\nbreak\""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TCommaTextWriter::QuoteField(c.field), c.written) << c.field.toStdString();
+        // and it reads back as it was
+        QStringList back;
+        SplitCommaText(TCommaTextWriter::QuoteField(c.field) + QStringLiteral(",z"), back);
+        EXPECT_EQ(back, (QStringList{c.field, "z"})) << c.field.toStdString();
+    }
+}
+
+TEST(TabTextReader, StripsEnclosingQuotesAndTheirDoubling)
+{
+    const QByteArray file = "\"abc\"\t\"\t\"a\"\"b\"\tx\"y\"\r\n"
+                            "\r\n"
+                            "\"\"\t\"\"\"\"\t'q'\n"
+                            "last";
+    const std::vector<QStringList> expected = {
+        {"abc", "\"", "a\"b", "x\"y\""},
+        {""},
+        {"", "\"", "'q'"},
+        {"last"},
+    };
+    EXPECT_EQ(readAll<TTabTextReader>(file), expected);
+    EXPECT_TRUE(readAll<TTabTextReader>({}).empty());
+}
+
+TEST(TextReaders, DecodeEveryEncodingAndLineEnd)
+{
+    const QString text = QStringLiteral("Müller\tcafé €\r\nЖ 😀\tx");
+    auto utf16 = [](const QString &s, bool le) {
+        QByteArray b = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            b += le ? char(u & 0xFF) : char(u >> 8);
+            b += le ? char(u >> 8) : char(u & 0xFF);
+        }
+        return b;
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    };
+    const std::vector<QStringList> full = {{"Müller", "café €"}, {"Ж 😀", "x"}};
+    const Case cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8(), full},
+        {"UTF-8", text.toUtf8(), full},
+        {"UTF-16LE", utf16(text, true), full},
+        {"UTF-16BE", utf16(text, false), full},
+        {"windows-1252", "M\xFCller\tcaf\xE9 \x80\r\nx", {{"Müller", "café €"}, {"x"}}},
+        {"LF", "a\nb\n", {{"a"}, {"b"}}},
+        {"CR", "a\rb\r", {{"a"}, {"b"}}},
+        {"mixed", "a\r\n\nb\r\rc", {{"a"}, {""}, {"b"}, {""}, {"c"}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readAll<TTabTextReader>(c.bytes), c.rows) << c.what;
+
+    // A CR LF split across the reader's pieces is still one line end.
+    QByteArray big(64 * 1024 - 1, 'a');
+    big += "\r\nb";
+    const auto rows = readAll<TTabTextReader>(big);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], QStringList{"b"});
+    // A multi-byte character split across pieces is whole.
+    QByteArray wide(64 * 1024 - 1, 'a');
+    wide += "Ж\n";
+    EXPECT_TRUE(readAll<TTabTextReader>(wide)[0][0].endsWith(QStringLiteral("aЖ")));
+}
+
+TEST(CommaTextReader, ReadsRecordsAndCellsHoldingLineBreaks)
+{
+    const QByteArray file = "Title,Notes\r\n"
+                            "\r\n"
+                            "\"two\r\nlines\",x\r\n"
+                            "\"quote \"\"in\"\"\n\nthree\",y\n"
+                            "a,b";
+    const std::vector<QStringList> expected = {
+        {"Title", "Notes"}, {}, {"two\nlines", "x"}, {"quote \"in\"\n\nthree", "y"}, {"a", "b"},
+    };
+    EXPECT_EQ(readAll<TCommaTextReader>(file), expected);
+}
+
+TEST(CommaTextReader, AnUnclosedQuoteSwallowsOnlyWhatACellCanHold)
+{
+    QByteArray file = "\"never closed,1\n";
+    for (int i = 0; i < 5000; ++i)
+        file += "row " + QByteArray::number(i) + ",2\n";
+    const auto rows = readAll<TCommaTextReader>(file);
+    ASSERT_GT(rows.size(), 1000u);
+    EXPECT_LE(rows[0][0].size(), TextDataMaxContinuedChars + 20);
+    EXPECT_EQ(rows.back(), (QStringList{"row 4999", "2"}));
+}
+
+TEST(TextReaders, RefuseAMissingFileAndAnEndlessLine)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(TTabTextReader(dir.filePath("none.txt")), ETextDataError);
+    EXPECT_THROW(TCommaTextReader(dir.filePath("none.csv")), ETextDataError);
+    const QString name = dir.filePath("long.csv");
+    writeFile(name, "a\n" + QByteArray(TextDataMaxLineChars + 10, 'x') + "\nb\n");
+    auto reader = CreateTextDataReader(TTextDataType::Comma, name);
+    EXPECT_EQ(reader->Path(), dir.path() + QLatin1Char('/'));
+    QStringList fields;
+    EXPECT_TRUE(reader->ReadRecord(fields));
+    try {
+        reader->ReadRecord(fields);
+        FAIL() << "an endless line was read";
+    } catch (const ETextDataError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Line 2"))) << e.Message().toStdString();
+    }
+}
+
+TEST(TextWriters, WriteWindows1252WhenItFitsElseUtf8WithBom)
+{
+    QTemporaryDir dir;
+    struct Case {
+        TTextDataType type;
+        QStringList record;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {TTextDataType::Tab, {"Müller", "café €", ""}, "M\xFCller\tcaf\xE9 \x80\t\r\n"},
+        {TTextDataType::Comma, {"Müller", "a,b", "", " x"}, "M\xFCller,\"a,b\",,\" x\"\r\n"},
+        {TTextDataType::Tab, {"Ж", "€"}, "\xEF\xBB\xBF\xD0\x96\t\xE2\x82\xAC\r\n"},
+        {TTextDataType::Comma, {"😀"}, "\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n"},
+        {TTextDataType::Comma, {}, "\r\n"},
+    };
+    for (const Case &c : cases) {
+        const QString name = dir.filePath("out.txt");
+        auto writer = CreateTextDataWriter(c.type, name);
+        writer->WriteRecord(c.record);
+        writer->Finish();
+        writer->Finish(); // a second call does nothing
+        EXPECT_EQ(fileBytes(name), c.bytes) << c.record.join('|').toStdString();
+    }
+}
+
+TEST(TextWriters, RoundTripThroughTheirReaders)
+{
+    QTemporaryDir dir;
+    const std::vector<QStringList> rows = {
+        {"Title", "Date", "Notes"},
+        {"Müller café", "5 May 1950", "say \"hi\", then | go"},
+        {" padded ", "", "Ж 😀"},
+        {QString(32767, QChar(0x0416)), "x", ""},
+    };
+    for (TTextDataType type : {TTextDataType::Tab, TTextDataType::Comma, TTextDataType::Xls}) {
+        const QString name = dir.filePath("round");
+        auto writer = CreateTextDataWriter(type, name);
+        for (const QStringList &r : rows)
+            writer->WriteRecord(r);
+        writer->Finish();
+        auto reader = CreateTextDataReader(type, name);
+        std::vector<QStringList> back;
+        QStringList fields;
+        while (reader->ReadRecord(fields))
+            back.push_back(fields);
+        EXPECT_EQ(back, rows) << int(type);
+    }
+}
+
+TEST(TextWriters, AFailedOrUnfinishedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("keep.csv");
+    HookReset reset;
+    for (TTextDataType type : {TTextDataType::Tab, TTextDataType::Comma, TTextDataType::Xls}) {
+        for (int failAt : {0, 1, 2, -1}) { // the first piece, a later piece, the rename; -1: never finished
+            writeFile(name, "old contents");
+            int writes = 0;
+            SetFileStepHook([&](TFileStep step, const QString &) {
+                if (step == TFileStep::Write)
+                    return failAt == 2 || writes++ < failAt;
+                return failAt != 2;
+            });
+            {
+                auto writer = CreateTextDataWriter(type, name);
+                for (int i = 0; i < 20000; ++i)
+                    writer->WriteRecord({QStringLiteral("row %1").arg(i), QStringLiteral("ünïcode Ж")});
+                if (failAt >= 0)
+                    EXPECT_THROW(writer->Finish(), ETextDataError) << int(type) << " " << failAt;
+            }
+            EXPECT_EQ(fileBytes(name), "old contents") << int(type) << " " << failAt;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.csv"});
+        }
+    }
+    SetFileStepHook({});
+    EXPECT_THROW(CreateTextDataWriter(TTextDataType::Tab, dir.filePath("no/such/folder/x.txt")), ETextDataError);
+}

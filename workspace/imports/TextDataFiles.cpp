@@ -1,0 +1,646 @@
+#include "workspace/imports/TextDataFiles.h"
+
+#include "workspace/imports/XlsWorkbook.h"
+
+#include "store/FileStepHook.h"
+
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr qint64 ReadPiece = 64 * 1024;
+constexpr qint64 WritePiece = 64 * 1024;
+
+// Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined stand for the C1 control of
+// the same number, so every byte still reads as some character and writes back as itself.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The windows-1252 byte of a UTF-16 unit, or -1 when the code page has none.
+int Cp1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (Cp1252High[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+QString cannotRead(const QString &file, const QString &why)
+{
+    return QStringLiteral("Cannot read \"%1\": %2").arg(file, why);
+}
+
+QString cannotWrite(const QString &file, const QString &why)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(file, why);
+}
+
+QString folderOf(const QString &fileName)
+{
+    return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A strict UTF-8 check that can be fed in pieces: no overlong forms, no surrogates, nothing past U+10FFFF.
+class Utf8Check
+{
+public:
+    bool feed(const unsigned char *p, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char b = p[i];
+            if (FNeed == 0) {
+                if (b < 0x80)
+                    continue;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    FNeed = 1;
+                    FLow = 0x80, FHigh = 0xBF;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    FNeed = 2;
+                    FLow = b == 0xE0 ? 0xA0 : 0x80;
+                    FHigh = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    FNeed = 3;
+                    FLow = b == 0xF0 ? 0x90 : 0x80;
+                    FHigh = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return false;
+                }
+            } else {
+                if (b < FLow || b > FHigh)
+                    return false;
+                FLow = 0x80, FHigh = 0xBF;
+                --FNeed;
+            }
+        }
+        return true;
+    }
+    bool complete() const { return FNeed == 0; }
+
+private:
+    int FNeed = 0;
+    unsigned char FLow = 0x80, FHigh = 0xBF;
+};
+
+// The quote state of comma-separated text after Text, given whether it starts inside a quoted field. Mirrors
+// SplitCommaText exactly, so a record is joined over lines just when the splitter would see an open quote.
+bool commaScanEndsInQuote(QStringView text, bool inQuote)
+{
+    enum { FieldStart, Unquoted, Quoted } state = inQuote ? Quoted : FieldStart;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        switch (state) {
+        case FieldStart:
+            state = c == QLatin1Char('"') ? Quoted : (c == QLatin1Char(',') ? FieldStart : Unquoted);
+            break;
+        case Unquoted:
+            if (c == QLatin1Char(','))
+                state = FieldStart;
+            break;
+        case Quoted:
+            if (c == QLatin1Char('"')) {
+                if (i + 1 == n)
+                    return false;
+                if (text[i + 1] == QLatin1Char('"'))
+                    ++i;
+                else if (text[i + 1] == QLatin1Char(',')) {
+                    ++i;
+                    state = FieldStart;
+                }
+            }
+            break;
+        }
+    }
+    return state == Quoted;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// SplitCommaText
+
+void SplitCommaText(const QString &Line, QStringList &Fields)
+{
+    const qsizetype n = Line.size();
+    if (n == 0)
+        return;
+    qsizetype i = 0;
+    for (;;) {
+        if (i == n) { // after a comma at the end: an empty last field
+            Fields.append(QString());
+            return;
+        }
+        if (Line[i] == QLatin1Char('"')) {
+            QString field;
+            ++i;
+            for (;;) {
+                if (i >= n) { // no closing quote: the field runs to the end of the line
+                    Fields.append(field);
+                    return;
+                }
+                const QChar c = Line[i];
+                if (c == QLatin1Char('"')) {
+                    if (i + 1 == n) {
+                        Fields.append(field);
+                        return;
+                    }
+                    const QChar next = Line[i + 1];
+                    if (next == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    if (next == QLatin1Char(',')) {
+                        Fields.append(field);
+                        i += 2;
+                        break;
+                    }
+                }
+                field += c;
+                ++i;
+            }
+        } else {
+            const qsizetype comma = Line.indexOf(QLatin1Char(','), i);
+            if (comma < 0) {
+                Fields.append(Line.mid(i));
+                return;
+            }
+            Fields.append(Line.mid(i, comma - i));
+            i = comma + 1;
+        }
+    }
+}
+
+bool CommaTextEndsInQuote(const QString &Line)
+{
+    return commaScanEndsInQuote(Line, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading lines
+
+TTextLineSource::TTextLineSource(const QString &FileName)
+    : FName(FileName)
+    , FFile(std::make_unique<QFile>(FileName))
+{
+    if (!FFile->open(QIODevice::ReadOnly))
+        throw ETextDataError(cannotRead(FileName, FFile->errorString()));
+    detectEncoding();
+}
+
+TTextLineSource::TTextLineSource(const QByteArray &Bytes)
+    : FMemory(Bytes)
+{
+    detectEncoding();
+}
+
+TTextLineSource::~TTextLineSource() = default;
+
+qint64 TTextLineSource::readRaw(char *data, qint64 max)
+{
+    if (FFile) {
+        const qint64 got = FFile->read(data, max);
+        if (got < 0)
+            throw ETextDataError(cannotRead(FName, FFile->errorString()));
+        return got;
+    }
+    const qint64 got = std::min(max, qint64(FMemory.size()) - FMemoryPos);
+    memcpy(data, FMemory.constData() + FMemoryPos, size_t(got));
+    FMemoryPos += got;
+    return got;
+}
+
+bool TTextLineSource::seekRaw(qint64 pos)
+{
+    if (FFile)
+        return FFile->seek(pos);
+    FMemoryPos = std::min(pos, qint64(FMemory.size()));
+    return true;
+}
+
+void TTextLineSource::detectEncoding()
+{
+    unsigned char head[3] = {0, 0, 0};
+    const qint64 got = readRaw(reinterpret_cast<char *>(head), 3);
+    qint64 start = 0;
+    if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        FEncoding = TEncoding::Utf8Bom;
+        start = 3;
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+        FEncoding = TEncoding::Utf16LE;
+        start = 2;
+    } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+        FEncoding = TEncoding::Utf16BE;
+        start = 2;
+    } else {
+        // Valid UTF-8 from end to end is UTF-8; anything else was written in the 8-bit code page.
+        if (!seekRaw(0))
+            throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+        Utf8Check check;
+        bool valid = true;
+        QByteArray piece(ReadPiece, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = readRaw(piece.data(), ReadPiece);
+            if (n == 0)
+                break;
+            if (!check.feed(reinterpret_cast<const unsigned char *>(piece.constData()), n)) {
+                valid = false;
+                break;
+            }
+        }
+        FEncoding = valid && check.complete() ? TEncoding::Utf8 : TEncoding::Windows1252;
+    }
+    if (!seekRaw(start))
+        throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+}
+
+bool TTextLineSource::fillBuffer()
+{
+    QByteArray raw(ReadPiece, Qt::Uninitialized);
+    const qint64 n = readRaw(raw.data(), ReadPiece);
+    if (n == 0) {
+        FAtEnd = true;
+        if (!FPendingBytes.isEmpty()) { // a character cut off by the end of the file
+            FText += QChar(QChar::ReplacementCharacter);
+            FPendingBytes.clear();
+        }
+        return false;
+    }
+    raw.truncate(n);
+    switch (FEncoding) {
+    case TEncoding::Windows1252: {
+        const qsizetype old = FText.size();
+        FText.resize(old + n);
+        QChar *out = FText.data() + old;
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char b = static_cast<unsigned char>(raw[i]);
+            out[i] = QChar(b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b));
+        }
+        break;
+    }
+    case TEncoding::Utf8:
+    case TEncoding::Utf8Bom: {
+        // Keep a trailing incomplete sequence for the next piece so no character is split.
+        QByteArray bytes = FPendingBytes + raw;
+        qsizetype cut = bytes.size();
+        for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const unsigned char b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((b & 0xC0) == 0x80)
+                continue;
+            const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (len > back)
+                cut = bytes.size() - back;
+            break;
+        }
+        FPendingBytes = bytes.mid(cut);
+        FText += QString::fromUtf8(bytes.constData(), cut);
+        break;
+    }
+    case TEncoding::Utf16LE:
+    case TEncoding::Utf16BE: {
+        QByteArray bytes = FPendingBytes + raw;
+        const qsizetype units = bytes.size() / 2;
+        FPendingBytes = bytes.mid(units * 2);
+        const qsizetype old = FText.size();
+        FText.resize(old + units);
+        QChar *out = FText.data() + old;
+        const bool le = FEncoding == TEncoding::Utf16LE;
+        for (qsizetype i = 0; i < units; ++i) {
+            const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+            const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+            out[i] = QChar(le ? char16_t(b0 | (b1 << 8)) : char16_t((b0 << 8) | b1));
+        }
+        break;
+    }
+    }
+    return true;
+}
+
+bool TTextLineSource::ReadLine(QString &Line)
+{
+    if (FPushedBack) {
+        Line = std::move(*FPushedBack);
+        FPushedBack.reset();
+        return true;
+    }
+    qsizetype scanFrom = FTextPos;
+    for (;;) {
+        qsizetype end = -1;
+        const QChar *p = FText.constData();
+        for (qsizetype i = scanFrom; i < FText.size(); ++i) {
+            if (p[i] == QLatin1Char('\n') || p[i] == QLatin1Char('\r')) {
+                end = i;
+                break;
+            }
+        }
+        if (end >= 0) {
+            if (p[end] == QLatin1Char('\r') && end + 1 == FText.size() && !FAtEnd) {
+                fillBuffer(); // a LF may follow in the next piece
+                continue;
+            }
+            if (end - FTextPos > TextDataMaxLineChars)
+                break;
+            Line = FText.mid(FTextPos, end - FTextPos);
+            qsizetype next = end + 1;
+            if (p[end] == QLatin1Char('\r') && next < FText.size() && p[next] == QLatin1Char('\n'))
+                ++next;
+            FTextPos = next;
+            if (FTextPos > ReadPiece) {
+                FText.remove(0, FTextPos);
+                FTextPos = 0;
+            }
+            ++FLineNumber;
+            return true;
+        }
+        if (FText.size() - FTextPos > TextDataMaxLineChars)
+            break;
+        scanFrom = FText.size();
+        if (FAtEnd || !fillBuffer()) {
+            if (FTextPos >= FText.size())
+                return false;
+            if (FText.size() - FTextPos > TextDataMaxLineChars)
+                break;
+            Line = FText.mid(FTextPos);
+            FText.clear();
+            FTextPos = 0;
+            ++FLineNumber;
+            return true;
+        }
+    }
+    throw ETextDataError(QStringLiteral("Line %1 of \"%2\" is longer than %3 characters.")
+                             .arg(FLineNumber + 1)
+                             .arg(FName.isEmpty() ? QStringLiteral("the file") : FName)
+                             .arg(TextDataMaxLineChars));
+}
+
+void TTextLineSource::PushBack(const QString &Line)
+{
+    FPushedBack = Line;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Readers
+
+TTextDataReader::TTextDataReader(const QString &FileName)
+    : FFileName(FileName)
+    , FPath(folderOf(FileName))
+{
+}
+
+TTextDataReader::~TTextDataReader() = default;
+
+bool TTextDataReader::ReadRecord(QStringList &Fields)
+{
+    Fields.clear();
+    return false;
+}
+
+TTabTextReader::TTabTextReader(const QString &FileName)
+    : TTextDataReader(FileName)
+    , FSource(FileName)
+{
+}
+
+TTabTextReader::TTabTextReader(const QByteArray &Bytes)
+    : TTextDataReader(QString())
+    , FSource(Bytes)
+{
+}
+
+bool TTabTextReader::ReadRecord(QStringList &Fields)
+{
+    Fields.clear();
+    QString line;
+    if (!FSource.ReadLine(line))
+        return false;
+    Fields = line.split(QLatin1Char('\t'));
+    for (QString &field : Fields) {
+        // Spreadsheets quote a field and double the quotes inside it; the enclosing pair goes, and with it
+        // the doubling.
+        if (field.size() > 1 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"'))) {
+            field = field.mid(1, field.size() - 2);
+            field.replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+    }
+    return true;
+}
+
+TCommaTextReader::TCommaTextReader(const QString &FileName)
+    : TTextDataReader(FileName)
+    , FSource(FileName)
+{
+}
+
+TCommaTextReader::TCommaTextReader(const QByteArray &Bytes)
+    : TTextDataReader(QString())
+    , FSource(Bytes)
+{
+}
+
+bool TCommaTextReader::ReadRecord(QStringList &Fields)
+{
+    Fields.clear();
+    QString record;
+    if (!FSource.ReadLine(record))
+        return false;
+    if (CommaTextEndsInQuote(record)) {
+        // A cell holding line breaks: the record goes on until its quote closes, within a cap.
+        qsizetype continued = 0;
+        QString next;
+        bool open = true;
+        while (open && FSource.ReadLine(next)) {
+            if (continued + 1 + next.size() > TextDataMaxContinuedChars) {
+                FSource.PushBack(next);
+                break;
+            }
+            continued += 1 + next.size();
+            record += QLatin1Char('\n');
+            record += next;
+            open = commaScanEndsInQuote(next, true);
+        }
+    }
+    SplitCommaText(record, Fields);
+    return true;
+}
+
+TXlsTextReader::TXlsTextReader(const QString &FileName)
+    : TTextDataReader(FileName)
+{
+    FWorkbook = TXlsWorkbook::ReadFile(FileName);
+    FNextRow = FWorkbook->FirstRow();
+}
+
+TXlsTextReader::TXlsTextReader(const QString &FileName, const QByteArray &Bytes)
+    : TTextDataReader(FileName)
+{
+    FWorkbook = TXlsWorkbook::Read(Bytes, FileName);
+    FNextRow = FWorkbook->FirstRow();
+}
+
+TXlsTextReader::~TXlsTextReader() = default;
+
+bool TXlsTextReader::ReadRecord(QStringList &Fields)
+{
+    Fields.clear();
+    if (FNextRow > FWorkbook->LastRow())
+        return false;
+    Fields = FWorkbook->RowTexts(FNextRow);
+    ++FNextRow;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Writers
+
+TTextDataWriter::TTextDataWriter(const QString &FileName)
+    : FFileName(FileName)
+    , FPath(folderOf(FileName))
+    , FFile(std::make_unique<QSaveFile>(FileName))
+{
+    if (!FFile->open(QIODevice::WriteOnly))
+        throw ETextDataError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, FFile->errorString()));
+}
+
+TTextDataWriter::~TTextDataWriter()
+{
+    // Not finished: the temporary file goes, the named file stays as it was.
+    if (FFile && FFile->isOpen())
+        FFile->cancelWriting();
+}
+
+void TTextDataWriter::requireOpen() const
+{
+    if (FFinished || !FFile)
+        throw ETextDataError(cannotWrite(FFileName, QStringLiteral("the file is already closed")));
+}
+
+void TTextDataWriter::Finish()
+{
+    if (FFinished)
+        return;
+    requireOpen();
+    try {
+        const QByteArray content = Content();
+        for (qint64 at = 0; at < content.size(); at += WritePiece) {
+            const qint64 n = std::min(WritePiece, qint64(content.size()) - at);
+            if (!FileStepAllowed(TFileStep::Write, FFileName))
+                throw ETextDataError(cannotWrite(FFileName, QStringLiteral("write refused")));
+            if (FFile->write(content.constData() + at, n) != n)
+                throw ETextDataError(cannotWrite(FFileName, FFile->errorString()));
+        }
+        if (!FileStepAllowed(TFileStep::Commit, FFileName))
+            throw ETextDataError(cannotWrite(FFileName, QStringLiteral("rename refused")));
+        if (!FFile->commit())
+            throw ETextDataError(cannotWrite(FFileName, FFile->errorString()));
+    } catch (...) {
+        if (FFile->isOpen())
+            FFile->cancelWriting();
+        FFile.reset();
+        throw;
+    }
+    FFinished = true;
+    FFile.reset();
+}
+
+void TTextLinesWriter::addLine(const QString &Line)
+{
+    requireOpen();
+    FText += Line;
+    FText += QLatin1String("\r\n");
+}
+
+QByteArray TTextLinesWriter::Content()
+{
+    QByteArray out(FText.size(), Qt::Uninitialized);
+    char *p = out.data();
+    for (qsizetype i = 0; i < FText.size(); ++i) {
+        const int b = Cp1252Byte(FText[i].unicode());
+        if (b < 0) // a character the code page lacks: the whole file goes as UTF-8
+            return QByteArray("\xEF\xBB\xBF") + FText.toUtf8();
+        p[i] = char(b);
+    }
+    return out;
+}
+
+void TTabTextWriter::WriteRecord(const QStringList &Fields)
+{
+    addLine(Fields.join(QLatin1Char('\t')));
+}
+
+QString TCommaTextWriter::QuoteField(const QString &Field)
+{
+    if (Field.isEmpty())
+        return Field;
+    bool quote = Field.front() == QLatin1Char(' ') || Field.back() == QLatin1Char(' ');
+    for (qsizetype i = 0; !quote && i < Field.size(); ++i) {
+        const char16_t c = Field[i].unicode();
+        quote = c < 32 || c == u'"' || c == u',';
+    }
+    if (!quote)
+        return Field;
+    QString out = Field;
+    out.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+void TCommaTextWriter::WriteRecord(const QStringList &Fields)
+{
+    QStringList quoted;
+    quoted.reserve(Fields.size());
+    for (const QString &field : Fields)
+        quoted.append(QuoteField(field));
+    addLine(quoted.join(QLatin1Char(',')));
+}
+
+TXlsTextWriter::TXlsTextWriter(const QString &FileName)
+    : TTextDataWriter(FileName)
+    , FWorkbook(std::make_unique<TXlsWorkbookWriter>(FileName))
+{
+}
+
+TXlsTextWriter::~TXlsTextWriter() = default;
+
+void TXlsTextWriter::WriteRecord(const QStringList &Fields)
+{
+    requireOpen();
+    FWorkbook->AddRow(Fields);
+}
+
+QByteArray TXlsTextWriter::Content()
+{
+    return FWorkbook->Save();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+std::unique_ptr<TTextDataReader> CreateTextDataReader(TTextDataType Type, const QString &FileName)
+{
+    switch (Type) {
+    case TTextDataType::Tab:
+        return std::make_unique<TTabTextReader>(FileName);
+    case TTextDataType::Comma:
+        return std::make_unique<TCommaTextReader>(FileName);
+    case TTextDataType::Xls:
+        return std::make_unique<TXlsTextReader>(FileName);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TTextDataWriter> CreateTextDataWriter(TTextDataType Type, const QString &FileName)
+{
+    switch (Type) {
+    case TTextDataType::Tab:
+        return std::make_unique<TTabTextWriter>(FileName);
+    case TTextDataType::Comma:
+        return std::make_unique<TCommaTextWriter>(FileName);
+    case TTextDataType::Xls:
+        return std::make_unique<TXlsTextWriter>(FileName);
+    }
+    return nullptr;
+}

@@ -1,0 +1,1032 @@
+#include "workspace/imports/XlsWorkbook.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Record types.
+enum : uint16_t {
+    RecFormula = 0x0006,
+    RecEof = 0x000A,
+    RecDateMode = 0x0022,
+    RecFilePass = 0x002F,
+    RecFont = 0x0031,
+    RecContinue = 0x003C,
+    RecWindow1 = 0x003D,
+    RecCodePage = 0x0042,
+    RecBoundSheet = 0x0085,
+    RecMulRk = 0x00BD,
+    RecMulBlank = 0x00BE,
+    RecRString = 0x00D6,
+    RecXf = 0x00E0,
+    RecSst = 0x00FC,
+    RecLabelSst = 0x00FD,
+    RecDimensions = 0x0200,
+    RecBlank = 0x0201,
+    RecNumber = 0x0203,
+    RecLabel = 0x0204,
+    RecBoolErr = 0x0205,
+    RecString = 0x0207,
+    RecWindow2 = 0x023E,
+    RecRk = 0x027E,
+    RecStyle = 0x0293,
+    RecFormat = 0x041E,
+    RecBof = 0x0809,
+};
+
+constexpr uint16_t Biff8 = 0x0600;
+constexpr uint16_t BofGlobals = 0x0005;
+constexpr uint16_t BofWorksheet = 0x0010;
+constexpr int MaxRecordData = 8224; // the most data one record carries in BIFF8
+constexpr int MinStreamBytes = 4096; // below this a stream would go to the small-block store
+
+const char *const MonthShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+uint16_t u16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+double f64(const uint8_t *p)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+double rkValue(uint32_t rk)
+{
+    double v;
+    if (rk & 0x02) {
+        v = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 0x01) ? v / 100.0 : v;
+}
+
+QString errorText(uint8_t code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    default: return QStringLiteral("#N/A");
+    }
+}
+
+// Whether a number format shows a date: the built-in date formats, or a format of the user's whose first
+// section holds day or year codes, or month codes without hours or seconds (which make "m" minutes).
+bool builtInDateFormat(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+bool formatIsDate(QStringView code)
+{
+    bool day = false, month = false, time = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i].unicode();
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
+            const QStringView inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1);
+            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'H' || inside[0] == u'm' ||
+                                      inside[0] == u'M' || inside[0] == u's' || inside[0] == u'S'))
+                time = true;
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'd' || c == u'D' || c == u'y' || c == u'Y') {
+            day = true;
+        } else if (c == u'm' || c == u'M') {
+            month = true;
+        } else if (c == u'h' || c == u'H' || c == u's' || c == u'S') {
+            time = true;
+        }
+    }
+    return day || (month && !time);
+}
+
+[[noreturn]] void damaged(const QString &file, const QString &why)
+{
+    throw EXlsError(QStringLiteral("\"%1\" is damaged: %2.").arg(file, why));
+}
+
+// Releases a GObject at the end of a scope.
+struct GObjectRef {
+    gpointer p = nullptr;
+    explicit GObjectRef(gpointer object) : p(object) {}
+    ~GObjectRef()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+    GObjectRef(const GObjectRef &) = delete;
+    GObjectRef &operator=(const GObjectRef &) = delete;
+};
+
+} // namespace
+
+void EnsureGsfInitialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading
+
+// Reads the records of one Workbook stream into a workbook.
+class TXlsParser
+{
+public:
+    TXlsParser(const uint8_t *data, size_t size, const QString &file, TXlsWorkbook &book)
+        : FData(data), FSize(size), FFile(file), FBook(book)
+    {
+    }
+
+    void run()
+    {
+        size_t pos = 0;
+        readGlobals(pos);
+        size_t sheet = FSheetPos;
+        if (!FHaveSheet) // no sheet list: the first worksheet is the next substream
+            sheet = pos;
+        readSheet(sheet);
+        finish();
+    }
+
+private:
+    struct Record {
+        uint16_t type = 0;
+        const uint8_t *body = nullptr;
+        size_t len = 0;
+        size_t next = 0;
+    };
+
+    bool record(size_t pos, Record &r) const
+    {
+        if (pos > FSize || FSize - pos < 4)
+            return false;
+        r.type = u16(FData + pos);
+        r.len = u16(FData + pos + 2);
+        if (FSize - pos - 4 < r.len)
+            damaged(FFile, QStringLiteral("a record runs past the end of the workbook"));
+        r.body = FData + pos + 4;
+        r.next = pos + 4 + r.len;
+        return true;
+    }
+
+    void readGlobals(size_t &pos)
+    {
+        Record r;
+        if (!record(pos, r) || r.type != RecBof || r.len < 4)
+            throw EXlsError(QStringLiteral("\"%1\" is not an Excel 97 workbook.").arg(FFile));
+        if (u16(r.body) != Biff8)
+            throw EXlsError(QStringLiteral("\"%1\" was saved by Excel 95 or older. Save it as an Excel 97-2003 "
+                                           "workbook (.xls) to import it.").arg(FFile));
+        pos = r.next;
+        for (;;) {
+            if (!record(pos, r))
+                damaged(FFile, QStringLiteral("the workbook ends before its end record"));
+            pos = r.next;
+            switch (r.type) {
+            case RecEof:
+                return;
+            case RecFilePass:
+                throw EXlsError(QStringLiteral("\"%1\" is protected by a password. Save it without a password "
+                                               "to import it.").arg(FFile));
+            case RecCodePage:
+                if (r.len >= 2)
+                    FCodePage = u16(r.body);
+                break;
+            case RecDateMode:
+                if (r.len >= 2)
+                    FBook.FDate1904 = u16(r.body) != 0;
+                break;
+            case RecFormat:
+                if (r.len >= 2) {
+                    size_t at = 2;
+                    const QString code = plainString(r, at);
+                    FCustomFormats.insert(u16(r.body));
+                    if (formatIsDate(code))
+                        FDateFormats.insert(u16(r.body));
+                    else
+                        FDateFormats.remove(u16(r.body));
+                }
+                break;
+            case RecXf:
+                if (r.len >= 4 && FXfFormats.size() < 65536)
+                    FXfFormats.push_back(u16(r.body + 2));
+                break;
+            case RecBoundSheet:
+                // The first sheet in the list that is a worksheet (not a chart or a module).
+                if (r.len >= 6 && !FHaveSheet && r.body[5] == 0) {
+                    FHaveSheet = true;
+                    FSheetPos = u32(r.body);
+                }
+                break;
+            case RecSst:
+                pos = readSst(r);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // A string of a record outside the shared strings (a 16-bit count, flags, characters).
+    QString plainString(const Record &r, size_t &at) const
+    {
+        if (r.len < at + 3)
+            damaged(FFile, QStringLiteral("a text is cut short"));
+        const size_t count = u16(r.body + at);
+        const uint8_t flags = r.body[at + 2];
+        at += 3;
+        if (flags & 0x08)
+            at += 2;
+        if (flags & 0x04)
+            at += 4;
+        const size_t width = (flags & 0x01) ? 2 : 1;
+        if (at > r.len || (r.len - at) / width < count)
+            damaged(FFile, QStringLiteral("a text is cut short"));
+        QString s = decodeChars(r.body + at, count, width == 2);
+        at += count * width;
+        return s;
+    }
+
+    QString decodeChars(const uint8_t *p, size_t count, bool wide) const
+    {
+        QString s;
+        appendChars(s, p, count, wide);
+        return s;
+    }
+
+    void appendChars(QString &s, const uint8_t *p, size_t count, bool wide) const
+    {
+        const qsizetype old = s.size();
+        s.resize(old + qsizetype(count));
+        QChar *out = s.data() + old;
+        if (wide) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = QChar(u16(p + 2 * i));
+        } else {
+            // One byte per character is Latin-1; writers that declare windows-1252 put its characters in the
+            // range Latin-1 leaves to control codes.
+            static constexpr char16_t Cp1252High[32] = {
+                0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+            };
+            const bool cp1252 = FCodePage == 1252;
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t b = p[i];
+                out[i] = QChar(cp1252 && b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b));
+            }
+        }
+    }
+
+    // The shared strings: the SST record and the CONTINUE records after it read as one run of pieces. A
+    // string's characters may cross into the next piece, which then starts with a new flags byte.
+    size_t readSst(const Record &sst)
+    {
+        std::vector<std::pair<const uint8_t *, size_t>> pieces{{sst.body, sst.len}};
+        size_t pos = sst.next;
+        Record r;
+        while (record(pos, r) && r.type == RecContinue) {
+            pieces.emplace_back(r.body, r.len);
+            pos = r.next;
+        }
+        if (sst.len < 8)
+            damaged(FFile, QStringLiteral("the shared strings are cut short"));
+        const uint32_t unique = u32(sst.body + 4);
+        size_t piece = 0, off = 8;
+        auto atEnd = [&] { return piece >= pieces.size(); };
+        auto normalize = [&] {
+            while (piece < pieces.size() && off >= pieces[piece].second) {
+                ++piece;
+                off = 0;
+            }
+        };
+        auto byte = [&]() -> uint8_t {
+            normalize();
+            if (atEnd())
+                damaged(FFile, QStringLiteral("the shared strings are cut short"));
+            return pieces[piece].first[off++];
+        };
+        auto skip = [&](uint64_t n) {
+            while (n > 0) {
+                normalize();
+                if (atEnd())
+                    damaged(FFile, QStringLiteral("the shared strings are cut short"));
+                const uint64_t k = std::min<uint64_t>(n, pieces[piece].second - off);
+                off += size_t(k);
+                n -= k;
+            }
+        };
+        for (uint32_t i = 0; i < unique; ++i) {
+            normalize();
+            if (atEnd())
+                break; // fewer strings than announced: the cells say whether any is missing
+            size_t count = byte();
+            count |= size_t(byte()) << 8;
+            const uint8_t flags = byte();
+            uint32_t runs = 0, ext = 0;
+            if (flags & 0x08) {
+                runs = byte();
+                runs |= uint32_t(byte()) << 8;
+            }
+            if (flags & 0x04) {
+                for (int k = 0; k < 4; ++k)
+                    ext |= uint32_t(byte()) << (8 * k);
+            }
+            bool wide = flags & 0x01;
+            QString text;
+            text.reserve(qsizetype(std::min<size_t>(count, 8224)));
+            size_t left = count;
+            while (left > 0) {
+                if (piece < pieces.size() && off >= pieces[piece].second) {
+                    ++piece;
+                    off = 0;
+                    if (atEnd())
+                        damaged(FFile, QStringLiteral("the shared strings are cut short"));
+                    if (pieces[piece].second == 0)
+                        damaged(FFile, QStringLiteral("a shared string continues in an empty record"));
+                    wide = pieces[piece].first[off++] & 0x01;
+                    continue;
+                }
+                if (atEnd())
+                    damaged(FFile, QStringLiteral("the shared strings are cut short"));
+                const size_t avail = pieces[piece].second - off;
+                const size_t k = std::min(left, wide ? avail / 2 : avail);
+                if (k == 0)
+                    damaged(FFile, QStringLiteral("a shared string is split inside a character"));
+                appendChars(text, pieces[piece].first + off, k, wide);
+                off += k * (wide ? 2 : 1);
+                left -= k;
+            }
+            skip(uint64_t(runs) * 4 + ext);
+            FBook.FTexts.push_back(std::move(text));
+        }
+        FSstCount = FBook.FTexts.size();
+        return pos;
+    }
+
+    bool isDateXf(uint16_t xf) const
+    {
+        if (xf >= FXfFormats.size())
+            return false;
+        const uint16_t fmt = FXfFormats[xf];
+        return FDateFormats.contains(fmt) || (builtInDateFormat(fmt) && !FCustomFormats.contains(fmt));
+    }
+
+    bool place(uint32_t row, uint32_t col)
+    {
+        if (col >= uint32_t(XlsMaxColumns) || row >= uint32_t(XlsMaxRows))
+            return false; // outside what a worksheet holds
+        if (!FAnyCell) {
+            FAnyCell = true;
+            FMinRow = FMaxRow = row;
+            FMinCol = FMaxCol = col;
+        } else {
+            FMinRow = std::min(FMinRow, row);
+            FMaxRow = std::max(FMaxRow, row);
+            FMinCol = std::min(FMinCol, col);
+            FMaxCol = std::max(FMaxCol, col);
+        }
+        return true;
+    }
+
+    void addNumber(uint32_t row, uint32_t col, uint16_t xf, double value)
+    {
+        if (!place(row, col))
+            return;
+        TXlsWorkbook::TCell c;
+        c.Row = row;
+        c.Col = uint16_t(col);
+        c.Kind = isDateXf(xf) ? TXlsWorkbook::TCellKind::Date : TXlsWorkbook::TCellKind::Number;
+        c.Value = value;
+        FBook.FCells.push_back(c);
+    }
+
+    void addText(uint32_t row, uint32_t col, QString text)
+    {
+        if (!place(row, col))
+            return;
+        TXlsWorkbook::TCell c;
+        c.Row = row;
+        c.Col = uint16_t(col);
+        c.Kind = TXlsWorkbook::TCellKind::Text;
+        c.Text = uint32_t(FBook.FTexts.size());
+        FBook.FTexts.push_back(std::move(text));
+        FBook.FCells.push_back(c);
+    }
+
+    void addCode(uint32_t row, uint32_t col, TXlsWorkbook::TCellKind kind, uint8_t code)
+    {
+        if (!place(row, col))
+            return;
+        TXlsWorkbook::TCell c;
+        c.Row = row;
+        c.Col = uint16_t(col);
+        c.Kind = kind;
+        c.Code = code;
+        FBook.FCells.push_back(c);
+    }
+
+    void needLength(const Record &r, size_t len) const
+    {
+        if (r.len < len)
+            damaged(FFile, QStringLiteral("a cell record is cut short"));
+    }
+
+    void readSheet(size_t pos)
+    {
+        Record r;
+        if (!record(pos, r) || r.type != RecBof || r.len < 4)
+            damaged(FFile, QStringLiteral("the first worksheet is missing"));
+        int depth = 0;
+        bool pendingString = false;
+        uint32_t pendingRow = 0, pendingCol = 0;
+        for (;;) {
+            if (!record(pos, r))
+                damaged(FFile, QStringLiteral("the worksheet ends before its end record"));
+            pos = r.next;
+            if (r.type == RecBof) {
+                ++depth; // a chart inside the sheet has its own substream
+                continue;
+            }
+            if (r.type == RecEof) {
+                if (--depth == 0)
+                    return;
+                continue;
+            }
+            if (depth != 1)
+                continue;
+            if (r.type == RecString) {
+                if (pendingString) {
+                    size_t at = 0;
+                    addText(pendingRow, pendingCol, plainString(r, at));
+                    pendingString = false;
+                }
+                continue;
+            }
+            const bool cell = r.type == RecFormula || r.type == RecLabelSst || r.type == RecLabel ||
+                              r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
+                              r.type == RecMulRk || r.type == RecBlank || r.type == RecMulBlank ||
+                              r.type == RecBoolErr;
+            if (!cell)
+                continue;
+            if (pendingString) { // a string result whose STRING record never came
+                addText(pendingRow, pendingCol, QString());
+                pendingString = false;
+            }
+            needLength(r, 6);
+            const uint32_t row = u16(r.body);
+            const uint32_t col = u16(r.body + 2);
+            const uint16_t xf = u16(r.body + 4);
+            switch (r.type) {
+            case RecLabelSst: {
+                needLength(r, 10);
+                const uint32_t index = u32(r.body + 6);
+                if (index >= FSstCount)
+                    damaged(FFile, QStringLiteral("a cell refers to a shared string that does not exist"));
+                if (place(row, col)) {
+                    TXlsWorkbook::TCell c;
+                    c.Row = row;
+                    c.Col = uint16_t(col);
+                    c.Kind = TXlsWorkbook::TCellKind::Text;
+                    c.Text = index;
+                    FBook.FCells.push_back(c);
+                }
+                break;
+            }
+            case RecLabel:
+            case RecRString: {
+                size_t at = 6;
+                addText(row, col, plainString(r, at));
+                break;
+            }
+            case RecNumber:
+                needLength(r, 14);
+                addNumber(row, col, xf, f64(r.body + 6));
+                break;
+            case RecRk:
+                needLength(r, 10);
+                addNumber(row, col, xf, rkValue(u32(r.body + 6)));
+                break;
+            case RecMulRk: {
+                const size_t count = (r.len - 6) / 6;
+                for (size_t i = 0; i < count; ++i) {
+                    const uint8_t *p = r.body + 4 + 6 * i;
+                    addNumber(row, col + uint32_t(i), u16(p), rkValue(u32(p + 2)));
+                }
+                break;
+            }
+            case RecBlank:
+                place(row, col);
+                break;
+            case RecMulBlank: {
+                const size_t count = (r.len - 6) / 2;
+                for (size_t i = 0; i < count && col + i < size_t(XlsMaxColumns); ++i)
+                    place(row, col + uint32_t(i));
+                break;
+            }
+            case RecBoolErr:
+                needLength(r, 8);
+                addCode(row, col, r.body[7] ? TXlsWorkbook::TCellKind::Error : TXlsWorkbook::TCellKind::Boolean,
+                        r.body[6]);
+                break;
+            case RecFormula: {
+                needLength(r, 20);
+                const uint8_t *v = r.body + 6;
+                if (u16(v + 6) != 0xFFFF) {
+                    addNumber(row, col, xf, f64(v));
+                } else if (v[0] == 0) {
+                    pendingString = true;
+                    pendingRow = row;
+                    pendingCol = col;
+                } else if (v[0] == 1) {
+                    addCode(row, col, TXlsWorkbook::TCellKind::Boolean, v[2]);
+                } else if (v[0] == 2) {
+                    addCode(row, col, TXlsWorkbook::TCellKind::Error, v[2]);
+                } else {
+                    addText(row, col, QString());
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    void finish()
+    {
+        auto &cells = FBook.FCells;
+        auto before = [](const TXlsWorkbook::TCell &a, const TXlsWorkbook::TCell &b) {
+            return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
+        };
+        // Writers put cells in row order; only a sheet that does not is sorted.
+        if (!std::is_sorted(cells.begin(), cells.end(), before))
+            std::stable_sort(cells.begin(), cells.end(), before);
+        // A position written twice keeps its last cell.
+        size_t kept = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].Row == cells[i].Row && cells[kept - 1].Col == cells[i].Col)
+                cells[kept - 1] = cells[i];
+            else
+                cells[kept++] = cells[i];
+        }
+        cells.resize(kept);
+        if (FAnyCell) {
+            FBook.FFirstRow = int(FMinRow);
+            FBook.FLastRow = int(FMaxRow);
+            FBook.FFirstCol = int(FMinCol);
+            FBook.FLastCol = int(FMaxCol);
+        }
+    }
+
+    const uint8_t *FData;
+    size_t FSize;
+    QString FFile;
+    TXlsWorkbook &FBook;
+    uint16_t FCodePage = 1200;
+    std::vector<uint16_t> FXfFormats;
+    QSet<uint16_t> FDateFormats;
+    QSet<uint16_t> FCustomFormats;
+    bool FHaveSheet = false;
+    size_t FSheetPos = 0;
+    size_t FSstCount = 0;
+    bool FAnyCell = false;
+    uint32_t FMinRow = 0, FMaxRow = 0, FMinCol = 0, FMaxCol = 0;
+};
+
+namespace {
+
+// Refuses what is plainly no Excel 97 file by its first bytes (the whole file, or at least its first 512).
+void checkSignature(const QByteArray &head, qint64 fileSize, const QString &name)
+{
+    if (head.startsWith("PK\x03\x04"))
+        throw EXlsError(QStringLiteral("\"%1\" is an Excel 2007 or later workbook (.xlsx). Save it as an Excel "
+                                       "97-2003 workbook (.xls) to import it.").arg(name));
+    static const char Ole2Magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    if (fileSize < 512 || head.size() < 8 || memcmp(head.constData(), Ole2Magic, 8) != 0)
+        throw EXlsError(QStringLiteral("\"%1\" is not an Excel 97 workbook.").arg(name));
+}
+
+// Reads the workbook in an OLE2 container; takes over Input.
+std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, qint64 fileSize, const QString &name,
+                                            std::unique_ptr<TXlsWorkbook> book)
+{
+    GObjectRef input(Input);
+    std::unique_ptr<uint8_t[]> stream;
+    size_t streamSize = 0;
+    {
+        GError *error = nullptr;
+        GObjectRef ole(gsf_infile_msole_new(Input, &error));
+        if (error)
+            g_error_free(error);
+        if (!ole.p)
+            damaged(name, QStringLiteral("its compound-file structure cannot be read"));
+        GsfInfile *infile = GSF_INFILE(ole.p);
+        const int children = gsf_infile_num_children(infile);
+        int workbook = -1;
+        bool oldBook = false;
+        for (int i = 0; i < children; ++i) {
+            const char *child = gsf_infile_name_by_index(infile, i);
+            if (!child)
+                continue;
+            if (g_ascii_strcasecmp(child, "Workbook") == 0 && workbook < 0)
+                workbook = i;
+            else if (g_ascii_strcasecmp(child, "Book") == 0)
+                oldBook = true;
+        }
+        if (workbook < 0) {
+            if (oldBook)
+                throw EXlsError(QStringLiteral("\"%1\" was saved by Excel 95 or older. Save it as an Excel "
+                                               "97-2003 workbook (.xls) to import it.").arg(name));
+            throw EXlsError(QStringLiteral("\"%1\" is not an Excel 97 workbook.").arg(name));
+        }
+        GObjectRef child(gsf_infile_child_by_index(infile, workbook));
+        if (!child.p)
+            damaged(name, QStringLiteral("its workbook stream cannot be opened"));
+        GsfInput *in = GSF_INPUT(child.p);
+        const gsf_off_t size = gsf_input_size(in);
+        // A stream is stored inside the file: a size beyond the file's own is damage, not a reason to allocate.
+        if (size < 0 || size > XlsMaxStreamBytes || size > fileSize)
+            damaged(name, QStringLiteral("its workbook stream is too large"));
+        streamSize = size_t(size);
+        stream.reset(new uint8_t[streamSize + 1]);
+        if (size > 0 && !gsf_input_read(in, streamSize, stream.get()))
+            damaged(name, QStringLiteral("its workbook stream cannot be read"));
+    }
+    TXlsParser(stream.get(), streamSize, name, *book).run();
+    return book;
+}
+
+} // namespace
+
+std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Read(const QByteArray &Bytes, const QString &FileName)
+{
+    EnsureGsfInitialized();
+    const QString name = FileName.isEmpty() ? QStringLiteral("The file") : FileName;
+    checkSignature(Bytes.left(8), Bytes.size(), name);
+    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(Bytes.constData()),
+                                           gsf_off_t(Bytes.size()), FALSE);
+    return readContainer(input, Bytes.size(), name, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
+}
+
+std::unique_ptr<TXlsWorkbook> TXlsWorkbook::ReadFile(const QString &FileName)
+{
+    EnsureGsfInitialized();
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString()));
+    if (file.size() > XlsMaxFileBytes)
+        throw EXlsError(QStringLiteral("\"%1\" is too large to be an Excel 97 workbook.").arg(FileName));
+    const qint64 fileSize = file.size();
+    checkSignature(file.read(8), fileSize, FileName);
+    file.close();
+    GError *error = nullptr;
+    GsfInput *input = gsf_input_stdio_new(QFile::encodeName(FileName).constData(), &error);
+    if (!input) {
+        const QString why = error ? QString::fromUtf8(error->message) : QString();
+        if (error)
+            g_error_free(error);
+        throw ETextDataError(QStringLiteral("Cannot read \"%1\": %2").arg(FileName, why));
+    }
+    return readContainer(input, fileSize, FileName, std::unique_ptr<TXlsWorkbook>(new TXlsWorkbook));
+}
+
+QString TXlsWorkbook::GeneralNumberText(double Value)
+{
+    if (!std::isfinite(Value))
+        return QStringLiteral("#NUM!");
+    if (Value == 0)
+        return QStringLiteral("0");
+    char buf[40];
+    snprintf(buf, sizeof buf, "%.15g", Value);
+    QString s = QString::fromLatin1(buf);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    const QString point = QLocale::system().decimalPoint();
+    if (point != QLatin1String("."))
+        s.replace(QLatin1Char('.'), point);
+    return s;
+}
+
+QString TXlsWorkbook::DateSerialText(double Serial, bool Date1904)
+{
+    if (!std::isfinite(Serial))
+        return QString();
+    const double whole = std::floor(Serial);
+    QDate date;
+    if (Date1904) {
+        if (whole < 0 || whole > 2957003)
+            return QString();
+        date = QDate(1904, 1, 1).addDays(qint64(whole));
+    } else {
+        // The 1900 system counts a 29 February 1900 that never was: day 60 is no date, and the days after it
+        // are one higher than their distance from 31 December 1899.
+        if (whole < 1 || whole == 60 || whole > 2958465)
+            return QString();
+        date = whole < 60 ? QDate(1899, 12, 31).addDays(qint64(whole)) : QDate(1899, 12, 30).addDays(qint64(whole));
+    }
+    return QStringLiteral("%1 %2 %3").arg(date.day()).arg(QLatin1String(MonthShort[date.month() - 1])).arg(date.year());
+}
+
+QStringList TXlsWorkbook::RowTexts(int Row) const
+{
+    const int width = FLastCol - FFirstCol + 1;
+    QStringList fields(width);
+    auto it = std::lower_bound(FCells.begin(), FCells.end(), uint32_t(Row),
+                               [](const TCell &c, uint32_t row) { return c.Row < row; });
+    for (; it != FCells.end() && it->Row == uint32_t(Row); ++it) {
+        const int at = int(it->Col) - FFirstCol;
+        if (at < 0 || at >= width)
+            continue;
+        QString &out = fields[at];
+        switch (it->Kind) {
+        case TCellKind::Number:
+            out = GeneralNumberText(it->Value);
+            break;
+        case TCellKind::Date:
+            out = DateSerialText(it->Value, FDate1904);
+            if (out.isEmpty())
+                out = GeneralNumberText(it->Value);
+            break;
+        case TCellKind::Text:
+            out = it->Text < FTexts.size() ? FTexts[it->Text] : QString();
+            break;
+        case TCellKind::Boolean:
+            out = it->Code ? QStringLiteral("Yes") : QStringLiteral("No");
+            break;
+        case TCellKind::Error:
+            out = errorText(it->Code);
+            break;
+        }
+    }
+    return fields;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+class RecordWriter
+{
+public:
+    QByteArray out;
+
+    void add(uint16_t type, const QByteArray &body)
+    {
+        put16(type);
+        put16(uint16_t(body.size()));
+        out += body;
+    }
+    void put16(uint16_t v)
+    {
+        out += char(v & 0xFF);
+        out += char(v >> 8);
+    }
+};
+
+void put16(QByteArray &b, uint16_t v)
+{
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+}
+
+void put32(QByteArray &b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray bytes(std::initializer_list<uint8_t> list)
+{
+    QByteArray b;
+    for (uint8_t v : list)
+        b += char(v);
+    return b;
+}
+
+QByteArray bof(uint16_t kind)
+{
+    QByteArray b;
+    put16(b, Biff8);
+    put16(b, kind);
+    put16(b, 0x0DBB); // build
+    put16(b, 0x07CC); // year
+    put32(b, 0);      // file history
+    put32(b, 0x06);   // lowest version that reads it: Excel 97
+    return b;
+}
+
+// A short string: 8-bit count, flags, UTF-16 characters.
+QByteArray shortString(const QString &s)
+{
+    QByteArray b;
+    b += char(s.size());
+    b += char(0x01);
+    for (QChar c : s)
+        put16(b, c.unicode());
+    return b;
+}
+
+} // namespace
+
+TXlsWorkbookWriter::TXlsWorkbookWriter(const QString &FileName)
+    : FFileName(FileName)
+{
+}
+
+void TXlsWorkbookWriter::AddRow(const QStringList &Fields)
+{
+    if (FRows.size() >= size_t(XlsMaxRows))
+        throw EXlsError(QStringLiteral("\"%1\" cannot be written: an Excel 97 worksheet holds at most %2 rows.")
+                            .arg(FFileName)
+                            .arg(XlsMaxRows));
+    if (Fields.size() > XlsMaxColumns)
+        throw EXlsError(QStringLiteral("\"%1\" cannot be written: an Excel 97 worksheet holds at most %2 columns.")
+                            .arg(FFileName)
+                            .arg(XlsMaxColumns));
+    for (const QString &f : Fields)
+        if (f.size() > XlsMaxTextChars)
+            throw EXlsError(QStringLiteral("\"%1\" cannot be written: an Excel 97 cell holds at most %2 "
+                                           "characters.").arg(FFileName).arg(XlsMaxTextChars));
+    std::vector<uint32_t> row;
+    row.reserve(size_t(Fields.size()));
+    for (const QString &f : Fields) {
+        if (f.isEmpty()) {
+            row.push_back(UINT32_MAX); // a blank cell
+            continue;
+        }
+        auto found = FIndex.constFind(f);
+        uint32_t index;
+        if (found == FIndex.constEnd()) {
+            index = uint32_t(FStrings.size());
+            FIndex.insert(f, index);
+            FStrings.push_back(f);
+        } else {
+            index = *found;
+        }
+        row.push_back(index);
+        ++FStringRefs;
+    }
+    FRows.push_back(std::move(row));
+}
+
+QByteArray TXlsWorkbookWriter::Save() const
+{
+    RecordWriter w;
+    w.add(RecBof, bof(BofGlobals));
+    w.add(RecCodePage, bytes({0xB0, 0x04})); // 1200: UTF-16
+    w.add(RecWindow1, bytes({0, 0, 0, 0, 0x00, 0x40, 0x00, 0x20, 0x38, 0, 0, 0, 0, 0, 1, 0, 0x58, 0x02}));
+    {
+        QByteArray font;
+        put16(font, 200);    // height in twentieths of a point
+        put16(font, 0);      // attributes
+        put16(font, 0x7FFF); // automatic colour
+        put16(font, 400);    // normal weight
+        put16(font, 0);      // no super/subscript
+        font += bytes({0, 0, 0, 0});
+        font += shortString(QStringLiteral("Arial"));
+        for (int i = 0; i < 4; ++i) // the first four font slots, which readers expect filled
+            w.add(RecFont, font);
+    }
+    // Fifteen style formats, then the one cell format every cell uses (index 15).
+    const QByteArray styleXf = bytes({0, 0, 0, 0, 0xF5, 0xFF, 0x20, 0, 0, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20});
+    const QByteArray cellXf = bytes({0, 0, 0, 0, 0x01, 0x00, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20});
+    for (int i = 0; i < 15; ++i)
+        w.add(RecXf, styleXf);
+    w.add(RecXf, cellXf);
+    w.add(RecStyle, bytes({0x00, 0x80, 0x00, 0xFF})); // built-in "Normal" on style format 0
+    const qsizetype sheetOffsetAt = w.out.size() + 4;
+    {
+        QByteArray sheet;
+        put32(sheet, 0); // patched below
+        sheet += bytes({0, 0});
+        sheet += shortString(QStringLiteral("Sheet1"));
+        w.add(RecBoundSheet, sheet);
+    }
+    {
+        // Shared strings, split into CONTINUE records; a string's characters that go on in the next record
+        // are preceded there by their flags byte.
+        QByteArray cur;
+        put32(cur, uint32_t(std::min<qint64>(FStringRefs, UINT32_MAX)));
+        put32(cur, uint32_t(FStrings.size()));
+        bool first = true;
+        auto flush = [&] {
+            w.add(first ? RecSst : RecContinue, cur);
+            first = false;
+            cur.clear();
+        };
+        for (const QString &s : FStrings) {
+            if (cur.size() + 3 + (s.isEmpty() ? 0 : 2) > MaxRecordData)
+                flush();
+            put16(cur, uint16_t(s.size()));
+            cur += char(0x01);
+            qsizetype at = 0;
+            while (at < s.size()) {
+                const qsizetype room = (MaxRecordData - cur.size()) / 2;
+                if (room == 0) {
+                    flush();
+                    cur += char(0x01);
+                    continue;
+                }
+                const qsizetype k = std::min(room, s.size() - at);
+                for (qsizetype i = 0; i < k; ++i)
+                    put16(cur, s[at + i].unicode());
+                at += k;
+            }
+        }
+        flush();
+    }
+    w.add(RecEof, QByteArray());
+
+    const uint32_t sheetOffset = uint32_t(w.out.size());
+    for (int i = 0; i < 4; ++i)
+        w.out[sheetOffsetAt + i] = char((sheetOffset >> (8 * i)) & 0xFF);
+
+    w.add(RecBof, bof(BofWorksheet));
+    size_t columns = 0;
+    for (const auto &row : FRows)
+        columns = std::max(columns, row.size());
+    {
+        QByteArray dim;
+        put32(dim, 0);
+        put32(dim, columns ? uint32_t(FRows.size()) : 0); // one past the last row
+        put16(dim, 0);
+        put16(dim, uint16_t(columns)); // one past the last column
+        put16(dim, 0);
+        w.add(RecDimensions, dim);
+    }
+    for (size_t r = 0; r < FRows.size(); ++r) {
+        for (size_t c = 0; c < FRows[r].size(); ++c) {
+            QByteArray cell;
+            put16(cell, uint16_t(r));
+            put16(cell, uint16_t(c));
+            put16(cell, 15);
+            if (FRows[r][c] == UINT32_MAX) {
+                w.add(RecBlank, cell);
+            } else {
+                put32(cell, FRows[r][c]);
+                w.add(RecLabelSst, cell);
+            }
+        }
+    }
+    w.add(RecWindow2, bytes({0xB6, 0x06, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    w.add(RecEof, QByteArray());
+    if (w.out.size() < MinStreamBytes)
+        w.out.append(MinStreamBytes - w.out.size(), '\0');
+
+    EnsureGsfInitialized();
+    GObjectRef sink(gsf_output_memory_new());
+    {
+        GObjectRef ole(gsf_outfile_msole_new(GSF_OUTPUT(sink.p)));
+        if (!ole.p)
+            throw EXlsError(QStringLiteral("\"%1\" cannot be written: the compound file cannot be made.").arg(FFileName));
+        GObjectRef stream(gsf_outfile_new_child(GSF_OUTFILE(ole.p), "Workbook", FALSE));
+        bool ok = stream.p && gsf_output_write(GSF_OUTPUT(stream.p), size_t(w.out.size()),
+                                               reinterpret_cast<const guint8 *>(w.out.constData()));
+        if (stream.p)
+            ok = gsf_output_close(GSF_OUTPUT(stream.p)) && ok;
+        ok = gsf_output_close(GSF_OUTPUT(ole.p)) && ok;
+        if (!ok)
+            throw EXlsError(QStringLiteral("\"%1\" cannot be written: the compound file cannot be made.").arg(FFileName));
+    }
+    const gsf_off_t size = gsf_output_size(GSF_OUTPUT(sink.p));
+    const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
+    // (closing the compound file closed its memory sink too)
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
