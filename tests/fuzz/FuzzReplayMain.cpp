@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -46,6 +47,14 @@ void reportCurrent()
         fwrite(gCurrent->Bytes.constData(), 1, size_t(gCurrent->Bytes.size()), f);
         fclose(f);
     }
+}
+
+// A target's own checks end with abort(), and a fault without a sanitizer with a signal: both name the input.
+void onSignal(int signal)
+{
+    reportCurrent();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void run(const TInput &input)
@@ -167,6 +176,8 @@ int main(int argc, char **argv)
 #ifdef WRENFOLD_HAVE_DEATH_CALLBACK
     __sanitizer_set_death_callback(reportCurrent);
 #endif
+    for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(signal, onSignal);
     std::set_terminate([] {
         reportCurrent();
         abort();

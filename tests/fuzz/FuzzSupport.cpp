@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,7 +59,10 @@ void FuzzInit()
 
 QString FuzzScratchPath(const QString &name)
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/wrenfold-fuzz-XXXXXX"));
+    // In memory where the system offers it: readers of project files write and sync on every run.
+    static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                 : QDir::tempPath();
+    static QTemporaryDir dir(base + QStringLiteral("/wrenfold-fuzz-XXXXXX"));
     return dir.filePath(name);
 }
 

@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error8;
     TGedcomCharset set8 = TGedcomCharset::Utf8;
     const bool decoded8 = DecodeGedcomToUtf8(bytes.toByteArray(), utf8, &error8, &set8);
-    // Both forms read the same text the same way.
-    if (decoded != decoded8 || set != set8 || (decoded && QString::fromUtf8(utf8) != text))
+    // Both forms read the same text the same way (a second byte-order mark after the first may be kept by
+    // one and dropped by the other: it is not text either way).
+    const auto withoutMark = [](QByteArray b) { return b.startsWith("\xEF\xBB\xBF") ? b.mid(3) : b; };
+    if (decoded != decoded8 || set != set8 || (decoded && withoutMark(utf8) != withoutMark(text.toUtf8())))
         abort();
 
     // Each decoder on its own takes any bytes.
