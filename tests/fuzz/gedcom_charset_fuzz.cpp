@@ -27,9 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error8;
     TGedcomCharset set8 = TGedcomCharset::Utf8;
     const bool decoded8 = DecodeGedcomToUtf8(bytes.toByteArray(), utf8, &error8, &set8);
-    // Both forms read the same text the same way (a second byte-order mark after the first may be kept by
-    // one and dropped by the other: it is not text either way).
-    const auto withoutMark = [](QByteArray b) { return b.startsWith("\xEF\xBB\xBF") ? b.mid(3) : b; };
+    // Both forms read the same text the same way (byte-order marks repeated after the first may be kept by
+    // one and dropped by the other: they are not text either way).
+    const auto withoutMark = [](QByteArray b) {
+        while (b.startsWith("\xEF\xBB\xBF"))
+            b.remove(0, 3);
+        return b;
+    };
     if (decoded != decoded8 || set != set8 || (decoded && withoutMark(utf8) != withoutMark(text.toUtf8())))
         abort();
 
