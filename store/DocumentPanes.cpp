@@ -244,15 +244,31 @@ QUrl TWFRichPane::PictureCompressedUrl(const QString &ImageName)
 
 QImage TWFRichPane::placeholderImage(int Width, int Height)
 {
-    const int w = Width > 0 ? Width : 32;
-    const int h = Height > 0 ? Height : 32;
-    QImage img(qMin(w, 4096), qMin(h, 4096), QImage::Format_RGB32);
+    // The image format gives the size the placeholder is shown at; its own pixels only need the shape. A
+    // document of a few kilobytes can name thousands of pictures as large as a display size may be, so a
+    // placeholder is kept small, or such a document would take gigabytes.
+    constexpr int MaxSide = 256;
+    int w = Width > 0 ? Width : 32;
+    int h = Height > 0 ? Height : 32;
+    const int longest = qMax(w, h);
+    if (longest > MaxSide) {
+        w = qMax(1, int(qint64(w) * MaxSide / longest));
+        h = qMax(1, int(qint64(h) * MaxSide / longest));
+    }
+    // Pictures of one size share the pixels of one placeholder (a QImage copy shares its data).
+    thread_local QImage last;
+    if (last.width() == w && last.height() == h)
+        return last;
+    QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPainter p(&img);
-    p.setPen(QColor(0x80, 0x80, 0x80));
-    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-    p.drawLine(0, 0, img.width() - 1, img.height() - 1);
-    p.drawLine(0, img.height() - 1, img.width() - 1, 0);
+    {
+        QPainter p(&img);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawRect(0, 0, img.width() - 1, img.height() - 1);
+        p.drawLine(0, 0, img.width() - 1, img.height() - 1);
+        p.drawLine(0, img.height() - 1, img.width() - 1, 0);
+    }
+    last = img;
     return img;
 }
 

@@ -91,7 +91,9 @@ public:
     // Where the original bytes of the picture shown under ImageName are kept, and their zlib stream.
     static QUrl PictureDataUrl(const QString &ImageName);
     static QUrl PictureCompressedUrl(const QString &ImageName);
-    // The placeholder shown for a picture that cannot be drawn (a metafile, an empty picture).
+    // The placeholder shown for a picture that cannot be drawn (a metafile, an empty picture): the shape of
+    // Width x Height (32 where one is not given) at most 256 pixels on its longest side, since it is drawn
+    // at the size its image format gives.
     static QImage placeholderImage(int Width, int Height);
 
 private:

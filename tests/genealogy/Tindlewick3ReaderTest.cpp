@@ -85,7 +85,7 @@ const char *const sampleDump = "I1 Joél/Smith Male\n"
                                "  Birth|5 Jan 1900|Provo, Utah|born at home|a~note€ [birth]\n"
                                "  Death|Abt. 5 Jan 1950|São Paulo|of age| [death]\n"
                                "I2 Mary “May”/Jones Female\n"
-                               "  Burial|||| [death]\n" // 50 BC: the short form prints no negative year
+                               "  Burial|50 B.C.||| [death]\n"
                                "  ?|From 1911 - 2000|||\n"
                                "I3 Kid/Smith Unknown\n"
                                "  Christen|Bet. 1900 and 1910|Adelaide Australia Temple|| [birth]\n"
@@ -160,7 +160,7 @@ TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
                                 "  Birth|5 Jan 1900|Aba Nigeria Temple|| [birth]\n"
                                 "  Death|Abt. 5 Jan 1950||| [death]\n"
                                 "I2 Mary “May”/Jones Female\n"
-                                "  Burial||Raleigh North Carolina Temple|| [death]\n"
+                                "  Burial|50 B.C.|Raleigh North Carolina Temple|| [death]\n"
                                 "  ?|From 1911 - 2000|||\n"
                                 "I3 Kid/Smith Unknown\n"
                                 "  Christen|Bet. 1900 and 1910|Adelaide Australia Temple|| [birth]\n"
@@ -206,7 +206,7 @@ TEST(Tindlewick3Reader, OlderCodedDates)
         {older('1', 1900, 0, 0, '6', '1', 1910), "1900 or 1910", rtOr, 1900},
         {older('1', 1900, 0, 0, '7', '1', 1910, 6), "From 1900 - Jun 1910", rtFromTo, 1900},
         {older('1', 1900, 0, 0, '0', '1', 1910, 6), "1900", rtSingle, 1900}, // no range: the second date is not read
-        {older('0', 50, 0, 0, '5', '0', 10), "", rtBetween, -50},           // 50 BC to 10 BC, kept
+        {older('0', 50, 0, 0, '5', '0', 10), "Bet. 50 B.C. and 10 B.C.", rtBetween, -50},           // 50 BC to 10 BC, kept
         {older('1', 1900, 0, 0, '9'), "1900", rtSingle, 1900},
         {"X" + older('1', 1900, 0, 0, '0').mid(1), "", rtSingle, 0},
         {"D1abcd0x0z0" + QByteArray(11, 'z'), "", rtSingle, 0},
@@ -215,8 +215,7 @@ TEST(Tindlewick3Reader, OlderCodedDates)
         SCOPED_TRACE(c.code.toStdString());
         TFlexDateRange range = MakeFlexDateRange(MakeFlexDate(1234));
         TTindlewick3Reader::DecodeDate(QString::fromLatin1(c.code), range);
-        if (c.startYear >= 0)
-            EXPECT_EQ(s(FlexDateRangeToText(range, false, false)), c.date);
+        EXPECT_EQ(s(FlexDateRangeToText(range, false, false)), c.date);
         EXPECT_EQ(range.RangeType, c.type);
         EXPECT_EQ(range.StartDate.Year, c.startYear);
     }

@@ -895,3 +895,21 @@ TEST(WFXml, ADocumentThatFailedToLoadIsNeverSavedOver)
     again.xml.LoadFromTopic(*damaged);
     EXPECT_EQ(Describe(again.pane.items()), QStringList({"P para0 text0 [repaired]", "P para0 text0 [more]"}));
 }
+
+TEST(WFXml, PicturesThatCannotBeDrawnTakeLittleMemoryAtAnyDisplaySize)
+{
+    // A few bytes each, at the largest display size a document may give: the placeholders must not hold
+    // pixels of that size, or a small document exhausts memory.
+    QByteArray body;
+    for (int i = 0; i < 40; ++i)
+        body += "<image type=\"metafile\" width=\"32767\" height=\"16000\" data=\"" +
+                Hex(QByteArray("\xD7\xCD\xC6\x9A", 4)).toLatin1() + "\"/>";
+    Editor e;
+    e.load(Wrap("<document><p>" + QString::fromLatin1(body) + "</p></document>"));
+    ASSERT_EQ(e.pane.items().size(), 40);
+    const QTextImageFormat shown = e.doc.firstBlock().begin().fragment().charFormat().toImageFormat();
+    EXPECT_EQ(shown.width(), 32767);
+    EXPECT_EQ(shown.height(), 16000);
+    const QImage placeholder = e.doc.resource(QTextDocument::ImageResource, QUrl(shown.name())).value<QImage>();
+    EXPECT_EQ(placeholder.size(), QSize(256, 125)); // the shape, not the size
+}
