@@ -60,6 +60,7 @@ public:
 
 private:
     friend class TWFTopics;
+    friend class TWFImportWriter;
     struct LoadedTag {};
     TWFTopic(TWFDatabase *database, LoadedTag); // fields filled by the loader, no clock read
 
