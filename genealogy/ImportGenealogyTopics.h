@@ -82,6 +82,10 @@ class TGenEventImport : public QObject {
 public:
     explicit TGenEventImport(TWFDataFile *dataFile, QObject *parent = nullptr);
 
+    // A topic that cannot be stored is skipped and reported; a settings step that fails is reported and
+    // leaves the settings as the file holds them. When the run is lost as a whole, nothing of it stays
+    // and the project's categories, settings and topics are read again: pointers to them taken before
+    // the run (choices.Category among them) are then no longer valid.
     TGenImportResult Run(const std::vector<TGenEventTypeRow> &rows, const TGenImportChoices &choices);
 
     // One event: title, date, status and a document holding the place and the note.
