@@ -217,6 +217,7 @@ QByteArray TWFQuery::AsBlob(int column) const
 
 TWFStatement::TWFStatement(TWFDatabase *database, sqlite3_stmt *stmt)
     : FDatabase(database)
+    , FDb(database->FDb)
     , FStmt(stmt)
 {
 }
@@ -271,7 +272,7 @@ bool TWFStatement::Run()
     bool ok = false;
     if (FBindFailed) {
         FBindFailed = false; // the error was recorded when the value was refused
-    } else if (!FDatabase->IsConnected()) {
+    } else if (FDatabase->FDb != FDb || !FDb) {
         FDatabase->setError(QStringLiteral("The project database is not open."));
     } else {
         int rc;

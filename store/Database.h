@@ -96,6 +96,7 @@ private:
     bool bound(int rc);
 
     TWFDatabase *FDatabase;
+    sqlite3 *FDb; // the connection it was prepared on
     sqlite3_stmt *FStmt;
     bool FBindFailed = false;
 };
@@ -130,8 +131,8 @@ public:
     bool Execute(const QString &sql, const TWFParams &params = {});
     // Prepares, binds and opens a query positioned on its first row. Throws EWFDatabaseError.
     std::unique_ptr<TWFQuery> OpenQuery(const QString &sql, const TWFParams &params = {});
-    // One statement prepared for repeated runs; null (LastError set) when it cannot be prepared. The
-    // statement must be freed before the database is.
+    // One statement prepared for repeated runs; null (LastError set) when it cannot be prepared. After
+    // the connection it was prepared on is closed, the statement only fails.
     std::unique_ptr<TWFStatement> Prepare(const QString &sql);
 
     int64_t LastInsertID() const; // rowid of the last successful INSERT on this connection

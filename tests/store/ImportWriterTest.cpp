@@ -116,8 +116,13 @@ TEST(ImportWriter, ARunNotCommittedIsUndoneInFileAndMemory)
     EXPECT_EQ(p.memoryTitles(), QStringList{QStringLiteral("Before")});
     EXPECT_EQ(p.df.Categories()->Count(), 0);
 
-    // A closed project has nothing to write to.
+    // A closed project has nothing to write to, also through a statement prepared before.
+    EXPECT_FALSE(p.df.Database()->Prepare(QStringLiteral("INSERT INTO Nowhere VALUES (?)")));
+    auto statement = p.df.Database()->Prepare(QStringLiteral("INSERT INTO Topics (Title) VALUES (?)"));
+    ASSERT_TRUE(statement);
     p.df.Close();
+    statement->BindText(1, QStringLiteral("Late"));
+    EXPECT_FALSE(statement->Run());
     TWFImportWriter closed(p.df);
     EXPECT_FALSE(closed.Begin());
     EXPECT_FALSE(closed.AddTopic(QStringLiteral("x"), nullptr, {}, tsNone, {}));
