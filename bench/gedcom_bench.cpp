@@ -6,6 +6,7 @@
 // once in UTF-8: the time of the first over the second is printed at the end (--benchmark_filter=Accented
 // runs only these two).
 
+#include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QHash>
 
 #include <benchmark/benchmark.h>
 
@@ -27,95 +27,6 @@ namespace {
 
 QString gFileName;
 
-// People in generations: each couple has children among the next people, every person a birth
-// with date and place, half a death, every family a marriage; names and places from small sets.
-QByteArray generatedGedcom(int individuals)
-{
-    QByteArray out = "0 HEAD\n1 SOUR BENCH\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
-    out.reserve(qsizetype(individuals) * 220);
-    const int families = individuals / 3;
-    for (int i = 1; i <= individuals; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        out += "0 @I" + n + "@ INDI\n1 NAME Given" + QByteArray::number(i % 700) + " Middle" +
-               QByteArray::number(i % 37) + " /Surname" + QByteArray::number(i % 5000) + "/\n1 SEX " +
-               (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " + QByteArray::number(1 + i % 28) + " MAR " +
-               QByteArray::number(1700 + i % 300) + "\n2 PLAC Town" + QByteArray::number(i % 3000) + ", County" +
-               QByteArray::number(i % 3000 % 200) + ", State" + QByteArray::number(i % 3000 % 50) +
-               ", USA\n2 SOUR @S1@\n3 PAGE p. " + n + "\n";
-        if (i % 2 == 0)
-            out += "1 DEAT\n2 DATE ABT " + QByteArray::number(1760 + i % 300) + "\n2 PLAC Town" +
-                   QByteArray::number(i % 1000) + ", County" + QByteArray::number(i % 1000 % 200) + ", State" +
-                   QByteArray::number(i % 1000 % 50) + ", USA\n";
-        if (i % 10 == 0)
-            out += "1 OCCU Farmer\n2 NOTE Worked the land near the river for many years, and kept \n3 CONC a "
-                   "diary of the weather.\n3 CONT It survives.\n";
-        const int fams = (i - 1) / 2 + 1, famc = (i - 1) / 2 - families / 2;
-        if (fams <= families)
-            out += "1 FAMS @F" + QByteArray::number(fams) + "@\n";
-        if (famc >= 1 && famc <= families)
-            out += "1 FAMC @F" + QByteArray::number(famc) + "@\n";
-        out += "1 CHAN\n2 DATE 1 JAN 2020\n";
-    }
-    for (int f = 1; f <= families; ++f) {
-        out += "0 @F" + QByteArray::number(f) + "@ FAM\n1 HUSB @I" + QByteArray::number(2 * f - 1) + "@\n1 WIFE @I" +
-               QByteArray::number(2 * f) + "@\n";
-        for (int c = 0; c < 2; ++c) {
-            const int child = 2 * (f + families / 2) - 1 + c;
-            if (child <= individuals)
-                out += "1 CHIL @I" + QByteArray::number(child) + "@\n";
-        }
-        out += "1 MARR\n2 DATE BET 1720 AND " + QByteArray::number(1720 + f % 300) + "\n2 PLAC Town" +
-               QByteArray::number(f % 3000) + ", County" + QByteArray::number(f % 3000 % 200) + ", State" +
-               QByteArray::number(f % 3000 % 50) + ", USA\n";
-    }
-    out += "0 @S1@ SOUR\n1 TITL Parish registers\n0 TRLR\n";
-    return out;
-}
-
-// People with accented names and places, about Bytes of text, as UTF-8 with its header naming it.
-QByteArray accentedGedcomUtf8(qsizetype bytes)
-{
-    static const char16_t *const given[] = {u"Renée", u"Zoë", u"François", u"José", u"Åsa", u"Hélène", u"Jürgen", u"Inés"};
-    static const char16_t *const surnames[] = {u"Duprée", u"Brontë", u"Müller", u"Niño", u"Ångström", u"Lefèvre", u"Côté"};
-    static const char16_t *const places[] = {u"Québec, Canada", u"Montréal, Québec", u"Zürich, Schweiz", u"Málaga, España"};
-    QString text = QStringLiteral("0 HEAD\n1 SOUR BENCH\n1 GEDC\n2 VERS 5.5.1\n2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n");
-    text.reserve(bytes);
-    for (int i = 1; text.size() < bytes; ++i) {
-        const QString n = QString::number(i);
-        text += QStringLiteral("0 @I") + n + QStringLiteral("@ INDI\n1 NAME ") + QString::fromUtf16(given[i % 8]) +
-                QStringLiteral(" /") + QString::fromUtf16(surnames[i % 7]) + QStringLiteral("/\n1 SEX ") +
-                (i % 2 ? QStringLiteral("M") : QStringLiteral("F")) + QStringLiteral("\n1 BIRT\n2 DATE ") +
-                QString::number(1 + i % 28) + QStringLiteral(" MAR ") + QString::number(1700 + i % 300) +
-                QStringLiteral("\n2 PLAC ") + QString::fromUtf16(places[i % 4]) + QStringLiteral("\n");
-        if (i % 4 == 0)
-            text += QStringLiteral("1 OCCU Élève à l'école\n2 NOTE Née près de la rivière, élevée à Québec.\n");
-    }
-    text += QStringLiteral("0 TRLR\n");
-    return text.toUtf8();
-}
-
-// The same file in ANSEL: each accented letter as its combining mark(s) followed by the letter.
-QByteArray toAnsel(const QByteArray &utf8)
-{
-    static const QHash<char16_t, char> marks = {{0x0300, char(0xE1)}, {0x0301, char(0xE2)}, {0x0302, char(0xE3)},
-                                                {0x0303, char(0xE4)}, {0x0308, char(0xE8)}, {0x030A, char(0xEA)},
-                                                {0x0327, char(0xF0)}};
-    QByteArray out;
-    out.reserve(utf8.size());
-    const QString text = QString::fromUtf8(utf8).replace(QStringLiteral("CHAR UTF-8"), QStringLiteral("CHAR ANSEL"));
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            out += char(c.unicode());
-            continue;
-        }
-        const QString d = QString(c).normalized(QString::NormalizationForm_D);
-        for (qsizetype k = 1; k < d.size(); ++k)
-            out += marks.value(d[k].unicode(), '?');
-        out += d[0].unicode() < 0x80 ? char(d[0].unicode()) : '?';
-    }
-    return out;
-}
-
 // The two accented files, written once per run.
 const QString &accentedFile(bool ansel)
 {
@@ -123,10 +34,10 @@ const QString &accentedFile(bool ansel)
     static QString files[2];
     QString &name = files[ansel ? 1 : 0];
     if (name.isEmpty()) {
-        static const QByteArray utf8 = accentedGedcomUtf8(50'000'000);
+        static const QByteArray utf8 = genfiles::AccentedGedcomUtf8(50'000'000);
         name = dir.filePath(ansel ? QStringLiteral("accented-ansel.ged") : QStringLiteral("accented-utf8.ged"));
         QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(ansel ? toAnsel(utf8) : utf8) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(ansel ? genfiles::GedcomUtf8ToAnsel(utf8) : utf8) < 0)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
     }
     return name;
@@ -248,7 +159,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--generate=", 11) == 0) {
             QFile out(QString::fromLocal8Bit(argv[i] + 11));
-            return out.open(QIODevice::WriteOnly) && out.write(generatedGedcom(200000)) > 0 ? 0 : 1;
+            return out.open(QIODevice::WriteOnly) && out.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) > 0 ? 0 : 1;
         }
         if (i > 0 && argv[i][0] != '-' && gFileName.isEmpty())
             gFileName = QString::fromLocal8Bit(argv[i]);
@@ -258,7 +169,7 @@ int main(int argc, char **argv)
     if (gFileName.isEmpty()) {
         gFileName = dir.filePath(QStringLiteral("generated.ged"));
         QFile file(gFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(generatedGedcom(200000)) < 0) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(gFileName));
             return 1;
         }

@@ -232,6 +232,81 @@ QByteArray TWFQuery::AsBlob(int column) const
 
 // ---------------------------------------------------------------------------------------------------
 
+TWFStatement::TWFStatement(TWFDatabase *database, sqlite3_stmt *stmt)
+    : FDatabase(database)
+    , FDb(database->FDb)
+    , FStmt(stmt)
+{
+}
+
+TWFStatement::~TWFStatement()
+{
+    sqlite3_finalize(FStmt);
+}
+
+bool TWFStatement::bound(int rc)
+{
+    if (rc == SQLITE_OK)
+        return true;
+    FBindFailed = true;
+    FDatabase->setError(QStringLiteral("A value could not be bound: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    return false;
+}
+
+bool TWFStatement::BindNull(int pos)
+{
+    return bound(sqlite3_bind_null(FStmt, pos));
+}
+
+bool TWFStatement::BindInt64(int pos, int64_t value)
+{
+    return bound(sqlite3_bind_int64(FStmt, pos, value));
+}
+
+bool TWFStatement::BindDouble(int pos, double value)
+{
+    return bound(sqlite3_bind_double(FStmt, pos, value));
+}
+
+bool TWFStatement::BindText(int pos, const QString &value)
+{
+    if (value.isEmpty())
+        return BindNull(pos);
+    const QByteArray utf8 = value.toUtf8();
+    return bound(sqlite3_bind_text64(FStmt, pos, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8));
+}
+
+bool TWFStatement::BindBlob(int pos, const QByteArray &value)
+{
+    if (value.isEmpty())
+        return BindNull(pos);
+    return bound(sqlite3_bind_blob64(FStmt, pos, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT));
+}
+
+bool TWFStatement::Run()
+{
+    bool ok = false;
+    if (FBindFailed) {
+        FBindFailed = false; // the error was recorded when the value was refused
+    } else if (FDatabase->FDb != FDb || !FDb) {
+        FDatabase->setError(QStringLiteral("The project database is not open."));
+    } else {
+        int rc;
+        do {
+            rc = sqlite3_step(FStmt);
+        } while (rc == SQLITE_ROW);
+        ok = rc == SQLITE_DONE;
+        if (!ok)
+            FDatabase->setSqliteError(QStringLiteral("The statement failed"));
+    }
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
 TWFDatabase::TWFDatabase()
     : FRename(defaultRename)
 {
@@ -287,6 +362,20 @@ void TWFDatabase::setSqliteError(const QString &context)
 
 sqlite3_stmt *TWFDatabase::prepare(const QString &sql, const TWFParams &params)
 {
+    sqlite3_stmt *stmt = prepareOnly(sql);
+    if (!stmt)
+        return nullptr;
+    const QString bindError = bindParams(stmt, params);
+    if (!bindError.isEmpty()) {
+        sqlite3_finalize(stmt);
+        setError(bindError);
+        return nullptr;
+    }
+    return stmt;
+}
+
+sqlite3_stmt *TWFDatabase::prepareOnly(const QString &sql)
+{
     if (!FDb) {
         setError(QStringLiteral("The project database is not open."));
         return nullptr;
@@ -310,12 +399,6 @@ sqlite3_stmt *TWFDatabase::prepare(const QString &sql, const TWFParams &params)
             setError(QStringLiteral("Only one statement may be run at a time."));
             return nullptr;
         }
-    }
-    const QString bindError = bindParams(stmt, params);
-    if (!bindError.isEmpty()) {
-        sqlite3_finalize(stmt);
-        setError(bindError);
-        return nullptr;
     }
     return stmt;
 }
@@ -348,6 +431,14 @@ std::unique_ptr<TWFQuery> TWFDatabase::OpenQuery(const QString &sql, const TWFPa
         throw;
     }
     return query;
+}
+
+std::unique_ptr<TWFStatement> TWFDatabase::Prepare(const QString &sql)
+{
+    sqlite3_stmt *stmt = prepareOnly(sql);
+    if (!stmt)
+        return nullptr;
+    return std::unique_ptr<TWFStatement>(new TWFStatement(this, stmt));
 }
 
 int64_t TWFDatabase::LastInsertID() const

@@ -82,6 +82,36 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------------
+class TWFDatabase;
+
+// A statement kept prepared for running many times (bulk writes). Values are bound by position
+// (1-based); Run steps it to its end, then resets it and clears the values. Failures give false and
+// are kept in the database's LastError(); nothing is thrown.
+class TWFStatement {
+public:
+    ~TWFStatement();
+    TWFStatement(const TWFStatement &) = delete;
+    TWFStatement &operator=(const TWFStatement &) = delete;
+
+    bool BindNull(int pos);
+    bool BindInt64(int pos, int64_t value);
+    bool BindDouble(int pos, double value);
+    bool BindText(int pos, const QString &value); // an empty text binds NULL
+    bool BindBlob(int pos, const QByteArray &value); // an empty value binds NULL
+    bool Run();
+
+private:
+    friend class TWFDatabase;
+    TWFStatement(TWFDatabase *database, sqlite3_stmt *stmt);
+    bool bound(int rc);
+
+    TWFDatabase *FDatabase;
+    sqlite3 *FDb; // the connection it was prepared on
+    sqlite3_stmt *FStmt;
+    bool FBindFailed = false;
+};
+
+// ---------------------------------------------------------------------------------------------------
 class TWFDatabase {
 public:
     // Written into every new project file's header so the file can be told from other SQLite files.
@@ -111,6 +141,9 @@ public:
     bool Execute(const QString &sql, const TWFParams &params = {});
     // Prepares, binds and opens a query positioned on its first row. Throws EWFDatabaseError.
     std::unique_ptr<TWFQuery> OpenQuery(const QString &sql, const TWFParams &params = {});
+    // One statement prepared for repeated runs; null (LastError set) when it cannot be prepared. After
+    // the connection it was prepared on is closed, the statement only fails.
+    std::unique_ptr<TWFStatement> Prepare(const QString &sql);
 
     int64_t LastInsertID() const; // rowid of the last successful INSERT on this connection
     int Changes() const;          // rows changed by the last finished statement
@@ -146,7 +179,9 @@ public:
     void SetRenameFunction(RenameFunction rename);
 
 private:
+    friend class TWFStatement;
     sqlite3_stmt *prepare(const QString &sql, const TWFParams &params); // null on failure (FLastError set)
+    sqlite3_stmt *prepareOnly(const QString &sql);                       // the same, nothing bound
     bool connect(const QString &fileName, bool create);
     void setError(const QString &message);
     void setSqliteError(const QString &context);

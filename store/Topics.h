@@ -67,6 +67,7 @@ public:
 private:
     friend class TWFTopics;
     friend class TWFXml; // marks a document that failed to load
+    friend class TWFImportWriter;
     struct LoadedTag {};
     TWFTopic(TWFDatabase *database, LoadedTag); // fields filled by the loader, no clock read
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -36,6 +37,49 @@ ZlibSource arraySource(const QByteArray &data)
 }
 
 } // namespace
+
+struct TZlibDeflater::State {
+    z_stream z{};
+};
+
+TZlibDeflater::TZlibDeflater(int level)
+    : FLevel(level)
+{
+}
+
+TZlibDeflater::~TZlibDeflater()
+{
+    if (FState) {
+        deflateEnd(&FState->z);
+        delete FState;
+    }
+}
+
+QByteArray TZlibDeflater::Deflate(const QByteArray &data)
+{
+    // Large streams gain nothing from a kept state and are worked in pieces instead.
+    if (data.size() > ZlibPieceSize)
+        return ZlibDeflate(data, FLevel);
+    if (!FState) {
+        auto state = std::make_unique<State>();
+        if (deflateInit(&state->z, FLevel) != Z_OK)
+            throw EWFCompressionError(QStringLiteral("The compressor could not be started."));
+        FState = state.release();
+    } else if (deflateReset(&FState->z) != Z_OK) {
+        throw EWFCompressionError(QStringLiteral("The compressor could not be restarted."));
+    }
+    z_stream &z = FState->z;
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    if (rc != Z_STREAM_END)
+        throw EWFCompressionError(QStringLiteral("Compression failed: %1").arg(zlibMessage(z, rc)));
+    out.truncate(qsizetype(z.total_out));
+    return out;
+}
 
 void ZlibDeflate(const ZlibSource &source, const ZlibSink &sink, int level)
 {

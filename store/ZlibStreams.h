@@ -35,6 +35,25 @@ using ZlibSink = std::function<void(const char *data, qsizetype size)>;
 void ZlibDeflate(const ZlibSource &source, const ZlibSink &sink, int level = ZlibLevel);
 QByteArray ZlibDeflate(const QByteArray &data, int level = ZlibLevel);
 
+// A compressor kept for many small streams in a row (an import's documents): starting zlib allocates
+// and clears a few hundred KB, which costs more than compressing a short text. Gives the same stream
+// as ZlibDeflate at the same level. Not for use from two threads at once.
+class TZlibDeflater {
+public:
+    explicit TZlibDeflater(int level = ZlibLevel);
+    ~TZlibDeflater();
+    TZlibDeflater(const TZlibDeflater &) = delete;
+    TZlibDeflater &operator=(const TZlibDeflater &) = delete;
+
+    // One complete zlib stream of data. Throws EWFCompressionError when zlib fails.
+    QByteArray Deflate(const QByteArray &data);
+
+private:
+    struct State;
+    State *FState = nullptr;
+    int FLevel;
+};
+
 // Inflates one zlib stream, handing each piece of output to sink as it is made. Throws
 // EWFCompressionError for damaged data or a stream without its end, EWFCompressionTooLarge as soon as
 // the output passes maxSize bytes; whatever reached the sink before stays there. Input after the end of

@@ -2,6 +2,7 @@
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
+#include "common/GenealogyFiles.h"
 
 #include <QFile>
 #include <QStringList>
@@ -500,41 +501,14 @@ TEST(GedcomReader, YearsSetAsideComeBackWhereTheyStood)
         EXPECT_EQ(GedcomDateToFlexDateRange(QString::fromUtf16(c.value)), c.expected) << s(QString::fromUtf16(c.value));
 }
 
-// A generated family tree: people in generations, each family with two children, every person with
-// a birth, half with a death, and places from a small set.
-QByteArray generatedGedcom(int individuals)
-{
-    QByteArray out = "0 HEAD\n1 CHAR UTF-8\n";
-    out.reserve(qsizetype(individuals) * 200);
-    const int families = individuals / 3;
-    for (int i = 1; i <= individuals; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        out += "0 @I" + n + "@ INDI\n1 NAME Given" + QByteArray::number(i % 500) + " /Surname" +
-               QByteArray::number(i % 2000) + "/\n1 SEX " + (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " +
-               QByteArray::number(1 + i % 28) + " MAR " + QByteArray::number(1700 + i % 300) + "\n2 PLAC Town" +
-               QByteArray::number(i % 300) + ", County" + QByteArray::number(i % 300 % 40) + ", State\n";
-        if (i % 2 == 0)
-            out += "1 DEAT\n2 DATE ABT " + QByteArray::number(1760 + i % 300) + "\n";
-        const int fams = (i - 1) / 2 + 1, famc = (i - 1) / 2 - families / 2;
-        if (fams <= families)
-            out += "1 FAMS @F" + QByteArray::number(fams) + "@\n";
-        if (famc >= 1 && famc <= families)
-            out += "1 FAMC @F" + QByteArray::number(famc) + "@\n";
-    }
-    for (int f = 1; f <= families; ++f) {
-        out += "0 @F" + QByteArray::number(f) + "@ FAM\n1 HUSB @I" + QByteArray::number(2 * f - 1) + "@\n1 WIFE @I" +
-               QByteArray::number(2 * f) + "@\n1 MARR\n2 DATE " + QByteArray::number(1720 + f % 300) + "\n";
-    }
-    out += "0 TRLR\n";
-    return out;
-}
-
 TEST(GedcomReader, GeneratedLargeFile)
 {
     constexpr int count = 6000; // the 200,000-individual case is in bench/gedcom_bench
     GedcomFileFixture fx;
     TGenDatabase db;
-    ASSERT_TRUE(readGedcom(db, fx.write(generatedGedcom(count))).ok);
+    genfiles::TreeOptions tree;
+    tree.Individuals = count;
+    ASSERT_TRUE(readGedcom(db, fx.write(genfiles::GeneratedGedcom(tree))).ok);
     EXPECT_EQ(db.Individuals.Count(), count);
     EXPECT_EQ(db.Families.Count(), count / 3);
     EXPECT_EQ(db.Events.Count(), count + count / 2 + count / 3);
@@ -551,15 +525,7 @@ TEST(GedcomReader, LongFamilyLine)
 {
     // Each person is the only child of the family of the one before: one line of 20,000 generations.
     constexpr int generations = 20000;
-    QByteArray text = "0 HEAD\n";
-    for (int i = 1; i <= generations; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        text += "0 @I" + n + "@ INDI\n1 NAME G" + n + " /Line/\n1 SEX M\n1 FAMS @F" + n + "@\n";
-        if (i > 1)
-            text += "1 FAMC @F" + QByteArray::number(i - 1) + "@\n";
-        text += "0 @F" + n + "@ FAM\n1 HUSB @I" + n + "@\n";
-    }
-    text += "0 TRLR\n";
+    const QByteArray text = genfiles::GedcomFamilyLine(generations);
     GedcomFileFixture fx;
     TGenDatabase db;
     ASSERT_TRUE(readGedcom(db, fx.write(text)).ok);
