@@ -1,6 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "genealogy/GedcomReader.h"
+#include "genealogy/PAFReader.h"
 #include "store/TextCompare.h"
 
 #include <zlib.h>
@@ -642,6 +643,7 @@ TGenReaderList &GenReaders()
     if (!registered) {
         registered = true;
         RegisterGedcomReader();
+        RegisterPAFReader();
     }
     return list;
 }
