@@ -1,6 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "genealogy/GedcomReader.h"
+#include "genealogy/LegacyReader.h"
 #include "genealogy/PAFReader.h"
 #include "store/TextCompare.h"
 
@@ -644,6 +645,7 @@ TGenReaderList &GenReaders()
         registered = true;
         RegisterGedcomReader();
         RegisterPAFReader();
+        RegisterLegacyReader();
     }
     return list;
 }

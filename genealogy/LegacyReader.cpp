@@ -2,6 +2,12 @@
 
 #include "store/FlexDatesText.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -122,6 +128,142 @@ bool TLegacyMemorySource::Next(QStringList &row)
     row.clear();
     for (int at : FPositions)
         row << stored.value(at);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rows of a Jet database
+
+bool TJetRows::Parse(QByteArrayView data, int columns, QString &error)
+{
+    Rows.clear();
+    Ended = false;
+    FailCode = 0;
+    FailName.clear();
+    const QString damaged = QStringLiteral("The Legacy file could not be read: it may be damaged.");
+    qsizetype at = 0;
+    const auto take32 = [&](quint32 &value) {
+        if (data.size() - at < 4)
+            return false;
+        value = qFromLittleEndian<quint32>(data.data() + at);
+        at += 4;
+        return true;
+    };
+    while (at < data.size()) {
+        const char mark = data[at++];
+        if (mark == 'E') {
+            Ended = at == data.size();
+            if (!Ended)
+                error = damaged;
+            return Ended;
+        }
+        if (mark == 'X') {
+            quint32 length = 0;
+            const char code = at < data.size() ? data[at++] : 0;
+            if (!code || !take32(length) || length > 4096 || data.size() - at < qsizetype(length)) {
+                error = damaged;
+                return false;
+            }
+            FailCode = code;
+            FailName = QString::fromUtf8(data.sliced(at, qsizetype(length)));
+            return true;
+        }
+        if (mark != 'R' || Rows.size() >= MaxRows) {
+            error = damaged;
+            return false;
+        }
+        QStringList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            quint32 length = 0;
+            if (!take32(length) || length > quint32(MaxValueBytes) || data.size() - at < qsizetype(length)) {
+                error = damaged;
+                return false;
+            }
+            row << QString::fromUtf8(data.sliced(at, qsizetype(length)));
+            at += length;
+        }
+        Rows << row;
+    }
+    error = damaged; // cut short before its end mark
+    return false;
+}
+
+TJetRowSource::TJetRowSource(const QString &fileName) : FFileName(fileName) {}
+
+QString TJetRowSource::HelperPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("wf-jetrows"));
+}
+
+void TJetRowSource::Open(const QString &table, const QStringList &columns)
+{
+    FRows.clear();
+    FRow = 0;
+    const QFileInfo file(FFileName);
+    if (!file.isFile())
+        throw std::runtime_error(QStringLiteral("The file \"%1\" could not be opened.").arg(FFileName).toStdString());
+    const QString helper = HelperPath();
+    if (!QFileInfo(helper).isExecutable())
+        throw std::runtime_error(
+            QStringLiteral("Legacy files cannot be read: the program \"%1\" is missing.").arg(helper).toStdString());
+    QProcess process;
+    // The file goes as one argument, never through a shell; its full path keeps the library from
+    // looking for it along a search path.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("MDBPATH"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(helper, QStringList{file.absoluteFilePath(), table} + columns, QIODevice::ReadOnly);
+    if (!process.waitForStarted(TimeoutMs))
+        throw std::runtime_error(
+            QStringLiteral("Legacy files cannot be read: the program \"%1\" could not be started.").arg(helper).toStdString());
+    QByteArray output;
+    bool timedOut = false, tooLarge = false;
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(TimeoutMs)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            timedOut = true;
+            break;
+        }
+        output += process.readAllStandardOutput();
+        if (output.size() > TJetRows::MaxStreamBytes) {
+            tooLarge = true;
+            break;
+        }
+    }
+    if (timedOut || tooLarge) {
+        process.kill();
+        process.waitForFinished(TimeoutMs);
+        throw std::runtime_error(QStringLiteral("The Legacy file could not be read: it may be damaged.").toStdString());
+    }
+    process.waitForFinished(TimeoutMs);
+    output += process.readAllStandardOutput();
+    TJetRows rows;
+    QString error;
+    // A stream that arrived whole stands even if the helper stumbled afterwards; anything else,
+    // a crash included, is a damaged file.
+    if (!rows.Parse(output, int(columns.size()), error))
+        throw std::runtime_error(error.toStdString());
+    switch (rows.FailCode) {
+    case 0: break;
+    case 2: throw std::runtime_error(QStringLiteral("The table \"%1\" is missing.").arg(table).toStdString());
+    case 3:
+        throw std::runtime_error(QStringLiteral("The column \"%1\" of the table \"%2\" is missing.")
+                                     .arg(rows.FailName, table)
+                                     .toStdString());
+    default: throw std::runtime_error("This does not appear to be a valid Legacy file.");
+    }
+    FRows = std::move(rows.Rows);
+}
+
+bool TJetRowSource::Next(QStringList &row)
+{
+    if (FRow >= FRows.size())
+        return false;
+    row = FRows[FRow++];
     return true;
 }
 
@@ -319,12 +461,10 @@ void TLegacyReader::AddLegacyEvent(TGenEventType *type, TGenIDItem *owner, const
 
 bool TLegacyReader::Read(const QString &fileName)
 {
-    Q_UNUSED(fileName);
     if (!Database)
         return false;
-    // The Jet row source for files on disc is not built yet; the reader is not offered until it is.
-    Error(QStringLiteral("Legacy files cannot be read by this version of the program."));
-    return false;
+    TJetRowSource source(fileName);
+    return ReadRows(source);
 }
 
 bool TLegacyReader::ReadRows(TLegacyRowSource &source)
@@ -468,4 +608,10 @@ void TLegacyReader::readAll()
         AddLegacyEvent(type, owner, row.value(4), row.value(6), row.value(5), v4 ? row.value(7) : QString(), false);
     }
     NextStep();
+}
+
+void RegisterLegacyReader()
+{
+    RegisterGenReader(QStringLiteral("Legacy"), QStringLiteral("Legacy Family Files"), QStringLiteral("fdb"),
+                      QStringLiteral("*.fdb"), QString(), GenReaderClass<TLegacyReader>());
 }

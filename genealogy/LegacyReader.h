@@ -46,6 +46,40 @@ private:
     int FRow = 0;
 };
 
+// The helper program's output for one table (see genealogy/jetrows/JetRows.cpp), parsed with caps on
+// what it may hold: the helper reads a file from outside and may be cut short or fail at any point.
+struct TJetRows {
+    static constexpr qsizetype MaxValueBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxRows = 2000000;
+    static constexpr qsizetype MaxStreamBytes = qsizetype(512) * 1024 * 1024;
+
+    QList<QStringList> Rows;
+    bool Ended = false;  // the end mark arrived
+    char FailCode = 0;   // the helper's failure: 1 not a Jet file, 2 no such table, 3 no such column
+    QString FailName;
+    // False (with a message) for a stream that breaks the format or a cap.
+    bool Parse(QByteArrayView data, int columns, QString &error);
+};
+
+// Rows of a Jet database on disc, read by the helper program beside the program, one table per run.
+class TJetRowSource : public TLegacyRowSource
+{
+public:
+    static constexpr int TimeoutMs = 30000; // without any output
+
+    explicit TJetRowSource(const QString &fileName);
+    void Open(const QString &table, const QStringList &columns) override;
+    bool Next(QStringList &row) override;
+
+    // Where the helper is looked for: beside the running program.
+    static QString HelperPath();
+
+private:
+    QString FFileName;
+    QList<QStringList> FRows;
+    qsizetype FRow = 0;
+};
+
 class TLegacyReader : public TGenReader
 {
 public:
@@ -92,3 +126,6 @@ private:
     QHash<qint64, TGenFamily *> FFamilies;
     QHash<qint64, TGenEventType *> FEventTypes;
 };
+
+// Registers the reader under "Legacy".
+void RegisterLegacyReader();

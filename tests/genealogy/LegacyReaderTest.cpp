@@ -3,7 +3,11 @@
 
 #include "common/FlexPrinters.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -339,6 +343,97 @@ TEST(LegacyReader, NumbersFromTheFile)
     };
     for (const auto &[text, version] : versions)
         EXPECT_EQ(TLegacyReader::VersionNumber(QString::fromUtf8(text)), version) << text;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray row(std::initializer_list<QByteArray> values)
+{
+    QByteArray out = "R";
+    for (const QByteArray &v : values) {
+        char length[4];
+        qToLittleEndian<quint32>(quint32(v.size()), length);
+        out += QByteArray(length, 4) + v;
+    }
+    return out;
+}
+
+TEST(LegacyReader, ParsesTheJetHelpersOutput)
+{
+    const struct {
+        const char *what;
+        QByteArray stream;
+        int columns;
+        bool ok;
+        int rows;
+        char failCode;
+    } cases[] = {
+        {"rows and end", row({"1", "Zoë"}) + row({"2", ""}) + "E", 2, true, 2, 0},
+        {"no rows", "E", 3, true, 0, 0},
+        {"missing column", QByteArray("X\x03\x04\x00\x00\x00IDIR", 10), 1, true, 0, 3},
+        {"not a Jet file", QByteArray("X\x01\x00\x00\x00\x00", 6), 1, true, 0, 1},
+        {"cut short before the end", row({"1", "x"}), 2, false, 1, 0},
+        {"cut short in a value", row({"1", "xyz"}).chopped(1) + "E", 2, false, 1, 0},
+        {"empty (a crash before any output)", "", 2, false, 0, 0},
+        {"a length beyond the cap", QByteArray("R\xff\xff\xff\x7f", 5) + "abc", 1, false, 0, 0},
+        {"a failure name beyond the cap", QByteArray("X\x02\xff\xff\x00\x00", 6) + "tbl", 1, false, 0, 0},
+        {"bytes after the end", row({"1"}) + "EE", 1, false, 1, 0},
+        {"an unknown mark", row({"1"}) + "Q", 1, false, 1, 0},
+    };
+    for (const auto &c : cases) {
+        TJetRows rows;
+        QString error;
+        EXPECT_EQ(rows.Parse(c.stream, c.columns, error), c.ok) << c.what;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.what;
+        EXPECT_EQ(rows.FailCode, c.failCode) << c.what;
+        if (c.ok && !c.failCode)
+            EXPECT_EQ(rows.Rows.size(), c.rows) << c.what;
+    }
+    TJetRows rows;
+    QString error;
+    ASSERT_TRUE(rows.Parse(row({"1", "Zoë"}) + "E", 2, error));
+    EXPECT_EQ(rows.Rows[0], QStringList({"1", "Zoë"}));
+    ASSERT_TRUE(rows.Parse(QByteArray("X\x03\x04\x00\x00\x00IDIR", 10), 1, error));
+    EXPECT_EQ(rows.FailName, QStringLiteral("IDIR"));
+}
+
+// Files that are not Jet databases reach the helper program and come back as a message.
+TEST(LegacyReader, FilesOfAnotherKindGiveAMessage)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    QTemporaryDir dir;
+    const QString gedcom = dir.filePath(QStringLiteral("tree; Provider=x.fdb"));
+    {
+        QFile f(gedcom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 500; ++i)
+            f.write("0 @I1@ INDI\n1 NAME John /Smith/\n");
+    }
+    const std::pair<QString, const char *> cases[] = {
+        {gedcom, "This does not appear to be a valid Legacy file."},
+        {dir.filePath(QStringLiteral("missing.fdb")), "could not be opened"},
+    };
+    for (const auto &[path, message] : cases) {
+        TGenDatabase db;
+        QStringList errors;
+        db.OnError = [&](TGenDatabase *, const QString &m) { errors << m; };
+        EXPECT_FALSE(db.Open(path, GenReaderClass<TLegacyReader>()));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QLatin1String(message))) << s(errors[0]);
+    }
+}
+
+TEST(LegacyReader, IsOfferedByTheRegistry)
+{
+    TGenReaderInfo *found = nullptr;
+    for (int i = 0; i < GenReaders().Count(); ++i)
+        if (GenReaders().Items(i)->Name == QLatin1String("Legacy"))
+            found = GenReaders().Items(i);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(s(found->GetFilter()), "Legacy Family Files (*.fdb)|*.fdb");
+    EXPECT_EQ(found->ReaderClass, GenReaderClass<TLegacyReader>());
 }
 
 } // namespace
