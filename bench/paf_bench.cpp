@@ -1,11 +1,12 @@
 // Reads a PAF 5 file into the genealogy model, in the same run as the equivalent GEDCOM file, and prints
 // the time of the first over the second.
-//   paf_bench [file.paf] [benchmark options]   reads that file and prints what it found
+//   paf_bench [file.paf|file.fdb] [options]    reads that file and prints what it found
 //   paf_bench --generate=out.paf               writes the generated PAF 5 file and ends
 // The generated file holds 100,000 individuals, whose births name 50,000 distinct places, and their
 // families; the GEDCOM file holds the same people, places and families.
 
 #include "genealogy/GedcomReader.h"
+#include "genealogy/LegacyReader.h"
 #include "genealogy/PAFReader.h"
 
 #include "../tests/genealogy/PafFileBuilder.h"
@@ -146,7 +147,11 @@ void BM_ReadEquivalentGedcom(benchmark::State &state)
 {
     read(state, gGedcomFile, GenReaderClass<TGedcomReader>(), &gSeconds[1]);
 }
-void BM_ReadGivenFile(benchmark::State &state) { read(state, gGivenFile, GenReaderClass<TPAFReader>(), nullptr); }
+void BM_ReadGivenFile(benchmark::State &state)
+{
+    const bool legacy = gGivenFile.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive);
+    read(state, gGivenFile, legacy ? GenReaderClass<TLegacyReader>() : GenReaderClass<TPAFReader>(), nullptr);
+}
 
 } // namespace
 
