@@ -2,6 +2,8 @@
 
 #include "genealogy/GedcomReader.h"
 #include "genealogy/TindlewickReader.h"
+#include "genealogy/LegacyReader.h"
+#include "genealogy/PAFReader.h"
 #include "store/TextCompare.h"
 
 #include <zlib.h>
@@ -644,6 +646,8 @@ TGenReaderList &GenReaders()
         registered = true;
         RegisterGedcomReader();
         RegisterTindlewickReader();
+        RegisterPAFReader();
+        RegisterLegacyReader();
     }
     return list;
 }

@@ -1,0 +1,194 @@
+// Reads a PAF 5 file into the genealogy model, in the same run as the equivalent GEDCOM file, and prints
+// the time of the first over the second.
+//   paf_bench [file.paf|file.fdb] [options]    reads that file and prints what it found
+//   paf_bench --generate=out.paf               writes the generated PAF 5 file and ends
+// The generated file holds 100,000 individuals, whose births name 50,000 distinct places, and their
+// families; the GEDCOM file holds the same people, places and families.
+
+#include "genealogy/GedcomReader.h"
+#include "genealogy/LegacyReader.h"
+#include "genealogy/PAFReader.h"
+
+#include "../tests/genealogy/PafFileBuilder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int Individuals = 100000;
+constexpr int Places = 50000;
+constexpr int Families = Individuals / 3;
+
+QString gPafFile, gGedcomFile, gGivenFile;
+double gSeconds[2] = {0, 0}; // PAF, GEDCOM
+
+uint32_t dayNumber(int i) { return 2378497 + uint32_t(i % 100000); } // from 1800 on
+
+int fatherOf(int f) { return 2 * f - 1; }
+int childOf(int f, int c) { return 2 * (f + Families / 2) - 1 + c; }
+
+PafFileBuilder generatedPaf()
+{
+    PafFileBuilder b;
+    int page = 1;
+    const auto pagesFor = [&](int table, int records) {
+        std::vector<int> pages;
+        for (int n = 0; n < records; n += PafFileBuilder::recordsPerPage(table)) {
+            b.givePage(0, page, table);
+            pages.push_back(page++);
+        }
+        return pages;
+    };
+    const std::vector<int> indivPages = pagesFor(2, Individuals);
+    const std::vector<int> familyPages = pagesFor(3, Families);
+    const std::vector<int> childPages = pagesFor(5, 2 * Families);
+    b.setTextPage(page);
+    std::vector<int32_t> places(Places);
+    for (int p = 0; p < Places; ++p)
+        places[size_t(p)] = b.text("Town" + QByteArray::number(p) + ", County" + QByteArray::number(p % 200) +
+                                   ", USA");
+    std::vector<QByteArray> people;
+    people.reserve(Individuals);
+    for (int i = 1; i <= Individuals; ++i) {
+        QByteArray rec = PafFileBuilder::record(2);
+        PafFileBuilder::set32(rec, 0, uint32_t(b.name("Given" + QByteArray::number(i % 700) + " /Surname" +
+                                                      QByteArray::number(i % 5000) + "/")));
+        PafFileBuilder::setDayDate(rec, 64, 2, 0, dayNumber(i));
+        PafFileBuilder::set32(rec, 76, uint32_t(places[size_t(i % Places)]));
+        rec[202] = i % 2 ? 'M' : 'F';
+        people.push_back(rec);
+    }
+    b.putRecords(2, indivPages, people);
+    std::vector<QByteArray> families, children;
+    for (int f = 1; f <= Families; ++f) {
+        QByteArray rec = PafFileBuilder::record(3);
+        PafFileBuilder::set32(rec, 4, uint32_t(fatherOf(f)));
+        PafFileBuilder::set32(rec, 8, uint32_t(fatherOf(f) + 1));
+        families.push_back(rec);
+        for (int c = 0; c < 2; ++c)
+            if (childOf(f, c) <= Individuals) {
+                QByteArray child = PafFileBuilder::record(5);
+                PafFileBuilder::set32(child, 0, uint32_t(f));
+                PafFileBuilder::set32(child, 12, uint32_t(childOf(f, c)));
+                children.push_back(child);
+            }
+    }
+    b.putRecords(3, familyPages, families);
+    b.putRecords(5, childPages, children);
+    b.setCount(22, Individuals);
+    b.setCount(130, Families);
+    b.setCount(230, uint32_t(children.size()));
+    return b;
+}
+
+QByteArray generatedGedcom()
+{
+    static const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    QByteArray out = "0 HEAD\n1 CHAR UTF-8\n";
+    for (int i = 1; i <= Individuals; ++i) {
+        // The same day as the PAF file's day number, written out (1800-01-01 is day 2378497).
+        const int64_t jd = dayNumber(i);
+        int64_t a = jd + 32044, bq = (4 * a + 3) / 146097, c = a - 146097 * bq / 4, d = (4 * c + 3) / 1461,
+                e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+        const int day = int(e - (153 * m + 2) / 5 + 1), month = int(m + 3 - 12 * (m / 10)),
+                  year = int(100 * bq + d - 4800 + m / 10);
+        const int p = i % Places;
+        out += "0 @I" + QByteArray::number(i) + "@ INDI\n1 NAME Given" + QByteArray::number(i % 700) + " /Surname" +
+               QByteArray::number(i % 5000) + "/\n1 SEX " + (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " +
+               QByteArray::number(day) + " " + months[month - 1] + " " + QByteArray::number(year) +
+               "\n2 PLAC Town" + QByteArray::number(p) + ", County" + QByteArray::number(p % 200) + ", USA\n";
+    }
+    for (int f = 1; f <= Families; ++f) {
+        out += "0 @F" + QByteArray::number(f) + "@ FAM\n1 HUSB @I" + QByteArray::number(fatherOf(f)) +
+               "@\n1 WIFE @I" + QByteArray::number(fatherOf(f) + 1) + "@\n";
+        for (int c = 0; c < 2; ++c)
+            if (childOf(f, c) <= Individuals)
+                out += "1 CHIL @I" + QByteArray::number(childOf(f, c)) + "@\n";
+    }
+    return out + "0 TRLR\n";
+}
+
+void read(benchmark::State &state, const QString &fileName, TGenReaderClass readerClass, double *seconds)
+{
+    int individuals = 0, families = 0, events = 0, places = 0;
+    QString message;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        TGenDatabase db;
+        db.OnError = [&](TGenDatabase *, const QString &m) { message = m; };
+        clock.start();
+        db.Open(fileName, readerClass);
+        if (seconds)
+            *seconds = double(clock.nsecsElapsed()) / 1e9;
+        individuals = db.Individuals.Count();
+        families = db.Families.Count();
+        events = db.Events.Count();
+        places = db.Places.Count();
+    }
+    state.counters["individuals"] = individuals;
+    state.counters["families"] = families;
+    state.counters["events"] = events;
+    state.counters["places"] = places;
+    if (!message.isEmpty())
+        std::printf("%s: %s\n", qPrintable(fileName), qPrintable(message));
+}
+
+void BM_ReadPaf(benchmark::State &state) { read(state, gPafFile, GenReaderClass<TPAFReader>(), &gSeconds[0]); }
+void BM_ReadEquivalentGedcom(benchmark::State &state)
+{
+    read(state, gGedcomFile, GenReaderClass<TGedcomReader>(), &gSeconds[1]);
+}
+void BM_ReadGivenFile(benchmark::State &state)
+{
+    const bool legacy = gGivenFile.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive);
+    read(state, gGivenFile, legacy ? GenReaderClass<TLegacyReader>() : GenReaderClass<TPAFReader>(), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--generate=", 11) == 0)
+            return generatedPaf().write(QString::fromLocal8Bit(argv[i] + 11)) ? 0 : 1;
+        if (i > 0 && argv[i][0] != '-' && gGivenFile.isEmpty())
+            gGivenFile = QString::fromLocal8Bit(argv[i]);
+        else
+            args.push_back(argv[i]);
+    }
+    QTemporaryDir dir;
+    if (!gGivenFile.isEmpty()) {
+        benchmark::RegisterBenchmark("ReadGivenFile", BM_ReadGivenFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+    } else {
+        gPafFile = dir.filePath(QStringLiteral("generated.paf"));
+        gGedcomFile = dir.filePath(QStringLiteral("generated.ged"));
+        QFile gedcom(gGedcomFile);
+        if (!generatedPaf().write(gPafFile) || !gedcom.open(QIODevice::WriteOnly) || gedcom.write(generatedGedcom()) < 0) {
+            std::fprintf(stderr, "cannot write the generated files\n");
+            return 1;
+        }
+        gedcom.close();
+        benchmark::RegisterBenchmark("ReadPaf", BM_ReadPaf)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("ReadEquivalentGedcom", BM_ReadEquivalentGedcom)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gSeconds[0] > 0 && gSeconds[1] > 0)
+        std::printf("PAF 5 / GEDCOM read time: %.2f (target: at most 2)\n", gSeconds[0] / gSeconds[1]);
+    return 0;
+}

@@ -1,0 +1,439 @@
+#include "genealogy/LegacyReader.h"
+#include "store/FlexDatesText.h"
+
+#include "common/FlexPrinters.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::string s(const QString &text) { return text.toStdString(); }
+
+QStringList cols(const char *names) { return QString::fromUtf8(names).split(QLatin1Char(' ')); }
+
+QString dateText(const TFlexDateRange &range) { return FlexDateRangeToText(range, false, false); }
+
+QString personName(const TGenIndiv *p)
+{
+    return p ? p->GetGivenNames() + QLatin1Char('/') + p->GetSurname() : QStringLiteral("-");
+}
+
+QString eventLine(const TGenEvent *e)
+{
+    return QStringLiteral("  %1|%2|%3|%4|%5")
+        .arg(e->EventType ? e->EventType->Name : QStringLiteral("?"), dateText(e->Date), e->GetPlaceName(),
+             e->Description, e->GetNote());
+}
+
+QString dumpModel(const TGenDatabase &db)
+{
+    QStringList out;
+    for (int i = 0; i < db.Places.Count(); ++i) {
+        const TGenPlace *p = db.Places.Items(i);
+        out << QStringLiteral("P%1 %2 %3 %4").arg(p->ID).arg(p->GetName()).arg(p->Latitude).arg(p->Longitude);
+    }
+    for (int i = 0; i < db.EventTypes.Count(); ++i) {
+        const TGenEventType *t = db.EventTypes.Items(i);
+        if (t->ID < 100)
+            out << QStringLiteral("T%1 %2: %3").arg(t->ID).arg(t->Name, t->Template);
+    }
+    for (int i = 0; i < db.Individuals.Count(); ++i) {
+        const TGenIndiv *p = db.Individuals.Items(i);
+        out << QStringLiteral("I%1 %2 %3").arg(p->ID).arg(personName(p), GenSexNames[p->Sex]);
+        for (int j = 0; j < p->Events.Count(); ++j)
+            out << eventLine(p->Events.Items(j));
+    }
+    for (int i = 0; i < db.Families.Count(); ++i) {
+        const TGenFamily *f = db.Families.Items(i);
+        QStringList children;
+        for (int j = 0; j < f->Children.Count(); ++j)
+            children << personName(f->Children.Items(j));
+        out << QStringLiteral("F%1 %2 + %3 : %4").arg(f->ID).arg(personName(f->Father), personName(f->Mother),
+                                                              children.join(QStringLiteral(", ")));
+        for (int j = 0; j < f->Events.Count(); ++j)
+            out << eventLine(f->Events.Items(j));
+    }
+    for (int i = 0; i < db.Events.Count(); ++i)
+        if (!db.Events.Items(i)->Owner)
+            out << QStringLiteral("no owner:") + eventLine(db.Events.Items(i));
+    return out.join(QLatin1Char('\n'));
+}
+
+const char *IndivColumns = "IDIR GivenName Surname Gender BirthD BirthNote IDLRBirth ChrisD ChrisNote IDLRChris "
+                           "DeathD DeathNote IDLRDeath BuriedD BuriedNote IDLRBuried BaptismD IDTRBaptism EndowD "
+                           "IDTREndow";
+
+// A version-6 family file: the columns of version 4 and later.
+TLegacyMemorySource version6Rows(const QString &version = QStringLiteral("6.0.0.123"))
+{
+    TLegacyMemorySource src;
+    src.AddTable("tblHR", cols("Item Setting"), {{"Owner", "x"}, {"Version", version}});
+    QList<QStringList> places;
+    for (int id = 40; id >= 1; --id) // out of order: read by ID
+        places << QStringList{QString::number(id), QStringLiteral("Place %1").arg(id), "0", "0"};
+    places[0] = {"40", "Greenwich, England", "512830", "-1234530"};
+    src.AddTable("tblLR", cols("IDLR Location Latitude Longitude Extra"), places);
+    src.AddTable("tblTR", cols("IDTR Temple"), {{"3", "LOGAN"}, {"1", "Somewhere Else"}});
+    src.AddTable("tblET", cols("IDET EventType Sentence"),
+                 {{"1", "Graduation", "[HeShe] graduated [inPlace]."}, {"7", "Census", ""}});
+    QList<QStringList> people;
+    QStringList p1 = {"1", "John Henry", "Smith", "0"};
+    p1 << "10100319500000 0000" << "Born at home" << "40"; // birth: about 10 Mar 1950
+    p1 << "" << "" << "";                                   // christening: nothing
+    p1 << "" << "" << "3";                                  // death: undated, at place 3
+    p1 << "" << "A note only" << "";                        // burial: undated, a note
+    p1 << "00000019600000 0000" << "3";                     // LDS baptism at temple 3: place 43
+    p1 << "" << "";                                         // endowment: nothing
+    people << p1;
+    QStringList p2 = {"2", "Zoë", "Åberg", "1"};
+    for (int i = 4; i < 20; ++i)
+        p2 << "";
+    people << p2;
+    QStringList p3 = p2;
+    p3[0] = "3";
+    p3[1] = "Kim";
+    p3[2] = "";
+    p3[3] = "5";
+    p3[4] = "<010031950";
+    people << p3;
+    src.AddTable("tblIR", cols(IndivColumns), people);
+    src.AddTable("tblMR", cols("IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal"),
+                 {{"1", "1", "2", "M00106195501061956", "3", "In the garden", "", ""},
+                  {"2", "99", "", "", "", "", "", ""}});
+    src.AddTable("tblCR", cols("IDCR IDIR IDMR ParSealD IDTRParSeal"),
+                 {{"1", "3", "1", "000001196000000000", "3"}, {"2", "99", "1", "", ""}});
+    src.AddTable("tblER", cols("IDER IDIR IDType IDET EventD IDLREvent Desc Description"),
+                 {{"1", "1", "0", "1", ":12 Mar 1970", "3", "A note", "Oxford"},
+                  {"2", "1", "1", "7", "500000196000001965", "", "", ""},
+                  {"3", "404", "0", "7", "", "", "", "Someone unknown"},
+                  {"4", "1", "0", "99", "", "", "", ""}});
+    return src;
+}
+
+struct ReadResult {
+    bool ok = false;
+    QStringList errors;
+    QStringList statuses;
+};
+
+ReadResult readRows(TGenDatabase &db, TLegacyRowSource &src)
+{
+    ReadResult r;
+    db.OnError = [&](TGenDatabase *, const QString &m) { r.errors << m; };
+    db.OnStatus = [&](TGenDatabase *, const QString &m) { r.statuses << m; };
+    TLegacyReader reader(&db);
+    r.ok = reader.ReadRows(src);
+    return r;
+}
+
+TEST(LegacyReader, ReadsAVersion6File)
+{
+    TGenDatabase db;
+    TLegacyMemorySource src = version6Rows();
+    const ReadResult r = readRows(db, src);
+    ASSERT_TRUE(r.ok) << s(r.errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(r.statuses, QStringList({"Opening Database", "Loading Legacy Version", "Loading Place Names",
+                                       "Loading Temple Names", "Loading Event Types", "Loading Individuals",
+                                       "Loading Families", "Loading Children", "Loading Events"}));
+    const QString dump = dumpModel(db);
+    const QStringList lines = dump.split(QLatin1Char('\n'));
+    // Places in ID order; temples follow the largest place ID and go through the temple table.
+    EXPECT_EQ(s(lines[0]), "P1 Place 1 0 0");
+    EXPECT_EQ(s(lines[39]), "P40 Greenwich, England 514750000 -1237583333");
+    EXPECT_EQ(s(lines[40]), "P41 Somewhere Else 0 0");
+    EXPECT_EQ(s(lines[41]), "P43 Logan Utah Temple 0 0");
+    EXPECT_EQ(s(lines.mid(42).join(QLatin1Char('\n'))),
+              "T1 Graduation: [Name] graduated\n"
+              "T7 Census: [Name]: [Event]\n"
+              "T8 Birth: [Name] [WasWere] born\n"
+              "T9 Christening: [Name] [WasWere] christened\n"
+              "T10 Death: [Name] died\n"
+              "T11 Burial: [Name] [WasWere] buried\n"
+              "T12 Marriage: [Name] [WasWere] married\n"
+              "T13 LDS Baptism: [Name] [WasWere] baptized in The Church of Jesus Christ of Latter-day Saints\n"
+              "T14 LDS Endowment: [Name] [WasWere] endowed in The Church of Jesus Christ of Latter-day Saints\n"
+              "T15 LDS Sealing to Parents: [Name] [WasWere] sealed to [HisHer] parents in The Church of Jesus "
+              "Christ of Latter-day Saints\n"
+              "T16 LDS Sealing to Spouse: [Name] [WasWere] sealed to each other in The Church of Jesus Christ "
+              "of Latter-day Saints\n"
+              "I1 John Henry/Smith Male\n"
+              "  Birth|Abt. 10 Mar 1950|Greenwich, England||Born at home\n"
+              // Undated events that carry a place or a note are kept.
+              "  Death||Place 3||\n"
+              "  Burial||||A note only\n"
+              "  LDS Baptism|1960|Logan Utah Temple||\n"
+              // An ordinary event's place column is not shifted.
+              "  Graduation|12 Mar 1970|Place 3|Oxford|A note\n"
+              "I2 Zoë/Åberg Female\n"
+              "I3 Kim/ Unknown\n"
+              "  Birth|Est. 10 Mar 1950|||\n"
+              "  LDS Sealing to Parents|Jan 1960|Logan Utah Temple||\n"
+              "F1 John Henry/Smith + Zoë/Åberg : Kim/\n"
+              "  Marriage|1 Jun 1955 - 1 Jun 1956|Place 3||In the garden\n"
+              "  Census|Bet. 1960 and 1965|||\n"
+              "F2 - + - : \n"
+              "no owner:  Census|||Someone unknown|");
+}
+
+TEST(LegacyReader, OlderFilesUseTheOlderColumns)
+{
+    for (const char *version : {"", "3.1", "none"}) {
+        TLegacyMemorySource src;
+        if (QString::fromUtf8(version) != QLatin1String("none"))
+            src.AddTable("tblHR", cols("Item Setting"), {{"VERSION", version}});
+        else
+            src.AddTable("tblHR", cols("Item Setting"), {{"Other", "6"}});
+        // No Latitude, Longitude, Sentence or Description columns at all.
+        src.AddTable("tblLR", cols("IDLR Location"), {{"2", "Two"}, {"1", "One"}});
+        src.AddTable("tblTR", cols("IDTR Temple"), {{"1", "SLAKE"}});
+        src.AddTable("tblET", cols("IDET EventType"), {{"5", "Census"}});
+        src.AddTable("tblIR", cols(IndivColumns));
+        src.AddTable("tblMR", cols("IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal"));
+        src.AddTable("tblCR", cols("IDCR IDIR IDMR ParSealD IDTRParSeal"));
+        src.AddTable("tblER", cols("IDER IDIR IDType IDET EventD IDLREvent Desc"),
+                     {{"1", "0", "1", "5", "00010119000000 0000", "2", "note", ""}});
+        TGenDatabase db;
+        const ReadResult r = readRows(db, src);
+        ASSERT_TRUE(r.ok) << version << s(r.errors.join(QLatin1Char('\n')));
+        EXPECT_EQ(s(dumpModel(db)), "P1 One 0 0\nP2 Two 0 0\nP3 Salt Lake Temple 0 0\n"
+                                    "T5 Census: [Name]: [Event]\n"
+                                    "T6 Birth: [Name] [WasWere] born\n"
+                                    "T7 Christening: [Name] [WasWere] christened\n"
+                                    "T8 Death: [Name] died\n"
+                                    "T9 Burial: [Name] [WasWere] buried\n"
+                                    "T10 Marriage: [Name] [WasWere] married\n"
+                                    "T11 LDS Baptism: [Name] [WasWere] baptized in The Church of Jesus Christ "
+                                    "of Latter-day Saints\n"
+                                    "T12 LDS Endowment: [Name] [WasWere] endowed in The Church of Jesus Christ "
+                                    "of Latter-day Saints\n"
+                                    "T13 LDS Sealing to Parents: [Name] [WasWere] sealed to [HisHer] parents in "
+                                    "The Church of Jesus Christ of Latter-day Saints\n"
+                                    "T14 LDS Sealing to Spouse: [Name] [WasWere] sealed to each other in The "
+                                    "Church of Jesus Christ of Latter-day Saints\n"
+                                    "no owner:  Census|1 Jan 1900|Two||note")
+            << version;
+    }
+}
+
+TEST(LegacyReader, FailuresKeepWhatWasRead)
+{
+    const struct {
+        const char *what;
+        TLegacyMemorySource (*source)();
+        const char *message;
+        int individuals;
+    } cases[] = {
+        {"missing table",
+         [] {
+             TLegacyMemorySource src = version6Rows();
+             src.RemoveTable("tblCR");
+             return src;
+         },
+         "The table \"tblCR\" is missing.", 3},
+        {"missing column",
+         [] {
+             TLegacyMemorySource src = version6Rows();
+             src.AddTable("tblMR", cols("IDMR"));
+             return src;
+         },
+         "The column \"IDIRHusb\" of the table \"tblMR\" is missing.", 3},
+        {"not a number",
+         [] {
+             TLegacyMemorySource src = version6Rows();
+             QStringList row(20);
+             row[0] = "x1";
+             src.AddTable("tblIR", cols(IndivColumns), {row});
+             return src;
+         },
+         "The value \"x1\" of the column \"IDIR\" in the table \"tblIR\" is not a number.", 0},
+    };
+    for (const auto &c : cases) {
+        TLegacyMemorySource src = c.source();
+        TGenDatabase db;
+        const ReadResult r = readRows(db, src);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.errors, QStringList(QString::fromUtf8(c.message))) << c.what;
+        EXPECT_EQ(db.Individuals.Count(), c.individuals) << c.what;
+        EXPECT_EQ(db.Places.Count(), 42) << c.what; // what came before the failure stays
+    }
+    TLegacyMemorySource empty;
+    TGenDatabase db;
+    const ReadResult r = readRows(db, empty);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList("The table \"tblHR\" is missing."));
+}
+
+TEST(LegacyReader, DecodesDates)
+{
+    const struct {
+        const char *text;
+        TFlexDateRange expected;
+    } cases[] = {
+        {"", {}},
+        {"10100319500000 0000", MakeFlexDateRange(MakeFlexDate(1950, 3, 10, fmAbout))},
+        {"10100319500000", MakeFlexDateRange(MakeFlexDate(1950, 3, 10, fmAbout))}, // short: no second date
+        {"1010031950", MakeFlexDateRange(MakeFlexDate(1950, 3, 10, fmAbout))},
+        {"101003195", MakeFlexDateRange(MakeFlexDate(0, 3, 10, fmAbout))}, // a year cut short is no number
+        {"11100319500000 0000", MakeFlexDateRange(MakeFlexDate(-1950, 3, 10, fmAbout))},
+        {"2000001950", MakeFlexDateRange(MakeFlexDate(1950, 0, 0, fmAbout))},
+        {"3000001950", MakeFlexDateRange(MakeFlexDate(1950, 0, 0, fmBefore))},
+        {"4000001950", MakeFlexDateRange(MakeFlexDate(1950, 0, 0, fmAfter))},
+        {"<000001950", MakeFlexDateRange(MakeFlexDate(1950, 0, 0, fmEstimated))},
+        {"X0xx031950", MakeFlexDateRange(MakeFlexDate(1950, 3))},
+        {"500000195000001960", MakeFlexDateRange(MakeFlexDate(1950), MakeFlexDate(1960), rtBetween)},
+        {"M00000196000001950", MakeFlexDateRange(MakeFlexDate(1950), MakeFlexDate(1960), rtTo)},
+        {":12 Mar 1950", MakeFlexDateRange(MakeFlexDate(1950, 3, 12))},
+        {":00000000000000000\\Abt 1900", MakeFlexDateRange(MakeFlexDate(1900, 0, 0, fmAbout))},
+        {":", {}},
+        {"9", {}},
+    };
+    for (const auto &c : cases) {
+        TFlexDateRange got;
+        got.StartDate.Year = 77;
+        TLegacyReader::DecodeDate(QString::fromUtf8(c.text), got);
+        TFlexDateRange expected = c.expected;
+        NormalizeFlexDateRange(expected);
+        EXPECT_EQ(got, expected) << c.text;
+    }
+}
+
+TEST(LegacyReader, ConvertsSentences)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"[HeShe] was born [onDate] [inPlace].", "[Name] was born"},
+        {"He [EventName] [Desc]", "[Name] [Event] [Desc]"},
+        {"She [EventName] [Desc]", "[Name] [Event] [Desc]"},
+        {"[EventName]: [Desc]", "[Name]: [Event]"},
+        {"[HisHer] [EventName]", "[Name]: [HisHer] [Event]"},
+        {"[b][FirstName][/B] moved [~toPlace] [-fromPlace] to [TODESC] and", "[Name] moved  to [ToDesc]"},
+        {"[HusbFullName] and [WifeFullName] married [atPlace], in", "[Name] and [Name] married"},
+        {"[CoupleNames] lived [atDesc] [Date] on:", "[Name] lived [AtDesc]"},
+        {"[Desc/Notes] [Sources] [CR]", "[Desc]"},
+        {"[Date] [Place].", "[Name]: [Event]"},
+        {"Heather [EventName]", "Heather [Event]"},
+        {"land", "land"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(s(TLegacyReader::ConvertSentence(QString::fromUtf8(in))), out) << in;
+}
+
+TEST(LegacyReader, NumbersFromTheFile)
+{
+    const std::pair<double, double> degrees[] = {
+        {512830, 51 + 28 / 60.0 + 30 / 3600.0},
+        {-1234530, -(123 + 45 / 60.0 + 30 / 3600.0)},
+        {0, 0},
+        {59, 59 / 3600.0},
+        {1e300, 1e8},
+    };
+    for (const auto &[packed, expected] : degrees)
+        EXPECT_NEAR(TLegacyReader::DMSToDegrees(packed), expected, 1e-9 + std::abs(expected) * 1e-12) << packed;
+    EXPECT_NEAR(TLegacyReader::DMSToDegrees(512830), 51.475, 1e-9);
+    EXPECT_NEAR(TLegacyReader::DMSToDegrees(-1234530), -123.758333, 1e-6);
+
+    const std::pair<const char *, int> versions[] = {
+        {"6.0.0.123", 6}, {"3", 3}, {"300", 255}, {"99999999999999999999", 255}, {"", 0}, {"v6", 0}, {"12x", 12},
+    };
+    for (const auto &[text, version] : versions)
+        EXPECT_EQ(TLegacyReader::VersionNumber(QString::fromUtf8(text)), version) << text;
+}
+
+} // namespace
+
+namespace {
+
+QByteArray row(std::initializer_list<QByteArray> values)
+{
+    QByteArray out = "R";
+    for (const QByteArray &v : values) {
+        char length[4];
+        qToLittleEndian<quint32>(quint32(v.size()), length);
+        out += QByteArray(length, 4) + v;
+    }
+    return out;
+}
+
+TEST(LegacyReader, ParsesTheJetHelpersOutput)
+{
+    const struct {
+        const char *what;
+        QByteArray stream;
+        int columns;
+        bool ok;
+        int rows;
+        char failCode;
+    } cases[] = {
+        {"rows and end", row({"1", "Zoë"}) + row({"2", ""}) + "E", 2, true, 2, 0},
+        {"no rows", "E", 3, true, 0, 0},
+        {"missing column", QByteArray("X\x03\x04\x00\x00\x00IDIR", 10), 1, true, 0, 3},
+        {"not a Jet file", QByteArray("X\x01\x00\x00\x00\x00", 6), 1, true, 0, 1},
+        {"cut short before the end", row({"1", "x"}), 2, false, 1, 0},
+        {"cut short in a value", row({"1", "xyz"}).chopped(1) + "E", 2, false, 1, 0},
+        {"empty (a crash before any output)", "", 2, false, 0, 0},
+        {"a length beyond the cap", QByteArray("R\xff\xff\xff\x7f", 5) + "abc", 1, false, 0, 0},
+        {"a failure name beyond the cap", QByteArray("X\x02\xff\xff\x00\x00", 6) + "tbl", 1, false, 0, 0},
+        {"bytes after the end", row({"1"}) + "EE", 1, false, 1, 0},
+        {"an unknown mark", row({"1"}) + "Q", 1, false, 1, 0},
+    };
+    for (const auto &c : cases) {
+        TJetRows rows;
+        QString error;
+        EXPECT_EQ(rows.Parse(c.stream, c.columns, error), c.ok) << c.what;
+        EXPECT_EQ(error.isEmpty(), c.ok) << c.what;
+        EXPECT_EQ(rows.FailCode, c.failCode) << c.what;
+        if (c.ok && !c.failCode)
+            EXPECT_EQ(rows.Rows.size(), c.rows) << c.what;
+    }
+    TJetRows rows;
+    QString error;
+    ASSERT_TRUE(rows.Parse(row({"1", "Zoë"}) + "E", 2, error));
+    EXPECT_EQ(rows.Rows[0], QStringList({"1", "Zoë"}));
+    ASSERT_TRUE(rows.Parse(QByteArray("X\x03\x04\x00\x00\x00IDIR", 10), 1, error));
+    EXPECT_EQ(rows.FailName, QStringLiteral("IDIR"));
+}
+
+// Files that are not Jet databases reach the helper program and come back as a message.
+TEST(LegacyReader, FilesOfAnotherKindGiveAMessage)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    QTemporaryDir dir;
+    const QString gedcom = dir.filePath(QStringLiteral("tree; Provider=x.fdb"));
+    {
+        QFile f(gedcom);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 500; ++i)
+            f.write("0 @I1@ INDI\n1 NAME John /Smith/\n");
+    }
+    const std::pair<QString, const char *> cases[] = {
+        {gedcom, "This does not appear to be a valid Legacy file."},
+        {dir.filePath(QStringLiteral("missing.fdb")), "could not be opened"},
+    };
+    for (const auto &[path, message] : cases) {
+        TGenDatabase db;
+        QStringList errors;
+        db.OnError = [&](TGenDatabase *, const QString &m) { errors << m; };
+        EXPECT_FALSE(db.Open(path, GenReaderClass<TLegacyReader>()));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QLatin1String(message))) << s(errors[0]);
+    }
+}
+
+TEST(LegacyReader, IsOfferedByTheRegistry)
+{
+    TGenReaderInfo *found = nullptr;
+    for (int i = 0; i < GenReaders().Count(); ++i)
+        if (GenReaders().Items(i)->Name == QLatin1String("Legacy"))
+            found = GenReaders().Items(i);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(s(found->GetFilter()), "Legacy Family Files (*.fdb)|*.fdb");
+    EXPECT_EQ(found->ReaderClass, GenReaderClass<TLegacyReader>());
+}
+
+} // namespace
