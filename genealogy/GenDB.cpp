@@ -1,4 +1,5 @@
 #include "genealogy/GenDB.h"
+#include "genealogy/FTMReader.h"
 
 #include "genealogy/GedcomReader.h"
 #include "genealogy/TindlewickReader.h"
@@ -644,6 +645,7 @@ TGenReaderList &GenReaders()
         registered = true;
         RegisterGedcomReader();
         RegisterTindlewickReader();
+        RegisterFTMReader();
     }
     return list;
 }
