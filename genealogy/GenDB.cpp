@@ -1,4 +1,5 @@
 #include "genealogy/GenDB.h"
+#include "genealogy/FTMReader.h"
 
 #include "genealogy/GedcomReader.h"
 #include "genealogy/TindlewickReader.h"
@@ -648,6 +649,7 @@ TGenReaderList &GenReaders()
         RegisterTindlewickReader();
         RegisterPAFReader();
         RegisterLegacyReader();
+        RegisterFTMReader();
     }
     return list;
 }

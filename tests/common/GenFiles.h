@@ -1,7 +1,7 @@
 #pragma once
 // The generator of genealogy files for tests, benchmarks and fuzzing seeds, written from the formats'
-// public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of them) and
-// Tindlewick SQLite databases. Texts of DBF files are given as windows-1252 bytes.
+// public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of them),
+// Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given as windows-1252 bytes.
 
 #include "genealogy/lxUnicode.h"
 
@@ -12,9 +12,15 @@
 
 #include <sqlite3.h>
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -405,5 +411,256 @@ inline std::string TindleCode(char kind, char modifier, int year1, int month1, i
     return std::string(1, kind) + modifier + part(year1, month1, day1, double1) + qualifier1 +
            part(year2, month2, day2, double2) + qualifier2;
 }
+
+
+// ---------------------------------------------------------------------------------------------------
+// Compound (OLE2) files and the Family Tree Maker streams in them.
+
+// A compound file holding the given streams in its root storage, written by libgsf. Streams under
+// 4,096 bytes go to the mini-stream, larger ones to the file's own sectors.
+inline QByteArray compoundFile(const std::vector<std::pair<std::string, QByteArray>> &streams)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GsfOutput *sink = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+    for (const auto &[name, data] : streams) {
+        GsfOutput *child = gsf_outfile_new_child(ole, name.c_str(), FALSE);
+        gsf_output_write(child, size_t(data.size()), reinterpret_cast<const guint8 *>(data.constData()));
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray out(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
+                         qsizetype(gsf_output_size(sink)));
+    g_object_unref(sink); // closed with the compound file
+    return out;
+}
+
+// The IND.DB stream (128-byte individual records) and the AUX.DB stream (64-byte records: families,
+// fact definitions and chains of 50 data bytes) of a Family Tree Maker file. Record 0 of each is
+// left empty; every builder appends records and returns the number of the first.
+struct FtmFile {
+    QByteArray Ind = QByteArray(128, '\0');
+    QByteArray Aux = QByteArray(64, '\0');
+    bool WithInd = true;
+    bool WithAux = true;
+
+    // Packed dates: the year in the upper half; month, day and kind in the lower.
+    static uint32_t date(int year, int month, int day, int kind)
+    {
+        return uint32_t(year) << 16 | uint32_t(month) << 9 | uint32_t(day) << 3 | uint32_t(kind);
+    }
+    static uint32_t yearSpan(int from, int to) { return uint32_t(from) << 20 | uint32_t(to) << 4 | 4; }
+
+    uint32_t auxRecord()
+    {
+        Aux.append(QByteArray(64, '\0'));
+        return uint32_t(Aux.size() / 64 - 1);
+    }
+    void aux32(uint32_t n, int at, uint32_t v) { putLE32(Aux, qsizetype(n) * 64 + at, v); }
+    void aux16(uint32_t n, int at, uint16_t v) { putLE16(Aux, qsizetype(n) * 64 + at, v); }
+    void aux8(uint32_t n, int at, uint8_t v) { Aux[qsizetype(n) * 64 + at] = char(v); }
+    void ind32(uint32_t n, int at, uint32_t v) { putLE32(Ind, qsizetype(n) * 128 + at, v); }
+    void ind16(uint32_t n, int at, uint16_t v) { putLE16(Ind, qsizetype(n) * 128 + at, v); }
+
+    // A chained datum: 50 bytes a record, the next record in dword 0, the total length in the first
+    // record's dword 4.
+    uint32_t chain(const QByteArray &datum)
+    {
+        if (datum.isEmpty())
+            return 0;
+        uint32_t first = 0, previous = 0;
+        for (qsizetype at = 0; at < datum.size(); at += 50) {
+            const uint32_t n = auxRecord();
+            const QByteArray piece = datum.mid(at, 50);
+            Aux.replace(qsizetype(n) * 64 + 8, piece.size(), piece);
+            if (previous)
+                aux32(previous, 0, n);
+            else {
+                first = n;
+                aux32(n, 4, uint32_t(datum.size()));
+            }
+            previous = n;
+        }
+        return first;
+    }
+    static QByteArray utf16(const QString &text)
+    {
+        QByteArray out;
+        for (QChar c : text) {
+            out.append(char(c.unicode() & 0xFF));
+            out.append(char(c.unicode() >> 8));
+        }
+        return out;
+    }
+    uint32_t text(const QString &value) { return chain(utf16(value)); }
+
+    uint32_t factDefinition(uint16_t code, const QString &name)
+    {
+        const uint32_t nameChain = text(name);
+        const uint32_t n = auxRecord();
+        aux8(n, 0, 'F');
+        aux8(n, 1, 'L');
+        aux16(n, 6, code);
+        aux32(n, 14, nameChain);
+        aux8(n, 59, 198);
+        return n;
+    }
+
+    // An individual: the first 19 characters of the name in the record, the rest chained. sex 1 male,
+    // 2 female.
+    uint32_t person(const QString &name, int sex, uint16_t moreFlags = 0)
+    {
+        Ind.append(QByteArray(128, '\0'));
+        const uint32_t n = uint32_t(Ind.size() / 128 - 1);
+        const QByteArray head = utf16(name.left(19));
+        Ind.replace(qsizetype(n) * 128 + 86, head.size(), head);
+        if (name.size() > 19)
+            ind32(n, 24, text(name.mid(19)));
+        ind16(n, 76, uint16_t(sex << 5 | moreFlags));
+        return n;
+    }
+
+    // The AUX records an individual's facts live in, made on first use.
+    uint32_t a(uint32_t person, int which)
+    {
+        const int at = which == 1 ? 28 : which == 2 ? 32 : which == 3 ? 40 : 124;
+        const qsizetype pos = qsizetype(person) * 128 + at;
+        uint32_t n = uint32_t(uchar(Ind[pos])) | uint32_t(uchar(Ind[pos + 1])) << 8 |
+                     uint32_t(uchar(Ind[pos + 2])) << 16 | uint32_t(uchar(Ind[pos + 3])) << 24;
+        if (!n) {
+            n = auxRecord();
+            ind32(person, at, n);
+        }
+        return n;
+    }
+    uint32_t a4Link(uint32_t person, int at)
+    {
+        const uint32_t a4 = a(person, 4);
+        const qsizetype pos = qsizetype(a4) * 64 + at;
+        uint32_t n = uint32_t(uchar(Aux[pos])) | uint32_t(uchar(Aux[pos + 1])) << 8 |
+                     uint32_t(uchar(Aux[pos + 2])) << 16 | uint32_t(uchar(Aux[pos + 3])) << 24;
+        if (!n) {
+            n = auxRecord();
+            aux32(a4, at, n);
+        }
+        return n;
+    }
+    // Birth (fact -1), death (fact 0) and numbered facts 1 to 13 of an individual.
+    void fact(uint32_t person, int k, uint32_t date1, uint32_t date2, const QString &place)
+    {
+        const uint32_t placeChain = place.isEmpty() ? 0 : text(place);
+        const uint32_t a5 = a4Link(person, 0);
+        if (k <= 0) {
+            ind32(person, k < 0 ? 0 : 4, date1);
+            ind32(person, k < 0 ? 8 : 12, placeChain);
+            aux32(a5, k < 0 ? 0 : 4, date2);
+            return;
+        }
+        const uint32_t holder = a(person, k <= 7 ? 1 : 2);
+        aux32(holder, k <= 7 ? 4 * (k - 1) : 4 * (k - 8), date1);
+        aux32(holder, k <= 7 ? 28 + 4 * (k - 1) : 24 + 4 * (k - 8), placeChain);
+        if (k <= 11)
+            aux32(a5, 8 + 4 * (k - 1), date2);
+        else
+            aux32(a4Link(person, 4), 4 * (k - 12), date2);
+    }
+    void deathDescription(uint32_t person, const QString &value) { aux32(a(person, 3), 8, text(value)); }
+
+    struct Fact {
+        uint32_t Date1 = 0, Date2 = 0;
+        QString Text;
+        uint8_t SubCode = 0;
+    };
+    // A list of further facts: (code, facts) entries of 6 bytes, 2 bytes skipped before entries 0, 8, ...
+    uint32_t factList(const std::vector<std::pair<uint16_t, std::vector<Fact>>> &entries)
+    {
+        QByteArray list;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i % 8 == 0)
+                list.append(2, '\0');
+            QByteArray records;
+            for (const Fact &f : entries[i].second) {
+                QByteArray r(17, '\0');
+                putLE32(r, 0, f.Date1);
+                putLE32(r, 4, f.Date2);
+                putLE32(r, 8, f.Text.isEmpty() ? 0 : text(f.Text));
+                r[16] = char(f.SubCode);
+                records += r;
+            }
+            QByteArray e(6, '\0');
+            putLE16(e, 0, entries[i].first);
+            putLE32(e, 2, chain(records));
+            list += e;
+        }
+        return chain(list);
+    }
+    void moreFacts(uint32_t person, const std::vector<std::pair<uint16_t, std::vector<Fact>>> &entries)
+    {
+        const uint32_t list = factList(entries);
+        aux32(a(person, 4), 8, list);
+    }
+
+    // A family: its F1 record (kind "s") and F2; F3 only when it has further facts.
+    struct Family {
+        uint32_t F1 = 0, F2 = 0;
+    };
+    Family family(uint32_t spouse1, uint32_t spouse2, std::vector<uint32_t> children = {}, uint8_t status = 0)
+    {
+        QByteArray more;
+        for (size_t i = 4; i < children.size(); ++i) {
+            QByteArray d(4, '\0');
+            putLE32(d, 0, children[i]);
+            more += d;
+        }
+        const uint32_t moreChain = chain(more);
+        Family f;
+        f.F2 = auxRecord();
+        f.F1 = auxRecord();
+        aux32(f.F1, 0, spouse1);
+        aux32(f.F1, 4, spouse2);
+        for (size_t i = 0; i < children.size() && i < 4; ++i)
+            aux32(f.F1, 8 + 4 * int(i), children[i]);
+        aux32(f.F1, 48, f.F2);
+        aux32(f.F1, 52, moreChain);
+        aux8(f.F1, 56, status);
+        aux8(f.F1, 59, 's');
+        return f;
+    }
+    // Relationship begin (0), end (1) and marriage fact (2) of a family.
+    void familyFact(const Family &f, int which, uint32_t date1, uint32_t date2, const QString &place)
+    {
+        const uint32_t placeChain = place.isEmpty() ? 0 : text(place);
+        aux32(f.F1, 24 + 4 * which, date1);
+        aux32(f.F2, 44 + 4 * which, date2);
+        if (which == 2)
+            aux32(f.F2, 0, placeChain);
+        else
+            aux32(f.F1, 36 + 4 * which, placeChain);
+    }
+    // The family's further facts, through an F3 record whose number is split over F2 and F1.
+    void familyMoreFacts(const Family &f, const std::vector<std::pair<uint16_t, std::vector<Fact>>> &entries)
+    {
+        const uint32_t list = factList(entries);
+        const uint32_t f3 = auxRecord();
+        aux32(f3, 8, list);
+        aux16(f.F2, 56, uint16_t(f3 >> 8));
+        aux16(f.F1, 57, uint16_t(f3 & 0xFF));
+        aux8(f.F1, 59, 's'); // word 57 reaches into byte 58 only, but keep the kind whatever it held
+    }
+
+    QByteArray bytes() const
+    {
+        std::vector<std::pair<std::string, QByteArray>> streams;
+        if (WithInd)
+            streams.push_back({"IND.DB", Ind});
+        if (WithAux)
+            streams.push_back({"AUX.DB", Aux});
+        streams.push_back({"GENERAL.DB", QByteArray(64, '\0')});
+        return compoundFile(streams);
+    }
+};
 
 } // namespace GenFiles
