@@ -99,6 +99,17 @@ public:
     QAction *actTopicsDelete = nullptr;
     QAction *actTopicsRandom = nullptr;
     QAction *actTopicsAddJournal = nullptr;
+    QAction *actToolsPublisher = nullptr;
+    QAction *actFileImportYearbox = nullptr;
+    QAction *actFileImportGenealogy = nullptr;
+    QAction *actFileImportTextData = nullptr;
+    QAction *actFileExport = nullptr;
+    QAction *actTopicsEditCategories = nullptr;
+    QAction *actToolsProgramOptions = nullptr;
+    QAction *actHelpHelp = nullptr;
+    QAction *actHelpWhatsThis = nullptr;
+    QAction *actHelpSupport = nullptr;
+    QAction *itmFilePublish = nullptr;
     QMenu *mnuFile = nullptr;
     QMenu *itmFileMRU = nullptr; // the recent projects, shown inline in the File menu
     QMenu *itmTopicsChangeCategory = nullptr;

@@ -13,11 +13,15 @@
 #include "workspace/app/UiPrompts.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/dialogs/StoreDialogs.h"
+#include "workspace/main/StartUp.h"
 #include "workspace/main/Welcome.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWhatsThis>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,12 +117,41 @@ void TfrmMain::CreateProjectActions()
     actTopicsAddJournal = make(QStringLiteral("Add &Journal Topic..."), "actTopicsAddJournal");
     (void)enter;
 
+    // Commands whose windows are not part of the program yet: present, and disabled until they land.
+    actToolsPublisher = make(QStringLiteral("&Publisher..."), "actToolsPublisher");
+    actFileImportYearbox = make(QStringLiteral("&Yearbox..."), "actFileImportYearbox");
+    actFileImportGenealogy = make(QStringLiteral("&Genealogy..."), "actFileImportGenealogy",
+                                  QStringLiteral("Import Genealogy|Import names, dates, and events from your genealogy software"));
+    actFileImportTextData = make(QStringLiteral("&Text File"), "actFileImportTextData",
+                                 QStringLiteral("Import Text File|Import topics from a text file"));
+    actFileExport = make(QStringLiteral("&Export..."), "actFileExport");
+    actTopicsEditCategories = make(QStringLiteral("Edit &Categories..."), "actTopicsEditCategories");
+    actTopicsEditCategories->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    actToolsProgramOptions = make(QStringLiteral("&Program Options..."), "actToolsProgramOptions");
+    actHelpHelp = make(QStringLiteral("&Help..."), "actHelpHelp");
+    actHelpHelp->setShortcut(QKeySequence::HelpContents);
+    actHelpWhatsThis = make(QStringLiteral("&What's this?"), "actHelpWhatsThis");
+    actHelpSupport = make(QStringLiteral("&Online Support"), "actHelpSupport",
+                          QStringLiteral("Go to the Wrenfold Support Web-site"));
+
     // The File menu.
     mnuFile->addAction(actFileNew);
     mnuFile->addAction(actFileOpen);
     mnuFile->addAction(actFileClose);
     mnuFile->addAction(actFileSearch);
     mnuFile->addSeparator();
+    // The publisher under its File menu caption.
+    itmFilePublish = mnuFile->addAction(QStringLiteral("&Publish History..."));
+    itmFilePublish->setObjectName(QStringLiteral("itmFilePublish"));
+    itmFilePublish->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(itmFilePublish, &QAction::triggered, actToolsPublisher, &QAction::trigger);
+    mnuFile->addSeparator();
+    QMenu *import = mnuFile->addMenu(QStringLiteral("Import"));
+    import->setObjectName(QStringLiteral("itmFileImport"));
+    import->addAction(actFileImportYearbox);
+    import->addAction(actFileImportGenealogy);
+    import->addAction(actFileImportTextData);
+    mnuFile->addAction(actFileExport);
     mnuFile->addAction(actFileOptions);
     mnuFile->addSeparator();
     mnuFile->addAction(actFileDelete);
@@ -126,7 +159,6 @@ void TfrmMain::CreateProjectActions()
     mnuFile->addAction(actFileCompact);
     mnuFile->addAction(actFileBackup);
     mnuFile->addAction(actFileRestore);
-    mnuFile->addSeparator();
     itmFileMRU = new QMenu(this); // holds the recent entries; they are copied inline into the File menu
     itmFileMRU->setObjectName(QStringLiteral("itmFileMRU"));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("sepMRUStart"));
@@ -143,6 +175,7 @@ void TfrmMain::CreateProjectActions()
     mnuTopics->addSeparator();
     mnuTopics->addAction(actViewFilter);
     mnuTopics->addSeparator();
+    mnuTopics->addAction(actTopicsEditCategories);
     itmTopicsChangeCategory = mnuTopics->addMenu(QStringLiteral("Change &Category"));
     itmTopicsChangeCategory->setObjectName(QStringLiteral("itmTopicsChangeCategory"));
     itmTopicsChangeStatus = mnuTopics->addMenu(QStringLiteral("Change &Status"));
@@ -153,8 +186,17 @@ void TfrmMain::CreateProjectActions()
     popupTopics->addMenu(itmTopicsChangeCategory);
     popupTopics->addMenu(itmTopicsChangeStatus);
 
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("T&ools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    tools->addSeparator();
+    tools->addAction(actToolsProgramOptions);
+    tools->menuAction()->setVisible(false);
+
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(actHelpHelp);
+    help->addAction(actHelpWhatsThis);
+    help->addAction(actHelpSupport);
     help->addAction(actHelpWebSite);
     help->addSeparator();
     help->addAction(actHelpAbout);
@@ -175,6 +217,9 @@ void TfrmMain::CreateProjectActions()
     barToolbar->addAction(actTopicsEdit);
     barToolbar->addAction(actTopicsRandom);
     barToolbar->addAction(actTopicsAddJournal);
+    barToolbar->addSeparator();
+    barToolbar->addAction(actHelpHelp);
+    barToolbar->addAction(actHelpWhatsThis);
     barToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     connect(actFileNew, &QAction::triggered, this, guard([this] { actFileNewExecute(); }));
@@ -190,6 +235,10 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEdit, &QAction::triggered, this, guard([this] { actTopicsEditExecute(); }));
     connect(actTopicsDelete, &QAction::triggered, this, guard([this] { actTopicsDeleteExecute(); }));
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
+    connect(actHelpHelp, &QAction::triggered, this,
+            guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
+    connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
+    connect(actHelpSupport, &QAction::triggered, this, guard([] { QDesktopServices::openUrl(QUrl(SupportWebPage())); }));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -203,8 +252,12 @@ void TfrmMain::UpdateActions()
         action->setEnabled(open);
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal})
         action->setEnabled(writable);
-    // The project options window is not part of the program yet.
-    actFileOptions->setEnabled(false);
+    // Their windows are not part of the program yet.
+    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
+                            actFileImportTextData, actFileExport, actToolsPublisher, actToolsProgramOptions})
+        action->setEnabled(false);
+    itmFilePublish->setEnabled(false);
+    actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();
     actFileBackup->setEnabled(hadProject);
