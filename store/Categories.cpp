@@ -190,37 +190,40 @@ void TWFCategory::SetTitle(const QString &value)
 {
     if (value == FTitle)
         return;
+    // Written first: when the row cannot be written, memory keeps the value the row still has.
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET Title=? WHERE ID=?"), {TWFDatabase::TextValue(value, 255), ID}))
+        throw EWFDatabaseError(Database->LastError());
     FTitle = value;
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Categories SET Title=? WHERE ID=?"),
-                          {TWFDatabase::TextValue(value, 255), ID});
 }
 
 void TWFCategory::SetFontColor(TColor value)
 {
     if (value == FFontColor)
         return;
+    // Written first: when the row cannot be written, memory keeps the value the row still has.
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET FontColor=? WHERE ID=?"), {value, ID}))
+        throw EWFDatabaseError(Database->LastError());
     FFontColor = value;
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Categories SET FontColor=? WHERE ID=?"), {value, ID});
 }
 
 void TWFCategory::SetFontStyle(TFontStyles value)
 {
     if (value == FFontStyle)
         return;
+    // Written first: when the row cannot be written, memory keeps the value the row still has.
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET FontStyle=? WHERE ID=?"), {FontStyleToCode(value), ID}))
+        throw EWFDatabaseError(Database->LastError());
     FFontStyle = value;
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Categories SET FontStyle=? WHERE ID=?"), {FontStyleToCode(value), ID});
 }
 
 void TWFCategory::SetCatOrder(int32_t value)
 {
     if (value == FCatOrder)
         return;
+    // Written first: when the row cannot be written, memory keeps the value the row still has.
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET CatOrder=? WHERE ID=?"), {value, ID}))
+        throw EWFDatabaseError(Database->LastError());
     FCatOrder = value;
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Categories SET CatOrder=? WHERE ID=?"), {value, ID});
 }
 
 void TWFCategory::assignIcon(const QImage &bitmap)
@@ -234,9 +237,10 @@ void TWFCategory::SetIcon(const QImage &bitmap)
 {
     if (bitmap.cacheKey() == FIconBitmap.cacheKey() || bitmap.cacheKey() == FIcon.cacheKey())
         return;
+    if (Database
+        && !Database->Execute(QStringLiteral("UPDATE Categories SET Icon=? WHERE ID=?"), {iconToBmp(bitmap), ID}))
+        throw EWFDatabaseError(Database->LastError());
     assignIcon(bitmap);
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Categories SET Icon=? WHERE ID=?"), {iconToBmp(FIconBitmap), ID});
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -72,7 +72,8 @@ public:
     // Draws the icon centred in the 16 x 16 cell whose top-left corner is x, y.
     void DrawIcon(QPainter *painter, int x, int y) const;
 
-    // Setters change memory and, when attached to a database and the value differs, the row.
+    // Setters change, when the value differs, the row (when attached to a database) and then memory. A
+    // failed write raises EWFDatabaseError and memory keeps the old value.
     void SetTitle(const QString &value);
     void SetFontColor(TColor value);
     void SetFontStyle(TFontStyles value);

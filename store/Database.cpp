@@ -481,6 +481,8 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
         FDb = nullptr;
         return false;
     }
+    // SQLite quietly falls back to reading only when the file cannot be written; say so.
+    FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
     return true;
 }
 

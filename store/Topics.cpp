@@ -52,43 +52,48 @@ void TWFTopic::SetCategory(TWFCategory *category)
 {
     if (category == FCategory)
         return;
+    // Written first: when the row cannot be written, memory keeps the value the row still has.
+    const double modified = NowDays();
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
+                                       {categoryID(category), modified, ID}))
+        throw EWFDatabaseError(Database->LastError());
     FCategory = category;
-    FModified = NowDays();
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
-                          {categoryID(category), FModified, ID});
+    FModified = modified;
 }
 
 void TWFTopic::SetStatus(TTopicStatus status)
 {
     if (status == FStatus)
         return;
+    const double modified = NowDays();
+    if (Database && !Database->Execute(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
+                                       {TopicStatusToByte(status), modified, ID}))
+        throw EWFDatabaseError(Database->LastError());
     FStatus = status;
-    FModified = NowDays();
-    if (Database)
-        Database->Execute(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
-                          {TopicStatusToByte(status), FModified, ID});
+    FModified = modified;
 }
 
 void TWFTopic::Update(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status)
 {
     if (title == FTitle && category == FCategory && CompareFlexDateRanges(range, FDateRange) == 0 && status == FStatus)
         return;
+    const double modified = NowDays();
+    if (Database) {
+        TFlexDateKey startKey = EmptyDateKey;
+        TFlexDateKey endKey = EmptyDateKey;
+        uint8_t rangeType = 0;
+        FlexDateRangeToKeys(range, startKey, endKey, rangeType);
+        if (!Database->Execute(QStringLiteral("UPDATE Topics SET Title=?, DateStart=?, DateEnd=?, DateMods=?, "
+                                              "Category=?, Status=?, Modified=? WHERE ID=?"),
+                               {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
+                                categoryID(category), TopicStatusToByte(status), modified, ID}))
+            throw EWFDatabaseError(Database->LastError());
+    }
     FTitle = title;
     FCategory = category;
     FDateRange = range;
     FStatus = status;
-    FModified = NowDays();
-    if (!Database)
-        return;
-    TFlexDateKey startKey = EmptyDateKey;
-    TFlexDateKey endKey = EmptyDateKey;
-    uint8_t rangeType = 0;
-    FlexDateRangeToKeys(range, startKey, endKey, rangeType);
-    Database->Execute(QStringLiteral("UPDATE Topics SET Title=?, DateStart=?, DateEnd=?, DateMods=?, "
-                                     "Category=?, Status=?, Modified=? WHERE ID=?"),
-                      {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
-                       categoryID(category), TopicStatusToByte(status), FModified, ID});
+    FModified = modified;
 }
 
 QByteArray TWFTopic::storedData() const
@@ -251,10 +256,10 @@ TWFTopic *TWFTopics::Add(const QString &title, TWFCategory *category, const TFle
                                            "Created, Modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                             {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
                              categoryID(category), TopicStatusToByte(status), topic->FCreated, topic->FModified}))
-        return nullptr;
+        throw EWFDatabaseError(FDatabase->LastError());
     const int64_t id = FDatabase->LastInsertID();
     if (id <= 0)
-        return nullptr;
+        throw EWFDatabaseError(QStringLiteral("The new topic was given no row."));
     topic->ID = id;
     TWFTopic *result = topic.get();
     TWFDatabaseItems::Add(topic.release());

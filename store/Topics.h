@@ -37,7 +37,8 @@ public:
     double Created() const { return FCreated; }   // days since 30 Dec 1899, local time
     double Modified() const { return FModified; } // days since 30 Dec 1899, local time
 
-    // Setters change memory and, when attached to a database and the value differs, the row.
+    // Setters change, when the value differs, the row (when attached to a database) and then memory. A
+    // failed write raises EWFDatabaseError and memory keeps the old value.
     void SetCategory(TWFCategory *category);
     void SetStatus(TTopicStatus status);
     // Sets all four header fields with one statement when any of them differs (titles compare
@@ -101,7 +102,8 @@ public:
 
     TWFTopic *GetTopic(int index) const { return static_cast<TWFTopic *>(GetItem(index)); }
     TWFTopic *FindTopic(qint64 id) { return static_cast<TWFTopic *>(FindByID(id)); }
-    // Inserts a row and returns the new topic, or null when no row was stored (also without a database).
+    // Inserts a row and returns the new topic; null without a database. Raises EWFDatabaseError when no row
+    // was stored.
     TWFTopic *Add(const QString &title, TWFCategory *category, const TFlexDateRange &range, TTopicStatus status);
     // Marks the row and its to-do rows deleted; the object is removed and freed in every case.
     // False for null or when a statement failed.

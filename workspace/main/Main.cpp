@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,25 +124,18 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     actFileOptions->setObjectName(QStringLiteral("actFileOptions"));
     actHelpAbout = new QAction(QStringLiteral("&About Wrenfold..."), this);
     actHelpAbout->setObjectName(QStringLiteral("actHelpAbout"));
-    actHelpWebSite = new QAction(QStringLiteral("Wrenfold on the &Web"), this);
+    actHelpWebSite = new QAction(QStringLiteral("&Wrenfold Web-site"), this);
     actHelpWebSite->setObjectName(QStringLiteral("actHelpWebSite"));
     actTopicsEdit = new QAction(QStringLiteral("&Edit Topic..."), this);
     actTopicsEdit->setObjectName(QStringLiteral("actTopicsEdit"));
     actTopicsEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(actFileSearch);
-    file->addAction(actFileOptions);
-    file->addSeparator();
-    file->addAction(actFileExit);
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
 
     CreateTopicList();
     CreateViewActions();
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(actHelpWebSite);
-    help->addSeparator();
-    help->addAction(actHelpAbout);
+    CreateProjectActions();
 
     connect(actFileSearch, &QAction::triggered, this, guard([this] { actFileSearchExecute(); }));
     connect(actFileExit, &QAction::triggered, this, guard([this] { close(); }));
@@ -152,11 +146,20 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     UpdateNoTimelineLink();
     UpdateViewActions();
 
+    Random.seed(std::random_device{}());
     resize(900, 600);
     if (Preferences) {
         Preferences->RestoreWindow(this, Qt::WindowMaximized, 0, 0);
         Preferences->LoadList(QStringLiteral("MRU"), FRecent);
     }
+    // Recent projects whose files are gone are no use to offer.
+    QStringList kept;
+    for (const QString &path : std::as_const(FRecent))
+        if (!path.isEmpty() && QFileInfo::exists(path) && !kept.contains(path) && kept.size() < MaxRecent)
+            kept << path;
+    FRecent = kept;
+    UpdateRecentMenu();
+    UpdateActions();
 }
 
 TfrmMain::~TfrmMain()
@@ -457,7 +460,7 @@ void TfrmMain::ShowProject()
     FFilterStale = false;
     std::unique_ptr<TWFView> last = DataFile->Views()->LoadViewOrDefault(LastViewID, QStringLiteral("Last View"));
     last->CopyTo(&History->Current());
-    UpdateViewActions();
+    UpdateActions();
     SetupTimeline();
     ApplyView(true);
 }
@@ -1018,36 +1021,10 @@ void TfrmMain::RemoveCategoryFromViews(const TWFCategory *category)
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!FActivated) {
-        FActivated = true;
+    if (FirstActivation) {
         // After the window has appeared, from the event loop.
         QTimer::singleShot(0, this, guard([this] { FormActivate(); }));
     }
-}
-
-void TfrmMain::FormActivate() { ShowWelcome(); }
-
-void TfrmMain::ShowWelcome()
-{
-    if (DataFile->IsOpen())
-        return;
-    TfrmWelcome dialog(this);
-    for (const QString &path : std::as_const(FRecent))
-        if (!path.isEmpty())
-            dialog.lstRecent->addItem(path);
-    dialog.exec();
-    if (dialog.radExit->isChecked())
-        close();
-    else if (dialog.radSearch->isChecked())
-        actFileSearchExecute();
-}
-
-void TfrmMain::actFileSearchExecute()
-{
-    TlxFindFilesDialog dlgFindFiles;
-    dlgFindFiles.Title = QStringLiteral("Search for Wrenfold Projects");
-    dlgFindFiles.SearchMasks = QStringLiteral("*.wfst");
-    dlgFindFiles.Execute(this);
 }
 
 void TfrmMain::actHelpAboutExecute()
@@ -1059,13 +1036,3 @@ void TfrmMain::actHelpAboutExecute()
 
 void TfrmMain::actHelpWebSiteExecute() { QDesktopServices::openUrl(QUrl(ProductWebSite())); }
 
-void TfrmMain::closeEvent(QCloseEvent *event)
-{
-    guarded([this] {
-        if (Preferences)
-            Preferences->SaveWindow(this);
-    });
-    event->accept();
-    // Closing the main window ends the program, whatever other windows are still open.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-}

@@ -15,9 +15,13 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <random>
 #include <memory>
 
 class QAction;
+class QToolBar;
+class TfrmWelcome;
 class QDockWidget;
 class QMenu;
 class QProgressBar;
@@ -58,6 +62,9 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 };
 
+// The recent-projects list holds at most this many full paths.
+inline constexpr int MaxRecent = 6;
+
 class TfrmMain : public QMainWindow, public TTopicListOps
 {
     Q_OBJECT
@@ -78,6 +85,36 @@ public:
     // Visible rows whose topic is not completed.
     int UnfinishedCount = 0;
 
+    bool FirstActivation = true;
+
+    QAction *actFileNew = nullptr;
+    QAction *actFileOpen = nullptr;
+    QAction *actFileClose = nullptr;
+    QAction *actFileCompact = nullptr;
+    QAction *actFileBackup = nullptr;
+    QAction *actFileRestore = nullptr;
+    QAction *actFileRename = nullptr;
+    QAction *actFileDelete = nullptr;
+    QAction *actTopicsAdd = nullptr;
+    QAction *actTopicsDelete = nullptr;
+    QAction *actTopicsRandom = nullptr;
+    QAction *actTopicsAddJournal = nullptr;
+    QAction *actToolsPublisher = nullptr;
+    QAction *actFileImportYearbox = nullptr;
+    QAction *actFileImportGenealogy = nullptr;
+    QAction *actFileImportTextData = nullptr;
+    QAction *actFileExport = nullptr;
+    QAction *actTopicsEditCategories = nullptr;
+    QAction *actToolsProgramOptions = nullptr;
+    QAction *actHelpHelp = nullptr;
+    QAction *actHelpWhatsThis = nullptr;
+    QAction *actHelpSupport = nullptr;
+    QAction *itmFilePublish = nullptr;
+    QMenu *mnuFile = nullptr;
+    QMenu *itmFileMRU = nullptr; // the recent projects, shown inline in the File menu
+    QMenu *itmTopicsChangeCategory = nullptr;
+    QMenu *itmTopicsChangeStatus = nullptr;
+    QToolBar *barToolbar = nullptr;
     QAction *actFileSearch = nullptr;
     QAction *actFileExit = nullptr;
     QAction *actHelpAbout = nullptr;
@@ -118,9 +155,55 @@ public:
     TImageList StatusIcons;
     QPixmap BlankIcon;
 
-    // Offers the welcome dialog and acts on the choice.
+    // Offers the welcome dialog until a project is open or the user leaves; acts on each choice.
     void ShowWelcome();
     QStringList RecentFiles() const { return FRecent; }
+    // Shows the welcome dialog modally; tests replace it to pick a choice.
+    std::function<void(TfrmWelcome &)> ExecWelcome;
+    // The generator of the random topic; seeded once per window, tests seed it themselves.
+    std::mt19937_64 Random;
+
+    // Projects.
+    static QString MapOldExtension(const QString &FileName);
+    // Opens FileName as the project shown. Only New passes Create: any other missing file is reported
+    // and dropped from the recent list. True when the project ended up open.
+    bool OpenProject(const QString &FileName, bool Create = false);
+    void CloseProject();
+    void RestoreAndOpen(const QString &BackupFile);
+    // Recomputes which commands may run; called after every change of state.
+    void UpdateActions();
+    void AddRecent(const QString &FileName);
+    void RemoveRecent(const QString &FileName);
+
+    void actFileNewExecute();
+    void actFileOpenExecute();
+    void actFileCloseExecute();
+    void actFileCompactExecute();
+    void actFileBackupExecute();
+    void actFileRestoreExecute();
+    void actFileRenameExecute();
+    void actFileDeleteExecute();
+    void MRUListClick(const QString &FileName);
+
+    // Topic commands.
+    // Where the topic editor comes in: Add and Journal create a topic here, Edit reloads its row.
+    // Returns the topic added or edited, or null.
+    TWFTopic *OpenEditor(TWFTopic *topic, const QString &Caption, bool Journal = false);
+    void actTopicsAddExecute();
+    void actTopicsAddJournalExecute();
+    void actTopicsEditExecute();
+    void actTopicsDeleteExecute();
+    void actTopicsRandomExecute();
+    void itmTopicsChangeStatusPopup();
+    void itmTopicsChangeStatusDoClick(int Status);
+    void itmTopicsChangeCategoryPopup();
+    void itmTopicsChangeCategoryDoClick(qint64 ID);
+    // Asks Question when Hidden and removes the filter on Yes.
+    void FilterQuestion(bool Hidden, const QString &Question);
+    void actFileSearchExecute();
+    // Replace the project search and the trash in tests; empty = the real ones.
+    std::function<QString()> SearchProjects;
+    std::function<bool(const QString &)> MoveToTrash;
 
     // The open project's topics into the list (one row each, in list order, at once), the stored last
     // view as the current view, the timeline set up and the view applied.
@@ -189,11 +272,20 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    void FormActivate();
+
 private:
     void CreateTopicList();
     void CreateViewActions();
-    void FormActivate();
-    void actFileSearchExecute();
+    void CreateProjectActions();
+    void UpdateRecentMenu();
+    // The welcome choices; false when the user cancelled the dialog it showed.
+    bool FileNew();
+    bool FileOpen();
+    void FileSearch();
+    bool FClosing = false;
+    std::vector<TWFTopic *> SelectedTopicsInOrder() const;
     void actHelpAboutExecute();
     void actHelpWebSiteExecute();
     void BeginListUpdate();
@@ -206,7 +298,6 @@ private:
 
     QStringList FArguments;
     QStringList FRecent;
-    bool FActivated = false;
     int FUpdateDepth = 0;
     int FBatchDepth = 0;
     bool FStatusPending = false;

@@ -154,7 +154,8 @@ TEST(StartUp, OldSQLiteStopsWithTheUsersChoice)
     EXPECT_EQ(CreateInstanceMutexes("Wrenfold").GlobalName, "Global\\Wrenfold");
 }
 
-// The whole run after the start-up checks: the welcome dialog comes up by itself, Exit ends the
+// The whole run after the start-up checks: the welcome dialog comes up by itself (no recent project
+// exists, so none is opened), Exit ends the
 // event loop, and the main window's placement is stored.
 TEST(StartUp, ExitInTheWelcomeDialogEndsTheProgram)
 {
@@ -178,7 +179,7 @@ TEST(StartUp, ExitInTheWelcomeDialogEndsTheProgram)
     failsafe.start(20000);
     const int result = RunProgram({});
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(recent, QStringList({"/home/ann/story.wfst"}));
+    EXPECT_EQ(recent, QStringList()) << "a recent project whose file is gone is dropped at start";
     EXPECT_TRUE(spellingLoaded);
     EXPECT_EQ(frmMain, nullptr);
     EXPECT_EQ(Preferences->GetString("frmMainMax", "none"), "1"); // stored on the way out; maximised at first run

@@ -283,6 +283,7 @@ TEST_F(TopicListWindow, TimelineHiddenWithoutLifeSpan)
     EXPECT_FALSE(frm.Timeline->isVisibleTo(&frm));
     EXPECT_TRUE(frm.lblNoTimeline->isVisibleTo(&frm));
     QSignalSpy options(frm.actFileOptions, &QAction::triggered);
+    frm.actFileOptions->setEnabled(true);
     frm.lblNoTimelineClick();
     EXPECT_EQ(options.count(), 1);
     frm.actFileOptions->setEnabled(false);

@@ -1,0 +1,470 @@
+#include "workspace/main/Main.h"
+
+#include "common/ProjectGenerator.h"
+#include "common/QtPrinters.h"
+#include "common/ScriptedPrompts.h"
+#include "store/DataFile.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+#include "workspace/app/Preferences.h"
+#include "workspace/main/Welcome.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+        Preferences = new TPreferences;
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        delete Preferences;
+        Preferences = nullptr;
+    }
+    TfrmMain &window()
+    {
+        if (!frm) {
+            frm = std::make_unique<TfrmMain>(arguments);
+            // Each welcome showing takes the next scripted choice; none left = Exit.
+            frm->ExecWelcome = [this](TfrmWelcome &d) {
+                welcomeRecent.clear();
+                for (int i = 0; i < d.lstRecent->count(); ++i)
+                    welcomeRecent << d.lstRecent->item(i)->text();
+                ++welcomes;
+                if (choices.empty()) {
+                    d.radExit->setChecked(true);
+                    return;
+                }
+                choices.front()(d);
+                choices.erase(choices.begin());
+            };
+        }
+        return *frm;
+    }
+    QString project(const QString &name, int topics = 12)
+    {
+        const QString path = dir.filePath(name);
+        TWFDataFile data;
+        TProjectSpec spec;
+        spec.Topics = topics;
+        EXPECT_TRUE(ProjectGenerator::Generate(data, path, spec));
+        data.Close();
+        return path;
+    }
+    int rows() { return window().TopicsModel->rowCount(); }
+
+    QTemporaryDir dir;
+    QStringList arguments;
+    std::unique_ptr<TfrmMain> frm;
+    std::vector<std::function<void(TfrmWelcome &)>> choices;
+    QStringList welcomeRecent;
+    int welcomes = 0;
+};
+
+} // namespace
+
+TEST(MainWindowNames, OldExtensionsMapToTheNewOnes)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {{"/a/diary.wfs", "/a/diary.wfst"}, {"/a/Diary.WFS", "/a/Diary.wfst"}, {"/a/x.wfb", "/a/x.wfbk"},
+                 {"/a/x.wfst", "/a/x.wfst"},        {"/a/x.wfsx", "/a/x.wfsx"},         {"", ""},
+                 {"/a.wfs/x", "/a.wfs/x"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TfrmMain::MapOldExtension(c.in), QString(c.out)) << c.in;
+}
+
+TEST_F(MainWindow, OpenCloseCycleKeepsCaptionRecentListAndLastView)
+{
+    const QString a = project("A.wfst", 12), b = project("B.wfst", 7);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_EQ(w.windowTitle(), "Wrenfold - A.wfst");
+    EXPECT_EQ(rows(), 12);
+    EXPECT_TRUE(w.Topics->isVisibleTo(&w));
+    w.SortByColumn(vcTitle);
+    ASSERT_TRUE(w.OpenProject(b));
+    EXPECT_EQ(w.windowTitle(), "Wrenfold - B.wfst");
+    EXPECT_EQ(rows(), 7);
+    EXPECT_EQ(w.RecentFiles(), QStringList({b, a}));
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_EQ(w.RecentFiles(), QStringList({a, b})) << "a reopened project moves to the top";
+    EXPECT_EQ(w.History->Current().GetSortOrder(0), vcTitle) << "the view left is the view found";
+    w.CloseProject();
+    EXPECT_EQ(w.windowTitle(), "Wrenfold");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(w.Topics->isVisibleTo(&w));
+}
+
+TEST_F(MainWindow, RecentListHoldsSixAndDropsGoneFilesAtStart)
+{
+    QStringList made;
+    for (int i = 0; i < 8; ++i)
+        made << project(QStringLiteral("P%1.wfst").arg(i), 1);
+    {
+        TfrmMain &w = window();
+        for (const QString &p : made)
+            ASSERT_TRUE(w.OpenProject(p));
+        EXPECT_EQ(w.RecentFiles(), QStringList({made[7], made[6], made[5], made[4], made[3], made[2]}));
+        w.close();
+    }
+    frm.reset();
+    QFile::remove(made[6]);
+    EXPECT_EQ(window().RecentFiles(), QStringList({made[7], made[5], made[4], made[3], made[2]}));
+}
+
+TEST_F(MainWindow, AFileThatIsGoneIsNotCreatedAndLeavesTheList)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.CloseProject();
+    QFile::remove(a);
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    EXPECT_FALSE(w.OpenProject(a));
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(w.RecentFiles().isEmpty());
+    ASSERT_EQ(prompts.asked.size(), 1);
+}
+
+TEST_F(MainWindow, ADamagedFileIsReportedAndLeftAsItWas)
+{
+    const QString bad = dir.filePath("bad.wfst");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    const QByteArray before = readAll(bad);
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    TfrmMain &w = window();
+    EXPECT_FALSE(w.OpenProject(bad));
+    EXPECT_EQ(prompts.asked, QStringList({"bad.wfst is not a valid Wrenfold file."}));
+    EXPECT_EQ(readAll(bad), before);
+    EXPECT_FALSE(w.DataFile->IsOpen());
+    EXPECT_EQ(w.windowTitle(), "Wrenfold");
+    EXPECT_FALSE(w.actTopicsAdd->isEnabled());
+}
+
+TEST_F(MainWindow, StartUpOpensTheArgumentOrTheLatestProjectOrWelcomes)
+{
+    const QString a = project("A.wfst"), b = project("B.wfst");
+    Preferences->SaveList("MRU", {b});
+    struct Case {
+        QStringList args;
+        QStringList mru;
+        QString opened; // empty: none, the welcome dialog shows
+    } cases[] = {
+        {{a}, {b}, a},
+        {{dir.filePath("missing.wfst")}, {b}, b},
+        {{dir.filePath("missing.wfst")}, {}, {}},
+        {{}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        Preferences->SaveList("MRU", c.mru);
+        arguments = c.args;
+        welcomes = 0;
+        frm.reset();
+        TfrmMain &w = window();
+        w.FormActivate();
+        EXPECT_EQ(w.DataFile->IsOpen() ? w.DataFile->GetFileName() : QString(), c.opened) << c.args.join(",").toStdString();
+        EXPECT_EQ(welcomes, c.opened.isEmpty() ? 1 : 0);
+        w.CloseProject();
+    }
+}
+
+TEST_F(MainWindow, WelcomeLoopComesBackAfterACancelAndStopsOnAnEmptyRecentChoice)
+{
+    const QString a = project("A.wfst");
+    ScriptedPrompts prompts;
+    choices = {[](TfrmWelcome &d) { d.radOpen->setChecked(true); }, // cancelled: back to the welcome
+               [](TfrmWelcome &d) { d.radRecent->setChecked(true); }};
+    TfrmMain &w = window();
+    w.ShowWelcome();
+    EXPECT_EQ(welcomes, 2);
+    EXPECT_FALSE(w.DataFile->IsOpen());
+
+    prompts.fileNames = {a};
+    choices = {[](TfrmWelcome &d) { d.radOpen->setChecked(true); }};
+    welcomes = 0;
+    w.ShowWelcome();
+    EXPECT_EQ(welcomes, 1);
+    EXPECT_TRUE(w.DataFile->IsOpen());
+
+    w.CloseProject();
+    choices = {[](TfrmWelcome &d) {
+        d.radRecent->setChecked(true);
+        d.lstRecent->setCurrentRow(0);
+    }};
+    welcomes = 0;
+    w.ShowWelcome();
+    EXPECT_EQ(welcomeRecent, QStringList({a}));
+    EXPECT_EQ(w.DataFile->GetFileName(), a);
+    EXPECT_TRUE(w.DataFile->IsOpen());
+}
+
+TEST_F(MainWindow, NewProjectNeverReplacesAnotherFileUnasked)
+{
+    const QString old = project("diary.wfst", 3);
+    const QByteArray before = readAll(old);
+    ScriptedPrompts prompts(QMessageBox::No);
+    prompts.fileNames = {dir.filePath("diary.wfs")};
+    TfrmMain &w = window();
+    w.actFileNew->trigger(); // refused; the welcome that follows exits
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked.value(0).contains("diary.wfst"));
+    EXPECT_EQ(readAll(old), before);
+    EXPECT_FALSE(w.DataFile->IsOpen());
+
+    prompts.fileNames = {dir.filePath("fresh")};
+    w.actFileNew->trigger();
+    EXPECT_TRUE(w.DataFile->IsOpen());
+    EXPECT_EQ(w.DataFile->GetFileName(), dir.filePath("fresh.wfst"));
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(MainWindow, DeleteAsksForYesInAnyCase)
+{
+    const struct {
+        const char *answer;
+        bool deleted;
+    } cases[] = {{"YES", true}, {" yes", false}, {"no", false}};
+    for (const auto &c : cases) {
+        const QString a = project("A.wfst");
+        frm.reset();
+        TfrmMain &w = window();
+        QStringList trashed;
+        w.MoveToTrash = [&](const QString &f) {
+            trashed << f;
+            return QFile::remove(f);
+        };
+        ASSERT_TRUE(w.OpenProject(a));
+        ScriptedPrompts prompts(QMessageBox::Ok);
+        prompts.inputs = {c.answer};
+        w.actFileDelete->trigger();
+        EXPECT_EQ(QFile::exists(a), !c.deleted) << c.answer;
+        EXPECT_EQ(trashed.size(), c.deleted ? 1 : 0) << c.answer;
+        if (c.deleted) {
+            EXPECT_FALSE(w.RecentFiles().contains(a));
+            EXPECT_FALSE(w.DataFile->IsOpen());
+        } else {
+            EXPECT_EQ(prompts.asked, QStringList({"Project was not deleted."})) << c.answer;
+            EXPECT_TRUE(w.DataFile->IsOpen());
+        }
+    }
+}
+
+TEST_F(MainWindow, RenameMovesTheProjectAndItsRecentEntry)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    prompts.fileNames = {dir.filePath("B")};
+    w.actFileRename->trigger();
+    const QString b = dir.filePath("B.wfst");
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(w.DataFile->GetFileName(), b);
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(w.RecentFiles(), QStringList({b}));
+
+    prompts.fileNames = {b};
+    w.actFileRename->trigger();
+    EXPECT_EQ(prompts.asked, QStringList({"The project already has this name."}));
+    EXPECT_TRUE(w.DataFile->IsOpen());
+}
+
+TEST_F(MainWindow, BackupAndRestoreBringTheProjectBack)
+{
+    const QString a = project("A.wfst", 4);
+    TfrmMain &w = window();
+    EXPECT_FALSE(w.actFileBackup->isEnabled()) << "nothing to back up before a project was opened";
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString backup = dir.filePath("A.wfbk");
+    prompts.fileNames = {backup};
+    w.actFileBackup->trigger();
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_TRUE(w.DataFile->IsOpen());
+
+    w.actTopicsAdd->trigger();
+    EXPECT_EQ(rows(), 5);
+    const QString restored = dir.filePath("R.wfst");
+    prompts.fileNames = {backup, restored};
+    w.actFileRestore->trigger();
+    EXPECT_EQ(w.DataFile->GetFileName(), restored);
+    EXPECT_EQ(rows(), 4);
+}
+
+TEST_F(MainWindow, CommandsFollowTheProjectState)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    const struct {
+        QAction *action;
+        bool closed, open;
+    } table[] = {
+        {w.actFileNew, true, true},        {w.actFileOpen, true, true},       {w.actFileSearch, true, true},
+        {w.actFileClose, false, true},     {w.actFileCompact, false, true},   {w.actFileDelete, false, true},
+        {w.actTopicsAdd, false, true},     {w.actTopicsDelete, false, true},  {w.actTopicsEdit, false, true},
+        {w.actTopicsRandom, false, true},  {w.actTopicsAddJournal, false, true}, {w.actViewBack, false, true},
+        {w.actFileExit, true, true},       {w.actHelpAbout, true, true},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(row.action->isEnabled(), row.closed) << row.action->objectName().toStdString();
+    ASSERT_TRUE(w.OpenProject(a));
+    for (const auto &row : table)
+        EXPECT_EQ(row.action->isEnabled(), row.open) << row.action->objectName().toStdString();
+}
+
+TEST_F(MainWindow, ShortcutsReachTheirCommands)
+{
+    const QString a = project("A.wfst", 6);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Topics->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QAction *action;
+    } table[] = {
+        {Qt::Key_Return, Qt::ShiftModifier, w.actTopicsAdd},   {Qt::Key_Enter, Qt::ShiftModifier, w.actTopicsAdd},
+        {Qt::Key_Return, Qt::ControlModifier, w.actTopicsEdit}, {Qt::Key_Return, Qt::AltModifier, w.actTopicsRandom},
+        {Qt::Key_Delete, Qt::NoModifier, w.actTopicsDelete},    {Qt::Key_O, Qt::ControlModifier, w.actFileOpen},
+    };
+    for (const auto &row : table) {
+        bool reached = false;
+        auto c = QObject::connect(row.action, &QAction::triggered, [&] { reached = true; });
+        ScriptedPrompts prompts(QMessageBox::No);
+        QTest::keyClick(w.Topics, row.key, row.mods);
+        QObject::disconnect(c);
+        EXPECT_TRUE(reached) << row.action->objectName().toStdString();
+        if (!w.DataFile->IsOpen())
+            ASSERT_TRUE(w.OpenProject(a));
+    }
+}
+
+TEST_F(MainWindow, TopicsAddedAndDeletedStayThatWayAfterReopening)
+{
+    const QString a = project("A.wfst", 6);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.actTopicsAdd->trigger();
+    w.actTopicsAdd->trigger();
+    EXPECT_EQ(rows(), 8);
+    EXPECT_EQ(w.lblStatusText->text(), "8 topics");
+    ASSERT_NE(w.FocusedTopic(), nullptr);
+    EXPECT_EQ(w.FocusedTopic()->Title(), "New Topic");
+
+    ScriptedPrompts prompts(QMessageBox::Yes);
+    w.Topics->selectAll();
+    w.actTopicsDelete->trigger();
+    EXPECT_EQ(prompts.asked, QStringList({"Are you sure you want to delete these 8 items?"}));
+    EXPECT_EQ(rows(), 0);
+    w.actTopicsAdd->trigger();
+    w.Topics->selectAll();
+    prompts.answers = {QMessageBox::No};
+    w.actTopicsDelete->trigger();
+    EXPECT_EQ(prompts.asked.last(), "Are you sure you want to delete this item?");
+    EXPECT_EQ(rows(), 1);
+
+    ASSERT_TRUE(w.OpenProject(project("B.wfst", 2)));
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(MainWindow, RandomTopicIsAnUnfinishedVisibleOne)
+{
+    const QString a = project("A.wfst", 30);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.Random.seed(7);
+    QSet<const TWFTopic *> drawn;
+    for (int i = 0; i < 60; ++i) {
+        w.actTopicsRandom->trigger();
+        TWFTopic *t = w.FocusedTopic();
+        ASSERT_NE(t, nullptr);
+        EXPECT_NE(t->Status(), tsComplete);
+        drawn.insert(t);
+    }
+    EXPECT_GT(drawn.size(), 5);
+    // With every topic completed nothing is drawn, and nothing hangs.
+    w.Topics->selectAll();
+    w.itmTopicsChangeStatusDoClick(tsComplete);
+    w.Topics->selectionModel()->clear();
+    w.Topics->setCurrentIndex({});
+    w.actTopicsRandom->trigger();
+    EXPECT_EQ(w.FocusedTopic(), nullptr);
+}
+
+TEST_F(MainWindow, StatusAndCategorySubmenus)
+{
+    const QString a = project("A.wfst", 10);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.itmTopicsChangeStatusPopup();
+    QStringList captions;
+    for (QAction *item : w.itmTopicsChangeStatus->actions())
+        captions << item->text();
+    EXPECT_EQ(captions, QStringList({"Not Started", "In Progress", "Waiting for Information", "Completed"}));
+
+    w.itmTopicsChangeCategoryPopup();
+    const QList<QAction *> items = w.itmTopicsChangeCategory->actions();
+    ASSERT_EQ(items.size(), w.DataFile->Categories()->Count() + 1);
+    EXPECT_EQ(items.last()->text(), "Unfiled");
+    EXPECT_EQ(items.last()->data().toLongLong(), 0);
+    for (int i = 0; i + 1 < items.size(); ++i)
+        EXPECT_EQ(items[i]->data().toLongLong(), w.DataFile->Categories()->GetCategory(i)->ID);
+
+    w.Topics->selectAll();
+    const qint64 first = items.first()->data().toLongLong();
+    w.itmTopicsChangeCategoryDoClick(first);
+    w.itmTopicsChangeStatusDoClick(tsInProgress);
+    ASSERT_TRUE(w.OpenProject(project("B.wfst", 1)));
+    ASSERT_TRUE(w.OpenProject(a));
+    for (int i = 0; i < w.DataFile->Topics()->Count(); ++i) {
+        EXPECT_EQ(w.DataFile->Topics()->GetTopic(i)->Status(), tsInProgress);
+        ASSERT_NE(w.DataFile->Topics()->GetTopic(i)->Category(), nullptr);
+        EXPECT_EQ(w.DataFile->Topics()->GetTopic(i)->Category()->ID, first);
+    }
+}
+
+TEST_F(MainWindow, ClosingStoresLastViewRecentListAndPlacement)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.SortByColumn(vcCategory);
+    w.close();
+    EXPECT_FALSE(w.DataFile->IsOpen());
+    QStringList mru;
+    Preferences->LoadList("MRU", mru);
+    EXPECT_EQ(mru, QStringList({a}));
+    EXPECT_NE(Preferences->GetString("frmMainMax", "none"), "none");
+    TWFDataFile data;
+    data.Open(a);
+    EXPECT_EQ(data.Views()->LoadViewOrDefault(LastViewID, "Last View")->GetSortOrder(0), vcCategory);
+}

@@ -1,0 +1,238 @@
+// The main window's topic commands: add, journal entry, edit, delete, random topic and the status and
+// category submenus.
+
+#include "workspace/main/Main.h"
+
+#include "store/Categories.h"
+#include "store/DataFile.h"
+#include "store/Errors.h"
+#include "store/TopicStatus.h"
+#include "store/Topics.h"
+#include "workspace/app/ErrorReport.h"
+#include "workspace/app/UiPrompts.h"
+
+#include <QAction>
+#include <QDate>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString menuText(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return escaped;
+}
+} // namespace
+
+std::vector<TWFTopic *> TfrmMain::SelectedTopicsInOrder() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : Topics->selectionModel()->selectedRows())
+        rows.push_back(TopicsProxy->mapToSource(index).row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<TWFTopic *> topics;
+    for (int row : rows)
+        if (TWFTopic *topic = TopicsModel->Row(row).Topic)
+            topics.push_back(topic);
+    return topics;
+}
+
+void TfrmMain::FilterQuestion(bool Hidden, const QString &Question)
+{
+    if (Hidden && UiPrompts::instance().message(this, QMessageBox::Question, QStringLiteral("Wrenfold"), Question,
+                                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        RemoveFilter();
+}
+
+TWFTopic *TfrmMain::OpenEditor(TWFTopic *topic, const QString &Caption, bool Journal)
+{
+    // The topic editor window takes over here: it is shown with Caption (or loaded with topic) and, on
+    // saving, adds the new topic and its focused row itself. Until then a new topic is stored with the
+    // editor's default title (today's date for a journal entry) and an edit changes nothing.
+    (void)Caption;
+    if (topic)
+        return topic;
+    TFlexDateRange range;
+    QString title = QStringLiteral("New Topic");
+    if (Journal) {
+        const QDate today = QDate::currentDate();
+        range.StartDate = TFlexDate{int16_t(today.year()), uint8_t(today.month()), uint8_t(today.day()), fmExact};
+        range.RangeType = rtSingle;
+        title = QStringLiteral("Journal Entry");
+    }
+    TWFTopic *added = DataFile->Topics()->Add(title, nullptr, range, tsNone);
+    if (!added)
+        throw EWFError(QStringLiteral("The new topic could not be stored."));
+    AddTopicRow(added, true);
+    return added;
+}
+
+void TfrmMain::actTopicsAddExecute()
+{
+    if (!OpenEditor(nullptr, QStringLiteral("Add New Topic")))
+        return;
+    ApplySort();
+    FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the new topic.  "
+                                                     "Would you like to remove the filter?"));
+    Topics->scrollTo(Topics->currentIndex());
+}
+
+void TfrmMain::actTopicsAddJournalExecute()
+{
+    if (!OpenEditor(nullptr, QStringLiteral("Add Journal Entry"), true))
+        return;
+    ApplySort();
+    FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the new topic.  "
+                                                     "Would you like to remove the filter?"));
+    Topics->scrollTo(Topics->currentIndex());
+}
+
+void TfrmMain::actTopicsEditExecute()
+{
+    const int row = FocusedRow();
+    if (row < 0) {
+        actTopicsAddExecute();
+        return;
+    }
+    Topics->scrollTo(Topics->currentIndex());
+    TWFTopic *topic = TopicsModel->Row(row).Topic;
+    if (!topic)
+        return;
+    OpenEditor(topic, {});
+    ApplySort();
+    FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the edited topic.  "
+                                                     "Would you like to remove the filter?"));
+    Topics->scrollTo(Topics->currentIndex());
+}
+
+void TfrmMain::actTopicsDeleteExecute()
+{
+    const std::vector<TWFTopic *> topics = SelectedTopicsInOrder();
+    if (topics.empty())
+        return;
+    const QString what = topics.size() == 1 ? QStringLiteral("this item")
+                                            : QStringLiteral("these %1 items").arg(topics.size());
+    if (UiPrompts::instance().message(this, QMessageBox::Question, QStringLiteral("Wrenfold"),
+                                      QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral("?"),
+                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        WaitCursor wait;
+        int failed = 0;
+        for (TWFTopic *topic : topics) {
+            // The row goes first: the store frees the topic whatever the outcome.
+            DeleteTopicRow(topic);
+            if (!DataFile->Topics()->Delete(topic))
+                ++failed;
+        }
+        RefilterTopics(2);
+        if (failed > 0)
+            UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                                          QStringLiteral("%1 of the topics could not be deleted from the project.")
+                                              .arg(failed),
+                                          QMessageBox::Ok);
+        return;
+    }
+    RefilterTopics(2);
+}
+
+void TfrmMain::actTopicsRandomExecute()
+{
+    // Drawn among the visible unfinished rows directly: the same chances as drawing among all visible
+    // rows until an unfinished one comes up, and no endless loop when none is left.
+    std::vector<QModelIndex> candidates;
+    for (int r = 0; r < TopicsProxy->rowCount(); ++r) {
+        const QModelIndex index = TopicsProxy->index(r, 0);
+        TWFTopic *topic = TopicsModel->Row(TopicsProxy->mapToSource(index).row()).Topic;
+        if (topic && topic->Status() != tsComplete)
+            candidates.push_back(index);
+    }
+    if (candidates.empty())
+        return;
+    std::uniform_int_distribution<size_t> pick(0, candidates.size() - 1);
+    const QModelIndex chosen = candidates[pick(Random)];
+    Topics->selectionModel()->clearSelection();
+    Topics->selectionModel()->setCurrentIndex(chosen,
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    actTopicsEdit->trigger();
+}
+
+void TfrmMain::itmTopicsChangeStatusPopup()
+{
+    itmTopicsChangeStatus->clear();
+    for (int s = tsNone; s <= tsComplete; ++s) {
+        QAction *item = itmTopicsChangeStatus->addAction(TopicStatusNames[size_t(s)]);
+        item->setData(s);
+        if (s < int(StatusIcons.Images.size()))
+            item->setIcon(QIcon(StatusIcons.Images[size_t(s)]));
+        connect(item, &QAction::triggered, this, guard([this, s] { itmTopicsChangeStatusDoClick(s); }));
+    }
+}
+
+void TfrmMain::itmTopicsChangeStatusDoClick(int Status)
+{
+    WaitCursor wait;
+    for (TWFTopic *topic : SelectedTopicsInOrder())
+        topic->SetStatus(TTopicStatus(Status));
+    FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides these topics.  "
+                                                     "Would you like to remove the filter?"));
+    Topics->viewport()->update();
+}
+
+void TfrmMain::itmTopicsChangeCategoryPopup()
+{
+    itmTopicsChangeCategory->clear();
+    if (!DataFile->IsOpen())
+        return;
+    TWFCategories *categories = DataFile->Categories();
+    categories->SortByOrder();
+    auto add = [this](const QString &caption, qint64 id) {
+        QAction *item = itmTopicsChangeCategory->addAction(menuText(caption));
+        item->setData(id);
+        connect(item, &QAction::triggered, this, guard([this, id] { itmTopicsChangeCategoryDoClick(id); }));
+        return item;
+    };
+    for (int i = 0; i < categories->Count(); ++i) {
+        TWFCategory *category = categories->GetCategory(i);
+        QAction *item = add(category->Title(), category->ID);
+        QPixmap icon(16, 16);
+        icon.fill(Qt::transparent);
+        {
+            QPainter painter(&icon);
+            category->DrawIcon(&painter, 0, 0);
+        }
+        item->setIcon(QIcon(icon));
+        const TFontStyles style = category->FontStyle();
+        QFont font = itmTopicsChangeCategory->font();
+        font.setBold(style.testFlag(fsBold));
+        font.setItalic(style.testFlag(fsItalic));
+        font.setUnderline(style.testFlag(fsUnderline));
+        font.setStrikeOut(style.testFlag(fsStrikeOut));
+        item->setFont(font);
+    }
+    QAction *unfiled = add(QStringLiteral("Unfiled"), 0);
+    unfiled->setIcon(QIcon(BlankIcon));
+}
+
+void TfrmMain::itmTopicsChangeCategoryDoClick(qint64 ID)
+{
+    WaitCursor wait;
+    TWFCategory *category = ID == 0 ? nullptr : DataFile->Categories()->FindByID(ID);
+    for (TWFTopic *topic : SelectedTopicsInOrder())
+        topic->SetCategory(category);
+    FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides these topics.  "
+                                                     "Would you like to remove the filter?"));
+    Topics->viewport()->update();
+}
