@@ -31,9 +31,9 @@ struct Fixture {
     Fixture()
     {
         frm = std::make_unique<TfrmMain>();
-        TProjectSpec spec;
-        spec.Topics = TopicCount;
-        if (!ProjectGenerator::Generate(*frm->DataFile, dir.filePath(QStringLiteral("Bench.wfst")), spec))
+        TProjectOptions options;
+        options.Topics = TopicCount;
+        if (!ProjectGenerator::Generate(*frm->DataFile, dir.filePath(QStringLiteral("Bench.wfst")), options))
             qFatal("could not generate the project");
         frm->ShowProject();
         frm->resize(1000, 700);

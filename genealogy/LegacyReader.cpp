@@ -1,4 +1,5 @@
 #include "genealogy/LegacyReader.h"
+#include "genealogy/GenFixedEventTypes.h"
 
 #include "store/FlexDatesText.h"
 
@@ -13,26 +14,9 @@
 #include <exception>
 #include <new>
 
+static_assert(TLegacyReader::FixedTypeCount == GenFixedEventTypeCount);
+
 namespace {
-
-struct TFixedTypeInfo {
-    const char *Name;
-    const char *Template;
-};
-
-const TFixedTypeInfo FixedTypes[TLegacyReader::FixedTypeCount] = {
-    {"Birth", "[Name] [WasWere] born"},
-    {"Christening", "[Name] [WasWere] christened"},
-    {"Death", "[Name] died"},
-    {"Burial", "[Name] [WasWere] buried"},
-    {"Marriage", "[Name] [WasWere] married"},
-    {"LDS Baptism", "[Name] [WasWere] baptized in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Endowment", "[Name] [WasWere] endowed in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Sealing to Parents",
-     "[Name] [WasWere] sealed to [HisHer] parents in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Sealing to Spouse",
-     "[Name] [WasWere] sealed to each other in The Church of Jesus Christ of Latter-day Saints"},
-};
 
 // Sentence fields and what they become, in the order they are replaced.
 const std::pair<const char *, const char *> SentenceFields[] = {
@@ -544,8 +528,8 @@ void TLegacyReader::readAll()
         maxType = std::max(maxType, typeID);
     }
     for (int i = 0; i < FixedTypeCount; ++i)
-        FFixed[i] = AddEventType(int32_t(maxType + 1 + i), QString::fromUtf8(FixedTypes[i].Name),
-                                 QString::fromUtf8(FixedTypes[i].Template));
+        FFixed[i] = AddEventType(int32_t(maxType + 1 + i), QString::fromUtf8(GenFixedEventTypes[i].Name),
+                                 QString::fromUtf8(GenFixedEventTypes[i].Template));
     NextStep();
 
     Status(QStringLiteral("Loading Individuals"));

@@ -1,4 +1,5 @@
 #include "genealogy/PAFReader.h"
+#include "genealogy/GenFixedEventTypes.h"
 
 #include "store/FlexDatesSegments.h"
 #include "store/FlexDatesText.h"
@@ -9,6 +10,8 @@
 #include <stdexcept>
 #include <new>
 
+static_assert(TPAFReader::FixedTypeCount == GenFixedEventTypeCount);
+
 namespace {
 
 int32_t le32(const uint8_t *p)
@@ -17,25 +20,6 @@ int32_t le32(const uint8_t *p)
 }
 
 bool isDeleted(uint8_t b) { return b == 'D' || b == 'd'; }
-
-struct TFixedTypeInfo {
-    const char *Name;
-    const char *Template;
-};
-
-const TFixedTypeInfo FixedTypes[TPAFReader::FixedTypeCount] = {
-    {"Birth", "[Name] [WasWere] born"},
-    {"Christening", "[Name] [WasWere] christened"},
-    {"Death", "[Name] died"},
-    {"Burial", "[Name] [WasWere] buried"},
-    {"Marriage", "[Name] [WasWere] married"},
-    {"LDS Baptism", "[Name] [WasWere] baptized in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Endowment", "[Name] [WasWere] endowed in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Sealing to Parents",
-     "[Name] [WasWere] sealed to [HisHer] parents in The Church of Jesus Christ of Latter-day Saints"},
-    {"LDS Sealing to Spouse",
-     "[Name] [WasWere] sealed to each other in The Church of Jesus Christ of Latter-day Saints"},
-};
 
 // How many records of a table a loop visits: the header's count, but never past the last record the
 // file can locate (a damaged count would otherwise add millions of empty items).
@@ -205,8 +189,8 @@ void TPAFReader::readAll()
                                               ConvertTemplate(FDb->ReadText(le32(rec + 16))));
     }
     for (int i = 0; i < FixedTypeCount; ++i)
-        FFixed[i] = AddEventType(int32_t(typeCount + 1 + i), QString::fromUtf8(FixedTypes[i].Name),
-                                 QString::fromUtf8(FixedTypes[i].Template));
+        FFixed[i] = AddEventType(int32_t(typeCount + 1 + i), QString::fromUtf8(GenFixedEventTypes[i].Name),
+                                 QString::fromUtf8(GenFixedEventTypes[i].Template));
     NextStep();
 
     Status(QStringLiteral("Loading Individuals"));

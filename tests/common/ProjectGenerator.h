@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-struct TProjectSpec {
+struct TProjectOptions {
     int Topics = 40;
     uint32_t Seed = 1;
     THistoryType HistoryType = htAnotherIndividual;
@@ -34,19 +34,19 @@ inline uint32_t next(uint32_t &state)
 
 // Creates (replacing) the project file and leaves it open in dataFile, reloaded from the file so every
 // value in memory is the stored one. False when any step failed.
-inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProjectSpec &spec = {})
+inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProjectOptions &options = {})
 {
     if (!dataFile.CreateNew(fileName))
         return false;
     dataFile.Open(fileName);
     TWFConfig *config = dataFile.Config();
-    config->SetHistoryType(spec.HistoryType);
+    config->SetHistoryType(options.HistoryType);
     config->KnownAs = QStringLiteral("Ada");
-    config->Birthdate = spec.Birthdate;
-    config->Deathdate = spec.Deathdate;
-    if (spec.HistoryType == htFamily) {
+    config->Birthdate = options.Birthdate;
+    config->Deathdate = options.Deathdate;
+    if (options.HistoryType == htFamily) {
         config->KnownAs2 = QStringLiteral("Ben");
-        config->Birthdate2 = spec.Birthdate2;
+        config->Birthdate2 = options.Birthdate2;
     }
     if (!config->Save())
         return false;
@@ -77,10 +77,10 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
     static const char *const words[] = {"Summer", "holidays", "First", "day", "at", "school", "Moving",
                                         "house",  "Wedding",  "Trip",  "to", "the",   "sea",    "Garden",
                                         "Letters", "from",    "Grandmother", "New", "job", "Winter"};
-    uint32_t state = spec.Seed;
+    uint32_t state = options.Seed;
     {
         TWFTransaction transaction(*dataFile.Database());
-        for (int i = 0; i < spec.Topics; ++i) {
+        for (int i = 0; i < options.Topics; ++i) {
             QStringList title;
             const int wordCount = 2 + int(next(state) % 3);
             for (int w = 0; w < wordCount; ++w)

@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        TProjectSpec spec;
-        spec.Topics = 3;
-        ASSERT_TRUE(ProjectGenerator::Generate(dataFile, dir.filePath(QStringLiteral("Filter.wfst")), spec));
+        TProjectOptions options;
+        options.Topics = 3;
+        ASSERT_TRUE(ProjectGenerator::Generate(dataFile, dir.filePath(QStringLiteral("Filter.wfst")), options));
     }
     void TearDown() override { dataFile.Close(); }
 

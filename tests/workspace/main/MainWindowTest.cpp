@@ -67,9 +67,9 @@ protected:
     {
         const QString path = dir.filePath(name);
         TWFDataFile data;
-        TProjectSpec spec;
-        spec.Topics = topics;
-        EXPECT_TRUE(ProjectGenerator::Generate(data, path, spec));
+        TProjectOptions options;
+        options.Topics = topics;
+        EXPECT_TRUE(ProjectGenerator::Generate(data, path, options));
         data.Close();
         return path;
     }

@@ -29,11 +29,11 @@ namespace {
 class TopicListWindow : public ::testing::Test
 {
 protected:
-    void open(const TProjectSpec &spec = {})
+    void open(const TProjectOptions &options = {})
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("Story.wfst"));
-        ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, spec));
+        ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, options));
         frm.ShowProject();
     }
     void TearDown() override
@@ -276,10 +276,10 @@ TEST_F(TopicListWindow, RefilterScopesResultCountsAndTimeline)
 
 TEST_F(TopicListWindow, TimelineHiddenWithoutLifeSpan)
 {
-    TProjectSpec spec;
-    spec.Birthdate = {};
-    spec.Deathdate = {};
-    open(spec);
+    TProjectOptions noLifeSpan;
+    noLifeSpan.Birthdate = {};
+    noLifeSpan.Deathdate = {};
+    open(noLifeSpan);
     EXPECT_FALSE(frm.Timeline->isVisibleTo(&frm));
     EXPECT_TRUE(frm.lblNoTimeline->isVisibleTo(&frm));
     QSignalSpy options(frm.actFileOptions, &QAction::triggered);
@@ -448,9 +448,9 @@ TEST_F(TopicListWindow, ListOperationsForOtherWindows)
 
 TEST_F(TopicListWindow, NoStatementRunsWhileManyRowsAreSortedFilteredAndPainted)
 {
-    TProjectSpec spec;
-    spec.Topics = 100000;
-    open(spec);
+    TProjectOptions options;
+    options.Topics = 100000;
+    open(options);
     frm.resize(1000, 700);
     frm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
