@@ -6,6 +6,7 @@
 // once in UTF-8: the time of the first over the second is printed at the end (--benchmark_filter=Accented
 // runs only these two).
 
+#include "BenchMemory.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
 
@@ -43,23 +44,6 @@ const QString &accentedFile(bool ansel)
     return name;
 }
 
-// Resident memory of this process in bytes (Linux), 0 when unknown.
-long long residentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long long kb = 0;
-            status >> kb;
-            return kb * 1024;
-        }
-        std::string rest;
-        std::getline(status, rest);
-    }
-    return 0;
-}
-
 void BM_ReadGedcom(benchmark::State &state)
 {
     const qint64 size = QFileInfo(gFileName).size();
@@ -82,7 +66,7 @@ void BM_ReadGedcom(benchmark::State &state)
     state.counters["events"] = events;
     state.counters["places"] = places;
     state.counters["file_MB"] = double(size) / 1e6;
-    state.counters["peak_RSS_per_file_size"] = size ? double(residentBytes()) / double(size) : 0;
+    state.counters["peak_RSS_per_file_size"] = size ? double(peakResidentBytes()) / double(size) : 0;
 }
 BENCHMARK(BM_ReadGedcom)->Unit(benchmark::kMillisecond)->Iterations(3);
 

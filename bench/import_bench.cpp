@@ -7,6 +7,7 @@
 // The yardstick is the read alone; at the end each part of the whole run is printed as a fraction of
 // it, with topics per second and peak memory.
 
+#include "BenchMemory.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
 #include "genealogy/ImportGenealogyRelations.h"
@@ -41,23 +42,6 @@ QTemporaryDir &tempDir()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-// Peak resident memory of this process in bytes (Linux), 0 when unknown.
-long long peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long long kb = 0;
-            status >> kb;
-            return kb * 1024;
-        }
-        std::string rest;
-        std::getline(status, rest);
-    }
-    return 0;
 }
 
 bool readFile(TGenDatabase &db)
