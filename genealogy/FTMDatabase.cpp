@@ -104,6 +104,35 @@ void TFtmDatabase::open(GsfInput *input)
     };
     FIndCount = count(IndStream, IndRecordSize);
     FAuxCount = count(AuxStream, AuxRecordSize);
+    FIndBytes = readWhole(IndStream, FIndCount, IndRecordSize);
+    FAuxBytes = readWhole(AuxStream, FAuxCount, AuxRecordSize);
+}
+
+QByteArray TFtmDatabase::readWhole(GsfInput *stream, int64_t &count, int size)
+{
+    QByteArray records;
+    if (!stream || count <= 0 || gsf_input_seek(stream, 0, G_SEEK_SET)) {
+        count = 0;
+        return records;
+    }
+    // Read in pieces so a stream that ends early (a damaged allocation table) keeps the records before
+    // the damage, as reading them one at a time did.
+    constexpr int64_t Piece = 1 << 20;
+    records.reserve(qsizetype(count * size));
+    int64_t left = count * size;
+    while (left > 0) {
+        const int64_t take = std::min(left, Piece);
+        const qsizetype at = records.size();
+        records.resize(at + qsizetype(take));
+        if (!gsf_input_read(stream, size_t(take), reinterpret_cast<guint8 *>(records.data() + at))) {
+            records.resize(at);
+            break;
+        }
+        left -= take;
+    }
+    count = records.size() / size;
+    records.truncate(qsizetype(count * size));
+    return records;
 }
 
 TFtmDatabase::~TFtmDatabase()
@@ -115,26 +144,24 @@ TFtmDatabase::~TFtmDatabase()
         g_object_unref(Storage);
 }
 
-bool TFtmDatabase::readRecord(GsfInput *stream, int64_t count, int size, int64_t n, uint8_t *buffer)
+bool TFtmDatabase::readRecord(const QByteArray &records, int64_t count, int size, int64_t n, uint8_t *buffer)
 {
-    memset(buffer, 0, size_t(size));
-    if (!stream || n <= 0 || n >= count)
-        return false;
-    if (gsf_input_seek(stream, gsf_off_t(n) * size, G_SEEK_SET) || !gsf_input_read(stream, size_t(size), buffer)) {
+    if (n <= 0 || n >= count) {
         memset(buffer, 0, size_t(size));
         return false;
     }
+    memcpy(buffer, records.constData() + n * size, size_t(size));
     return true;
 }
 
 bool TFtmDatabase::ReadIndRecord(int64_t n, uint8_t (&buffer)[IndRecordSize])
 {
-    return readRecord(IndStream, FIndCount, IndRecordSize, n, buffer);
+    return readRecord(FIndBytes, FIndCount, IndRecordSize, n, buffer);
 }
 
 bool TFtmDatabase::ReadAuxRecord(int64_t n, uint8_t (&buffer)[AuxRecordSize])
 {
-    return readRecord(AuxStream, FAuxCount, AuxRecordSize, n, buffer);
+    return readRecord(FAuxBytes, FAuxCount, AuxRecordSize, n, buffer);
 }
 
 void TFtmDatabase::ReadAuxChain(int64_t start, QByteArray &bytes)

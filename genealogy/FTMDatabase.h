@@ -59,7 +59,13 @@ public:
 
 private:
     void open(_GsfInput *input);
-    bool readRecord(_GsfInput *stream, int64_t count, int size, int64_t n, uint8_t *buffer);
+    static QByteArray readWhole(_GsfInput *stream, int64_t &count, int size);
+    static bool readRecord(const QByteArray &records, int64_t count, int size, int64_t n, uint8_t *buffer);
+
+    // Both record streams are read once: a reader walks them record by record and follows chains back
+    // and forth, which through the storage layer costs a seek and a copy per record.
+    QByteArray FIndBytes;
+    QByteArray FAuxBytes;
 
     int64_t FIndCount = 0;
     int64_t FAuxCount = 0;
