@@ -38,6 +38,18 @@ public:
         saveFilters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
+    // A typed save dialog: the next name of fileNames with the next type of saveFileTypes (none left:
+    // the type offered stays).
+    QString saveFileNameOfType(QWidget *, const QString &title, const QString &fileName, const QString &filter,
+                               const QString &, int &fileType, const TSaveTypeChange &) override
+    {
+        titles << title;
+        saveDirs << fileName;
+        saveFilters << filter;
+        if (!saveFileTypes.isEmpty())
+            fileType = saveFileTypes.takeFirst();
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
     bool inputText(QWidget *, const QString &, const QString &, QString &value) override
     {
         if (inputs.isEmpty())
@@ -67,6 +79,7 @@ public:
     QStringList saveFilters; // filters of save dialogs
     QList<QMessageBox::StandardButton> answers;
     QStringList fileNames; // answers of open and save dialogs; empty = cancel
+    QList<int> saveFileTypes; // types chosen in typed save dialogs
     QStringList inputs;    // answers of text prompts; none left = cancel
     QList<std::function<bool(QPrinter &)>> printAnswers;     // print dialogs
     QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs

@@ -28,6 +28,10 @@ public:
     // The visible rows in display order, and how many there are.
     virtual void VisitVisibleRows(const std::function<bool(TWFTopic *topic)> &visit) const = 0;
     virtual int VisibleRowCount() const = 0;
+    // The project's topics were read again from its file (an import whose transaction SQLite threw
+    // away): every row goes, one row per topic is made afresh and the view is applied to them all.
+    // Every topic pointer the list held is gone by then; nothing may paint the list before this runs.
+    virtual void ReloadTopicRows() = 0;
     // Removes the topic's row (the topic itself is the caller's).
     virtual void DeleteTopicRow(const TWFTopic *topic) = 0;
     // Shows the current view again without growing the history, and clears the selection.

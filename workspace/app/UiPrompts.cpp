@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -62,4 +63,42 @@ bool UiPrompts::pageSetup(QWidget *parent, QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString UiPrompts::saveFileNameOfType(QWidget *parent, const QString &title, const QString &fileName,
+                                      const QString &filter, const QString &defaultExt, int &fileType,
+                                      const TSaveTypeChange &typeChanged)
+{
+    // The captions name their patterns, which is what the Qt dialog reads.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i]
+                                                        : parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    QFileDialog dialog(parent, title);
+    // Qt's own dialog: its file-name box is reachable, so a type change can rewrite the name in it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    if (fileType >= 1 && fileType <= filters.size())
+        dialog.selectNameFilter(filters[fileType - 1]);
+    dialog.setDefaultSuffix(defaultExt);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &chosen) {
+        if (!typeChanged)
+            return;
+        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QString name = box ? box->text() : QString();
+        QString ext = dialog.defaultSuffix();
+        typeChanged(int(filters.indexOf(chosen)) + 1, name, ext);
+        dialog.setDefaultSuffix(ext);
+        if (box && box->text() != name)
+            box->setText(name);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    fileType = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -22,6 +24,15 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
     // A save-file dialog; an empty result means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
+    // A save-file dialog offering several file types, Filter listing them as "Caption|*.x|Caption|*.y".
+    // FileType is the 1-based type offered first and, on OK, the type the user chose. When the user
+    // picks another type, TypeChanged gets it with the name in the file-name box and the default
+    // extension, and may change both. An empty result means the user cancelled. The base shows the
+    // real dialog.
+    using TSaveTypeChange = std::function<void(int fileType, QString &fileName, QString &defaultExt)>;
+    virtual QString saveFileNameOfType(QWidget *parent, const QString &title, const QString &fileName,
+                                       const QString &filter, const QString &defaultExt, int &fileType,
+                                       const TSaveTypeChange &typeChanged);
     // A one-line text prompt; false when the user cancelled.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) = 0;
     // The print dialog for Printer, offering the pages MinPage..MaxPage; what the user chose (range,

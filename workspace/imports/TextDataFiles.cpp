@@ -202,6 +202,16 @@ TTextLineSource::TTextLineSource(const QByteArray &Bytes)
 
 TTextLineSource::~TTextLineSource() = default;
 
+qint64 TTextLineSource::Position() const
+{
+    return FFile ? FFile->pos() : FMemoryPos;
+}
+
+qint64 TTextLineSource::Size() const
+{
+    return FFile ? FFile->size() : qint64(FMemory.size());
+}
+
 qint64 TTextLineSource::readRaw(char *data, qint64 max)
 {
     if (FFile) {
@@ -484,6 +494,16 @@ TXlsTextReader::TXlsTextReader(const QString &FileName, const QByteArray &Bytes)
 }
 
 TXlsTextReader::~TXlsTextReader() = default;
+
+qint64 TXlsTextReader::Position() const
+{
+    return qint64(FNextRow) - FWorkbook->FirstRow();
+}
+
+qint64 TXlsTextReader::Size() const
+{
+    return qint64(FWorkbook->LastRow()) - FWorkbook->FirstRow() + 1;
+}
 
 bool TXlsTextReader::ReadRecord(QStringList &Fields)
 {

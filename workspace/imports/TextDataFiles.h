@@ -61,6 +61,9 @@ public:
 
     // Replaces Fields with the next record; false (with Fields empty) at the end.
     virtual bool ReadRecord(QStringList &Fields);
+    // How far reading has got, for progress: a position from 0 to Size().
+    virtual qint64 Position() const { return 0; }
+    virtual qint64 Size() const { return 0; }
 
 private:
     QString FFileName;
@@ -85,6 +88,9 @@ public:
 
     enum class TEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Windows1252 };
     TEncoding Encoding() const { return FEncoding; }
+    // Bytes taken from the file so far (read ahead by at most one piece), and its size.
+    qint64 Position() const;
+    qint64 Size() const;
 
 private:
     void detectEncoding();
@@ -112,6 +118,8 @@ public:
     explicit TTabTextReader(const QString &FileName);
     explicit TTabTextReader(const QByteArray &Bytes); // for readers of memory (tests, fuzzing)
     bool ReadRecord(QStringList &Fields) override;
+    qint64 Position() const override { return FSource.Position(); }
+    qint64 Size() const override { return FSource.Size(); }
 
 private:
     TTextLineSource FSource;
@@ -124,6 +132,8 @@ public:
     explicit TCommaTextReader(const QString &FileName);
     explicit TCommaTextReader(const QByteArray &Bytes);
     bool ReadRecord(QStringList &Fields) override;
+    qint64 Position() const override { return FSource.Position(); }
+    qint64 Size() const override { return FSource.Size(); }
 
 private:
     TTextLineSource FSource;
@@ -140,6 +150,9 @@ public:
     TXlsTextReader(const QString &FileName, const QByteArray &Bytes); // the file's bytes already read
     ~TXlsTextReader() override;
     bool ReadRecord(QStringList &Fields) override;
+    // Rows read of the rows in the used range.
+    qint64 Position() const override;
+    qint64 Size() const override;
 
 private:
     std::unique_ptr<TXlsWorkbook> FWorkbook;

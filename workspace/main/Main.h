@@ -201,6 +201,15 @@ public:
     // Asks Question when Hidden and removes the filter on Yes.
     void FilterQuestion(bool Hidden, const QString &Question);
     void actFileSearchExecute();
+    // Text import and list export (MainImportText.cpp).
+    void actFileImportTextDataExecute();
+    void actFileExportExecute();
+    void actFileExportSaveDialogTypeChange(int FileType, QString &FileName, QString &DefaultExt);
+    // Writes the list into FileName as the type says; false (the user told) when it could not.
+    bool actFileExportAccept(const QString &FileName, int FileType);
+    // The header record (the visible columns' captions in definition order) and one record per visible
+    // row in display order, each cell's text as the list shows it; the status column is empty.
+    QList<QStringList> ExportRecords() const;
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;
@@ -262,6 +271,7 @@ public:
     void VisitVisibleRows(const std::function<bool(TWFTopic *topic)> &visit) const override;
     int VisibleRowCount() const override;
     void DeleteTopicRow(const TWFTopic *topic) override;
+    void ReloadTopicRows() override;
     void ReshowView() override;
     void SortAndFilterSelected() override;
     TWFView &CurrentView() override;

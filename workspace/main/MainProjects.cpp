@@ -235,6 +235,8 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEdit, &QAction::triggered, this, guard([this] { actTopicsEditExecute(); }));
     connect(actTopicsDelete, &QAction::triggered, this, guard([this] { actTopicsDeleteExecute(); }));
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
+    connect(actFileImportTextData, &QAction::triggered, this, guard([this] { actFileImportTextDataExecute(); }));
+    connect(actFileExport, &QAction::triggered, this, guard([this] { actFileExportExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -248,13 +250,14 @@ void TfrmMain::UpdateActions()
 {
     const bool open = DataFile && DataFile->IsOpen();
     const bool writable = open && !DataFile->IsReadOnly();
-    for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom})
+    for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom,
+                            actFileImportTextData, actFileExport})
         action->setEnabled(open);
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
     for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
-                            actFileImportTextData, actFileExport, actToolsPublisher, actToolsProgramOptions})
+                            actToolsPublisher, actToolsProgramOptions})
         action->setEnabled(false);
     itmFilePublish->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));

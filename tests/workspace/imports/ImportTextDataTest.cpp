@@ -1,0 +1,721 @@
+// The text import: the ties of columns to fields, the decision for one record, and the wizard run end to
+// end on a generated project with files of all three kinds written by the program's own writers.
+#include "workspace/imports/ImportTextData.h"
+
+#include "common/FaultVfs.h"
+#include "common/ProjectGenerator.h"
+#include "common/ScriptedPrompts.h"
+#include "store/Database.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+#include "store/WFXml.h"
+#include "workspace/app/TopicListOps.h"
+#include "workspace/controls/FlexEdit.h"
+#include "workspace/controls/StatusCategoryBoxes.h"
+#include "workspace/imports/ListExport.h"
+#include "workspace/imports/XlsWorkbook.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFieldColumns tie(std::initializer_list<int> columns)
+{
+    TFieldColumns result{};
+    std::copy(columns.begin(), columns.end(), result.begin());
+    return result;
+}
+
+std::vector<TImportColumn> columnsOf(const QStringList &header)
+{
+    std::vector<TImportColumn> columns;
+    for (qsizetype i = 0; i < header.size(); ++i)
+        columns.push_back({header[i], int(i + 1)});
+    return columns;
+}
+
+} // namespace
+
+TEST(TextImportRules, AutomaticTies)
+{
+    struct Case {
+        QStringList Header;
+        TFieldColumns Expected;
+        QList<int> Left; // columns left in the list, in order
+    };
+    const QList<Case> cases = {
+        // Every field by its own name, ignoring case.
+        {{"title", "DATE", "Age", "Organizer Text", "composer text"}, tie({1, 2, 3, 4, 5}), {}},
+        // Subject stands for the title in any case; Title itself wins over it.
+        {{"When", "SUBJECT"}, tie({2}), {1}},
+        {{"Subject", "Title"}, tie({2}), {1}},
+        {{"Name", "Subject"}, tie({2}), {1}},
+        {{"Year", "OrganizerText", "ComposerText"}, tie({0, 1, 0, 2, 3}), {}},
+        // Notes only when none of the names tried before it is there.
+        {{"Notes", "Note"}, tie({0, 0, 0, 0, 2}), {1}},
+        {{"Notes", "Composer"}, tie({0, 0, 0, 0, 2}), {1}},
+        {{"Notes", "ComposerText"}, tie({0, 0, 0, 0, 2}), {1}},
+        {{"Notes", "x"}, tie({0, 0, 0, 0, 1}), {2}},
+        // A repeated name ties its last column; empty names stay in the list with their columns.
+        {{"Date", "", "Date", ""}, tie({0, 3}), {1, 2, 4}},
+    };
+    for (const Case &c : cases) {
+        std::vector<TImportColumn> columns = columnsOf(c.Header);
+        TFieldColumns ties{};
+        AutoMatchFields(columns, ties);
+        EXPECT_EQ(ties, c.Expected) << c.Header.join(',').toStdString();
+        QList<int> left;
+        for (const TImportColumn &column : columns)
+            left << column.Column;
+        EXPECT_EQ(left, c.Left) << c.Header.join(',').toStdString();
+    }
+
+    // Column 300 of a wide sheet keeps its number (no byte to wrap it).
+    QStringList wide;
+    for (int i = 1; i <= 320; ++i)
+        wide << QStringLiteral("c%1").arg(i);
+    wide[299] = QStringLiteral("Date");
+    std::vector<TImportColumn> columns = columnsOf(wide);
+    TFieldColumns ties{};
+    AutoMatchFields(columns, ties);
+    EXPECT_EQ(ties[ifDate - 1], 300);
+    QStringList record = wide;
+    record[299] = QStringLiteral("1960");
+    EXPECT_EQ(ImportFieldText(record, ties, ifDate), QStringLiteral("1960"));
+    EXPECT_EQ(ImportFieldText(record.mid(0, 299), ties, ifDate), QString()) << "a short record";
+}
+
+TEST(TextImportRules, RecordDecision)
+{
+    const TFieldColumns ties = tie({1, 2, 3, 4, 5});
+    const TFlexDate born = MakeFlexDate(1950, 5, 5);
+    bool error = false;
+    const TFlexDateRange life = TextToFlexDateRange(QStringLiteral("1950 to 2010"), error);
+    const TImportTimeChoice lifeSpan{false, false, life};
+    const TImportTimeChoice lifeSpanUndated{false, true, life};
+    const TImportTimeChoice all{true, false, {}};
+    const TImportTimeChoice allUndated{true, true, {}};
+    const TImportTimeChoice custom{false, false, TextToFlexDateRange(QStringLiteral("1800 to 1850"), error)};
+
+    struct Case {
+        QStringList Record;
+        TFlexDate Birthdate;
+        TImportTimeChoice Time;
+        bool Imported;
+        QString Date; // the date as text when imported
+    };
+    const QList<Case> cases = {
+        {{"Born", "5 May 1950"}, born, lifeSpan, true, "5 May 1950"},
+        {{"Old", "1820"}, born, lifeSpan, false, ""},
+        {{"Old", "1820"}, born, all, true, "1820"},
+        {{"Old", "1820"}, born, custom, true, "1820"},
+        {{"Born", "5 May 1950"}, born, custom, false, ""},
+        // The date from the age and the birth date; none without a birth date.
+        {{"School", "", "6"}, born, lifeSpan, true, "1956"},
+        {{"School", "", "6"}, TFlexDate{}, allUndated, true, ""},
+        {{"School", "", "6"}, TFlexDate{}, all, false, ""},
+        // Undated records only when asked for, whatever the span.
+        {{"Undated"}, born, lifeSpan, false, ""},
+        {{"Undated"}, born, all, false, ""},
+        {{"Undated"}, born, lifeSpanUndated, true, ""},
+        {{"Undated", "  "}, born, allUndated, true, ""},
+    };
+    for (const Case &c : cases) {
+        const std::optional<TImportTopic> topic = ImportRecordTopic(c.Record, ties, c.Birthdate, c.Time);
+        ASSERT_EQ(topic.has_value(), c.Imported) << c.Record.join(',').toStdString();
+        if (!topic)
+            continue;
+        EXPECT_EQ(topic->Title, c.Record[0]);
+        EXPECT_TRUE(FlexDateRangeToText(topic->DateRange, false, false).contains(c.Date))
+            << FlexDateRangeToText(topic->DateRange, false, false).toStdString();
+        EXPECT_EQ(IsFlexDateRangeEmpty(topic->DateRange), c.Date.isEmpty()) << c.Record.join(',').toStdString() << " " << FlexDateRangeToText(topic->DateRange, false, false).toStdString();
+    }
+
+    // Outline and text: "|" starts a line; the status is In Progress only with text.
+    const auto outlined = ImportRecordTopic({"T", "1960", "", "First|Second", ""}, ties, born, lifeSpan);
+    ASSERT_TRUE(outlined);
+    EXPECT_EQ(outlined->Status, tsNone);
+    EXPECT_EQ(outlined->Document, BuildWfxmlFromText(QStringLiteral("First\r\nSecond"), QString()));
+    EXPECT_EQ(outlined->Document.count("<item"), 2);
+    const auto texted = ImportRecordTopic({"T", "1960", "", "", "One|Two"}, ties, born, lifeSpan);
+    ASSERT_TRUE(texted);
+    EXPECT_EQ(texted->Status, tsInProgress);
+    EXPECT_EQ(texted->Document, BuildWfxmlFromText(QString(), QStringLiteral("One\r\nTwo")));
+    const auto bare = ImportRecordTopic({"T", "1960"}, ties, born, lifeSpan);
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->Document.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The wizard
+
+namespace {
+
+// The main window's list as far as the import uses it.
+class FakeList : public TTopicListOps
+{
+public:
+    explicit FakeList(TWFDataFile &df) : FDataFile(df) {}
+
+    void AddTopicRow(TWFTopic *topic, bool) override
+    {
+        Rows.push_back(topic);
+        Selected.push_back(topic);
+        PaintedWhileBatched |= BatchDepth == 0;
+    }
+    void BeginBatch() override
+    {
+        ++BatchDepth;
+        Selected.clear();
+    }
+    void EndBatch() override { --BatchDepth; }
+    void VisitRows(const std::function<bool(TWFTopic *)> &visit) const override
+    {
+        for (TWFTopic *t : Rows)
+            if (!visit(t))
+                return;
+    }
+    void VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) const override { VisitRows(visit); }
+    int VisibleRowCount() const override { return int(Rows.size()); }
+    void DeleteTopicRow(const TWFTopic *) override {}
+    void ReloadTopicRows() override
+    {
+        ++Reloads;
+        Rows.clear();
+        Selected.clear();
+        for (int i = 0; i < FDataFile.Topics()->Count(); ++i)
+            Rows.push_back(FDataFile.Topics()->GetTopic(i));
+    }
+    void ReshowView() override {}
+    void SortAndFilterSelected() override {}
+    TWFView &CurrentView() override { return FView; }
+    void RemoveCategoryFromViews(const TWFCategory *) override {}
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (TWFTopic *t : Rows)
+            titles << t->Title();
+        return titles;
+    }
+
+    std::vector<TWFTopic *> Rows, Selected;
+    int BatchDepth = 0;
+    int Reloads = 0;
+    bool PaintedWhileBatched = false;
+
+private:
+    TWFDataFile &FDataFile;
+    TWFView FView;
+};
+
+const QStringList SampleHeader = {"Subject", "Date", "Age", "Organizer", "Notes"};
+const QList<QStringList> SampleRecords = {
+    {"Born", "5 May 1950", "", "", ""},
+    {"School", "", "6", "First|Second", "Started school"},
+    {"Ancestor", "1820", "", "", ""},
+    {"Undated", "", "", "", "Some text"},
+    {"Moved", "about 1975", "", "", ""},
+};
+
+class ImportWizard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TProjectOptions options;
+        options.Topics = 3;
+        ASSERT_TRUE(ProjectGenerator::Generate(df, dir.filePath(QStringLiteral("Story.wfst")), options));
+        list = std::make_unique<FakeList>(df);
+        list->ReloadTopicRows();
+        list->Reloads = 0;
+        before = df.Topics()->Count();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        df.Close();
+    }
+
+    // A data file of the type holding the header and records, written by the program's own writer.
+    QString writeFile(int type, const QString &base, const QStringList &header, const QList<QStringList> &records)
+    {
+        static const char *ext[] = {"txt", "csv", "xls"};
+        const QString name = dir.filePath(base + QLatin1Char('.') + QLatin1String(ext[type]));
+        auto writer = CreateTextDataWriter(TTextDataType(type), name);
+        writer->WriteRecord(header);
+        for (const QStringList &r : records)
+            writer->WriteRecord(r);
+        writer->Finish();
+        return name;
+    }
+
+    void openWizard()
+    {
+        form = std::make_unique<TfrmImportTextData>(&df, list.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QApplication::processEvents();
+    }
+    void press(TlxWizardButtonKind kind) { QTest::mouseClick(form->pnlWizard->Buttons[kind], Qt::LeftButton); }
+    bool nextEnabled() const { return form->pnlWizard->Buttons[bkNext]->isEnabled(); }
+    TlxWizardCustomPage *page() const { return form->pnlWizard->ActivePage(); }
+
+    // From the welcome page to the field page with the file.
+    void toFields(int type, const QString &name)
+    {
+        ASSERT_EQ(page(), form->pageWelcome);
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageFileType);
+        EXPECT_FALSE(nextEnabled()) << "no type picked yet";
+        form->lstFileType->setCurrentRow(type);
+        EXPECT_TRUE(nextEnabled());
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageFileName);
+        form->txtFileName->setText(name + QStringLiteral(".missing"));
+        EXPECT_FALSE(nextEnabled()) << "the file does not exist";
+        form->txtFileName->setText(name);
+        EXPECT_TRUE(nextEnabled());
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageFields);
+    }
+    // From the field page on to the import; the wizard closes when it is done.
+    void runImport(const std::function<void()> &time = {}, const std::function<void()> &category = {})
+    {
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageTime);
+        if (time)
+            time();
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageCategory);
+        if (category)
+            category();
+        press(bkNext);
+        ASSERT_EQ(page(), form->pageFinish);
+        EXPECT_EQ(form->pnlWizard->Buttons[bkNext]->text(), QStringLiteral("&Import"));
+        press(bkNext);
+        EXPECT_TRUE(form->Finished);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(list->BatchDepth, 0);
+    }
+
+    std::vector<TWFTopic *> imported() const
+    {
+        std::vector<TWFTopic *> topics;
+        for (int i = before; i < df.Topics()->Count(); ++i)
+            topics.push_back(df.Topics()->GetTopic(i));
+        return topics;
+    }
+    QStringList importedTitles() const
+    {
+        QStringList titles;
+        for (TWFTopic *t : imported())
+            titles << t->Title();
+        return titles;
+    }
+    QStringList fileTitles()
+    {
+        QStringList titles;
+        auto q = df.Database()->OpenQuery(QStringLiteral("SELECT Title FROM Topics ORDER BY ID"));
+        for (; !q->Eof(); q->Next())
+            titles << q->AsString(0);
+        return titles.mid(before);
+    }
+    QStringList selectedTitles() const
+    {
+        QStringList titles;
+        for (TWFTopic *t : list->Selected)
+            titles << t->Title();
+        return titles;
+    }
+
+    ScriptedPrompts prompts{QMessageBox::Yes};
+    QTemporaryDir dir;
+    TWFDataFile df;
+    std::unique_ptr<FakeList> list;
+    std::unique_ptr<TfrmImportTextData> form;
+    int before = 0;
+};
+
+} // namespace
+
+// Every kind of file, end to end: ties by alias, dates, dates from ages, outlines, statuses, documents,
+// the life span as the default, and the new category named after the file.
+TEST_F(ImportWizard, EachFileTypeEndToEnd)
+{
+    for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE(type);
+        const QString name = writeFile(type, QStringLiteral("Family events %1").arg(type), SampleHeader, SampleRecords);
+        const int start = df.Topics()->Count();
+        before = start;
+        openWizard();
+        toFields(type, name);
+        EXPECT_EQ(form->FieldColumns, tie({1, 2, 3, 4, 5}));
+        EXPECT_EQ(form->lstFieldsImport->count(), 0);
+        EXPECT_EQ(form->grdFieldsMatch->item(1, 1)->text(), QStringLiteral("Subject"));
+        EXPECT_EQ(form->grdFieldsMatch->item(5, 1)->text(), QStringLiteral("Notes"));
+        runImport([&] {
+            EXPECT_TRUE(form->radTimeLifespan->isChecked());
+            EXPECT_FALSE(form->chkTimeUndated->isChecked());
+            EXPECT_TRUE(form->lblTimeLifespan->text().contains(QStringLiteral("1950")));
+        }, [&] {
+            EXPECT_TRUE(form->radCategoryNew->isChecked());
+            EXPECT_EQ(form->txtCategoryNew->text(), QStringLiteral("Family events %1").arg(type));
+        });
+
+        const QStringList expected{"Born", "School", "Moved"};
+        EXPECT_EQ(importedTitles(), expected);
+        EXPECT_EQ(fileTitles(), expected);
+        EXPECT_EQ(selectedTitles(), expected) << "one selected row per imported topic";
+        const std::vector<TWFTopic *> topics = imported();
+        ASSERT_EQ(topics.size(), 3u);
+        EXPECT_EQ(FlexDateRangeToText(topics[0]->DateRange(), false, false), QStringLiteral("5 May 1950"));
+        EXPECT_EQ(topics[1]->DateRange().StartDate.Year, 1956) << "from the age of 6 and the birth date";
+        EXPECT_EQ(topics[1]->Status(), tsInProgress);
+        EXPECT_EQ(topics[0]->Status(), tsNone);
+        EXPECT_EQ(topics[1]->GetDocument(), BuildWfxmlFromText(QStringLiteral("First\r\nSecond"), QStringLiteral("Started school")));
+        EXPECT_TRUE(topics[0]->GetDocument().isEmpty());
+        ASSERT_TRUE(topics[0]->Category());
+        EXPECT_EQ(topics[0]->Category()->Title(), QStringLiteral("Family events %1").arg(type));
+        EXPECT_EQ(topics[2]->Category(), topics[0]->Category());
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join('\n').toStdString();
+        form.reset();
+    }
+}
+
+// The time-span choices with and without undated records, and the three ways of filing the topics.
+TEST_F(ImportWizard, TimeSpansAndCategories)
+{
+    const QString name = writeFile(1, QStringLiteral("events"), SampleHeader, SampleRecords);
+    struct Case {
+        const char *Choice; // all, life, custom
+        bool Undated;
+        QStringList Expected;
+    };
+    const QList<Case> cases = {
+        {"all", false, {"Born", "School", "Ancestor", "Moved"}},
+        {"all", true, {"Born", "School", "Ancestor", "Undated", "Moved"}},
+        {"life", true, {"Born", "School", "Undated", "Moved"}},
+        {"custom", false, {"Ancestor"}},
+        {"custom", true, {"Ancestor", "Undated"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Choice) + (c.Undated ? " undated" : ""));
+        before = df.Topics()->Count();
+        openWizard();
+        toFields(1, name);
+        runImport([&] {
+            if (QLatin1String(c.Choice) == QLatin1String("all")) {
+                form->radTimeAll->setChecked(true);
+            } else if (QLatin1String(c.Choice) == QLatin1String("custom")) {
+                // Typing into the box picks its choice.
+                form->txtTimeCustom->setFocus();
+                form->txtTimeCustom->selectAll();
+                QTest::keyClicks(form->txtTimeCustom, QStringLiteral("1800 to 1900"));
+                EXPECT_TRUE(form->radTimeCustom->isChecked());
+            }
+            form->chkTimeUndated->setChecked(c.Undated);
+        });
+        EXPECT_EQ(importedTitles(), c.Expected);
+        form.reset();
+    }
+
+    // An existing category, "Unfiled", and a new category with an empty name.
+    TWFCategory *existing = df.Categories()->GetCategory(0);
+    const qint64 existingID = existing->ID;
+    const int categories = df.Categories()->Count();
+    for (const QString &choice : {QStringLiteral("existing"), QStringLiteral("unfiled"), QStringLiteral("empty")}) {
+        SCOPED_TRACE(choice.toStdString());
+        before = df.Topics()->Count();
+        openWizard();
+        toFields(1, name);
+        runImport({}, [&] {
+            if (choice == QLatin1String("empty")) {
+                form->txtCategoryNew->clear();
+                return;
+            }
+            const int row = choice == QLatin1String("unfiled") ? form->lstCategoryExisting->count() - 1 : [&] {
+                for (int i = 0; i < form->lstCategoryExisting->count(); ++i)
+                    if (form->lstCategoryExisting->ItemCategoryID(i) == existingID)
+                        return i;
+                return -1;
+            }();
+            ASSERT_GE(row, 0);
+            QListWidgetItem *item = form->lstCategoryExisting->item(row);
+            form->lstCategoryExisting->setCurrentItem(item);
+            QTest::mouseClick(form->lstCategoryExisting->viewport(), Qt::LeftButton, {},
+                              form->lstCategoryExisting->visualItemRect(item).center());
+            EXPECT_TRUE(form->radCategoryExisting->isChecked());
+        });
+        const std::vector<TWFTopic *> topics = imported();
+        ASSERT_EQ(topics.size(), 3u);
+        if (choice == QLatin1String("existing")) {
+            ASSERT_TRUE(topics[0]->Category());
+            EXPECT_EQ(qint64(topics[0]->Category()->ID), existingID);
+            EXPECT_EQ(df.Categories()->Count(), categories);
+        } else if (choice == QLatin1String("unfiled")) {
+            EXPECT_EQ(topics[0]->Category(), nullptr);
+            EXPECT_EQ(df.Categories()->Count(), categories);
+        } else {
+            ASSERT_TRUE(topics[0]->Category());
+            EXPECT_EQ(topics[0]->Category()->Title(), QString());
+            EXPECT_EQ(df.Categories()->Count(), categories + 1);
+        }
+        form.reset();
+    }
+}
+
+namespace {
+
+// A drop as the mouse makes it, delivered to the widget.
+void drop(QWidget *target, const QPoint &at, QChar from, int index)
+{
+    QMimeData data;
+    data.setData(QString::fromLatin1(ImportDragTexts::MimeType), (QString(from) + QString::number(index)).toLatin1());
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent dropped(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+}
+
+QStringList listTexts(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+// Ties by hand: dragging both ways and the two buttons, duplicate and empty names tied by the column
+// the user picked, ties kept going back and forth, and dropped with another file type.
+TEST_F(ImportWizard, TiesByHand)
+{
+    const QStringList header{"When", "", "What", "", "Date"};
+    const QString name = writeFile(1, QStringLiteral("ties"), header, {{"1960", "a", "Wedding", "b", "1961"}});
+    openWizard();
+    toFields(1, name);
+    EXPECT_EQ(form->FieldColumns, tie({0, 5}));
+    EXPECT_EQ(listTexts(form->lstFieldsImport), QStringList({"When", "", "What", ""}));
+    EXPECT_EQ(form->lstFieldsImport->currentRow(), 0);
+
+    // Drag "What" onto the Title row.
+    QTableWidget *grid = form->grdFieldsMatch;
+    drop(grid->viewport(), grid->visualItemRect(grid->item(ifTitle, 1)).center(), QLatin1Char('L'), 2);
+    EXPECT_EQ(form->FieldColumns[ifTitle - 1], 3);
+    EXPECT_EQ(grid->item(ifTitle, 1)->text(), QStringLiteral("What"));
+    // The second empty name (column 4) onto Age: the column dragged, not the first of that name.
+    drop(grid->viewport(), grid->visualItemRect(grid->item(ifAge, 1)).center(), QLatin1Char('L'), 2);
+    EXPECT_EQ(form->FieldColumns[ifAge - 1], 4);
+    EXPECT_EQ(listTexts(form->lstFieldsImport), QStringList({"When", ""}));
+    // "When" onto the Date row: the Date column it had goes back to the end of the list.
+    drop(grid->viewport(), grid->visualItemRect(grid->item(ifDate, 1)).center(), QLatin1Char('L'), 0);
+    EXPECT_EQ(form->FieldColumns[ifDate - 1], 1);
+    EXPECT_EQ(listTexts(form->lstFieldsImport), QStringList({"", "Date"}));
+    // Drops on the heading row do nothing.
+    drop(grid->viewport(), grid->visualItemRect(grid->item(0, 1)).center(), QLatin1Char('L'), 0);
+    EXPECT_EQ(listTexts(form->lstFieldsImport), QStringList({"", "Date"}));
+
+    // Drag the Title cell back onto the first item: it goes in there.
+    QListWidget *items = form->lstFieldsImport;
+    drop(items->viewport(), items->visualItemRect(items->item(0)).center(), QLatin1Char('G'), ifTitle);
+    EXPECT_EQ(form->FieldColumns[ifTitle - 1], 0);
+    EXPECT_EQ(listTexts(items), QStringList({"What", "", "Date"}));
+    // Dropped below the last item: at the end.
+    drop(items->viewport(), QPoint(5, items->viewport()->height() - 3), QLatin1Char('G'), ifAge);
+    EXPECT_EQ(listTexts(items), QStringList({"What", "", "Date", ""}));
+    EXPECT_EQ(items->item(3)->data(Qt::UserRole).toInt(), 4);
+
+    // The buttons: "<" ties the list's item to the grid's row, ">" unties the grid's row to the end.
+    items->setCurrentRow(2);
+    grid->setCurrentCell(ifOrganizerText, 1);
+    QTest::mouseClick(form->btnFieldsAdd, Qt::LeftButton);
+    EXPECT_EQ(form->FieldColumns[ifOrganizerText - 1], 5);
+    grid->setCurrentCell(ifDate, 1);
+    QTest::mouseClick(form->btnFieldsRemove, Qt::LeftButton);
+    EXPECT_EQ(form->FieldColumns, tie({0, 0, 0, 5, 0}));
+    EXPECT_EQ(listTexts(items), QStringList({"What", "", "", "When"}));
+
+    // Back and Next with the same file keep the ties; the row of the record follows them.
+    press(bkBack);
+    press(bkNext);
+    ASSERT_EQ(page(), form->pageFields);
+    EXPECT_EQ(form->FieldColumns, tie({0, 0, 0, 5, 0}));
+    EXPECT_EQ(listTexts(items), QStringList({"What", "", "", "When"}));
+
+    // Another file type: the reader goes and the ties start afresh.
+    press(bkBack);
+    press(bkBack);
+    form->lstFileType->setCurrentRow(0);
+    EXPECT_FALSE(form->Reader);
+    form->lstFileType->setCurrentRow(1);
+    press(bkNext);
+    press(bkNext);
+    ASSERT_EQ(page(), form->pageFields);
+    EXPECT_EQ(form->FieldColumns, tie({0, 5}));
+}
+
+// The dialogs follow the type; a file that cannot be read keeps the user on the file page.
+TEST_F(ImportWizard, DialogsAndUnreadableFile)
+{
+    EXPECT_EQ(TfrmImportTextData::DialogSettingsFor(-1).SearchTitle, QStringLiteral("Search for Text Data Files"));
+    EXPECT_EQ(TfrmImportTextData::DialogSettingsFor(-1).SearchMasks, QStringLiteral("*.txt|*.csv"));
+    const QString name = writeFile(2, QStringLiteral("sheet"), SampleHeader, SampleRecords);
+    openWizard();
+    press(bkNext);
+    form->lstFileType->setCurrentRow(2);
+    EXPECT_EQ(form->dlgSettings.OpenTitle, QStringLiteral("Import Microsoft Excel Spreadsheet File"));
+    EXPECT_EQ(form->dlgSettings.SearchTitle, QStringLiteral("Search for Microsoft Excel Spreadsheet Files"));
+    press(bkNext);
+    prompts.fileNames << name;
+    QTest::mouseClick(form->btnFileName, Qt::LeftButton);
+    EXPECT_EQ(prompts.titles.last(), QStringLiteral("Import Microsoft Excel Spreadsheet File"));
+    EXPECT_EQ(form->txtFileName->text(), name);
+    EXPECT_EQ(form->txtFileName->cursorPosition(), name.size());
+
+    // A text file named as a workbook: the reader's message, and the user stays.
+    const QString bad = dir.filePath(QStringLiteral("bad.xls"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Title,Date\r\nx,1960\r\n");
+    file.close();
+    form->txtFileName->setText(bad);
+    press(bkNext);
+    EXPECT_EQ(page(), form->pageFileName);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->grdFieldsMatch->isVisibleTo(form->pageFields));
+    form->txtFileName->setText(name);
+    press(bkNext);
+    EXPECT_EQ(page(), form->pageFields);
+}
+
+// A topic the store refuses ends the run: the topics before it stay, with their rows.
+TEST_F(ImportWizard, RefusedTopicEndsTheRun)
+{
+    ASSERT_TRUE(df.Database()->Execute(QStringLiteral(
+        "CREATE TRIGGER refuse AFTER INSERT ON Topics WHEN NEW.Title = 'Ancestor' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const QString name = writeFile(1, QStringLiteral("events"), SampleHeader, SampleRecords);
+    openWizard();
+    toFields(1, name);
+    runImport([&] { form->radTimeAll->setChecked(true); });
+    EXPECT_EQ(importedTitles(), QStringList({"Born", "School"}));
+    EXPECT_EQ(fileTitles(), QStringList({"Born", "School"}));
+    EXPECT_EQ(selectedTitles(), QStringList({"Born", "School"}));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains(QStringLiteral("Ancestor"))) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].startsWith(QStringLiteral("2 topics were imported.")));
+}
+
+// The disk fails in the middle of a run: SQLite throws the transaction away, the project is read
+// again, and what had been stored before the failure is written once more, so the topics before the
+// error stay, each with its document and its row.
+TEST_F(ImportWizard, WriteFailureInTheMiddleKeepsTheTopicsBefore)
+{
+    QList<QStringList> records;
+    for (int i = 0; i < 400; ++i)
+        records << QStringList{QStringLiteral("Event %1").arg(i), QStringLiteral("%1").arg(1951 + i % 50), "",
+                               "", QString(300, QLatin1Char('a' + i % 26))};
+    const QString name = writeFile(1, QStringLiteral("many"), SampleHeader, records);
+    const QString project = df.GetFileName();
+    df.Close();
+
+    // How many writes a whole run takes, then a run that fails half way.
+    int writes = 0;
+    {
+        QTemporaryDir copyDir;
+        const QString copy = copyDir.filePath(QStringLiteral("Copy.wfst"));
+        ASSERT_TRUE(QFile::copy(project, copy));
+        FaultVfsScope count(QByteArray("Copy.wfst"), 0);
+        TWFDataFile other;
+        other.Open(copy);
+        auto reader = CreateTextDataReader(TTextDataType::Comma, name);
+        QStringList header;
+        reader->ReadRecord(header);
+        TTextImportRun run(other, *reader, tie({1, 2, 3, 4, 5}));
+        run.BatchSize = 150;
+        run.Time.AllEvents = true;
+        EXPECT_EQ(run.Run().Added, 400);
+        other.Close();
+        writes = count.writes();
+    }
+    ASSERT_GT(writes, 10);
+
+    FaultVfsScope faults(QByteArray("Story.wfst"), writes / 2);
+    df.Open(project);
+    list->ReloadTopicRows();
+    list->Reloads = 0;
+    openWizard();
+    // Small transactions, so the failure falls after some were committed.
+    form->BatchSize = 150;
+    toFields(1, name);
+    runImport([&] { form->radTimeAll->setChecked(true); });
+    EXPECT_TRUE(faults.failed());
+    const QStringList titles = fileTitles();
+    EXPECT_GT(titles.size(), 0);
+    EXPECT_LT(titles.size(), 400);
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(titles[i], QStringLiteral("Event %1").arg(i));
+    EXPECT_EQ(importedTitles(), titles) << "memory holds what the file holds";
+    QStringList rowTitles = list->rowTitles();
+    EXPECT_EQ(rowTitles.mid(before), titles) << "one row per topic kept, none for the lost ones";
+    EXPECT_EQ(list->Reloads, 1);
+    for (TWFTopic *topic : imported())
+        EXPECT_FALSE(topic->GetDocument().isEmpty());
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains(QStringLiteral("could not be written"))) << prompts.asked[0].toStdString();
+}
+
+// More rows than a sheet holds: the writer's error before anything is written, an older file kept.
+TEST(ListExport, RowsBeyondASheetWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("list.xls"));
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    QList<QStringList> records(XlsMaxRows + 1, QStringList{QStringLiteral("x"), QString()});
+    EXPECT_THROW(ExportTopicRecords(ExportTypeXls, name, records), EXlsError);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("older file"));
+    old.close();
+
+    records.removeLast();
+    ASSERT_TRUE(ExportTopicRecords(ExportTypeXls, name, records));
+    TXlsTextReader reader(name);
+    int rows = 0;
+    QStringList fields;
+    while (reader.ReadRecord(fields))
+        ++rows;
+    EXPECT_EQ(rows, XlsMaxRows);
+
+    struct Case {
+        const char *Name;
+        int Type;
+        const char *Expected;
+    };
+    for (const Case &c : {Case{"/a/list.xls", 2, "/a/list.txt"}, Case{"/a.b/list", 3, "/a.b/list.csv"},
+                          Case{"list.tar.gz", 1, "list.tar.xls"}, Case{"", 1, ""}, Case{"x.xls", 9, "x.xls"}})
+        EXPECT_EQ(ReplaceExportExtension(QString::fromLatin1(c.Name), c.Type), QString::fromLatin1(c.Expected)) << c.Name;
+}

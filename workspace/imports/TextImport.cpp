@@ -1,0 +1,259 @@
+#include "workspace/imports/TextImport.h"
+
+#include "store/Categories.h"
+#include "store/Config.h"
+#include "store/DataFile.h"
+#include "store/Errors.h"
+#include "store/FlexDatesAges.h"
+#include "store/FlexDatesSegments.h"
+#include "store/FlexDatesText.h"
+#include "store/ImportWriter.h"
+#include "store/WFXml.h"
+#include "workspace/imports/TextDataFiles.h"
+
+#include <memory>
+
+const std::array<QString, ImportFieldCount> ImportFieldNames = {
+    QStringLiteral("Title"), QStringLiteral("Date"), QStringLiteral("Age"), QStringLiteral("Organizer Text"),
+    QStringLiteral("Composer Text"),
+};
+
+const std::array<TImportAlias, 9> ImportFieldAliases = {{
+    {ifTitle, "Subject"},
+    {ifTitle, "Name"},
+    {ifDate, "Year"},
+    {ifOrganizerText, "Organizer"},
+    {ifOrganizerText, "OrganizerText"},
+    {ifComposerText, "Composer"},
+    {ifComposerText, "ComposerText"},
+    {ifComposerText, "Note"},
+    {ifComposerText, "Notes"},
+}};
+
+bool AutoMatchField(TImportField Field, const QString &Name, std::vector<TImportColumn> &Columns,
+                    TFieldColumns &FieldColumns)
+{
+    int &tied = FieldColumns[size_t(Field - 1)];
+    if (tied != 0)
+        return false;
+    for (auto it = Columns.rbegin(); it != Columns.rend(); ++it) {
+        if (it->Name.compare(Name, Qt::CaseInsensitive) == 0) {
+            tied = it->Column;
+            Columns.erase(std::next(it).base());
+            return true;
+        }
+    }
+    return false;
+}
+
+void AutoMatchFields(std::vector<TImportColumn> &Columns, TFieldColumns &FieldColumns)
+{
+    for (int field = ifTitle; field <= ifComposerText; ++field)
+        AutoMatchField(TImportField(field), ImportFieldNames[size_t(field - 1)], Columns, FieldColumns);
+    for (const TImportAlias &alias : ImportFieldAliases)
+        AutoMatchField(alias.Field, QString::fromLatin1(alias.Name), Columns, FieldColumns);
+}
+
+QString ImportFieldText(const QStringList &Record, const TFieldColumns &FieldColumns, TImportField Field)
+{
+    const int column = FieldColumns[size_t(Field - 1)];
+    if (column < 1 || column > Record.size())
+        return QString();
+    return Record[column - 1];
+}
+
+std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
+                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time)
+{
+    TImportTopic topic;
+    topic.Title = ImportFieldText(Record, FieldColumns, ifTitle);
+    // Dates and ages that do not read are not reported: the parsers leave what they could read.
+    bool error = false;
+    topic.DateRange = TextToFlexDateRange(ImportFieldText(Record, FieldColumns, ifDate), error);
+    const TFlexAgeRange age = TextToFlexAgeRange(ImportFieldText(Record, FieldColumns, ifAge), error);
+    QString outline = ImportFieldText(Record, FieldColumns, ifOrganizerText);
+    QString text = ImportFieldText(Record, FieldColumns, ifComposerText);
+    outline.replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+    text.replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+
+    if (IsFlexDateRangeEmpty(topic.DateRange))
+        topic.DateRange = AgeRangeToDateRange(age, Birthdate);
+    if (IsFlexDateRangeEmpty(topic.DateRange)) {
+        if (!Time.UndatedToo)
+            return std::nullopt;
+    } else if (!Time.AllEvents && !FlexDateRangesOverlap(topic.DateRange, Time.TimeSpan)) {
+        return std::nullopt;
+    }
+
+    topic.Status = text.isEmpty() ? tsNone : tsInProgress;
+    if (!outline.isEmpty() || !text.isEmpty())
+        topic.Document = BuildWfxmlFromText(outline, text);
+    return topic;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The run
+
+TTextImportRun::TTextImportRun(TWFDataFile &DataFile, TTextDataReader &Reader, const TFieldColumns &FieldColumns)
+    : FDataFile(DataFile)
+    , FReader(Reader)
+    , FFieldColumns(FieldColumns)
+{
+}
+
+TTextImportResult TTextImportRun::Run()
+{
+    TTextImportResult result;
+    const TFlexDate birthdate = FDataFile.Config()->Birthdate;
+    std::unique_ptr<TWFImportWriter> writer;
+    // The topics stored in the open transaction: written again should SQLite throw it away.
+    std::vector<TImportTopic> batch;
+    qint64 categoryID = Category.NewCategory ? 0 : Category.ExistingID;
+    bool categoryPending = Category.NewCategory; // the new category is not in the file yet
+    TWFCategory *category = nullptr;
+
+    auto reloaded = [&] {
+        result.Reloaded = true;
+        category = nullptr;
+        if (Events.Reloaded)
+            Events.Reloaded();
+    };
+    // A writer given up: what it has to say goes to the user.
+    auto endWriter = [&] {
+        if (writer)
+            result.Messages << writer->Messages();
+        writer.reset();
+    };
+    // A writer whose transaction SQLite threw away has reloaded the lists already.
+    auto lostWriter = [&] {
+        const QStringList messages = writer->Messages();
+        writer.reset();
+        const QString why = messages.isEmpty() ? QString() : messages.last().section(QStringLiteral(": "), 1);
+        result.Messages << QStringLiteral("The project could not be written: %1").arg(why);
+        reloaded();
+    };
+    auto begin = [&]() -> bool {
+        writer = std::make_unique<TWFImportWriter>(FDataFile);
+        if (!writer->Begin()) {
+            endWriter();
+            return false;
+        }
+        if (categoryPending) {
+            TWFCategory *made = writer->AddCategory(Category.NewTitle);
+            if (!made) {
+                if (writer->Aborted())
+                    lostWriter();
+                else
+                    endWriter();
+                return false;
+            }
+            categoryID = made->ID;
+        }
+        // Found again every time: a reload replaces the category objects.
+        category = categoryID ? FDataFile.Categories()->FindByID(categoryID) : nullptr;
+        return true;
+    };
+    // False when the topic could not be stored; Lost when its whole transaction went with it.
+    auto store = [&](const TImportTopic &topic, bool &lost) -> bool {
+        TWFTopic *added = writer->AddTopic(topic.Title, category, topic.DateRange, topic.Status, topic.Document);
+        if (!added) {
+            lost = writer->Aborted();
+            return false;
+        }
+        ++result.Added;
+        if (Events.TopicAdded)
+            Events.TopicAdded(added);
+        return true;
+    };
+    auto commit = [&]() -> bool {
+        if (!writer->Commit())
+            return false;
+        categoryPending = false;
+        batch.clear();
+        endWriter();
+        return true;
+    };
+
+    // Anything else thrown from here on must not leave the writer to roll back behind the list's back.
+    struct Guard {
+        std::unique_ptr<TWFImportWriter> &Writer;
+        std::function<void()> OnLost;
+        ~Guard()
+        {
+            if (Writer && Writer->Active()) {
+                Writer.reset();
+                OnLost();
+            }
+        }
+    } guard{writer, reloaded};
+
+    if (!begin()) {
+        result.Stopped = true;
+        return result;
+    }
+
+    bool lost = false;
+    QStringList fields;
+    try {
+        while (FReader.ReadRecord(fields)) {
+            ++result.Read;
+            if (Events.Progress)
+                Events.Progress(FReader.Position(), FReader.Size());
+            std::optional<TImportTopic> topic = ImportRecordTopic(fields, FFieldColumns, birthdate, Time);
+            if (!topic)
+                continue;
+            if (!store(*topic, lost)) {
+                result.Stopped = true;
+                break;
+            }
+            batch.push_back(std::move(*topic));
+            if (int(batch.size()) >= BatchSize) {
+                if (!commit()) {
+                    lost = true;
+                    result.Stopped = true;
+                    break;
+                }
+                if (!begin()) {
+                    result.Stopped = true;
+                    break;
+                }
+            }
+        }
+    } catch (const EWFError &e) {
+        result.Stopped = true;
+        result.Messages << e.Message();
+    }
+    if (!lost && writer && writer->Active() && !commit())
+        lost = true;
+    if (!lost) {
+        endWriter();
+        return result;
+    }
+
+    // SQLite threw the transaction away: the lists were read again. Store once more what had been
+    // stored in it, so every topic before the error stays.
+    result.Stopped = true;
+    std::vector<TImportTopic> again = std::move(batch);
+    batch.clear();
+    result.Added -= int(again.size());
+    lostWriter();
+    if (!begin())
+        return result;
+    for (const TImportTopic &topic : again) {
+        bool lostAgain = false;
+        if (!store(topic, lostAgain)) {
+            if (lostAgain) {
+                result.Added -= int(batch.size());
+                lostWriter();
+                return result;
+            }
+            break;
+        }
+        batch.push_back(topic);
+    }
+    if (!commit()) {
+        result.Added -= int(batch.size());
+        lostWriter();
+    }
+    return result;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The text import without its window: the five fields a topic takes from a table, the automatic ties
+// of columns to fields, the decision and the topic made for one record, and the run that reads the
+// records of an open reader into a project. The wizard TfrmImportTextData drives these; tests and
+// benchmarks use them directly.
+
+#include "store/FlexDates.h"
+#include "store/TopicStatus.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TTextDataReader;
+class TWFDataFile;
+class TWFTopic;
+
+// The fields, row n of the field grid being field n (1-based; row 0 is the grid's heading).
+inline constexpr int ImportFieldCount = 5;
+extern const std::array<QString, ImportFieldCount> ImportFieldNames;
+enum TImportField : int { ifTitle = 1, ifDate = 2, ifAge = 3, ifOrganizerText = 4, ifComposerText = 5 };
+
+// For each field (index = row - 1) the 1-based number of the column tied to it, 0 for none. An int: a
+// sheet may have more than 255 columns.
+using TFieldColumns = std::array<int, ImportFieldCount>;
+
+// One column name offered for tying, with the column it stands for. Names in a header repeat or are
+// empty, so a tie always goes by the column number.
+struct TImportColumn {
+    QString Name;
+    int Column = 0; // 1-based
+};
+
+// The alias names tried after every field's own name, in the order they are tried.
+struct TImportAlias {
+    TImportField Field;
+    const char *Name;
+};
+extern const std::array<TImportAlias, 9> ImportFieldAliases;
+
+// Ties Field to the last column of Columns named Name (compared ignoring case) and takes that column
+// out of Columns, unless the field already has a column. True when a tie was made.
+bool AutoMatchField(TImportField Field, const QString &Name, std::vector<TImportColumn> &Columns,
+                    TFieldColumns &FieldColumns);
+// The automatic ties of a new file: every field by its own name, then the aliases in their order.
+void AutoMatchFields(std::vector<TImportColumn> &Columns, TFieldColumns &FieldColumns);
+
+// The text of a field in a record: empty when the field is untied or the record is shorter.
+QString ImportFieldText(const QStringList &Record, const TFieldColumns &FieldColumns, TImportField Field);
+
+// Which records the user wants.
+struct TImportTimeChoice {
+    bool AllEvents = false;  // every dated record, whatever TimeSpan says
+    bool UndatedToo = false; // records without a date as well
+    TFlexDateRange TimeSpan;
+};
+
+// What one record becomes.
+struct TImportTopic {
+    QString Title;
+    TFlexDateRange DateRange;
+    TTopicStatus Status = tsNone;
+    QByteArray Document; // empty when the record has neither outline nor text
+};
+
+// The decision and the topic for one record: none when the record is left out. A missing date is
+// worked out from the age and Birthdate; "|" in the outline and text columns starts a new line.
+std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
+                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time);
+
+// Where the imported topics go.
+struct TImportCategoryChoice {
+    bool NewCategory = true;   // a category titled NewTitle (empty too) is made first
+    QString NewTitle;
+    qint64 ExistingID = 0;     // otherwise this category; 0 files them under none
+};
+
+struct TTextImportResult {
+    int Added = 0;
+    int Read = 0;             // data records read
+    bool Stopped = false;     // an error ended the run early
+    bool Reloaded = false;    // the project's lists were read again from its file
+    QStringList Messages;     // what went wrong, for the user
+};
+
+// What the run tells its caller as it goes.
+struct TTextImportEvents {
+    // A topic was stored (its row is added and selected).
+    std::function<void(TWFTopic *topic)> TopicAdded;
+    // The project's topics and categories were read again from the file: every topic pointer taken
+    // before is gone and the list must be made afresh, before anything paints it.
+    std::function<void()> Reloaded;
+    // How far the reader is in its file.
+    std::function<void(qint64 position, qint64 size)> Progress;
+};
+
+// Reads the records of Reader (whose header record was read already) and adds one topic per record the
+// choices let in, through the store's import writer: the topics go in transactions of BatchSize, each
+// topic with its document in a savepoint of its own. The first error (a topic that cannot be stored,
+// a record that cannot be read) ends the run; the topics stored before it stay, with their rows. When
+// SQLite itself throws a transaction away (disk full, I/O error), the topics of that transaction that
+// had been stored are written once more, so what stays is still every topic before the error.
+class TTextImportRun
+{
+public:
+    static constexpr int DefaultBatchSize = 2000;
+
+    TTextImportRun(TWFDataFile &DataFile, TTextDataReader &Reader, const TFieldColumns &FieldColumns);
+
+    TImportTimeChoice Time;
+    TImportCategoryChoice Category;
+    TTextImportEvents Events;
+    int BatchSize = DefaultBatchSize;
+
+    TTextImportResult Run();
+
+private:
+    TWFDataFile &FDataFile;
+    TTextDataReader &FReader;
+    TFieldColumns FFieldColumns;
+};

@@ -1,0 +1,108 @@
+// The main window's text import and topic-list export commands.
+
+#include "workspace/main/Main.h"
+
+#include "store/DataFile.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+#include "workspace/app/UiPrompts.h"
+#include "workspace/imports/ImportTextData.h"
+#include "workspace/imports/ListExport.h"
+#include "workspace/imports/TextDataFiles.h"
+
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+namespace {
+const QString ExportTitle = QStringLiteral("Export Topic List to File");
+}
+
+void TfrmMain::actFileImportTextDataExecute()
+{
+    {
+        TfrmImportTextData form(DataFile, this, this);
+        form.exec();
+    }
+    ApplySort();
+    FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides some of the "
+                                                     "imported topics.  Would you like to remove the filter?"));
+    Topics->selectionModel()->clearSelection();
+}
+
+void TfrmMain::actFileExportExecute()
+{
+    int type = ExportTypeXls;
+    const QString name = UiPrompts::instance().saveFileNameOfType(
+        this, ExportTitle, QString(), ExportFilter, ExportExtension(type), type,
+        [this](int fileType, QString &fileName, QString &defaultExt) {
+            actFileExportSaveDialogTypeChange(fileType, fileName, defaultExt);
+        });
+    if (!name.isEmpty())
+        actFileExportAccept(name, type);
+}
+
+void TfrmMain::actFileExportSaveDialogTypeChange(int FileType, QString &FileName, QString &DefaultExt)
+{
+    const QString ext = ExportExtension(FileType);
+    if (ext.isEmpty())
+        return;
+    DefaultExt = ext;
+    FileName = ReplaceExportExtension(FileName, FileType);
+}
+
+bool TfrmMain::actFileExportAccept(const QString &FileName, int FileType)
+{
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool written = ExportTopicRecords(FileType, FileName, ExportRecords());
+        QGuiApplication::restoreOverrideCursor();
+        return written;
+    } catch (const ETextDataError &e) {
+        QGuiApplication::restoreOverrideCursor();
+        UiPrompts::instance().message(this, QMessageBox::Critical, QStringLiteral("Wrenfold"),
+                                      QStringLiteral("The topic list could not be exported.\n\n%1").arg(e.Message()),
+                                      QMessageBox::Ok);
+        return false;
+    }
+}
+
+QList<QStringList> TfrmMain::ExportRecords() const
+{
+    // Columns in the order of their definitions, not as the user arranged them on the screen.
+    const TWFView &view = History->Current();
+    std::vector<int> columns;
+    QStringList header;
+    for (int column = 0; column < ViewColumnCount; ++column) {
+        if (!view.GetColumnVisible(TViewColumn(column)))
+            continue;
+        columns.push_back(column);
+        header << (column == vcStatus ? QString() : QString::fromLatin1(TopicColumns[size_t(column)].Caption));
+    }
+    QList<QStringList> records;
+    records.reserve(TopicsProxy->rowCount() + 1);
+    records << header;
+    for (int row = 0; row < TopicsProxy->rowCount(); ++row) {
+        QStringList record;
+        record.reserve(qsizetype(columns.size()));
+        for (int column : columns)
+            record << (column == vcStatus ? QString()
+                                          : TopicsProxy->index(row, column).data(Qt::DisplayRole).toString());
+        records << record;
+    }
+    return records;
+}
+
+void TfrmMain::ReloadTopicRows()
+{
+    std::vector<TTopicNodeData> rows;
+    TWFTopics *topics = DataFile->Topics();
+    rows.reserve(size_t(topics->Count()));
+    for (int i = 0; i < topics->Count(); ++i)
+        rows.push_back({topics->GetTopic(i), false, true});
+    TopicsModel->SetRows(std::move(rows));
+    // Everything is sorted and filtered afresh.
+    AppliedView.reset();
+    SetupTimeline();
+    ApplyView(false);
+}
