@@ -235,6 +235,7 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEdit, &QAction::triggered, this, guard([this] { actTopicsEditExecute(); }));
     connect(actTopicsDelete, &QAction::triggered, this, guard([this] { actTopicsDeleteExecute(); }));
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
+    connect(actToolsPublisher, &QAction::triggered, this, guard([this] { actToolsPublisherExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -254,9 +255,8 @@ void TfrmMain::UpdateActions()
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
     for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
-                            actFileImportTextData, actFileExport, actToolsPublisher, actToolsProgramOptions})
+                            actFileImportTextData, actFileExport, actToolsProgramOptions})
         action->setEnabled(false);
-    itmFilePublish->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();
