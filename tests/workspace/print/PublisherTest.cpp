@@ -18,6 +18,7 @@
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -508,6 +509,10 @@ TEST_F(Publisher, WholeRunToThePreviewItsPdfAndRtf)
     EXPECT_EQ(form->pageProcess->MaxValue(), 6);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->Print->DocumentTitle, QStringLiteral("The Lee Family"));
+    // The history was laid out once, in the print object's copy; the assembled document never was (a
+    // layout after every topic makes a long book quadratic).
+    EXPECT_EQ(form->Document.findChild<QAbstractTextDocumentLayout *>(), nullptr);
+    EXPECT_NE(form->Print->Document()->findChild<QAbstractTextDocumentLayout *>(), nullptr);
     QTest::qWait(20);
     EXPECT_EQ(VisibleTopLevels(), QStringList());
     EXPECT_EQ(prompts.saveDirs, (QStringList{QStringLiteral("The_Lee_Family.pdf"), QStringLiteral("The_Lee_Family.rtf")}));
