@@ -327,8 +327,8 @@ void TfrmPublisher::buildPages()
     {
         auto *layout = new QVBoxLayout(pageChapters);
         addLabel(pageChapters, layout,
-                 QStringLiteral("By category, each category of the view starts a chapter of its own on a new page, "
-                                "and the topics without a category come last."));
+                 QStringLiteral("By category, the topics of each category make a chapter of their own, which "
+                                "starts on a new page."));
         radChapterCategory = new QRadioButton(QStringLiteral("By &Category"), pageChapters);
         radChapterCategory->setObjectName(QStringLiteral("radChapterCategory"));
         radChapterCategory->setChecked(true);
