@@ -9,8 +9,14 @@
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Topics.h"
+#include "store/WFXml.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +29,13 @@ struct TProjectOptions {
     TFlexDate Birthdate = MakeFlexDate(1950, 5, 5);
     TFlexDate Deathdate = MakeFlexDate(2010, 3, 1);
     TFlexDate Birthdate2 = MakeFlexDate(1952, 8, 1);
+    // Categories beyond the four fixed ones ("Category 5", ...), ordered after them.
+    int ExtraCategories = 0;
+    // Words of prose in each topic's document, in three paragraphs; 0 leaves the topics without one.
+    int DocumentWords = 0;
+    // With documents: every PictureEvery-th topic's document ends with a JPEG photograph of PictureSize.
+    int PictureEvery = 0;
+    QSize PictureSize{1600, 1200};
 };
 
 namespace ProjectGenerator {
@@ -34,6 +47,80 @@ inline uint32_t next(uint32_t &state)
 
 // Creates (replacing) the project file and leaves it open in dataFile, reloaded from the file so every
 // value in memory is the stored one. False when any step failed.
+// A photograph-like JPEG: a gradient with a few shapes and some grain, so it packs like a photo.
+inline QByteArray PhotoJpeg(QSize size, uint32_t seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor::fromHsv(int(seed * 37 % 360), 120, 170));
+    g.setColorAt(1, QColor(230, 200, 120));
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 250, 250, 160));
+    p.drawEllipse(QRect(size.width() / 5, size.height() / 5, size.width() / 3, size.height() / 3));
+    p.setBrush(QColor(40, 60, 40, 140));
+    p.drawRect(QRect(size.width() / 2, size.height() / 2, size.width() / 3, size.height() / 4));
+    p.end();
+    uint32_t state = seed;
+    for (int y = 0; y < img.height(); y += 2) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); x += 2) {
+            const int n = int(next(state) % 24) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// A topic document of about Words words of prose in three paragraphs, with Picture (JPEG bytes) after
+// them when given.
+inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t seed, const QByteArray &picture = {})
+{
+    static const char *const vocabulary[] = {
+        "the",    "summer", "we",      "spent",  "at",     "lake",   "long",   "evenings", "on",    "porch",
+        "boat",   "that",   "leaked",  "and",    "our",    "neighbours", "always", "came",  "by",    "with",
+        "something", "from", "garden", "it",     "was",    "year",   "everything", "changed", "nobody", "noticed",
+        "mother", "father", "letters", "school", "winter", "road",   "town",   "house",    "music", "church"};
+    TWFStyleSheet sheet;
+    BuildStyles(sheet, config, false);
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    TWFRichPane pane(&document, &sheet);
+    uint32_t state = seed;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        const int count = words / 3 + (paragraph < words % 3 ? 1 : 0);
+        QStringList text;
+        for (int w = 0; w < count; ++w)
+            text << QString::fromLatin1(vocabulary[next(state) % std::size(vocabulary)]);
+        if (!text.isEmpty())
+            text[0][0] = text[0][0].toUpper();
+        TWFPaneItem item;
+        item.Text = text.join(QLatin1Char(' ')) + QLatin1Char('.');
+        pane.appendItem(item);
+    }
+    if (!picture.isEmpty()) {
+        TWFPaneItem item;
+        item.Kind = TWFItemKind::Picture;
+        item.Picture.Type = QStringLiteral("jpeg");
+        item.Picture.Data = picture;
+        item.Picture.Image = QImage::fromData(picture, "JPEG");
+        pane.appendItem(item);
+    }
+    TWFXml xml;
+    xml.Composer = &pane;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    xml.SaveToStream(buffer);
+    return bytes;
+}
+
 inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProjectOptions &options = {})
 {
     if (!dataFile.CreateNew(fileName))
@@ -73,6 +160,18 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
         category->SetFontStyle(c.Style);
         categories.append(category);
     }
+    for (int i = 0; i < options.ExtraCategories; ++i) {
+        TWFCategory *category = dataFile.Categories()->Add(QStringLiteral("Category %1").arg(5 + i));
+        if (!category)
+            return false;
+        category->SetCatOrder(4 + i);
+        categories.append(category);
+    }
+    // Pictures are made once and shared: encoding a large photograph per topic would dominate.
+    QList<QByteArray> pictures;
+    if (options.DocumentWords > 0 && options.PictureEvery > 0)
+        for (uint32_t v = 0; v < 3; ++v)
+            pictures << PhotoJpeg(options.PictureSize, options.Seed + v);
 
     static const char *const words[] = {"Summer", "holidays", "First", "day", "at", "school", "Moving",
                                         "house",  "Wedding",  "Trip",  "to", "the",   "sea",    "Garden",
@@ -107,9 +206,15 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
             const uint32_t pick = next(state) % (uint32_t(categories.size()) + 1);
             TWFCategory *category = pick < uint32_t(categories.size()) ? categories[int(pick)] : nullptr;
             const TTopicStatus status = TTopicStatus(next(state) % 4);
-            if (!dataFile.Topics()->Add(title.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i + 1), category,
-                                        range, status))
+            TWFTopic *topic = dataFile.Topics()->Add(title.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i + 1),
+                                                     category, range, status);
+            if (!topic)
                 return false;
+            if (options.DocumentWords > 0) {
+                const bool withPicture = options.PictureEvery > 0 && (i + 1) % options.PictureEvery == 0;
+                topic->SetDocument(ProseDocument(*config, options.DocumentWords, options.Seed + uint32_t(i),
+                                                 withPicture ? pictures[i % pictures.size()] : QByteArray()));
+            }
         }
         // Created and modified times spread over two years before a fixed day, at varied times of day.
         const double base = DateTimeToDays(QDateTime(QDate(2024, 6, 1), QTime(0, 0)));

@@ -210,6 +210,7 @@ public:
     // The header record (the visible columns' captions in definition order) and one record per visible
     // row in display order, each cell's text as the list shows it; the status column is empty.
     QList<QStringList> ExportRecords() const;
+    void actToolsPublisherExecute();
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;

@@ -237,6 +237,7 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
     connect(actFileImportTextData, &QAction::triggered, this, guard([this] { actFileImportTextDataExecute(); }));
     connect(actFileExport, &QAction::triggered, this, guard([this] { actFileExportExecute(); }));
+    connect(actToolsPublisher, &QAction::triggered, this, guard([this] { actToolsPublisherExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -257,9 +258,8 @@ void TfrmMain::UpdateActions()
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
     for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
-                            actToolsPublisher, actToolsProgramOptions})
+                            actToolsProgramOptions})
         action->setEnabled(false);
-    itmFilePublish->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();

@@ -9,11 +9,16 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 
 #include <utility>
 #include <vector>
 
 namespace {
+
+// How far inside a page's edges the band of the page's lines begins and ends, in layout units: the layout
+// keeps every line within one page, but a line moved to the top of a page may sit a rounding error above it.
+constexpr qreal PageEdgeHair = 0.5;
 
 // Image sizes in a document are in pixels of 1/96 inch; the layout scales them to its own resolution.
 constexpr qreal DocumentPixelDpi = 96.0;
@@ -142,7 +147,47 @@ void TWFPagePainter::format(const QPageLayout &Layout)
     fitPictures(m_area);
     m_doc->setPageSize(m_area.isEmpty() ? QSizeF(1, 1) : m_area);
     m_pageCount = m_doc->pageCount();
+    findRunOnParagraphs();
     m_formatted = true;
+}
+
+void TWFPagePainter::findRunOnParagraphs()
+{
+    m_runOn.clear();
+    const qreal pageHeight = m_area.height();
+    if (pageHeight <= 0)
+        return;
+    m_doc->documentLayout(); // laid out
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() < 2)
+            continue;
+        const qreal top = lines->position().y();
+        // A line moved to the top of a page may sit a rounding error above it.
+        const auto pageOf = [&](qreal y) { return int((y + PageEdgeHair) / pageHeight) + 1; };
+        const int first = pageOf(top + lines->lineAt(0).y());
+        const int last = pageOf(top + lines->lineAt(lines->lineCount() - 1).y());
+        for (int page = first + 1; page <= last; ++page)
+            m_runOn.insert(page, b.blockNumber());
+    }
+}
+
+void TWFPagePainter::drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const
+{
+    const QTextBlock block = m_doc->findBlockByNumber(BlockNumber);
+    const QTextLayout *lines = block.layout();
+    if (!lines)
+        return;
+    const QPointF origin = lines->position();
+    Painter.save();
+    Painter.setPen(Qt::black);
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        const qreal y = origin.y() + line.y();
+        if (y >= Top && y < Bottom)
+            line.draw(&Painter, origin);
+    }
+    Painter.restore();
 }
 
 void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const
@@ -162,8 +207,20 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
     ctx.palette.setColor(QPalette::Text, Qt::black);
     // The layout keeps every line within one page, so a band a hair inside the page's edges holds exactly
     // the page's lines; the layout skips every line outside it rather than drawing it clipped.
-    constexpr qreal Hair = 0.5;
-    ctx.clip = QRectF(-m_area.width(), top + Hair, 3 * m_area.width(), m_area.height() - 2 * Hair);
-    m_doc->documentLayout()->draw(&Painter, ctx);
+    constexpr qreal Hair = PageEdgeHair;
+    qreal bandTop = top + Hair;
+    const qreal bandBottom = top + m_area.height() - Hair;
+    // A paragraph begun on an earlier page: the layout would draw its last line of that page too (it
+    // draws from the last line above the band), so the band starts below the paragraph and its lines on
+    // this page are drawn here.
+    if (const auto runOn = m_runOn.constFind(Page); runOn != m_runOn.cend()) {
+        drawRunOnLines(Painter, runOn.value(), top - Hair, bandBottom);
+        const QTextBlock block = m_doc->findBlockByNumber(runOn.value());
+        bandTop = qMax(bandTop, m_doc->documentLayout()->blockBoundingRect(block).bottom() + Hair);
+    }
+    if (bandBottom > bandTop) {
+        ctx.clip = QRectF(-m_area.width(), bandTop, 3 * m_area.width(), bandBottom - bandTop);
+        m_doc->documentLayout()->draw(&Painter, ctx);
+    }
     Painter.restore();
 }

@@ -8,6 +8,7 @@
 // header and footer) shows, and only the lines that belong to the page are drawn at all: a line cut by a
 // clip rectangle would still leave its text, hidden, in a PDF, and search or copy would find it twice.
 
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QRectF>
@@ -17,6 +18,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextBlock;
 
 class TWFPagePainter
 {
@@ -54,6 +56,8 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    void findRunOnParagraphs();
+    void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
@@ -61,4 +65,8 @@ private:
     QSizeF m_area; // the print area in layout units
     int m_pageCount = 0;
     bool m_formatted = false;
+    // By page (1-based): the paragraph that began on an earlier page and runs on into this one, by block
+    // number. The layout's own drawing would repeat that paragraph's last line of the page before above
+    // this page, so its lines here are drawn one by one.
+    QHash<int, int> m_runOn;
 };

@@ -164,6 +164,49 @@ TEST(PrintPdf, PagesOfPainterPdfAndPrinterAgreeAndEveryLineIsPrintedOnce)
     EXPECT_FALSE(doc.print.PrintWithDialog());
 }
 
+// Long paragraphs run over page ends: each line is printed on one page only, and nothing of the page
+// before shows above the print area.
+TEST(PrintPdf, ParagraphsRunningOverPageEndsArePrintedOnce)
+{
+    QTemporaryDir dir;
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    {
+        Builder b(source, sheet);
+        int word = 0;
+        for (int p = 0; p < 30; ++p) {
+            QStringList words;
+            for (int w = 0; w < 90; ++w)
+                words << QStringLiteral("w%1").arg(++word, 4, 10, QLatin1Char('0'));
+            b.para(words.join(QLatin1Char(' ')));
+        }
+    }
+    TRVPrintEnhanced print;
+    print.DocumentTitle = Title;
+    print.setPageSize(QPageSize(QPageSize::A4));
+    print.AssignSource(&source, sheet);
+    print.FormatPages();
+    ASSERT_GE(print.PagesCount(), 3);
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(print.WritePDF(pdf));
+    const QList<QStringList> pages = PdfPageLines(pdf);
+    ASSERT_EQ(pages.size(), print.PagesCount());
+    QMap<int, int> seen;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        // The page's title comes first: no line of text above it.
+        ASSERT_FALSE(pages[p].isEmpty());
+        EXPECT_EQ(pages[p].first(), Title);
+        static const QRegularExpression token(QStringLiteral("w(\\d{4})"));
+        for (const QString &line : pages[p])
+            for (auto it = token.globalMatch(line); it.hasNext();)
+                ++seen[it.next().captured(1).toInt()];
+    }
+    ASSERT_EQ(seen.size(), 30 * 90);
+    for (auto it = seen.begin(); it != seen.end(); ++it)
+        EXPECT_EQ(it.value(), 1) << "word " << it.key();
+}
+
 TEST(PrintPdf, HeaderAndFooterGeometry)
 {
     const QRect area(100, 200, 1000, 2000);
