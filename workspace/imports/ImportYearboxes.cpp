@@ -511,6 +511,11 @@ void TfrmImportYearboxes::pageCategoryEnterPage()
 {
     if (txtCategoryNew->text().isEmpty())
         txtCategoryNew->setText(QFileInfo(PackFileName).completeBaseName());
+    // A highlighted row under "new category" would read as a second choice.
+    if (radCategoryNew->isChecked()) {
+        lstCategoryExisting->setCurrentItem(nullptr);
+        lstCategoryExisting->clearSelection();
+    }
 }
 
 void TfrmImportYearboxes::lstCategoryExistingClick()
