@@ -211,6 +211,8 @@ public:
     // row in display order, each cell's text as the list shows it; the status column is empty.
     QList<QStringList> ExportRecords() const;
     void actToolsPublisherExecute();
+    // Yearbox import (MainImportYearbox.cpp).
+    void actFileImportYearboxExecute();
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;

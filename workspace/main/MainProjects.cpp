@@ -238,6 +238,7 @@ void TfrmMain::CreateProjectActions()
     connect(actFileImportTextData, &QAction::triggered, this, guard([this] { actFileImportTextDataExecute(); }));
     connect(actFileExport, &QAction::triggered, this, guard([this] { actFileExportExecute(); }));
     connect(actToolsPublisher, &QAction::triggered, this, guard([this] { actToolsPublisherExecute(); }));
+    connect(actFileImportYearbox, &QAction::triggered, this, guard([this] { actFileImportYearboxExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -254,10 +255,10 @@ void TfrmMain::UpdateActions()
     for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom,
                             actFileImportTextData, actFileExport})
         action->setEnabled(open);
-    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal})
+    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
-    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
+    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportGenealogy,
                             actToolsProgramOptions})
         action->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
