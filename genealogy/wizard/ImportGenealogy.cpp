@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +38,27 @@ public:
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+// Persons are coloured by sex on rows that are not selected; a selected row keeps the colours of the
+// selection, whatever the model's text colour.
+class TPersonRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto *view = qobject_cast<const QAbstractItemView *>(option->widget);
+        const bool selected = (option->state & QStyle::State_Selected) ||
+                              (view && view->selectionModel() && view->selectionModel()->isRowSelected(index.row(), index.parent()));
+        if (!selected)
+            return;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            option->palette.setBrush(group, QPalette::Text, option->palette.brush(group, QPalette::HighlightedText));
+    }
 };
 
 QVBoxLayout *pageLayout(QWidget *page)
@@ -400,6 +422,8 @@ void TfrmImportGenealogy::buildPages()
     }
     setupCheckTree(lstRelatives);
     setupCheckTree(lstEvents);
+    for (TGenTreeView *list : {lstIndiv, lstSpouse, lstRelatives})
+        list->setItemDelegate(new TPersonRowDelegate(list));
     lstIndiv->SearchTimeout = 3000;
     lstSpouse->SearchTimeout = 2000;
     lstIndiv->Match = [this](const QModelIndex &row, const QString &text) { return lstIndivIncrementalSearch(row, text); };

@@ -201,6 +201,7 @@ public:
     // Asks Question when Hidden and removes the filter on Yes.
     void FilterQuestion(bool Hidden, const QString &Question);
     void actFileSearchExecute();
+    void actFileImportGenealogyExecute();
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;

@@ -235,6 +235,7 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEdit, &QAction::triggered, this, guard([this] { actTopicsEditExecute(); }));
     connect(actTopicsDelete, &QAction::triggered, this, guard([this] { actTopicsDeleteExecute(); }));
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
+    connect(actFileImportGenealogy, &QAction::triggered, this, guard([this] { actFileImportGenealogyExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -250,11 +251,11 @@ void TfrmMain::UpdateActions()
     const bool writable = open && !DataFile->IsReadOnly();
     for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom})
         action->setEnabled(open);
-    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal})
+    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportGenealogy})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
-    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
-                            actFileImportTextData, actFileExport, actToolsPublisher, actToolsProgramOptions})
+    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportTextData,
+                            actFileExport, actToolsPublisher, actToolsProgramOptions})
         action->setEnabled(false);
     itmFilePublish->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
