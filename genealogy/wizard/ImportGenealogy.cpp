@@ -472,8 +472,11 @@ void TfrmImportGenealogy::buildPages()
     connect(radCategoryNew, &QRadioButton::clicked, this, guard([this] { radCategoryClick(1); }));
     connect(radCategoryExisting, &QRadioButton::clicked, this, guard([this] { radCategoryClick(2); }));
     connect(lstCategoryExisting, &QListWidget::itemClicked, this, guard([this] { lstCategoryExistingClick(); }));
-    connect(lstCategoryExisting, &QListWidget::itemSelectionChanged, this,
-            guard([this] { lstCategoryExistingClick(); }));
+    // The user's choice by keyboard counts like a click; a list filled by code chooses nothing.
+    connect(lstCategoryExisting, &QListWidget::itemSelectionChanged, this, guard([this] {
+                if (lstCategoryExisting->hasFocus())
+                    lstCategoryExistingClick();
+            }));
     connect(txtCategoryNew, &QLineEdit::textEdited, this, guard([this] { txtCategoryNewChange(); }));
 
     pageProcess->OnPage = [this](QObject *) { pageProcessPage(); };
@@ -502,10 +505,13 @@ void TfrmImportGenealogy::FormCreate()
     FromNewProject = false;
 
     Database = std::make_unique<TGenDatabase>();
-    Database->OnProgressMax = [this](TGenDatabase *, int max) { DatabaseProgressMax(max); };
-    Database->OnProgressChange = [this](TGenDatabase *, int position) { DatabaseProgressChange(position); };
-    Database->OnStatus = [this](TGenDatabase *, const QString &status) { DatabaseStatus(status); };
-    Database->OnError = [this](TGenDatabase *, const QString &message) { DatabaseError(message); };
+    // The model's callbacks must not throw: each runs guarded.
+    Database->OnProgressMax = [this](TGenDatabase *, int max) { guarded([&] { DatabaseProgressMax(max); }); };
+    Database->OnProgressChange = [this](TGenDatabase *, int position) {
+        guarded([&] { DatabaseProgressChange(position); });
+    };
+    Database->OnStatus = [this](TGenDatabase *, const QString &status) { guarded([&] { DatabaseStatus(status); }); };
+    Database->OnError = [this](TGenDatabase *, const QString &message) { guarded([&] { DatabaseError(message); }); };
 }
 
 void TfrmImportGenealogy::showEvent(QShowEvent *e)

@@ -182,6 +182,15 @@ public:
 
     void pageProcessPage();
 
+    // The trees' handlers by name: the rules live in the models (ImportGenealogyModels.h), which
+    // the views ask through the usual roles.
+    QString lstIndivGetText(const QModelIndex &index) const { return index.data(Qt::DisplayRole).toString(); }
+    static int lstIndivCompareNodes(const TGenPersonKey &a, const TGenPersonKey &b) { return ComparePersons(a, b); }
+    QColor lstIndivPaintText(const QModelIndex &index) const { return index.data(Qt::ForegroundRole).value<QColor>(); }
+    QString lstRelativesGetText(const QModelIndex &index) const { return index.data(Qt::DisplayRole).toString(); }
+    QString lstEventsGetText(const QModelIndex &index) const { return index.data(Qt::DisplayRole).toString(); }
+    QString GetHint(const QModelIndex &index) const { return index.data(Qt::ToolTipRole).toString(); }
+
     // The registry entry of the program chosen in lstFileType; null when none is chosen.
     TGenReaderInfo *SelectedReader() const;
 

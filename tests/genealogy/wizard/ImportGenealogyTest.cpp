@@ -279,6 +279,14 @@ TEST_F(ImportWizardTest, PagesInOrderWithTheirTextsAndStartStates)
 
 TEST_F(ImportWizardTest, EachProgramItemCarriesItsOwnRegistryEntry)
 {
+    // A lower-case name is last in the registry's ordinal order but not in the list's own sort, so
+    // an item's position says nothing about its entry.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterGenReader(QStringLiteral("an example program"), QStringLiteral("Example Files"), QStringLiteral("exa"),
+                          QStringLiteral("*.exa"), QString(), GenReaderClass<TThrowingReader>());
+    }
     makeProject();
     open();
     QStringList names;
@@ -291,9 +299,9 @@ TEST_F(ImportWizardTest, EachProgramItemCarriesItsOwnRegistryEntry)
     }
     for (const char *name : {"GEDCOM File", "Tindlewick", "PAF 5", "Legacy", "Family Tree Maker"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
     EXPECT_EQ(names.size(), GenReaders().Count());
+    form->lstFileType->setCurrentItem(form->lstFileType->findItems(QStringLiteral("an example program"), Qt::MatchExactly).value(0));
+    EXPECT_EQ(form->dlgFileNameSearch->SearchMasks, QStringLiteral("*.exa"));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -773,8 +781,16 @@ TEST_F(ImportWizardTest, TypingACustomRangeChoosesIt)
     click(form->radTimeAll);
     form->txtTimeCustom->setFocus();
     form->txtTimeCustom->selectAll();
-    QTest::keyClicks(form->txtTimeCustom, QStringLiteral("1915 to 1925"));
+    QTest::keyClicks(form->txtTimeCustom, QStringLiteral("1915 to 1922"));
     EXPECT_TRUE(form->radTimeCustom->isChecked());
+    nextUntil(form->pageFinish);
+    next();
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(form->TimeSpan.StartDate.Year, 1915);
+    EXPECT_EQ(form->TimeSpan.EndDate.Year, 1922);
+    // Of John's and his relatives' events only the occupation of 1920 falls in the range.
+    ASSERT_EQ(df.Topics()->Count(), 1);
+    EXPECT_TRUE(df.Topics()->GetTopic(0)->Title().contains(QStringLiteral("Farmer")));
 }
 
 TEST(ImportGenealogyRules, CategoryNameIsTheFileNameWithoutFolderAndLastExtension)
@@ -858,6 +874,8 @@ TEST_F(ImportWizardTest, ImportIntoUnfiledWithinTheLifeSpan)
     chooseSubject(QStringLiteral("Smith"), QStringLiteral("John Paul"));
     nextUntil(form->pageCategory);
     TCategoryListBox *list = form->lstCategoryExisting;
+    EXPECT_TRUE(form->radCategoryNew->isChecked()) << "filling the list chooses nothing";
+    list->setFocus();
     list->setCurrentRow(list->count() - 1);
     EXPECT_TRUE(form->radCategoryExisting->isChecked());
     list->clearSelection();
