@@ -5,13 +5,15 @@
 // Without a file, a generated file of 200,000 individuals is used. The subject is the file's first
 // individual unless --subject names the N-th (from 1). --keep keeps the project the last run wrote.
 // The yardstick is the read alone; at the end each part of the whole run is printed as a fraction of
-// it, with topics per second and peak memory.
+// it, with topics per second and peak memory. The parts include the wizard's lists: the person list,
+// the relatives tree and the events tree, each filled as the wizard fills it.
 
 #include "BenchMemory.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
 #include "genealogy/ImportGenealogyRelations.h"
 #include "genealogy/ImportGenealogyTopics.h"
+#include "genealogy/wizard/ImportGenealogyModels.h"
 #include "store/DataFile.h"
 #include "store/Topics.h"
 
@@ -95,7 +97,7 @@ private:
 
 Span gRead;
 struct Parts {
-    Span read, compute, import;
+    Span read, persons, compute, relatives, events_, import;
     int events = 0, topics = 0;
 } gParts;
 
@@ -132,11 +134,34 @@ void BM_ReadClassifyImport(benchmark::State &state)
             state.SkipWithError("the file could not be read");
         sum.read += clock.lap();
 
+        {
+            std::vector<TGenIndiv *> persons;
+            persons.reserve(size_t(db.Individuals.Count()));
+            for (int i = 0; i < db.Individuals.Count(); ++i)
+                persons.push_back(db.Individuals.Items(i));
+            TGenPersonListModel list;
+            list.SetPersons(persons);
+            benchmark::DoNotOptimize(list.rowCount());
+        }
+        sum.persons += clock.lap();
+
         TGenIndiv *subject = gSubject <= db.Individuals.Count() ? db.Individuals.Items(gSubject - 1) : nullptr;
         ComputeRelationships(&db, subject, nullptr);
-        for (int i = 0; i < db.Individuals.Count(); ++i)
-            SetSelected(db.Individuals.Items(i), true);
         sum.compute += clock.lap();
+        // The relatives tree as the wizard builds it, with every group checked, which marks everyone.
+        {
+            TGenRelativesModel relatives;
+            relatives.Build(&db);
+            relatives.SetAllChecked(true);
+            relatives.StoreSelection();
+        }
+        sum.relatives += clock.lap();
+        {
+            TGenEventsModel eventsTree;
+            eventsTree.Build(&db);
+            benchmark::DoNotOptimize(eventsTree.rowCount());
+        }
+        sum.events_ += clock.lap();
 
         TGenImportChoices choices;
         choices.Subject = subject;
@@ -153,7 +178,8 @@ void BM_ReadClassifyImport(benchmark::State &state)
         df.Close();
     }
     const double n = double(state.iterations());
-    gParts = {sum.read / n, sum.compute / n, sum.import / n, sum.events, sum.topics};
+    gParts = {sum.read / n,      sum.persons / n, sum.compute / n, sum.relatives / n,
+              sum.events_ / n,   sum.import / n,  sum.events,      sum.topics};
     state.counters["events"] = sum.events;
     state.counters["topics"] = sum.topics;
     state.counters["topics_per_s"] = gParts.import.wall > 0 ? double(sum.topics) / gParts.import.wall : 0;
@@ -161,12 +187,13 @@ void BM_ReadClassifyImport(benchmark::State &state)
 }
 BENCHMARK(BM_ReadClassifyImport)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void printFractions(const char *what, double read, double r, double c, double i)
+void printFractions(const char *what, double read, double r, double p, double c, double rel, double ev, double i)
 {
     if (read > 0)
-        std::printf("%s, as fractions of the read alone (%.3f s): read %.2f, relationships %.2f, import %.2f, "
-                    "whole run %.2f\n",
-                    what, read, r / read, c / read, i / read, (r + c + i) / read);
+        std::printf("%s, as fractions of the read alone (%.3f s): read %.2f, person list %.2f, relationships %.2f, "
+                    "relatives tree %.2f, events tree %.2f, import %.2f, whole run %.2f\n",
+                    what, read, r / read, p / read, c / read, rel / read, ev / read, i / read,
+                    (r + p + c + rel + ev + i) / read);
 }
 
 } // namespace
@@ -203,8 +230,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (gParts.topics > 0) {
         std::printf("events: %d, topics: %d\n", gParts.events, gParts.topics);
-        printFractions("wall clock", gRead.wall, gParts.read.wall, gParts.compute.wall, gParts.import.wall);
-        printFractions("processor time", gRead.cpu, gParts.read.cpu, gParts.compute.cpu, gParts.import.cpu);
+        printFractions("wall clock", gRead.wall, gParts.read.wall, gParts.persons.wall, gParts.compute.wall,
+                       gParts.relatives.wall, gParts.events_.wall, gParts.import.wall);
+        printFractions("processor time", gRead.cpu, gParts.read.cpu, gParts.persons.cpu, gParts.compute.cpu,
+                       gParts.relatives.cpu, gParts.events_.cpu, gParts.import.cpu);
         std::printf("topics per second: %.0f (wall clock), %.0f (processor time); peak memory: %.0f MB\n",
                     double(gParts.topics) / gParts.import.wall, double(gParts.topics) / gParts.import.cpu,
                     double(peakResidentBytes()) / 1e6);

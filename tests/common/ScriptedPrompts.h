@@ -26,9 +26,11 @@ public:
         asked << text;
         return answers.isEmpty() ? m_fallback : answers.takeFirst();
     }
-    QString openFileName(QWidget *, const QString &title, const QString &, const QString &) override
+    QString openFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override
     {
         titles << title;
+        openDirs << dir;
+        openFilters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     QString saveFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override
@@ -75,6 +77,8 @@ public:
 
     QStringList asked;       // message texts, in order
     QStringList titles;      // titles of every prompt, in order
+    QStringList openDirs;    // start folders of open dialogs
+    QStringList openFilters; // filters of open dialogs
     QStringList saveDirs;    // suggested names of save dialogs
     QStringList saveFilters; // filters of save dialogs
     QList<QMessageBox::StandardButton> answers;

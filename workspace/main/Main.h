@@ -213,6 +213,7 @@ public:
     void actToolsPublisherExecute();
     // Yearbox import (MainImportYearbox.cpp).
     void actFileImportYearboxExecute();
+    void actFileImportGenealogyExecute();
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;

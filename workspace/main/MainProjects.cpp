@@ -239,6 +239,7 @@ void TfrmMain::CreateProjectActions()
     connect(actFileExport, &QAction::triggered, this, guard([this] { actFileExportExecute(); }));
     connect(actToolsPublisher, &QAction::triggered, this, guard([this] { actToolsPublisherExecute(); }));
     connect(actFileImportYearbox, &QAction::triggered, this, guard([this] { actFileImportYearboxExecute(); }));
+    connect(actFileImportGenealogy, &QAction::triggered, this, guard([this] { actFileImportGenealogyExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -255,11 +256,11 @@ void TfrmMain::UpdateActions()
     for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom,
                             actFileImportTextData, actFileExport})
         action->setEnabled(open);
-    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox})
+    for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox,
+                            actFileImportGenealogy})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
-    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportGenealogy,
-                            actToolsProgramOptions})
+    for (QAction *action : {actFileOptions, actTopicsEditCategories, actToolsProgramOptions})
         action->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.

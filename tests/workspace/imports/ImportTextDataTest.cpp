@@ -2,6 +2,7 @@
 // end on a generated project with files of all three kinds written by the program's own writers.
 #include "workspace/imports/ImportTextData.h"
 
+#include "common/RecordingTopicList.h"
 #include "common/FaultVfs.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
@@ -163,63 +164,6 @@ TEST(TextImportRules, RecordDecision)
 
 namespace {
 
-// The main window's list as far as the import uses it.
-class FakeList : public TTopicListOps
-{
-public:
-    explicit FakeList(TWFDataFile &df) : FDataFile(df) {}
-
-    void AddTopicRow(TWFTopic *topic, bool) override
-    {
-        Rows.push_back(topic);
-        Selected.push_back(topic);
-        PaintedWhileBatched |= BatchDepth == 0;
-    }
-    void BeginBatch() override
-    {
-        ++BatchDepth;
-        Selected.clear();
-    }
-    void EndBatch() override { --BatchDepth; }
-    void VisitRows(const std::function<bool(TWFTopic *)> &visit) const override
-    {
-        for (TWFTopic *t : Rows)
-            if (!visit(t))
-                return;
-    }
-    void VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) const override { VisitRows(visit); }
-    int VisibleRowCount() const override { return int(Rows.size()); }
-    void DeleteTopicRow(const TWFTopic *) override {}
-    void ReloadTopicRows() override
-    {
-        ++Reloads;
-        Rows.clear();
-        Selected.clear();
-        for (int i = 0; i < FDataFile.Topics()->Count(); ++i)
-            Rows.push_back(FDataFile.Topics()->GetTopic(i));
-    }
-    void ReshowView() override {}
-    void SortAndFilterSelected() override {}
-    TWFView &CurrentView() override { return FView; }
-    void RemoveCategoryFromViews(const TWFCategory *) override {}
-
-    QStringList rowTitles() const
-    {
-        QStringList titles;
-        for (TWFTopic *t : Rows)
-            titles << t->Title();
-        return titles;
-    }
-
-    std::vector<TWFTopic *> Rows, Selected;
-    int BatchDepth = 0;
-    int Reloads = 0;
-    bool PaintedWhileBatched = false;
-
-private:
-    TWFDataFile &FDataFile;
-    TWFView FView;
-};
 
 const QStringList SampleHeader = {"Subject", "Date", "Age", "Organizer", "Notes"};
 const QList<QStringList> SampleRecords = {
@@ -239,7 +183,7 @@ protected:
         TProjectOptions options;
         options.Topics = 3;
         ASSERT_TRUE(ProjectGenerator::Generate(df, dir.filePath(QStringLiteral("Story.wfst")), options));
-        list = std::make_unique<FakeList>(df);
+        list = std::make_unique<RecordingTopicList>(&df);
         list->ReloadTopicRows();
         list->Reloads = 0;
         before = df.Topics()->Count();
@@ -347,7 +291,7 @@ protected:
     ScriptedPrompts prompts{QMessageBox::Yes};
     QTemporaryDir dir;
     TWFDataFile df;
-    std::unique_ptr<FakeList> list;
+    std::unique_ptr<RecordingTopicList> list;
     std::unique_ptr<TfrmImportTextData> form;
     int before = 0;
 };
@@ -677,7 +621,7 @@ TEST_F(ImportWizard, WriteFailureInTheMiddleKeepsTheTopicsBefore)
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(titles[i], QStringLiteral("Event %1").arg(i));
     EXPECT_EQ(importedTitles(), titles) << "memory holds what the file holds";
-    QStringList rowTitles = list->rowTitles();
+    QStringList rowTitles = list->RowTitles();
     EXPECT_EQ(rowTitles.mid(before), titles) << "one row per topic kept, none for the lost ones";
     EXPECT_EQ(list->Reloads, 1);
     for (TWFTopic *topic : imported())

@@ -446,9 +446,9 @@ TEST_F(YearboxWizard, ImportRules)
         c.choose(w);
         runToEnd(w);
         EXPECT_EQ(titles(file), c.expected) << prompts.asked.join('\n').toStdString();
-        EXPECT_EQ(int(rows.rows.size()), int(c.expected.size()));
-        EXPECT_TRUE(rows.calls.contains("sortfilter"));
-        EXPECT_EQ(rows.batchDepth, 0);
+        EXPECT_EQ(int(rows.Rows.size()), int(c.expected.size()));
+        EXPECT_TRUE(rows.Calls.contains("sortfilter"));
+        EXPECT_EQ(rows.BatchDepth, 0);
         for (int i = 0; i < file.Topics()->Count(); ++i) {
             const TWFTopic *t = file.Topics()->GetTopic(i);
             EXPECT_EQ(t->Status(), tsNone);
@@ -501,7 +501,7 @@ TEST_F(YearboxWizard, AnIconThatCannotBeReadEndsTheRunWithItsMessage)
     EXPECT_EQ(df.Topics()->Count(), 0);
     ASSERT_EQ(df.Categories()->Count(), 1) << "the new category stays";
     EXPECT_EQ(static_cast<TWFCategory *>(df.Categories()->GetItem(0))->IconBitmap(), DefaultCategoryIcon());
-    EXPECT_EQ(list.batchDepth, 0);
+    EXPECT_EQ(list.BatchDepth, 0);
 }
 
 TEST_F(YearboxWizard, ExistingCategoryAndUnfiled)

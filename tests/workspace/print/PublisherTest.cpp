@@ -1,6 +1,7 @@
 // The publishing wizard: the chapters, the assembled history (blocks, style numbers, page breaks, line
 // breaks) on projects built here, and whole runs through the wizard's pages to the preview, its PDF and RTF.
 #include "PrintFixture.h"
+#include "common/RecordingTopicList.h"
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
@@ -38,34 +39,7 @@ namespace {
 constexpr QChar LineSeparator(0x2028);
 
 // The main window's list as the publisher sees it: rows in display order and the current view.
-class TFakeTopicList : public TTopicListOps
-{
-public:
-    std::vector<TWFTopic *> Rows; // the visible rows, in display order; null = a row without a topic
-    TWFView View;
-    // Runs before every row is handed out (to act as other code might while the run is under way).
-    std::function<void()> BeforeEachRow;
-
-    void AddTopicRow(TWFTopic *, bool) override {}
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void VisitRows(const std::function<bool(TWFTopic *)> &visit) const override { VisitVisibleRows(visit); }
-    void VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) const override
-    {
-        for (TWFTopic *topic : Rows) {
-            if (BeforeEachRow)
-                BeforeEachRow();
-            if (!visit(topic))
-                return;
-        }
-    }
-    int VisibleRowCount() const override { return int(Rows.size()); }
-    void DeleteTopicRow(const TWFTopic *) override {}
-    void ReshowView() override {}
-    void SortAndFilterSelected() override {}
-    TWFView &CurrentView() override { return View; }
-    void RemoveCategoryFromViews(const TWFCategory *category) override { View.DropCategory(category); }
-};
+using TFakeTopicList = RecordingTopicList;
 
 QByteArray TextDocument(const QString &Body)
 {
