@@ -78,6 +78,12 @@ TfrmEditor::TfrmEditor(TWFDataFile *ADataFile, TTopicListOps *List, QWidget *par
 TfrmEditor::~TfrmEditor()
 {
     guarded([this] { FormDestroy(); });
+    // Nothing may call back into the editor once only its QDialog part is left: the widgets go while it is
+    // still whole, and the application's focus signal no longer reaches it.
+    disconnect(qApp, nullptr, this, nullptr);
+    FUpdateTimer->stop();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    FUpdateTimer->stop();
 }
 
 void TfrmEditor::CreateActions()
