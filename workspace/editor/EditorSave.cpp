@@ -54,6 +54,7 @@ void TfrmEditor::LoadTopic(TWFTopic *ATopic)
         WaitCursor wait;
         // Marks the topic when its document cannot be read, so that nothing is ever saved over it.
         WFXmlInterface->LoadFromTopic(*ATopic);
+        Compose->moveCursor(QTextCursor::Start);
         Compose->document()->setModified(false);
         Organizer->Modified = false;
     }
