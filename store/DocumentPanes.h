@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -96,14 +97,20 @@ public:
     // at the size its image format gives.
     static QImage placeholderImage(int Width, int Height);
 
+    // Inserts a picture item (its picture and display size) at Cursor, as appendItem would add it.
+    void insertPicture(QTextCursor &Cursor, const TWFPaneItem &Item);
+
+    // The style numbers of a paragraph and of a run: the stored number while the format still looks like
+    // that style, else the sheet's style of the same look.
+    int paraStyleOf(const QTextBlockFormat &Format) const;
+    int textStyleOf(const QTextCharFormat &Format) const;
+
 private:
     struct ItemSpan {
         int At;
         int Length;
     };
     QList<TWFPaneItem> blockItems(const class QTextBlock &Block, QList<ItemSpan> *Spans = nullptr) const;
-    int paraStyleOf(const QTextBlockFormat &Format) const;
-    int textStyleOf(const QTextCharFormat &Format) const;
     QString newPictureName();
 
     QTextDocument *m_document;
