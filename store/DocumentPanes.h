@@ -96,6 +96,8 @@ public:
     // Width x Height (32 where one is not given) at most 256 pixels on its longest side, since it is drawn
     // at the size its image format gives.
     static QImage placeholderImage(int Width, int Height);
+    // A name for a new picture's resources that no picture of the document uses yet.
+    QString newPictureName();
 
     // Inserts a picture item (its picture and display size) at Cursor, as appendItem would add it.
     void insertPicture(QTextCursor &Cursor, const TWFPaneItem &Item);
@@ -111,7 +113,6 @@ private:
         int Length;
     };
     QList<TWFPaneItem> blockItems(const class QTextBlock &Block, QList<ItemSpan> *Spans = nullptr) const;
-    QString newPictureName();
 
     QTextDocument *m_document;
     const TWFStyleSheet *m_styles;
