@@ -31,6 +31,9 @@ TEditorActions::TEditorActions(TfrmEditor *Editor) : QObject(Editor), FEditor(Ed
     LiveSpelling = new TComposeHighlighter(this);
     // Metafiles are offered too: they go in unchanged.
     FEditor->dlgInsertPicture.Filter = PictureDialogFilter();
+    FEditor->Compose->OnPastePicture = [this](const QImage &Image) {
+        InsertPictureImage(FEditor->Compose, *FEditor->Composer, Image);
+    };
     connectActions();
 }
 

@@ -4,6 +4,7 @@
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/editor/Editor.h"
 #include "workspace/editor/EditorActions.h"
+#include "workspace/editor/EditorCommands.h"
 #include "workspace/editor/EditorSearch.h"
 #include "workspace/editor/EditorSpelling.h"
 #include "workspace/editor/Organizer.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -152,6 +154,38 @@ TEST_F(EditorWindow, ClipboardCommandsFollowTheFocus)
     EXPECT_FALSE(editor->actEditPaste->isEnabled());
     EXPECT_FALSE(editor->actEditSelectAll->isEnabled());
     EXPECT_TRUE(editor->actEditCopy->isEnabled());
+}
+
+TEST_F(EditorWindow, PicturesFromAFileAndFromThePasteAreOfferedSmaller)
+{
+    ScriptedPrompts prompts;
+    const QString file = dir.filePath("photo.jpg");
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(JpegBytes(2400, 1800));
+    }
+    focus(editor->Compose);
+    ASSERT_TRUE(editor->actInsertPicture->isEnabled());
+    prompts.fileNames = {file};
+    prompts.answers = {QMessageBox::Yes};
+    editor->actInsertPicture->trigger();
+    EXPECT_EQ(prompts.asked, QStringList({MsgPictureVeryLarge}));
+    // Cancelled dialog: nothing.
+    editor->actInsertPicture->trigger();
+
+    // A picture on the clipboard, pasted: the same question.
+    QImage big(3000, 1000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    QApplication::clipboard()->setImage(big);
+    prompts.answers = {QMessageBox::Yes};
+    editor->actEditPaste->trigger();
+    EXPECT_EQ(prompts.asked.size(), 2);
+    QList<QSize> sizes;
+    for (const TWFPaneItem &i : editor->Composer->items())
+        if (i.Kind == TWFItemKind::Picture)
+            sizes << QImage::fromData(i.Picture.Data).size();
+    EXPECT_EQ(sizes, QList<QSize>({QSize(1600, 1200), QSize(1600, 533)}));
 }
 
 TEST_F(EditorWindow, LiveSpellingStartsOnShowAndTheSwitchClearsIt)
