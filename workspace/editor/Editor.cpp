@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -40,10 +41,50 @@ constexpr int MinOrganizerWidth = 50;
 
 // Header strip geometry: a margin around everything, rows of one line each, labels left of their boxes.
 constexpr int Margin = 5;
-constexpr int LabelWidth = 40;
 constexpr int RowGap = 4;
-constexpr int CategoryWidth = 170;
-constexpr int RightLabelWidth = 55;
+constexpr int CategoryWidth = 200;
+
+// The tool bars' pictures, drawn here: the desktop's icon theme may have none of them.
+QIcon drawnIcon(const std::function<void(QPainter &)> &Draw)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(2, 2);
+        Draw(painter);
+    }
+    return QIcon(pixmap);
+}
+
+QIcon letterIcon(const QString &Letter, bool Bold, bool Italic, bool Underline)
+{
+    return drawnIcon([&](QPainter &p) {
+        QFont font(QStringLiteral("Serif"));
+        font.setPixelSize(14);
+        font.setBold(Bold);
+        font.setItalic(Italic);
+        font.setUnderline(Underline);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, Letter);
+    });
+}
+
+QIcon alignIcon(Qt::Alignment Alignment)
+{
+    return drawnIcon([&](QPainter &p) {
+        p.setPen(QPen(Qt::black, 1.5));
+        const int lengths[] = {14, 9, 14, 9};
+        for (int i = 0; i < 4; ++i) {
+            const int len = lengths[i];
+            const int x = Alignment == Qt::AlignLeft ? 1 : Alignment == Qt::AlignRight ? 15 - len : (16 - len) / 2;
+            const qreal y = 2.5 + i * 3.5;
+            p.drawLine(QPointF(x, y), QPointF(x + len, y));
+        }
+    });
+}
 
 void setHelp(QWidget *Widget, int Context)
 {
@@ -79,8 +120,12 @@ TfrmEditor::TfrmEditor(TWFDataFile *ADataFile, TTopicListOps *List, QWidget *par
 TfrmEditor::~TfrmEditor()
 {
     guarded([this] { FormDestroy(); });
-    // Nothing may call back into the editor once only its QDialog part is left.
+    // Nothing may call back into the editor once only its QDialog part is left: the widgets go while it is
+    // still whole, and the application's focus signal no longer reaches it.
     disconnect(qApp, nullptr, this, nullptr);
+    FUpdateTimer->stop();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    FUpdateTimer->stop();
 }
 
 void TfrmEditor::CreateActions()
@@ -103,7 +148,6 @@ void TfrmEditor::CreateActions()
     actFileSave = make(QStringLiteral("&Save"), "actFileSave", QKeySequence(Qt::CTRL | Qt::Key_S));
     actFileSave->setIcon(icon(QStyle::SP_DialogSaveButton));
     actFilePrint = make(QStringLiteral("&Print..."), "actFilePrint", QKeySequence(Qt::CTRL | Qt::Key_P));
-    actFilePrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     actFilePrintPreview = make(QStringLiteral("Print Pre&view..."), "actFilePrintPreview");
     actFilePrinterSetup = make(QStringLiteral("Printer Se&tup"), "actFilePrinterSetup");
     actFileSavePDF = make(QStringLiteral("Save to PDF File..."), "actFileSavePDF");
@@ -113,11 +157,8 @@ void TfrmEditor::CreateActions()
     actEditUndo = make(QStringLiteral("&Undo"), "actEditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     actEditRedo = make(QStringLiteral("&Redo"), "actEditRedo", QKeySequence(Qt::CTRL | Qt::Key_Y));
     actEditCut = make(QStringLiteral("Cut"), "actEditCut", QKeySequence(Qt::CTRL | Qt::Key_X));
-    actEditCut->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
     actEditCopy = make(QStringLiteral("&Copy"), "actEditCopy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    actEditCopy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
     actEditPaste = make(QStringLiteral("&Paste"), "actEditPaste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    actEditPaste->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     actEditSelectAll = make(QStringLiteral("Select &All"), "actEditSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A));
     actEditFind = make(QStringLiteral("Find..."), "actEditFind", QKeySequence(Qt::CTRL | Qt::Key_F));
     actEditFind->setIcon(QIcon(QStringLiteral(":/images/search.svg")));
@@ -137,12 +178,6 @@ void TfrmEditor::CreateActions()
     actFormatFull = make(QStringLiteral("Align &Full"), "actFormatFull", {}, 3);
     for (QAction *action : {actFormatLeft, actFormatCenter, actFormatRight, actFormatFull})
         action->setCheckable(true);
-    actFormatBold->setIcon(QIcon::fromTheme(QStringLiteral("format-text-bold")));
-    actFormatItalic->setIcon(QIcon::fromTheme(QStringLiteral("format-text-italic")));
-    actFormatUnderline->setIcon(QIcon::fromTheme(QStringLiteral("format-text-underline")));
-    actFormatLeft->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-left")));
-    actFormatCenter->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-center")));
-    actFormatRight->setIcon(QIcon::fromTheme(QStringLiteral("format-justify-right")));
 
     actInsertPicture = make(QStringLiteral("Insert Picture"), "actInsertPicture");
     actInsertFile = make(QStringLiteral("Insert File"), "actInsertFile", QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -170,6 +205,111 @@ void TfrmEditor::CreateActions()
     actOrganizerMoveRight->setIcon(icon(QStyle::SP_ArrowRight));
     actOrganizerMoveUp->setIcon(icon(QStyle::SP_ArrowUp));
     actOrganizerMoveDown->setIcon(icon(QStyle::SP_ArrowDown));
+
+    actFormatBold->setIcon(letterIcon(QStringLiteral("B"), true, false, false));
+    actFormatItalic->setIcon(letterIcon(QStringLiteral("I"), false, true, false));
+    actFormatUnderline->setIcon(letterIcon(QStringLiteral("U"), false, false, true));
+    actFormatLeft->setIcon(alignIcon(Qt::AlignLeft));
+    actFormatCenter->setIcon(alignIcon(Qt::AlignHCenter));
+    actFormatRight->setIcon(alignIcon(Qt::AlignRight));
+    actFilePrint->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(160, 160, 160));
+        p.drawRect(QRectF(1.5, 6.5, 13, 6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+    }));
+    actEditCut->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(QPen(Qt::black, 1.2));
+        p.drawLine(QPointF(4, 2), QPointF(11, 11));
+        p.drawLine(QPointF(12, 2), QPointF(5, 11));
+        p.drawEllipse(QPointF(4, 12.5), 2.2, 2.2);
+        p.drawEllipse(QPointF(12, 12.5), 2.2, 2.2);
+    }));
+    actEditCopy->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+    }));
+    actEditPaste->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.setBrush(QColor(200, 160, 90));
+        p.drawRect(QRectF(2.5, 2.5, 10, 12));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 6.5, 8, 8));
+        p.setBrush(QColor(120, 120, 120));
+        p.drawRect(QRectF(5.5, 1.5, 4, 2));
+    }));
+    actInsertPicture->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.setBrush(QColor(170, 210, 240));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(70, 140, 70));
+        p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(7, 6), QPointF(11, 13)}));
+        p.setBrush(QColor(240, 200, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(11.5, 5.5), 1.8, 1.8);
+    }));
+    actInsertFile->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    actInsertHorizontalLine->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(QPointF(1, 8), QPointF(15, 8));
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.drawLine(QPointF(3, 3.5), QPointF(13, 3.5));
+        p.drawLine(QPointF(3, 12.5), QPointF(13, 12.5));
+    }));
+    actToolsSpellCheck->setIcon(drawnIcon([](QPainter &p) {
+        QFont font;
+        font.setPixelSize(8);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 16, 9), Qt::AlignCenter, QStringLiteral("abc"));
+        p.setPen(QPen(QColor(0, 140, 0), 2));
+        p.drawPolyline(QPolygonF({QPointF(4, 11), QPointF(7, 14), QPointF(13, 8)}));
+    }));
+    actToolsThesaurus->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::black);
+        p.setBrush(QColor(150, 60, 60));
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+        p.setPen(Qt::white);
+        QFont font(QStringLiteral("Serif"));
+        font.setPixelSize(9);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(2, 1, 12, 14), Qt::AlignCenter, QStringLiteral("Th"));
+    }));
+    actToolsReadability->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        const QColor colours[] = {QColor(60, 120, 200), QColor(60, 170, 90), QColor(220, 150, 40)};
+        const int heights[] = {6, 11, 8};
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(colours[i]);
+            p.drawRect(QRectF(2 + i * 4.5, 15 - heights[i], 3.5, heights[i]));
+        }
+    }));
+    actWritingTips->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(QPen(QColor(120, 100, 0), 1));
+        p.setBrush(QColor(255, 225, 80));
+        p.drawEllipse(QPointF(8, 6.5), 4.8, 4.8);
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(QRectF(5.5, 11.5, 5, 3));
+    }));
+    actOrganizerAddItem->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(QPen(QColor(0, 110, 0), 2.5));
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+    }));
+    actOrganizerAddSubitem->setIcon(drawnIcon([](QPainter &p) {
+        p.setPen(QPen(Qt::black, 1));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 1), QPointF(2.5, 10.5), QPointF(6, 10.5)}));
+        p.setPen(QPen(QColor(0, 110, 0), 2.2));
+        p.drawLine(QPointF(11, 6), QPointF(11, 15));
+        p.drawLine(QPointF(6.5, 10.5), QPointF(15.5, 10.5));
+    }));
 
     // What works in this window by itself: the other commands are wired by their own units.
     for (QAction *action : {actFileClose, actWritingTips, actLiveSpell, actOrganizerAddItem, actOrganizerAddSubitem})
@@ -349,7 +489,6 @@ void TfrmEditor::CreateWidgets()
     tbOrganizer = new QToolBar(pnlOrganizer);
     tbOrganizer->setObjectName(QStringLiteral("tbOrganizer"));
     tbOrganizer->setIconSize(QSize(16, 16));
-    tbOrganizer->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tbOrganizer->addAction(actOrganizerAddItem);
     tbOrganizer->addAction(actOrganizerAddSubitem);
     tbOrganizer->addSeparator();
@@ -357,9 +496,6 @@ void TfrmEditor::CreateWidgets()
     tbOrganizer->addAction(actOrganizerMoveRight);
     tbOrganizer->addAction(actOrganizerMoveUp);
     tbOrganizer->addAction(actOrganizerMoveDown);
-    for (QAction *action : {actOrganizerMoveLeft, actOrganizerMoveRight, actOrganizerMoveUp, actOrganizerMoveDown})
-        if (auto *tool = qobject_cast<QToolButton *>(tbOrganizer->widgetForAction(action)))
-            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
     organizerLayout->addWidget(tbOrganizer);
     lblOrganizer = new QLabel(QStringLiteral("Organizer"), pnlOrganizer);
     lblOrganizer->setObjectName(QStringLiteral("lblOrganizer"));
@@ -544,20 +680,27 @@ void TfrmEditor::LayoutHeader()
     // their labels beside them; date and age share what is left of the category label.
     const int w = pnlInfo->width();
     const int row = txtTitle->sizeHint().height();
+    const QFontMetrics metrics(lblTitle->font());
+    int labelWidth = 0;
+    for (QLabel *label : {lblTitle, lblDate, lblAge})
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label->text().remove(QLatin1Char('&'))) + 2);
+    int rightLabelWidth = 0;
+    for (QLabel *label : {lblCategory, lblStatus})
+        rightLabelWidth = std::max(rightLabelWidth, metrics.horizontalAdvance(label->text().remove(QLatin1Char('&'))) + 2);
     const int y1 = Margin, y2 = y1 + row + RowGap, y3 = y2 + row + RowGap;
-    const int boxLeft = Margin + LabelWidth + Margin;
-    lblTitle->setGeometry(Margin, y1, LabelWidth, row);
+    const int boxLeft = Margin + labelWidth + Margin;
+    lblTitle->setGeometry(Margin, y1, labelWidth, row);
     txtTitle->setGeometry(boxLeft, y1, std::max(w - Margin - boxLeft, 10), row);
     const int categoryLeft = w - Margin - CategoryWidth;
-    const int categoryLabelLeft = categoryLeft - Margin - RightLabelWidth;
+    const int categoryLabelLeft = categoryLeft - Margin - rightLabelWidth;
     cbxCategory->setGeometry(categoryLeft, y2, CategoryWidth, row);
-    lblCategory->setGeometry(categoryLabelLeft, y2, RightLabelWidth, row);
+    lblCategory->setGeometry(categoryLabelLeft, y2, rightLabelWidth, row);
     cbxStatus->setGeometry(categoryLeft, y3, CategoryWidth, row);
-    lblStatus->setGeometry(categoryLabelLeft, y3, RightLabelWidth, row);
+    lblStatus->setGeometry(categoryLabelLeft, y3, rightLabelWidth, row);
     const int dateWidth = std::max(categoryLabelLeft - Margin - boxLeft, 10);
-    lblDate->setGeometry(Margin, y2, LabelWidth, row);
+    lblDate->setGeometry(Margin, y2, labelWidth, row);
     txtDate->setGeometry(boxLeft, y2, dateWidth, row);
-    lblAge->setGeometry(Margin, y3, LabelWidth, row);
+    lblAge->setGeometry(Margin, y3, labelWidth, row);
     txtAge->setGeometry(boxLeft, y3, dateWidth, row);
     lblFamilyAge->setGeometry(Margin, y3, categoryLabelLeft - 2 * Margin, row);
 }

@@ -52,11 +52,9 @@ void TfrmEditor::LoadTopic(TWFTopic *ATopic)
         // A document that cannot be read raises from here: the window must not be shown half-filled, where a
         // Save would replace the stored bytes with what little was read.
         WaitCursor wait;
-        const QByteArray document = ATopic->GetDocument();
-        QBuffer stream;
-        stream.setData(document);
-        stream.open(QIODevice::ReadOnly);
-        WFXmlInterface->LoadFromStream(stream);
+        // Marks the topic when its document cannot be read, so that nothing is ever saved over it.
+        WFXmlInterface->LoadFromTopic(*ATopic);
+        Compose->moveCursor(QTextCursor::Start);
         Compose->document()->setModified(false);
         Organizer->Modified = false;
     }

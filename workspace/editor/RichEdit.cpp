@@ -99,7 +99,12 @@ int InsertMapped(QTextCursor &Cursor, const QTextDocument &Source, const TWFStyl
         }
         TWFLineMark mark = item.LineMark;
         if (first && item.Kind != TWFItemKind::Rule) {
-            // The first paragraph continues the one at the caret.
+            // The first paragraph continues the one at the caret; an empty one takes its alignment.
+            if (Cursor.block().length() <= 1 && mark == TWFLineMark::NewParagraph) {
+                QTextBlockFormat bf = Styles.BlockFormat(item.ParaStyle);
+                bf.setPageBreakPolicy(Cursor.blockFormat().pageBreakPolicy());
+                Cursor.setBlockFormat(bf);
+            }
             mark = TWFLineMark::SameLine;
             item.PageBreakBefore = false;
         }
