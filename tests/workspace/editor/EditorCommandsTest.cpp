@@ -446,6 +446,25 @@ TEST(EditorPictures, ExifOrientationShowsUprightAndKeepsTheBytes)
     EXPECT_EQ(QImage::fromData(s.Item.Picture.Data).size(), QSize(800, 1600));
 }
 
+TEST(EditorPictures, APictureBeyondTheReadersLimitIsMadeSmallerOrRefused)
+{
+    // 6000 x 6000 unpacks to 144 MB, past the image reader's 128 MB: PNG cannot be decoded at a reduced
+    // size, so making it smaller decodes it in full for that one read.
+    QImage flat(6000, 6000, QImage::Format_RGB32);
+    flat.fill(QColor(90, 140, 60));
+    const QByteArray png = Encode(flat, "PNG");
+    const int limit = QImageReader::allocationLimit();
+    const TPictureLoadResult yes = LoadPictureData(png, [] { return true; }, QSize(600, 400));
+    ASSERT_EQ(yes.Result, TPictureLoad::Ok);
+    EXPECT_EQ(yes.Item.Picture.Type, "jpeg");
+    EXPECT_EQ(QImage::fromData(yes.Item.Picture.Data).size(), QSize(1600, 1600));
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    // Kept at its own size it could never be read back from the topic: refused, not decoded.
+    const TPictureLoadResult no = LoadPictureData(png, [] { return false; }, QSize(600, 400));
+    EXPECT_EQ(no.Result, TPictureLoad::TooLarge);
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+}
+
 TEST(EditorPictures, APhotoKeptAsItIsShowsADisplaySizedCopy)
 {
     const QByteArray bytes = Encode(Photo(3000, 2000), "JPEG", 85);

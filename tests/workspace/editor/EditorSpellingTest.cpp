@@ -125,9 +125,13 @@ TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
     rich.format();
     edit.document()->setModified(false);
 
+    const int undoSteps = edit.document()->availableUndoSteps();
     TComposeHighlighter live;
     live.setActive(edit.document());
     EXPECT_EQ(marks(edit.document()), QStringList({"rememebr", "the", "hous"}));
+    // Marking is not an edit: the topic does not count as changed, and there is nothing more to undo.
+    EXPECT_FALSE(edit.document()->isModified());
+    EXPECT_EQ(edit.document()->availableUndoSteps(), undoSteps);
     // Typing re-checks the paragraph.
     QTextCursor c(edit.document()->firstBlock());
     c.movePosition(QTextCursor::EndOfBlock);
