@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -98,14 +99,20 @@ public:
     // A name for a new picture's resources that no picture of the document uses yet.
     QString newPictureName();
 
+    // Inserts a picture item (its picture and display size) at Cursor, as appendItem would add it.
+    void insertPicture(QTextCursor &Cursor, const TWFPaneItem &Item);
+
+    // The style numbers of a paragraph and of a run: the stored number while the format still looks like
+    // that style, else the sheet's style of the same look.
+    int paraStyleOf(const QTextBlockFormat &Format) const;
+    int textStyleOf(const QTextCharFormat &Format) const;
+
 private:
     struct ItemSpan {
         int At;
         int Length;
     };
     QList<TWFPaneItem> blockItems(const class QTextBlock &Block, QList<ItemSpan> *Spans = nullptr) const;
-    int paraStyleOf(const QTextBlockFormat &Format) const;
-    int textStyleOf(const QTextCharFormat &Format) const;
 
     QTextDocument *m_document;
     const TWFStyleSheet *m_styles;

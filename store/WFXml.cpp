@@ -454,6 +454,8 @@ bool TWFXml::makePictureItem(const pugi::xml_node &Element, TWFPaneItem &Item) c
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        // A photograph shows upright, as its EXIF orientation says; its bytes stay as they came.
+        reader.setAutoTransform(true);
         if (!reader.read(&image) || image.isNull()) {
             message(MsgPictureLoadError);
             return false;

@@ -10,6 +10,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
+#include "workspace/editor/EditorActions.h"
 #include "workspace/editor/Organizer.h"
 #include "workspace/editor/RichEdit.h"
 #include "workspace/editor/WritingTips.h"
@@ -538,6 +539,7 @@ void TfrmEditor::CreateWidgets()
     PopUpComposer->setObjectName(QStringLiteral("PopUpComposer"));
     Compose->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Compose, &QWidget::customContextMenuRequested, this, guard([this](const QPoint &pos) {
+                Commands->PopUpComposerPopup(pos);
                 if (!PopUpComposer->isEmpty())
                     PopUpComposer->popup(Compose->viewport()->mapToGlobal(pos));
             }));
@@ -624,6 +626,8 @@ void TfrmEditor::FormCreate()
     // 10. Pictures that can be inserted.
     dlgInsertPicture.Title = QStringLiteral("Insert Picture from File");
     dlgInsertPicture.Filter = pictureFilter();
+    // The editing commands, over the pane, the outline and the dialogs above.
+    Commands = new TEditorActions(this);
 
     // 11. Header layout, no topic yet, the writing tips hidden.
     LayoutHeader();
@@ -729,6 +733,7 @@ int TfrmEditor::ShowModal()
 void TfrmEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    Commands->FormShow();
     LayoutHeader();
     ScheduleUpdate();
 }

@@ -29,6 +29,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class TCategoryComboBox;
+class TEditorActions;
 class TfrmOrganizer;
 class TfrmWritingTips;
 class TRichEdit;
@@ -165,6 +166,7 @@ public:
     TRVPrintEnhanced *Print = nullptr;
     std::unique_ptr<TWFXml> WFXmlInterface;
     std::unique_ptr<TWFRichPane> Composer; // the document format's view of Compose
+    TEditorActions *Commands = nullptr;    // the editing commands (pictures, styles, search, spelling, printing)
 
     // Opens the category dialog over the editor. The main window sets it; without one, "Edit Categories..."
     // does nothing. The editor re-reads its topic and categories afterwards either way.

@@ -3,6 +3,7 @@
 // category box.
 
 #include "workspace/editor/Editor.h"
+#include "workspace/editor/EditorActions.h"
 
 #include "store/Categories.h"
 #include "store/Config.h"
@@ -156,6 +157,8 @@ void TfrmEditor::UpdateActions()
     const bool itemsSelected = !Organizer->selectedItems().isEmpty();
     for (QAction *action : {actOrganizerMoveLeft, actOrganizerMoveRight, actOrganizerMoveUp, actOrganizerMoveDown})
         action->setEnabled(itemsSelected);
+    if (Commands)
+        Commands->UpdateActions();
 }
 
 void TfrmEditor::cbxCategoryEditCategories()

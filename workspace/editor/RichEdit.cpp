@@ -159,6 +159,10 @@ void TRichEdit::insertMapped(const QMimeData *MimeData)
         const QImage image = qvariant_cast<QImage>(MimeData->imageData());
         if (image.isNull())
             return;
+        if (OnPastePicture) {
+            OnPastePicture(image);
+            return;
+        }
         QTextCursor c(&incoming);
         incoming.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pasted")), image);
         QTextImageFormat imf;

@@ -44,6 +44,9 @@ public:
 
     // Called for a pasted picture that a document could not hold; the default shows MsgPictureTooLarge.
     std::function<void()> OnPictureTooLarge;
+    // Inserts a pasted picture (one that comes without rich text) when set: the editor offers to make a
+    // large one smaller, as for a picture from a file.
+    std::function<void(const QImage &)> OnPastePicture;
 
     // Where the dashed page-break line of a block is drawn, in viewport coordinates (the block's top edge);
     // empty when the block has no page break before it.

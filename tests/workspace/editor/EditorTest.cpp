@@ -347,9 +347,10 @@ TEST_F(Editor, EveryActionWithCaptionShortcutTagAndPlace)
     EXPECT_EQ(names(e.tbOrganizer), QStringList({"actOrganizerAddItem", "actOrganizerAddSubitem", "actOrganizerMoveLeft",
                                                  "actOrganizerMoveRight", "actOrganizerMoveUp",
                                                  "actOrganizerMoveDown"}));
-    // Commands built elsewhere are there but disabled until they are wired.
-    EXPECT_FALSE(e.actInsertPicture->isEnabled());
-    EXPECT_FALSE(e.actEditFind->isEnabled());
+    // The editing commands are wired; Insert File is not yet, and stays disabled.
+    EXPECT_TRUE(e.actInsertPicture->isEnabled());
+    EXPECT_TRUE(e.actEditFind->isEnabled());
+    EXPECT_FALSE(e.actInsertFile->isEnabled());
     EXPECT_EQ(e.minimumSize(), QSize(400, 400));
     EXPECT_EQ(e.property("helpContext").toInt(), 1650);
     EXPECT_EQ(e.pnlInfo->property("helpContext").toInt(), 1680);

@@ -1,0 +1,374 @@
+#include "common/ModalDriver.h"
+#include "common/ScriptedPrompts.h"
+#include "store/Config.h"
+#include "store/DocumentPanes.h"
+#include "store/DocumentStyles.h"
+#include "store/WFXml.h"
+#include "workspace/app/ModSpellCheck.h"
+#include "workspace/app/Preferences.h"
+#include "workspace/editor/EditorSpelling.h"
+#include "workspace/editor/Thesaurus.h"
+#include "workspace/print/RVPrintEnhanced.h"
+#include "workspace/print/RtfWriter.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A dictionary of a few words, written by the test, and modSpellCheck made from it for the test's length.
+class SpellFixture : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TmodSpellCheck> spell;
+
+    void SetUp() override
+    {
+        write("tiny.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwzESIANRTOLCDUGMPHBYFVKWZ'\n");
+        write("tiny.dic", "12\nthe\ncat\nsat\non\nmat\ndon't\nremember\nhouse\nhorse\nwe\nold\nThe\n");
+        load();
+    }
+    void TearDown() override
+    {
+        modSpellCheck = nullptr;
+    }
+    void load(const QString &Base = QString())
+    {
+        modSpellCheck = nullptr;
+        spell = std::make_unique<TmodSpellCheck>(Base.isEmpty() ? dir.filePath("tiny") : Base, dir.filePath("none"),
+                                                 dir.filePath("learned.dic"));
+        ASSERT_TRUE(spell->SpellingReady());
+        modSpellCheck = spell.get();
+    }
+    void write(const QString &Name, const QByteArray &Text)
+    {
+        QFile f(dir.filePath(Name));
+        f.open(QIODevice::WriteOnly);
+        f.write(Text);
+    }
+    // The marked words of a document, in order.
+    static QStringList marks(const QTextDocument *Doc)
+    {
+        QStringList out;
+        for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
+            for (const QTextLayout::FormatRange &r : b.layout()->formats())
+                if (r.format.hasProperty(TComposeHighlighter::MisspeltProperty))
+                    out << b.text().mid(r.start, r.length);
+        return out;
+    }
+};
+
+TEST(EditorSpellingWords, WordsAreCutAsTheCheckerWantsThem)
+{
+    struct Case {
+        QString text;
+        QStringList checkAs;
+        QStringList previous;
+    } cases[] = {
+        {"we don’t remember", {"we", "don't", "remember"}, {"", "we", "don't"}},
+        {"the the cat.", {"the", "the", "cat."}, {"", "the", "the."}},
+        {"etc. etc", {"etc.", "etc"}, {"", ""}},
+        {"'quoted' words", {"quoted", "words"}, {"", ""}},
+        {"Room 101b, 2nd", {"Room", "101b", "2nd"}, {"", "Room", ""}},
+        {QString("one\u2028two \uFFFC three"), {"one", "two", "three"}, {"", "one", ""}},
+        {"café naïve", {"café", "naïve"}, {"", "café"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStringList checkAs, previous;
+        for (const TSpellWord &w : SpellWords(c.text)) {
+            checkAs << w.CheckAs;
+            previous << w.Previous;
+        }
+        EXPECT_EQ(checkAs, c.checkAs);
+        EXPECT_EQ(previous, c.previous);
+    }
+    // Positions cover the word as written, apostrophe and all.
+    const QList<TSpellWord> w = SpellWords("we don’t");
+    EXPECT_EQ(w[1].Start, 3);
+    EXPECT_EQ(w[1].Length, 5);
+}
+
+TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
+{
+    TWFConfig config(nullptr);
+    TWFStyleSheet styles;
+    BuildStyles(styles, config, false);
+    QTextEdit edit;
+    TWFRichPane rich(edit.document(), &styles);
+    TWFPaneItem item;
+    item.Text = "the cat sat on the mat";
+    rich.appendItem(item);
+    item.Text = "we rememebr the the old hous";
+    rich.appendItem(item);
+    item.Text = "we don’t";
+    rich.appendItem(item);
+    rich.format();
+    edit.document()->setModified(false);
+
+    const int undoSteps = edit.document()->availableUndoSteps();
+    TComposeHighlighter live;
+    live.setActive(edit.document());
+    EXPECT_EQ(marks(edit.document()), QStringList({"rememebr", "the", "hous"}));
+    // Marking is not an edit: the topic does not count as changed, and there is nothing more to undo.
+    EXPECT_FALSE(edit.document()->isModified());
+    EXPECT_EQ(edit.document()->availableUndoSteps(), undoSteps);
+    // Typing re-checks the paragraph.
+    QTextCursor c(edit.document()->firstBlock());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(" matt");
+    EXPECT_EQ(marks(edit.document()), QStringList({"matt", "rememebr", "the", "hous"}));
+    for (int i = 0; i < 5; ++i)
+        c.deletePreviousChar();
+    EXPECT_EQ(marks(edit.document()), QStringList({"rememebr", "the", "hous"}));
+
+    // What is saved, printed or written as RTF has no mark.
+    QByteArray xml;
+    {
+        QBuffer b(&xml);
+        b.open(QIODevice::WriteOnly);
+        TWFXml w;
+        w.Composer = &rich;
+        w.SaveToStream(b);
+    }
+    EXPECT_FALSE(xml.contains("underline"));
+    for (const TWFPaneItem &i : rich.items())
+        EXPECT_EQ(i.TextStyle, 0);
+    TRVPrintEnhanced print;
+    print.AssignSource(edit.document(), styles);
+    print.FormatPages();
+    EXPECT_TRUE(marks(print.Document()).isEmpty());
+    QTemporaryDir out;
+    ASSERT_TRUE(print.WriteRTF(out.filePath("t.rtf")));
+    QFile rtf(out.filePath("t.rtf"));
+    rtf.open(QIODevice::ReadOnly);
+    const QByteArray rtfText = rtf.readAll();
+    EXPECT_TRUE(rtfText.contains("rememebr"));
+    EXPECT_FALSE(rtfText.contains("\\ul"));
+
+    // Switched off: every mark goes, and the document is not modified by it.
+    live.setActive(nullptr);
+    EXPECT_TRUE(marks(edit.document()).isEmpty());
+    live.setActive(edit.document());
+    EXPECT_EQ(marks(edit.document()).size(), 3);
+    live.setActive(nullptr);
+    EXPECT_FALSE(live.isActive());
+}
+
+TEST_F(SpellFixture, PopupOffersTheSuggestionsOfAMarkedWord)
+{
+    QTextEdit edit;
+    edit.setPlainText("the hous zqxjkv cat");
+    TComposeHighlighter live;
+    live.setActive(edit.document());
+    QMenu menu;
+    menu.addAction("left over");
+    auto caret = [&](int At) {
+        QTextCursor c = edit.textCursor();
+        c.setPosition(At);
+        edit.setTextCursor(c);
+    };
+
+    // A correct word: an empty menu.
+    caret(1);
+    PopUpComposerPopup(&menu, &edit, &live);
+    EXPECT_TRUE(menu.actions().isEmpty());
+
+    // A misspelt word: it is selected, and the suggestions come in the checker's order.
+    caret(6);
+    PopUpComposerPopup(&menu, &edit, &live);
+    EXPECT_EQ(edit.textCursor().selectedText(), "hous");
+    QStringList captions;
+    for (QAction *a : menu.actions())
+        captions << a->text();
+    EXPECT_EQ(captions, spell->Suggest("hous"));
+    ASSERT_TRUE(captions.contains("house"));
+    menu.actions()[captions.indexOf("house")]->trigger();
+    EXPECT_EQ(edit.toPlainText(), "the house zqxjkv cat");
+
+    // No suggestion at all: one disabled item.
+    caret(12);
+    PopUpComposerPopup(&menu, &edit, &live);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "(no suggestions)");
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+
+    // Live spelling off: nothing is marked, so nothing is offered.
+    live.setActive(nullptr);
+    caret(12);
+    PopUpComposerPopup(&menu, &edit, &live);
+    EXPECT_TRUE(menu.actions().isEmpty());
+}
+
+TEST_F(SpellFixture, SpellCheckDialogWalksTheWholeText)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    QWidget window;
+    QTextEdit edit(&window);
+    window.show();
+
+    // Nothing misspelt: the dialog is never shown, the user is told.
+    edit.setPlainText("the cat sat on the mat");
+    {
+        TfrmSpellCheck dialog(&edit, &window);
+        EXPECT_FALSE(dialog.Start());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(prompts.asked, QStringList({TfrmSpellCheck::CompleteMessage()}));
+    }
+    prompts.asked.clear();
+
+    // It starts at the caret's word and comes round to the top.
+    edit.setPlainText("the kat sat\non teh mat\nthe the hous");
+    QTextCursor c = edit.textCursor();
+    c.setPosition(13); // in "teh"
+    edit.setTextCursor(c);
+    TfrmSpellCheck dialog(&edit, &window);
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.currentWord(), "teh");
+    EXPECT_EQ(edit.textCursor().selectedText(), "teh");
+    EXPECT_TRUE(dialog.txtContext->toPlainText().contains("on teh mat"));
+    // Change to another misspelt word: it is checked again and shown again.
+    dialog.txtChangeTo->setText("thhe");
+    dialog.Change();
+    EXPECT_EQ(dialog.currentWord(), "thhe");
+    dialog.txtChangeTo->setText("the");
+    dialog.Change();
+    // The repeated word.
+    EXPECT_EQ(dialog.currentWord(), "the");
+    EXPECT_EQ(dialog.lblReason->text(), "Repeated word:");
+    dialog.txtChangeTo->clear();
+    dialog.Change();
+    EXPECT_EQ(edit.toPlainText(), "the kat sat\non the mat\nthe hous");
+    EXPECT_EQ(dialog.currentWord(), "hous");
+    EXPECT_EQ(dialog.lstSuggestions->item(0)->text(), spell->Suggest("hous").value(0));
+    dialog.Add();
+    // Round to the top.
+    EXPECT_EQ(dialog.currentWord(), "kat");
+    // Closed and opened again, it resumes at the same word.
+    dialog.close();
+    EXPECT_TRUE(dialog.Start());
+    EXPECT_EQ(dialog.currentWord(), "kat");
+    dialog.Ignore();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(prompts.asked, QStringList({TfrmSpellCheck::CompleteMessage()}));
+
+    // The added word is known in the next run.
+    load();
+    EXPECT_TRUE(modSpellCheck->CheckWord("hous"));
+    EXPECT_EQ(modSpellCheck->LearnedWords(), QStringList({"hous"}));
+}
+
+TEST_F(SpellFixture, ChangeAllAndIgnoreAll)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    QWidget window;
+    QTextEdit edit(&window);
+    window.show();
+    edit.setPlainText("teh cat, teh mat; zork on zork");
+    TfrmSpellCheck dialog(&edit, &window);
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_EQ(dialog.currentWord(), "teh");
+    dialog.txtChangeTo->setText("the");
+    dialog.ChangeAll();
+    EXPECT_EQ(dialog.currentWord(), "zork");
+    EXPECT_EQ(edit.toPlainText(), "the cat, the mat; zork on zork");
+    dialog.IgnoreAll();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(prompts.asked, QStringList({TfrmSpellCheck::CompleteMessage()}));
+}
+
+TEST_F(SpellFixture, OptionsChangeWhatIsReportedAndSurviveARestart)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    TPreferences prefs;
+    Preferences = &prefs;
+
+    QTextEdit edit;
+    edit.setPlainText("THE cat cat HOUS hous2 THe");
+    TComposeHighlighter live;
+    live.setActive(edit.document());
+    EXPECT_EQ(marks(edit.document()), QStringList({"cat", "HOUS", "hous2", "THe"}));
+
+    WhenModal<TfrmSpellOptions>([](TfrmSpellOptions *d) {
+        EXPECT_TRUE(d->chkRepeated->isChecked());
+        EXPECT_FALSE(d->chkIgnoreUpcase->isChecked());
+        d->chkIgnoreUpcase->setChecked(true);
+        d->chkIgnoreNumbers->setChecked(true);
+        d->chkRepeated->setChecked(false);
+        d->chkDoubleCapitals->setChecked(false);
+        d->accept();
+    });
+    ASSERT_TRUE(ConfigureSpellCheck(nullptr));
+    live.rehighlight();
+    EXPECT_TRUE(marks(edit.document()).isEmpty()) << marks(edit.document()).join(",").toStdString();
+
+    // A new run reads them back.
+    load();
+    modSpellCheck->SetOptions(ReadSpellOptions(prefs));
+    const TSpellOptions o = modSpellCheck->Options();
+    EXPECT_TRUE(o.IgnoreUpcase);
+    EXPECT_TRUE(o.IgnoreNumbers);
+    EXPECT_FALSE(o.Repeated);
+    EXPECT_FALSE(o.DoubleCapitals);
+    EXPECT_FALSE(o.PrimaryOnly);
+    Preferences = nullptr;
+}
+
+TEST(EditorSpellingReal, TheSystemDictionaryMarksTheUsualMistakes)
+{
+    QTemporaryDir dir;
+    TmodSpellCheck spell(TmodSpellCheck::DefaultDictionaryBase(), TmodSpellCheck::DefaultThesaurusBase(),
+                         dir.filePath("learned.dic"));
+    ASSERT_TRUE(spell.SpellingReady());
+    modSpellCheck = &spell;
+    QTextEdit edit;
+    edit.setPlainText("We didn’t recieve the letter untill Tuesday, etc. It's the the end.");
+    TComposeHighlighter live;
+    live.setActive(edit.document());
+    QStringList marked;
+    for (const QTextLayout::FormatRange &r : edit.document()->firstBlock().layout()->formats())
+        marked << edit.document()->firstBlock().text().mid(r.start, r.length);
+    EXPECT_EQ(marked, QStringList({"recieve", "untill", "the"}));
+
+    // The thesaurus on the caret's word.
+    QTextCursor c = edit.textCursor();
+    c.setPosition(edit.toPlainText().indexOf("end") + 1);
+    edit.setTextCursor(c);
+    WhenModal<TfrmThesaurus>([](TfrmThesaurus *d) {
+        EXPECT_EQ(d->txtLookedUp->text(), "end");
+        EXPECT_GT(d->lstMeanings->count(), 1);
+        EXPECT_GT(d->lstWords->count(), 0);
+        // A double click looks the word up.
+        QListWidgetItem *first = d->lstWords->item(0);
+        const QString word = first->text();
+        emit d->lstWords->itemDoubleClicked(first);
+        EXPECT_EQ(d->txtLookedUp->text(), word);
+        d->txtReplaceWith->setText("finish");
+        d->btnReplace->click();
+    });
+    EXPECT_TRUE(ThesaurusOnCaret(&edit, nullptr));
+    EXPECT_TRUE(edit.toPlainText().endsWith("the the finish."));
+    modSpellCheck = nullptr;
+}
+
+} // namespace
