@@ -31,6 +31,14 @@ public:
         titles << title;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
+    QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                         QString *selectedFilter) override
+    {
+        openFilters << filter;
+        if (selectedFilter && !selectedFilters.isEmpty())
+            *selectedFilter = selectedFilters.takeFirst();
+        return openFileName(parent, title, dir, filter);
+    }
     QString saveFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override
     {
         titles << title;
@@ -67,6 +75,8 @@ public:
     QStringList saveFilters; // filters of save dialogs
     QList<QMessageBox::StandardButton> answers;
     QStringList fileNames; // answers of open and save dialogs; empty = cancel
+    QStringList openFilters;     // filters of open dialogs that give back the chosen entry
+    QStringList selectedFilters; // the entry chosen in each such dialog; none left = the dialog's first
     QStringList inputs;    // answers of text prompts; none left = cancel
     QList<std::function<bool(QPrinter &)>> printAnswers;     // print dialogs
     QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs
