@@ -99,6 +99,8 @@ public:
     // Width x Height (32 where one is not given) at most 256 pixels on its longest side, since it is drawn
     // at the size its image format gives.
     static QImage placeholderImage(int Width, int Height);
+    // A name for a new picture's resources that no picture of the document uses yet.
+    QString newPictureName();
 
 private:
     struct ItemSpan {
@@ -108,7 +110,6 @@ private:
     QList<TWFPaneItem> blockItems(const class QTextBlock &Block, QList<ItemSpan> *Spans = nullptr) const;
     int paraStyleOf(const QTextBlockFormat &Format) const;
     int textStyleOf(const QTextCharFormat &Format) const;
-    QString newPictureName();
 
     QTextDocument *m_document;
     const TWFStyleSheet *m_styles;

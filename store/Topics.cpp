@@ -96,6 +96,15 @@ void TWFTopic::Update(const QString &title, TWFCategory *category, const TFlexDa
     FModified = modified;
 }
 
+void TWFTopic::RestoreMemoryState(const TMemoryState &state)
+{
+    FTitle = state.Title;
+    FCategory = state.Category;
+    FDateRange = state.DateRange;
+    FStatus = state.Status;
+    FModified = state.Modified;
+}
+
 QByteArray TWFTopic::storedData() const
 {
     if (!Database)

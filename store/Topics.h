@@ -57,6 +57,19 @@ public:
     // (TWFXml::LoadFromTopic), or could not be unpacked by GetDocument. Cleared by a successful load and
     // by LoadDump, which replaces the document on purpose.
     bool DocumentUnreadable() const { return FDocumentUnreadable; }
+
+    // The header fields and the modification stamp as held in memory. A caller that wrote the topic inside
+    // a transaction that was then rolled back puts them back with RestoreMemoryState, so memory shows what
+    // the project holds again; nothing is written.
+    struct TMemoryState {
+        QString Title;
+        TWFCategory *Category = nullptr;
+        TFlexDateRange DateRange;
+        TTopicStatus Status = tsNone;
+        double Modified = 0;
+    };
+    TMemoryState MemoryState() const { return {FTitle, FCategory, FDateRange, FStatus, FModified}; }
+    void RestoreMemoryState(const TMemoryState &state);
     // Writes the unpacked document into fileName (a new temporary file when empty) and returns that
     // file open for reading and writing at position 0. A damaged Data value leaves what was unpacked
     // so far. Throws EWFError when the file cannot be created or written.

@@ -22,6 +22,7 @@
 class QAction;
 class QToolBar;
 class TfrmWelcome;
+class TfrmEditor;
 class QDockWidget;
 class QMenu;
 class QProgressBar;
@@ -160,6 +161,8 @@ public:
     QStringList RecentFiles() const { return FRecent; }
     // Shows the welcome dialog modally; tests replace it to pick a choice.
     std::function<void(TfrmWelcome &)> ExecWelcome;
+    // Shows the topic editor modally; tests replace it to act in the editor instead.
+    std::function<void(TfrmEditor &)> ExecEditor;
     // The generator of the random topic; seeded once per window, tests seed it themselves.
     std::mt19937_64 Random;
 

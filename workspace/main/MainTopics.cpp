@@ -10,6 +10,7 @@
 #include "store/Topics.h"
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/editor/Editor.h"
 
 #include <QAction>
 #include <QDate>
@@ -60,25 +61,37 @@ void TfrmMain::FilterQuestion(bool Hidden, const QString &Question)
 
 TWFTopic *TfrmMain::OpenEditor(TWFTopic *topic, const QString &Caption, bool Journal)
 {
-    // The topic editor window takes over here: it is shown with Caption (or loaded with topic) and, on
-    // saving, adds the new topic and its focused row itself. Until then a new topic is stored with the
-    // editor's default title (today's date for a journal entry) and an edit changes nothing.
-    (void)Caption;
-    if (topic)
-        return topic;
-    TFlexDateRange range;
-    QString title = QStringLiteral("New Topic");
-    if (Journal) {
-        const QDate today = QDate::currentDate();
-        range.StartDate = TFlexDate{int16_t(today.year()), uint8_t(today.month()), uint8_t(today.day()), fmExact};
-        range.RangeType = rtSingle;
-        title = QStringLiteral("Journal Entry");
+    // The editor stores what the user saves and adds a new topic's focused row itself; what it returns is
+    // the topic it saved, null when the user closed it without saving.
+    TfrmEditor editor(DataFile, this, this);
+    editor.OnEditCategories = [this](QWidget *) {
+        if (actTopicsEditCategories->isEnabled())
+            actTopicsEditCategories->trigger();
+    };
+    if (topic) {
+        try {
+            editor.LoadTopic(topic);
+        } catch (const EWFError &e) {
+            // Never shown half-read: a save would replace the stored document with the part that was read.
+            UiPrompts::instance().message(this, QMessageBox::Critical, QStringLiteral("Wrenfold"), e.Message(),
+                                          QMessageBox::Ok);
+            return nullptr;
+        }
+    } else {
+        editor.SetDefaultCaption(Caption);
+        if (Journal) {
+            const QDate today = QDate::currentDate();
+            TFlexDateRange range;
+            range.StartDate = TFlexDate{int16_t(today.year()), uint8_t(today.month()), uint8_t(today.day()), fmExact};
+            range.RangeType = rtSingle;
+            editor.SetNewTopic(QStringLiteral("Journal Entry"), range);
+        }
     }
-    TWFTopic *added = DataFile->Topics()->Add(title, nullptr, range, tsNone);
-    if (!added)
-        throw EWFError(QStringLiteral("The new topic could not be stored."));
-    AddTopicRow(added, true);
-    return added;
+    if (ExecEditor)
+        ExecEditor(editor);
+    else
+        editor.ShowModal();
+    return editor.SavedTopic();
 }
 
 void TfrmMain::actTopicsAddExecute()

@@ -7,9 +7,11 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
+#include "workspace/editor/Editor.h"
 #include "workspace/main/Welcome.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
@@ -47,6 +49,13 @@ protected:
     {
         if (!frm) {
             frm = std::make_unique<TfrmMain>(arguments);
+            // The editor saves a new topic under a title of its own and leaves an existing one alone.
+            frm->ExecEditor = [](TfrmEditor &e) {
+                if (!e.Topic) {
+                    e.txtTitle->setText(QStringLiteral("New Topic"));
+                    e.actFileSaveExecute();
+                }
+            };
             // Each welcome showing takes the next scripted choice; none left = Exit.
             frm->ExecWelcome = [this](TfrmWelcome &d) {
                 welcomeRecent.clear();

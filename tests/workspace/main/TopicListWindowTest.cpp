@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "common/QtPrinters.h"
+#include "workspace/editor/Editor.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -32,6 +33,7 @@ protected:
     void open(const TProjectOptions &options = {})
     {
         ASSERT_TRUE(dir.isValid());
+        frm.ExecEditor = [](TfrmEditor &) {}; // opened and closed unchanged
         path = dir.filePath(QStringLiteral("Story.wfst"));
         ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, options));
         frm.ShowProject();
