@@ -17,17 +17,22 @@ const char *const RtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rt
 
 } // namespace
 
-bool CanInsertRichMime(const QMimeData *Source)
+bool HasRtfMime(const QMimeData *Source)
 {
     if (!Source)
         return false;
     for (const char *type : RtfMimeTypes)
         if (Source->hasFormat(QString::fromLatin1(type)))
             return true;
-    return Source->hasHtml() || Source->hasText();
+    return false;
 }
 
-QList<TWFPaneItem> MimeDataItems(const QMimeData *Source, const TWFStyleSheet &Styles, int PlainTextStyle)
+bool CanInsertRichMime(const QMimeData *Source)
+{
+    return Source && (HasRtfMime(Source) || Source->hasHtml() || Source->hasText());
+}
+
+QList<TWFPaneItem> RtfMimeItems(const QMimeData *Source, const TWFStyleSheet &Styles)
 {
     if (!Source)
         return {};
@@ -42,6 +47,15 @@ QList<TWFPaneItem> MimeDataItems(const QMimeData *Source, const TWFStyleSheet &S
         if (read.IsRtf && !read.Items.isEmpty())
             return read.Items;
     }
+    return {};
+}
+
+QList<TWFPaneItem> MimeDataItems(const QMimeData *Source, const TWFStyleSheet &Styles, int PlainTextStyle)
+{
+    if (!Source)
+        return {};
+    if (QList<TWFPaneItem> items = RtfMimeItems(Source, Styles); !items.isEmpty())
+        return items;
     if (Source->hasHtml()) {
         // Pasted HTML has no folder of its own: pictures only from data: URLs.
         const QList<TWFPaneItem> items = HtmlItems(Source->html(), QString(), Styles);
@@ -66,10 +80,10 @@ bool InsertRichMime(TWFRichPane &Pane, QTextCursor &Cursor, const QMimeData *Sou
     return true;
 }
 
-QMimeData *RichMimeFromSelection(TWFRichPane &Pane, const QTextCursor &Cursor)
+QByteArray RtfOfSelection(TWFRichPane &Pane, const QTextCursor &Cursor)
 {
     if (!Cursor.hasSelection())
-        return nullptr;
+        return {};
     const QTextDocumentFragment fragment = Cursor.selection();
 
     // The selection as a document of its own, with the pictures it shows and their kept bytes.
@@ -91,9 +105,16 @@ QMimeData *RichMimeFromSelection(TWFRichPane &Pane, const QTextCursor &Cursor)
                 selected.addResource(PictureDataResource, TWFRichPane::PictureDataUrl(name), data);
         }
 
+    return RtfOf(selected, Pane.styles());
+}
+
+QMimeData *RichMimeFromSelection(TWFRichPane &Pane, const QTextCursor &Cursor)
+{
+    if (!Cursor.hasSelection())
+        return nullptr;
     auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("text/rtf"), RtfOf(selected, Pane.styles()));
-    QString text = fragment.toPlainText();
+    mime->setData(QStringLiteral("text/rtf"), RtfOfSelection(Pane, Cursor));
+    QString text = Cursor.selection().toPlainText();
     text.replace(QChar(0x2028), QLatin1Char('\n'));
     text.replace(QChar(0x2029), QLatin1Char('\n'));
     text.remove(QChar(0xFFFC));

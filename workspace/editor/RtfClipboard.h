@@ -11,6 +11,11 @@
 class QMimeData;
 class QTextCursor;
 
+// Whether Source holds RTF (text/rtf, text/richtext, application/rtf).
+bool HasRtfMime(const QMimeData *Source);
+// The items of Source's RTF; empty when it holds none that reads as RTF.
+QList<TWFPaneItem> RtfMimeItems(const QMimeData *Source, const TWFStyleSheet &Styles);
+
 // Whether Source holds anything the pane takes: RTF, HTML or text.
 bool CanInsertRichMime(const QMimeData *Source);
 
@@ -21,6 +26,9 @@ QList<TWFPaneItem> MimeDataItems(const QMimeData *Source, const TWFStyleSheet &S
 // Pastes Source at Cursor (replacing its selection) as one undo step; false when it holds nothing the
 // pane takes. Plain text takes the text style at the caret.
 bool InsertRichMime(TWFRichPane &Pane, QTextCursor &Cursor, const QMimeData *Source);
+
+// The selection of Cursor as RTF from the program's RTF writer, with its pictures; empty without a selection.
+QByteArray RtfOfSelection(TWFRichPane &Pane, const QTextCursor &Cursor);
 
 // The selection of Cursor as RTF ("text/rtf") with its pictures, and as plain text; null without a
 // selection. The caller owns the result.
