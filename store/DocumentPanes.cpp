@@ -272,6 +272,30 @@ QImage TWFRichPane::placeholderImage(int Width, int Height)
     return img;
 }
 
+QTextImageFormat TWFRichPane::addPicture(const TWFPaneItem &Item)
+{
+    const QString name = newPictureName();
+    const QUrl url(name);
+    const bool placeholder = Item.Picture.Image.isNull();
+    m_document->addResource(QTextDocument::ImageResource, url,
+                            placeholder ? placeholderImage(Item.Width, Item.Height) : Item.Picture.Image);
+    if (!Item.Picture.Data.isEmpty()) {
+        m_document->addResource(PictureDataResource, PictureDataUrl(name), Item.Picture.Data);
+        if (!Item.Picture.Compressed.isEmpty())
+            m_document->addResource(PictureDataResource, PictureCompressedUrl(name), Item.Picture.Compressed);
+    }
+    QTextImageFormat imf;
+    imf.setName(name);
+    imf.setProperty(PictureTypeProperty, Item.Picture.Type);
+    if (placeholder)
+        imf.setProperty(PicturePlaceholderProperty, true);
+    if (Item.Width > 0)
+        imf.setWidth(Item.Width);
+    if (Item.Height > 0)
+        imf.setHeight(Item.Height);
+    return imf;
+}
+
 void TWFRichPane::appendItem(const TWFPaneItem &Item)
 {
     QTextCursor cursor(m_document);
@@ -318,26 +342,7 @@ void TWFRichPane::appendItem(const TWFPaneItem &Item)
 
 void TWFRichPane::insertPicture(QTextCursor &cursor, const TWFPaneItem &Item)
 {
-    const QString name = newPictureName();
-    const QUrl url(name);
-    const bool placeholder = Item.Picture.Image.isNull();
-    m_document->addResource(QTextDocument::ImageResource, url,
-                            placeholder ? placeholderImage(Item.Width, Item.Height) : Item.Picture.Image);
-    if (!Item.Picture.Data.isEmpty()) {
-        m_document->addResource(PictureDataResource, PictureDataUrl(name), Item.Picture.Data);
-        if (!Item.Picture.Compressed.isEmpty())
-            m_document->addResource(PictureDataResource, PictureCompressedUrl(name), Item.Picture.Compressed);
-    }
-    QTextImageFormat imf;
-    imf.setName(name);
-    imf.setProperty(PictureTypeProperty, Item.Picture.Type);
-    if (placeholder)
-        imf.setProperty(PicturePlaceholderProperty, true);
-    if (Item.Width > 0)
-        imf.setWidth(Item.Width);
-    if (Item.Height > 0)
-        imf.setHeight(Item.Height);
-    cursor.insertImage(imf);
+    cursor.insertImage(addPicture(Item));
 }
 
 void TWFRichPane::format()

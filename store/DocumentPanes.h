@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QUrl>
 
 #include <optional>
@@ -86,6 +87,9 @@ public:
     // Adds an item after the last one. An item that does not start a paragraph but follows a rule (or comes
     // first) starts one anyway: nothing can share a line with a rule.
     void appendItem(const TWFPaneItem &Item);
+    // Adds the picture of Item (shown image, original bytes) to the document's resources and gives the
+    // image format that shows it at Item's display size, for inserting at any cursor.
+    QTextImageFormat addPicture(const TWFPaneItem &Item);
     // Ends a read: the document lays itself out, and undo is recorded again when it was before clear().
     void format();
 

@@ -33,6 +33,13 @@ public:
         openFilters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
+    QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                         QString *selectedFilter) override
+    {
+        if (selectedFilter && !selectedFilters.isEmpty())
+            *selectedFilter = selectedFilters.takeFirst();
+        return openFileName(parent, title, dir, filter);
+    }
     QString saveFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override
     {
         titles << title;
@@ -84,6 +91,7 @@ public:
     QList<QMessageBox::StandardButton> answers;
     QStringList fileNames; // answers of open and save dialogs; empty = cancel
     QList<int> saveFileTypes; // types chosen in typed save dialogs
+    QStringList selectedFilters; // the entry chosen in each such dialog; none left = the dialog's first
     QStringList inputs;    // answers of text prompts; none left = cancel
     QList<std::function<bool(QPrinter &)>> printAnswers;     // print dialogs
     QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs

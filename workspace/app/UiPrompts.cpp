@@ -34,6 +34,18 @@ QString WidgetUiPrompts::openFileName(QWidget *parent, const QString &title, con
     return QFileDialog::getOpenFileName(parent, title, dir, filter);
 }
 
+QString WidgetUiPrompts::openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                                      QString *selectedFilter)
+{
+    return QFileDialog::getOpenFileName(parent, title, dir, filter, selectedFilter);
+}
+
+QString UiPrompts::openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                                QString *)
+{
+    return openFileName(parent, title, dir, filter);
+}
+
 QString WidgetUiPrompts::saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, title, dir, filter);

@@ -22,6 +22,10 @@ public:
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // An open-file dialog; an empty result means the user cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
+    // The same, giving back in selectedFilter the filter entry the user had chosen (filter entries are
+    // separated by ";;"). The base asks openFileName and leaves selectedFilter as it was.
+    virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                                 QString *selectedFilter);
     // A save-file dialog; an empty result means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
     // A save-file dialog offering several file types, Filter listing them as "Caption|*.x|Caption|*.y".
@@ -56,6 +60,8 @@ public:
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                         QString *selectedFilter) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) override;
     bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) override;
 };

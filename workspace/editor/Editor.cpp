@@ -317,6 +317,8 @@ void TfrmEditor::CreateActions()
 
     connect(actFileSave, &QAction::triggered, this, guard([this] { actFileSaveExecute(); }));
     connect(actFileClose, &QAction::triggered, this, guard([this] { close(); }));
+    actInsertFile->setEnabled(true);
+    connect(actInsertFile, &QAction::triggered, this, guard([this] { actInsertFileExecute(); }));
     connect(actEditUndo, &QAction::triggered, this, guard([this] {
                 if (Compose->hasFocus())
                     Compose->undo();

@@ -190,6 +190,8 @@ public:
     TWFTopic *SavedTopic() const { return FSaveDone ? Topic : nullptr; }
     // Saves and closes; returns whether the save was done (false: refused or failed, the window stays).
     bool actFileSaveExecute();
+    // Insert File: a chosen RTF, text or converted file at the caret of Compose (EditorInsertFile.cpp).
+    void actInsertFileExecute();
 
     // Runs UpdateModified once the current event is done; every change that can alter the state asks
     // for it, and several asks in one go cost one run.

@@ -1,5 +1,8 @@
 #include "workspace/editor/RichEdit.h"
 
+#include "workspace/editor/EditorInsert.h"
+#include "workspace/editor/RtfClipboard.h"
+
 #include "store/WFXml.h"
 #include "workspace/app/UiPrompts.h"
 
@@ -136,7 +139,7 @@ void TRichEdit::setStyleSheetObject(const TWFStyleSheet *Styles)
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+    return source->hasImage() || HasRtfMime(source) || QTextEdit::canInsertFromMimeData(source);
 }
 
 void TRichEdit::insertFromMimeData(const QMimeData *source)
@@ -150,6 +153,15 @@ void TRichEdit::insertMapped(const QMimeData *MimeData)
         return;
     if (!FStyles) {
         QTextEdit::insertFromMimeData(MimeData);
+        return;
+    }
+    // RTF first: it says more about the content than the HTML beside it.
+    if (const QList<TWFPaneItem> items = RtfMimeItems(MimeData, *FStyles); !items.isEmpty()) {
+        QTextCursor cursor = textCursor();
+        TWFRichPane pane(document(), FStyles);
+        InsertPaneItems(pane, cursor, items);
+        setTextCursor(cursor);
+        ensureCursorVisible();
         return;
     }
     QTextDocument incoming;
@@ -183,6 +195,17 @@ void TRichEdit::insertMapped(const QMimeData *MimeData)
     InsertMapped(cursor, incoming, *FStyles, OnPictureTooLarge);
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QMimeData *TRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData *mime = QTextEdit::createMimeDataFromSelection();
+    // Word processors take RTF, with its pictures, better than the HTML beside it.
+    if (mime && FStyles && textCursor().hasSelection()) {
+        TWFRichPane pane(document(), FStyles);
+        mime->setData(QStringLiteral("text/rtf"), RtfOfSelection(pane, textCursor()));
+    }
+    return mime;
 }
 
 QLine TRichEdit::pageBreakLine(const QTextBlock &Block) const

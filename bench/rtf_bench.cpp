@@ -1,0 +1,190 @@
+// Reading RTF into the rich-text pane, against loading the same document from its topic document form
+// (TWFXml) in the same run: 200 paragraphs of mixed runs and five JPEG pictures of about 200 KB each, the
+// RTF written by the program's own writer. Both routes end with the items in a pane.
+//
+// Given an .rtf file on the command line it reads that file instead and prints its paragraph and picture
+// counts, and with --text the document's plain text (one paragraph a line), so any real RTF file can be
+// checked against what a word processor shows:
+//     rtf_bench [--text] file.rtf
+
+#include "BenchMemory.h"
+
+#include "store/WFXml.h"
+#include "workspace/editor/RtfReader.h"
+#include "workspace/print/RtfWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ParagraphCount = 200;
+constexpr int PictureCount = 5;
+constexpr qsizetype PictureBytes = 200 * 1024;
+
+QByteArray MakeJpeg(quint32 seed)
+{
+    // A photo-like picture: smooth shading with grain, at the quality that comes closest to 200 KB.
+    QImage img(900, 675, QImage::Format_RGB32);
+    QRandomGenerator gen(seed);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = static_cast<int>(gen.bounded(48));
+            img.setPixel(x, y, qRgb((x / 4 + n) % 256, (y / 3 + n) % 256, ((x + y) / 6 + n) % 256));
+        }
+    QByteArray best;
+    for (int quality = 95; quality >= 30; quality -= 5) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setQuality(quality);
+        writer.write(img);
+        best = out;
+        if (out.size() <= PictureBytes)
+            break;
+    }
+    return best;
+}
+
+struct Fixture {
+    TWFStyleSheet styles;
+    QByteArray rtf;
+    QByteArray wfxml;
+
+    Fixture()
+    {
+        BuildStyles(styles, TWFConfig(nullptr), false);
+        QTextDocument doc;
+        TWFRichPane pane(&doc, &styles);
+        for (int i = 0; i < ParagraphCount; ++i) {
+            TWFPaneItem lead;
+            lead.ParaStyle = i % 4;
+            lead.TextStyle = TextStyleIndex(fsBold);
+            lead.Text = QStringLiteral("Part %1. ").arg(i);
+            pane.appendItem(lead);
+            TWFPaneItem body;
+            body.LineMark = TWFLineMark::SameLine;
+            body.Text = QStringLiteral("Paragraph %1 tells of the summer we spent at the lake \u2013 the long evenings "
+                                       "on the porch, the boat that leaked and the neighbours who always came by "
+                                       "with something from the garden.")
+                            .arg(i);
+            pane.appendItem(body);
+            if (i % (ParagraphCount / PictureCount) == 0) {
+                const QByteArray jpeg = MakeJpeg(static_cast<quint32>(i) + 1);
+                TWFPaneItem picture;
+                picture.Kind = TWFItemKind::Picture;
+                picture.LineMark = TWFLineMark::SameLine;
+                picture.Picture = {QStringLiteral("jpeg"), jpeg, QImage::fromData(jpeg), {}};
+                pane.appendItem(picture);
+            }
+        }
+        pane.format();
+        rtf = RtfOf(doc, styles);
+        TWFXml xml;
+        xml.Composer = &pane;
+        QBuffer out(&wfxml);
+        out.open(QIODevice::WriteOnly);
+        xml.SaveToStream(out);
+    }
+};
+
+const Fixture &TheFixture()
+{
+    static const Fixture fixture;
+    return fixture;
+}
+
+void BM_LoadWfxml(benchmark::State &state)
+{
+    const Fixture &f = TheFixture();
+    for (auto _ : state) {
+        QTextDocument doc;
+        TWFRichPane pane(&doc, &f.styles);
+        TWFXml xml;
+        xml.Composer = &pane;
+        QBuffer in;
+        in.setData(f.wfxml);
+        in.open(QIODevice::ReadOnly);
+        xml.LoadFromStream(in);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.counters["bytes"] = static_cast<double>(f.wfxml.size());
+}
+
+void BM_ReadRtf(benchmark::State &state)
+{
+    const Fixture &f = TheFixture();
+    for (auto _ : state) {
+        QTextDocument doc;
+        TWFRichPane pane(&doc, &f.styles);
+        const TRtfReadResult read = ReadRtf(f.rtf, f.styles);
+        for (const TWFPaneItem &item : read.Items)
+            pane.appendItem(item);
+        pane.format();
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.counters["bytes"] = static_cast<double>(f.rtf.size());
+    state.counters["peak_MB"] = static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0);
+}
+
+BENCHMARK(BM_LoadWfxml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
+
+// Reads one file and prints what it holds.
+int CheckFile(const QString &path, bool text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    TWFStyleSheet styles;
+    BuildStyles(styles, TWFConfig(nullptr), false);
+    const TRtfReadResult read = ReadRtf(file.readAll(), styles);
+    if (!read.IsRtf) {
+        std::fprintf(stderr, "%s is not RTF\n", qPrintable(path));
+        return 1;
+    }
+    int paragraphs = 0, pictures = 0;
+    for (const TWFPaneItem &item : read.Items) {
+        paragraphs += item.LineMark == TWFLineMark::NewParagraph ? 1 : 0;
+        pictures += item.Kind == TWFItemKind::Picture ? 1 : 0;
+    }
+    std::printf("%s: %d paragraphs, %d pictures%s\n", qPrintable(path), paragraphs, pictures,
+                read.Complete ? "" : " (damaged: what could be read)");
+    if (text)
+        std::fputs(RtfItemsPlainText(read.Items).toUtf8().constData(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    bool text = false;
+    QString file;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--text")
+            text = true;
+        else if (!arg.startsWith("--"))
+            file = QString::fromLocal8Bit(arg);
+    }
+    if (!file.isEmpty())
+        return CheckFile(file, text);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

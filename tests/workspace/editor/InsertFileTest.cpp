@@ -1,0 +1,397 @@
+// Insert File: where inserted content lands, the file kinds (RTF, text in its encodings, HTML, converted
+// word-processor files), the choice of converter, and converters that fail, hang or are cancelled.
+#include "RichPaneFixture.h"
+#include "common/RtfFixtures.h"
+#include "common/ScriptedPrompts.h"
+
+#include "workspace/editor/EditorInsert.h"
+#include "workspace/editor/OfficeConverter.h"
+#include "workspace/editor/RtfReader.h"
+#include "workspace/print/RtfWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace panefixture;
+using namespace rtffixtures;
+
+namespace {
+
+// Filter entries of the dialog: 0 RTF, 1 text, 2 HTML, then the LibreOffice formats.
+enum { RtfEntry = 0, TextEntry = 1, HtmlEntry = 2, WordEntry = 3 };
+
+class InsertFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        oldTmp = qgetenv("TMPDIR");
+        tmp = dir.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(tmp);
+        qputenv("TMPDIR", tmp.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", oldTmp);
+        TOfficeConverter::setCommand({});
+        TOfficeConverter::setTimeoutMs(0);
+    }
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // A stand-in converter: a shell script given its body.
+    void standIn(const QByteArray &body)
+    {
+        const QString path = file(QStringLiteral("convert.sh"), "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TOfficeConverter::setCommand(path);
+    }
+    bool insert(const QString &path, int entry, int position = -1)
+    {
+        QTextCursor c(&f.Document);
+        c.setPosition(position < 0 ? f.Document.characterCount() - 1 : position);
+        TOfficeConverter converter;
+        return InsertFileAt(*f.Pane, c, path, entry, converter, nullptr);
+    }
+    QString pane() { return Describe(f.Pane->items(), f.Styles); }
+
+    QTemporaryDir dir;
+    QString tmp;
+    QByteArray oldTmp;
+    TPaneFixture f;
+    ScriptedPrompts prompts{QMessageBox::Ok};
+};
+
+TEST_F(InsertFileTest, FirstParagraphJoinsTheTextBeforeTheCaretAndTheLastTheTextAfterIt)
+{
+    const QString rtf = file(QStringLiteral("a.rtf"), "{\\rtf1 {\\b one}\\par\\qc two\\par\\pard three}");
+    struct Case {
+        const char *name;
+        int position;
+        QString pane;
+    } cases[] = {
+        {"middle of a paragraph", 6, "|l 'Hello ' b'one' |c 'two' |l 'threeworld' |l 'Last'"},
+        {"start of the pane", 0, "|l b'one' |c 'two' |l 'threeHello world' |l 'Last'"},
+        {"end of the pane", -1, "|l 'Hello world' |l 'Last' b'one' |c 'two' |l 'three'"},
+    };
+    for (const Case &c : cases) {
+        f.setParagraphs({QStringLiteral("Hello world"), QStringLiteral("Last")});
+        EXPECT_TRUE(insert(rtf, RtfEntry, c.position)) << c.name;
+        EXPECT_EQ(pane(), c.pane) << c.name;
+    }
+    EXPECT_TRUE(prompts.asked.isEmpty());
+
+    // One undo step takes the whole insert back.
+    f.Document.undo();
+    EXPECT_EQ(pane(), "|l 'Hello world' |l 'Last'");
+}
+
+TEST_F(InsertFileTest, RulesPicturesAndPageBreaksLandWhole)
+{
+    const QByteArray jpeg = Jpeg();
+    const QString rtf = file(QStringLiteral("b.rtf"), "{\\rtf1 a\\par\\pard\\brdrb\\brdrs \\par\\pard\\qc{\\pict\\jpegblip " +
+                                                          jpeg.toHex() + "}\\page z}");
+    f.setParagraphs({QStringLiteral("Hello world")});
+    EXPECT_TRUE(insert(rtf, RtfEntry, 6));
+    // \page keeps the paragraph's properties: the last paragraph is centred too.
+    EXPECT_EQ(pane(), "|l 'Hello a' |l <hr> |c <jpeg> |c! 'zworld'");
+    EXPECT_EQ(f.Pane->items().at(2).Picture.Data, jpeg);
+}
+
+TEST_F(InsertFileTest, TextFilesInEachEncoding)
+{
+    const QString text = QStringLiteral("Caf\u00E9 \u20AC1");
+    QStringEncoder utf16le(QStringConverter::Utf16LE), utf16be(QStringConverter::Utf16BE);
+    QStringEncoder cp1252("windows-1252");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8 with BOM, CR LF", "\xEF\xBB\xBF" + (text + QStringLiteral("\r\nnext\r\n")).toUtf8()},
+        {"UTF-8 without BOM, LF", (text + QStringLiteral("\nnext\n")).toUtf8()},
+        {"UTF-16LE with BOM, CR", "\xFF\xFE" + QByteArray(utf16le.encode(text + QStringLiteral("\rnext")))},
+        {"UTF-16BE with BOM", "\xFE\xFF" + QByteArray(utf16be.encode(text + QStringLiteral("\r\nnext")))},
+        {"windows-1252", QByteArray(cp1252.encode(text + QStringLiteral("\r\nnext")))},
+    };
+    for (const Case &c : cases) {
+        f.setParagraphs({QStringLiteral("x")});
+        EXPECT_TRUE(insert(file(QStringLiteral("t.txt"), c.bytes), TextEntry)) << c.name;
+        EXPECT_EQ(pane(), QStringLiteral("|l 'x") + text + QStringLiteral("' |l 'next'")) << c.name;
+    }
+}
+
+TEST_F(InsertFileTest, HtmlWithBitsAlignmentAndPictures)
+{
+    const QByteArray jpeg = Jpeg(12, 9);
+    file(QStringLiteral("beside.png"), Png(5, 5));
+    QDir().mkpath(dir.filePath(QStringLiteral("inner")));
+    const QByteArray html = "<html><body><p align=center><b>Bold</b> <i>it</i> <u>u</u> <s>s</s> "
+                            "<span style=\"font-size:30pt;color:red;font-family:Courier\">big</span></p>"
+                            "<p align=right><img src=\"data:image/jpeg;base64," +
+                            jpeg.toBase64() +
+                            "\" width=24 height=18> <img src=\"beside.png\"> <img src=\"../outside.png\"> "
+                            "<img src=\"http://example.org/x.png\"></p>"
+                            "<table><tr><td>c1</td><td>c2</td></tr></table></body></html>";
+    file(QStringLiteral("outside.png"), Png(4, 4));
+    const QString path = file(QStringLiteral("inner/page.html"), html);
+    QFile::copy(dir.filePath(QStringLiteral("beside.png")), dir.filePath(QStringLiteral("inner/beside.png")));
+    EXPECT_TRUE(insert(path, RtfEntry));
+    const QList<TWFPaneItem> items = f.Pane->items();
+    EXPECT_EQ(Describe(items, f.Styles), "|c b'Bold' ' ' i'it' ' ' u'u' ' ' s's' ' big' |r <jpeg 24x18> ' ' <bitmap> '  ' |l 'c1' |l 'c2'");
+    for (const TWFPaneItem &item : items) {
+        if (item.Picture.Type == QLatin1String("jpeg")) {
+            EXPECT_EQ(item.Picture.Data, jpeg); // the data: picture's own bytes
+        }
+    }
+}
+
+TEST_F(InsertFileTest, TheConverterIsTheChosenEntryOrTheExtensions)
+{
+    const QString html = file(QStringLiteral("page.dat"), "<p><b>from html</b></p>");
+    const QString htm = file(QStringLiteral("page.htm"), "<p>by extension</p>");
+    const QString unknown = file(QStringLiteral("notes.xyz"), "whatever");
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+
+    f.setParagraphs({});
+    EXPECT_TRUE(insert(html, HtmlEntry)); // an HTML entry chosen: its converter, whatever the name
+    EXPECT_TRUE(insert(htm, RtfEntry));   // RTF chosen, another extension typed: the extension's converter
+    EXPECT_EQ(pane(), "|l b'from html' 'by extension'");
+
+    // RTF or text chosen and a name no converter knows: a message, nothing inserted.
+    for (int entry : {RtfEntry, TextEntry}) {
+        prompts.asked.clear();
+        EXPECT_FALSE(insert(unknown, entry));
+        EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("There is no converter for files like \"notes.xyz\".")});
+    }
+    EXPECT_EQ(pane(), "|l b'from html' 'by extension'");
+}
+
+TEST_F(InsertFileTest, TheCommandOffersRtfTextAndTheConvertersAndUsesTheChosenEntry)
+{
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+    f.setParagraphs({});
+    prompts.fileNames << file(QStringLiteral("page.txt"), "<p><i>html after all</i></p>");
+    prompts.selectedFilters << QStringLiteral("HTML Files (*.htm *.html)");
+    QTextCursor c = f.cursorAt(0);
+    EXPECT_TRUE(InsertFileCommand(*f.Pane, c, nullptr));
+    ASSERT_EQ(prompts.openFilters.size(), 1);
+    EXPECT_TRUE(prompts.openFilters[0].startsWith(
+        "Rich Text Files (*.rtf);;Text Files (*.txt);;HTML Files (*.htm *.html);;Word Documents (*.docx *.docm *.dotx);;"));
+    // ".txt" is always read as text: the chosen entry only picks among converters.
+    EXPECT_EQ(pane(), "|l '<p><i>html after all</i></p>'");
+
+    EXPECT_FALSE(InsertFileCommand(*f.Pane, c, nullptr)); // cancelled
+    EXPECT_EQ(pane(), "|l '<p><i>html after all</i></p>'");
+}
+
+TEST_F(InsertFileTest, FailuresAreToldAndInsertNothing)
+{
+    f.setParagraphs({QStringLiteral("keep")});
+    struct Case {
+        const char *name;
+        QString path;
+        int entry;
+        QString message;
+    };
+    QFile big(dir.filePath(QStringLiteral("big.rtf")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("{\\rtf1 ");
+    ASSERT_TRUE(big.resize(InsertFileMaxBytes() + 1)); // sparse: costs no disk
+    big.close();
+    const QString noRead = file(QStringLiteral("locked.rtf"), "{\\rtf1 x}");
+    QFile::setPermissions(noRead, QFileDevice::Permissions());
+    const bool rootReadsAnyway = QFile(noRead).open(QIODevice::ReadOnly);
+
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+    const Case cases[] = {
+        {"not RTF", file(QStringLiteral("plain.rtf"), "just text"), RtfEntry, "The file \"plain.rtf\" is not a Rich Text file."},
+        {"too large", big.fileName(), RtfEntry, "The file \"big.rtf\" is too large to insert."},
+        {"missing file", dir.filePath(QStringLiteral("gone.txt")), TextEntry, "The file \"gone.txt\" could not be read."},
+        {"converter missing", file(QStringLiteral("w.docx"), "PK"), WordEntry,
+         "The converter for \"w.docx\" could not be started."},
+    };
+    for (const Case &c : cases) {
+        prompts.asked.clear();
+        EXPECT_FALSE(insert(c.path, c.entry)) << c.name;
+        EXPECT_EQ(prompts.asked, QStringList{c.message}) << c.name;
+    }
+    if (!rootReadsAnyway) {
+        prompts.asked.clear();
+        EXPECT_FALSE(insert(noRead, RtfEntry));
+        EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("The file \"locked.rtf\" could not be read.")});
+    }
+    EXPECT_EQ(pane(), "|l 'keep'");
+}
+
+TEST_F(InsertFileTest, ConverterRunsWithAnArgumentListAndItsResultIsInserted)
+{
+    // The stand-in notes its arguments and writes an RTF where it was told to.
+    const QString args = dir.filePath(QStringLiteral("args.txt"));
+    standIn("for a in \"$@\"; do echo \"$a\"; done > '" + args.toUtf8() +
+            "'\nout=''\nwhile [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+            "name=$(basename \"$1\"); printf '{\\\\rtf1 {\\\\b converted}\\\\par}' > \"$out/${name%.*}.rtf\"\n");
+    const QString odd = file(QStringLiteral("-odd name; rm x.docx"), "PK");
+    f.setParagraphs({});
+    EXPECT_TRUE(insert(odd, WordEntry));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pane(), "|l b'converted'");
+
+    QFile a(args);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QStringList list = QString::fromUtf8(a.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(list.size(), 8);
+    EXPECT_TRUE(list[0].startsWith(QStringLiteral("-env:UserInstallation=file://") + tmp + QStringLiteral("/wrenfold-convert-")));
+    EXPECT_EQ(list.mid(1, 5), (QStringList{"--headless", "--norestore", "--convert-to", "rtf", "--outdir"}));
+    EXPECT_TRUE(list[6].startsWith(tmp + QStringLiteral("/wrenfold-convert-")));
+    EXPECT_EQ(list[7], odd); // one argument, as it is
+    EXPECT_TRUE(QDir(tmp).isEmpty()); // the private folder is gone
+}
+
+TEST_F(InsertFileTest, AConverterThatNeverEndsIsKilled)
+{
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    standIn("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    TOfficeConverter::setTimeoutMs(1500);
+    f.setParagraphs({QStringLiteral("keep")});
+    EXPECT_FALSE(insert(file(QStringLiteral("w.doc"), "x"), WordEntry + 1));
+    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("Converting \"w.doc\" took too long and was stopped.")});
+    EXPECT_EQ(pane(), "|l 'keep'");
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+    QFile p(pidFile);
+    ASSERT_TRUE(p.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(p.readAll().trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1); // the converter is gone
+}
+
+TEST_F(InsertFileTest, CancelStopsTheConverter)
+{
+    standIn("exec sleep 600\n");
+    f.setParagraphs({QStringLiteral("keep")});
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) {
+                seen = true;
+                if (auto *button = d->findChild<QPushButton *>())
+                    button->click();
+            }
+    });
+    poll.start(100);
+    EXPECT_FALSE(insert(file(QStringLiteral("w.odt"), "x"), RtfEntry));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(prompts.asked.isEmpty()); // the user's own choice needs no message
+    EXPECT_EQ(pane(), "|l 'keep'");
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+TEST_F(InsertFileTest, AConverterThatFailsIsTold)
+{
+    standIn("exit 3\n");
+    f.setParagraphs({QStringLiteral("keep")});
+    EXPECT_FALSE(insert(file(QStringLiteral("w.wpd"), "x"), RtfEntry));
+    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("The file \"w.wpd\" could not be converted.")});
+    EXPECT_EQ(pane(), "|l 'keep'");
+}
+
+TEST_F(InsertFileTest, FilterListsHtmlAndTheOfficeFormatsOnlyWithLibreOffice)
+{
+    TOfficeConverter::setCommand(QStringLiteral("/usr/bin/true"));
+    EXPECT_EQ(TOfficeConverter().filterEntries().mid(0, 3),
+              (QStringList{"HTML Files (*.htm *.html)", "Word Documents (*.docx *.docm *.dotx)",
+                           "Word 97-2003 Documents (*.doc *.dot)"}));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.filePath(QStringLiteral("nothing")).toLocal8Bit());
+    TOfficeConverter::setCommand({});
+    EXPECT_EQ(TOfficeConverter().filterEntries(), QStringList{"HTML Files (*.htm *.html)"});
+    qputenv("PATH", path);
+}
+
+// LibreOffice writes .docx, .doc and .odt from a document the test makes; each is inserted through the
+// LibreOffice converter, so what arrives is LibreOffice-written RTF read by our reader.
+class LibreOfficeTest : public InsertFileTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(LibreOfficeTest, WordProcessorFilesKeepTextBitsAlignmentsAndPictures)
+{
+    if (TOfficeConverter::command().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TOfficeConverter::setTimeoutMs(240000);
+    // The source: our own writer's RTF of a document with bits, alignments, a table-free body and a JPEG.
+    TPaneFixture source;
+    const QByteArray jpeg = Jpeg(64, 48);
+    auto text = [&](const QString &t, int style, TWFLineMark mark, Qt::Alignment a) {
+        TWFPaneItem item;
+        item.Text = t;
+        item.TextStyle = style;
+        item.LineMark = mark;
+        item.ParaStyle = source.Styles.FindParaStyle(a);
+        source.Pane->appendItem(item);
+    };
+    text(QStringLiteral("Plain "), 0, TWFLineMark::NewParagraph, Qt::AlignLeft);
+    text(QStringLiteral("bold"), 8, TWFLineMark::SameLine, Qt::AlignLeft);
+    text(QStringLiteral("Centered italic"), 4, TWFLineMark::NewParagraph, Qt::AlignHCenter);
+    text(QStringLiteral("Right underlined"), 2, TWFLineMark::NewParagraph, Qt::AlignRight);
+    text(QStringLiteral("Justified struck"), 1, TWFLineMark::NewParagraph, Qt::AlignJustify);
+    TWFPaneItem picture;
+    picture.Kind = TWFItemKind::Picture;
+    picture.Picture.Type = QStringLiteral("jpeg");
+    picture.Picture.Data = jpeg;
+    picture.Picture.Image = QImage::fromData(jpeg);
+    source.Pane->appendItem(picture);
+    source.Pane->format();
+    const QString rtf = file(QStringLiteral("source.rtf"), RtfOf(source.Document, source.Styles));
+
+    const QString format = QString::fromLatin1(GetParam());
+    QProcess soffice;
+    soffice.setProgram(TOfficeConverter::command());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), dir.path());
+    soffice.setProcessEnvironment(environment);
+    soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                          "--headless", "--convert-to", format, "--outdir", dir.path(), rtf});
+    soffice.start();
+    ASSERT_TRUE(soffice.waitForFinished(240000));
+    const QString converted = dir.filePath(QStringLiteral("source.") + format);
+    ASSERT_TRUE(QFile::exists(converted));
+
+    f.setParagraphs({});
+    EXPECT_TRUE(insert(converted, RtfEntry));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+    const QList<TWFPaneItem> items = f.Pane->items();
+    const QString shown = Describe(items, f.Styles);
+    EXPECT_TRUE(shown.startsWith("|l 'Plain ' b'bold' |c i'Centered italic' |r u'Right underlined' |j s'Justified struck' |l <"))
+        << shown.toStdString();
+    bool pictureKept = false;
+    for (const TWFPaneItem &item : items) {
+        if (item.Kind == TWFItemKind::Picture)
+            pictureKept = item.Picture.Image.size() == QSize(64, 48);
+    }
+    EXPECT_TRUE(pictureKept) << shown.toStdString();
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeTest, ::testing::Values("docx", "doc", "odt"));
+
+} // namespace

@@ -1,0 +1,254 @@
+// The RTF reader: snippets and the items they give, the forms real writers produce, pictures of every
+// kind, the program's own writer read back, and hostile input.
+#include "RichPaneFixture.h"
+#include "common/QtPrinters.h"
+#include "common/RtfFixtures.h"
+
+#include "workspace/editor/RtfReader.h"
+#include "workspace/print/RtfWriter.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace panefixture;
+using namespace rtffixtures;
+
+namespace {
+
+struct Snippet {
+    const char *name;
+    QByteArray rtf;
+    QString items;
+};
+
+class RtfReaderTest : public ::testing::Test
+{
+protected:
+    TPaneFixture f;
+    QString read(const QByteArray &rtf) { return Describe(ReadRtf(rtf, f.Styles).Items, f.Styles); }
+};
+
+TEST_F(RtfReaderTest, SnippetsGiveTheirItems)
+{
+    const Snippet snippets[] = {
+        {"bits restored at group end", "{\\rtf1 a{\\b b{\\i c}}\\ul d\\ulnone e\\strike f\\strike0 g\\b\\i\\plain h}",
+         "|l 'a' b'b' bi'c' u'd' 'e' s'f' 'gh'"},
+        {"bits switched off by their 0 form", "{\\rtf1\\b\\i\\ul\\strike all\\b0 x\\i0 y\\ul0 z\\strike0 none}",
+         "|l bius'all' ius'x' us'y' s'z' 'none'"},
+        {"alignments, kept until \\pard", "{\\rtf1\\pard\\qc c\\par\\qr r\\par\\qj j\\par\\pard l\\par}",
+         "|c 'c' |r 'r' |j 'j' |l 'l'"},
+        {"a paragraph takes the alignment it has at its end", "{\\rtf1 x\\qc\\par}", "|c 'x'"},
+        {"line breaks; an empty line", "{\\rtf1 a\\line b\\line\\par c}", "|l 'a' /'b' /'' |l 'c'"},
+        {"page breaks: \\page and \\pagebb", "{\\rtf1 a\\page b\\par\\pard\\pagebb c\\par\\pard d}",
+         "|l 'a' |l! 'b' |l! 'c' |l 'd'"},
+        {"empty paragraphs are kept", "{\\rtf1 a\\par\\par b\\par}", "|l 'a' |l '' |l 'b'"},
+        {"named characters", "{\\rtf1 \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet\\tab\\~x\\_y\\-z}",
+         QStringLiteral("|l '\u2014\u2013\u2018\u2019\u201C\u201D\u2022\t\u00A0x\u2011yz'")},
+        {"escaped braces and backslash", "{\\rtf1 \\{a\\}\\\\}", "|l '{a}\\'"},
+        {"\\u under \\uc0, \\uc1, \\uc2; \\'hh counts as one",
+         "{\\rtf1\\uc0\\u8217 a\\uc1\\u8217?b\\uc2\\u8217??c\\u8364\\'80\\'80d{\\uc1\\u8364 Xe}\\u8364 ??f}",
+         QStringLiteral("|l '\u2019a\u2019b\u2019c\u20ACd\u20ACe\u20ACf'")},
+        {"negative \\u and surrogate pairs", "{\\rtf1\\uc1\\u-3913?\\u-10179?\\u-8704?}",
+         QStringLiteral("|l '\uF0B7") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("'")},
+        {"fallback skipping stops at a group's end", "{\\rtf1\\uc3\\u233{\\b x}y}", QStringLiteral("|l '\u00E9' b'x' 'y'")},
+        {"document code page \\ansicpg", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", QStringLiteral("|l '\u041F\u0440\u0438'")},
+        {"\\mac", "{\\rtf1\\mac \\'8e\\'a5}", QStringLiteral("|l '\u00E9\u2022'")},
+        {"\\pc", "{\\rtf1\\pc \\'82\\'b3}", QStringLiteral("|l '\u00E9\u2502'")},
+        {"\\pca", "{\\rtf1\\pca \\'82\\'d5}", QStringLiteral("|l '\u00E9\u0131'")},
+        {"raw 8-bit text in the code page", "{\\rtf1\\ansi\\ansicpg1252 caf\xe9}", QStringLiteral("|l 'caf\u00E9'")},
+        {"font charsets: Cyrillic, Central European, Greek", CharsetDocument(),
+         QStringLiteral("|l '\u041F\u0440\u0438\u0432\u0435\u0442' |l '\u0160al\u00E1t' |l '\u03B1\u03B2\u03B3' |l '\u00E9t\u00E9'")},
+        {"a multi-byte code page", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'82\\'a0x}",
+         QStringLiteral("|l '\u3042x'")},
+        {"skipped destinations",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s1 Heading;}}"
+         "{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}{\\headerl L}a{\\footnote N}b{\\*\\unknown U}"
+         "{\\*\\bkmkstart x}{\\*\\themedata 5045}{\\*\\datastore 0102}{\\*\\latentstyles{\\lsdlockedexcept Normal;}}c}",
+         "|l 'abc'"},
+        {"\\upr reads only its Unicode part", "{\\rtf1{\\upr{\\ansi a}{\\*\\ud{b\\u8364 ?}}}c}", QStringLiteral("|l 'b\u20ACc'")},
+        {"fields keep their result",
+         "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt{\\ul link}}} and "
+         "{\\field{\\fldinst PAGE}{\\fldrslt 3}}}",
+         "|l u'link' ' and 3'"},
+        {"a table: every cell's text in reading order",
+         "{\\rtf1\\trowd\\cellx100\\cellx200\\pard\\intbl A\\cell\\qc B\\cell\\row\\trowd\\cellx100\\cellx200"
+         "\\pard\\intbl C\\cell\\cell\\row\\pard after\\par}",
+         "|l 'A' |c 'B' |l 'C' |l 'after'"},
+        {"a numbered list keeps its numbers", WordPadDocument(),
+         QStringLiteral("|l 'Caf\u00E9 \u20AC5 ' b'bold' ' ' i'italic' |l '1.\tFirst' |l '2.\tSecond' |c 'Centered'")},
+        {"a bottom-bordered empty paragraph is a rule", "{\\rtf1 a\\par\\pard\\brdrb\\brdrs\\brdrw15 \\par\\pard b\\par}",
+         "|l 'a' |l <hr> |l 'b'"},
+        {"only \\shppict's picture, not the \\nonshppict fallback",
+         "{\\rtf1{\\*\\shppict{\\pict\\emfblip " + Emf().toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 " +
+             Wmf().toHex() + "}}}",
+         "|l <metafile>"},
+        {"text after the document's group is not read", "{\\rtf1 a}b", "|l 'a'"},
+    };
+    for (const Snippet &s : snippets)
+        EXPECT_EQ(read(s.rtf), s.items) << s.name;
+}
+
+TEST_F(RtfReaderTest, WritersOwnFormsKeepTheirContent)
+{
+    const Snippet documents[] = {
+        {"Word", WordDocument(),
+         QStringLiteral("|c b'My first ' bi'summer' |j 'We went to the lake \u2013 it was \u201Cwonderful\u201D.' "
+                        "/'Next line with ' u'underline' ' and ' s'struck' '.' |l u'a link' |l '\u2022\tSwimming' "
+                        "|l <jpeg 8x6> |l 'Year' |l 'Place' |l '1962' |l 'Lakeside' |r! 'Signed'")},
+        {"LibreOffice", LibreOfficeDocument(), QStringLiteral("|r b'Right ' '\u201Cquoted\u201D' |l <bitmap>")},
+        {"TextEdit", TextEditDocument(),
+         QStringLiteral("|l 'It\u2019s ' b'mine' |l 'next line") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("'")},
+    };
+    for (const Snippet &d : documents) {
+        const TRtfReadResult r = ReadRtf(d.rtf, f.Styles);
+        EXPECT_TRUE(r.IsRtf) << d.name;
+        EXPECT_EQ(Describe(r.Items, f.Styles), d.items) << d.name;
+    }
+}
+
+TEST_F(RtfReaderTest, PicturesOfEveryKind)
+{
+    const QByteArray jpeg = Jpeg(16, 12), png = Png(10, 8), dib = Dib(6, 4), emf = Emf(), wmf = Wmf();
+    struct Case {
+        const char *name;
+        QByteArray rtf;
+        QString type;
+        QByteArray data; // expected bytes; empty: only checked to be a readable BMP
+        QSize shown;     // display size; 0x0 = the picture's own
+        QSize image;     // the image shown
+    } cases[] = {
+        {"JPEG, own size", "{\\rtf1{\\pict\\jpegblip\\picw16\\pich12 " + jpeg.toHex() + "}}", "jpeg", jpeg, {0, 0}, {16, 12}},
+        {"JPEG with goal size", "{\\rtf1{\\pict\\jpegblip\\picwgoal480\\pichgoal360 " + jpeg.toHex() + "}}", "jpeg", jpeg,
+         {32, 24}, {16, 12}},
+        {"JPEG scaled", "{\\rtf1{\\pict\\jpegblip\\picscalex200\\picscaley50 " + jpeg.toHex() + "}}", "jpeg", jpeg,
+         {32, 6}, {16, 12}},
+        {"JPEG as \\bin", "{\\rtf1{\\pict\\jpegblip\\bin" + QByteArray::number(jpeg.size()) + " " + jpeg + "}}", "jpeg",
+         jpeg, {0, 0}, {16, 12}},
+        {"PNG", "{\\rtf1{\\pict\\pngblip " + png.toHex() + "}}", "bitmap", png, {0, 0}, {10, 8}},
+        {"DIB", "{\\rtf1{\\pict\\dibitmap0\\picw6\\pich4 " + dib.toHex() + "}}", "bitmap", {}, {0, 0}, {6, 4}},
+        {"device-dependent bitmap", "{\\rtf1{\\pict\\wbitmap0\\picw8\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 f0000f00}}",
+         "bitmap", {}, {0, 0}, {8, 2}},
+        {"EMF: its frame in hundredths of a millimetre", "{\\rtf1{\\pict\\emfblip\\picw2000\\pich1000 " + emf.toHex() + "}}",
+         "metafile", emf, {75, 37}, {}},
+        {"WMF with goal size", "{\\rtf1{\\pict\\wmetafile8\\picw100\\pich100\\picwgoal1500\\pichgoal750 " + wmf.toHex() + "}}",
+         "metafile", wmf, {100, 50}, {}},
+    };
+    for (const Case &c : cases) {
+        const TRtfReadResult r = ReadRtf(c.rtf, f.Styles);
+        ASSERT_EQ(r.Items.size(), 1) << c.name;
+        const TWFPaneItem &item = r.Items.front();
+        EXPECT_EQ(item.Kind, TWFItemKind::Picture) << c.name;
+        EXPECT_EQ(item.Picture.Type, c.type) << c.name;
+        if (!c.data.isEmpty()) {
+            EXPECT_EQ(item.Picture.Data, c.data) << c.name; // byte for byte
+        } else {
+            EXPECT_EQ(QImage::fromData(item.Picture.Data, "BMP").size(), c.image) << c.name;
+        }
+        EXPECT_EQ(QSize(item.Width, item.Height), c.shown) << c.name;
+        EXPECT_EQ(item.Picture.Image.size(), c.image.isValid() ? c.image : QSize(0, 0)) << c.name;
+        EXPECT_TRUE(r.Complete) << c.name;
+    }
+}
+
+TEST_F(RtfReaderTest, OwnWriterReadBackGivesTheSameItems)
+{
+    QList<TWFPaneItem> items;
+    auto text = [&](const QString &t, int style, TWFLineMark mark, Qt::Alignment a = Qt::AlignLeft) {
+        TWFPaneItem item;
+        item.Text = t;
+        item.TextStyle = style;
+        item.LineMark = mark;
+        item.ParaStyle = f.Styles.FindParaStyle(a);
+        items.append(item);
+    };
+    // Every combination of the four bits, in every alignment, with a line break.
+    const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    for (int style = 0; style < 16; ++style)
+        text(QStringLiteral("run %1 \u00E9\u20AC ").arg(style), style, style % 4 == 0 ? TWFLineMark::NewParagraph : TWFLineMark::SameLine,
+             aligns[style / 4]);
+    text(QStringLiteral("after a break"), 0, TWFLineMark::NewLine, aligns[3]);
+    TWFPaneItem rule;
+    rule.Kind = TWFItemKind::Rule;
+    rule.PageBreakBefore = true;
+    rule.ParaStyle = f.Styles.FindParaStyle(Qt::AlignLeft);
+    items.append(rule);
+    text(QStringLiteral(""), 0, TWFLineMark::NewParagraph);
+    const std::tuple<const char *, QByteArray, QImage, int, int> pictures[] = {
+        {"jpeg", Jpeg(16, 12), TestImage(16, 12), 40, 30},
+        {"bitmap", Png(10, 8), TestImage(10, 8), 0, 0},
+        {"metafile", Emf(), QImage(), 120, 60},
+    };
+    for (const auto &[type, data, image, w, h] : pictures) {
+        TWFPaneItem p;
+        p.Kind = TWFItemKind::Picture;
+        p.LineMark = TWFLineMark::NewParagraph;
+        p.PageBreakBefore = std::strcmp(type, "jpeg") == 0;
+        p.ParaStyle = f.Styles.FindParaStyle(Qt::AlignHCenter);
+        p.Picture.Type = QString::fromLatin1(type);
+        p.Picture.Data = data;
+        p.Picture.Image = image;
+        p.Width = w;
+        p.Height = h;
+        items.append(p);
+    }
+    for (const TWFPaneItem &item : items)
+        f.Pane->appendItem(item);
+    f.Pane->format();
+    const QList<TWFPaneItem> written = f.Pane->items();
+
+    const TRtfReadResult back = ReadRtf(RtfOf(f.Document, f.Styles), f.Styles);
+    EXPECT_TRUE(back.Complete);
+    EXPECT_EQ(Describe(back.Items, f.Styles), Describe(written, f.Styles));
+    ASSERT_EQ(back.Items.size(), written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(back.Items[i].TextStyle, written[i].TextStyle) << i;
+        EXPECT_EQ(back.Items[i].ParaStyle, written[i].ParaStyle) << i;
+        EXPECT_EQ(back.Items[i].Picture.Data, written[i].Picture.Data) << i;
+    }
+}
+
+TEST_F(RtfReaderTest, HostileInputIsBounded)
+{
+    QByteArray random(200000, '\0');
+    QRandomGenerator gen(20);
+    for (char &c : random)
+        c = char(gen.bounded(256));
+    QByteArray randomRtf = "{\\rtf1" + random;
+    struct Case {
+        const char *name;
+        QByteArray rtf;
+        bool isRtf;
+        QString startsWith; // of the items' written form
+    } cases[] = {
+        {"100,000 nested groups", "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "c}", true, "|l 'abc'"},
+        {"100,000 groups never closed", "{\\rtf1 a" + QByteArray(100000, '{') + "b", true, "|l 'ab'"},
+        {"\\bin2000000000", "{\\rtf1 a{\\pict\\jpegblip\\bin2000000000 xyz}}", true, "|l 'a'"},
+        {"\\u-70000", "{\\rtf1 a\\u-70000 ?b}", true, QStringLiteral("|l 'a\uFFFDb'")},
+        {"\\uc99999", "{\\rtf1\\uc99999\\u8364 abcdefghijklmnopqrstuvwxyz0123456789}", true,
+         QStringLiteral("|l '\u20ACqrst")},
+        {"a 40-digit parameter", "{\\rtf1\\fs1234567890123456789012345678901234567890 x\\picw-1234567890123456789012345678901234567890 y}",
+         true, "|l 'xy'"},
+        {"an unterminated picture", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a", true, "|l 'a'"},
+        {"a 10,000-letter control word", "{\\rtf1 a\\" + QByteArray(10000, 'q') + "7 b}", true, "|l 'ab'"},
+        {"random bytes", random, false, ""},
+        {"random bytes after the header", randomRtf, true, ""},
+        {"control characters and non-characters", "{\\rtf1 a\\u0?b\\u7?c\\'01d\\u65534?\\u65532?e\x01}", true, "|l 'abcde'"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const TRtfReadResult r = ReadRtf(c.rtf, f.Styles);
+        EXPECT_EQ(r.IsRtf, c.isRtf) << c.name;
+        EXPECT_TRUE(c.startsWith.isEmpty() || Describe(r.Items, f.Styles).startsWith(c.startsWith)) << c.name << ": " << Describe(r.Items, f.Styles).left(200).toStdString();
+        // No input yields more than it holds: memory stays in proportion to the file.
+        qint64 held = 0;
+        for (const TWFPaneItem &item : r.Items)
+            held += item.Text.size() + item.Picture.Data.size();
+        EXPECT_LE(held, c.rtf.size()) << c.name;
+        EXPECT_LE(r.Items.size(), c.rtf.size()) << c.name;
+    }
+    EXPECT_FALSE(ReadRtf("{\\rtf1 a{\\pict\\pngblip 89504e47", f.Styles).Complete);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "workspace/editor/OfficeConverter.h"
+
+#include "workspace/editor/EditorInsert.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+QString &CommandSetting()
+{
+    static QString command;
+    return command;
+}
+
+int &TimeoutSetting()
+{
+    static int ms = 120000;
+    return ms;
+}
+
+} // namespace
+
+TOfficeConverter::TOfficeConverter()
+{
+    m_formats.append({QStringLiteral("HTML Files"), {QStringLiteral("htm"), QStringLiteral("html")}, true});
+    m_program = command();
+    if (m_program.isEmpty())
+        return;
+    const std::pair<const char *, QStringList> office[] = {
+        {"Word Documents", {"docx", "docm", "dotx"}},
+        {"Word 97-2003 Documents", {"doc", "dot"}},
+        {"OpenDocument Text", {"odt", "fodt"}},
+        {"WordPerfect Documents", {"wpd"}},
+        {"Works Documents", {"wps"}},
+        {"AbiWord Documents", {"abw"}},
+    };
+    for (const auto &[name, extensions] : office)
+        m_formats.append({QString::fromLatin1(name), extensions, false});
+}
+
+void TOfficeConverter::setCommand(const QString &Program)
+{
+    CommandSetting() = Program;
+}
+
+QString TOfficeConverter::command()
+{
+    if (!CommandSetting().isEmpty())
+        return CommandSetting();
+    for (const char *name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+void TOfficeConverter::setTimeoutMs(int Ms)
+{
+    TimeoutSetting() = Ms > 0 ? Ms : 120000;
+}
+
+int TOfficeConverter::timeoutMs()
+{
+    return TimeoutSetting();
+}
+
+QStringList TOfficeConverter::filterEntries() const
+{
+    QStringList out;
+    for (const TConverterFormat &f : m_formats) {
+        QStringList masks;
+        for (const QString &e : f.Extensions)
+            masks << QStringLiteral("*.") + e;
+        out << QStringLiteral("%1 (%2)").arg(f.Name, masks.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+int TOfficeConverter::formatForFile(const QString &FileName) const
+{
+    const QString ext = QFileInfo(FileName).suffix().toLower();
+    if (ext.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_formats.size(); ++i)
+        if (m_formats[i].Extensions.contains(ext))
+            return int(i);
+    return -1;
+}
+
+TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, QByteArray &Rtf, QWidget *Parent)
+{
+    Rtf.clear();
+    if (m_program.isEmpty())
+        return TConvertResult::Missing;
+    // A private folder (mode 0700) for the profile and the result; removed when this returns.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/wrenfold-convert-XXXXXX"));
+    if (!work.isValid())
+        return TConvertResult::Failed;
+    const QString outDir = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(outDir);
+    // An absolute path can never be taken for an option.
+    const QString input = QFileInfo(FileName).absoluteFilePath();
+
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments({QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                          QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir, input});
+    // Its own temporary files go into the private folder too, and so are removed with it.
+    const QString ownTemp = work.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(ownTemp);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), ownTemp);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardInputFile(QProcess::nullDevice());
+    // Its own process group, so that killing it takes the helpers it starts along.
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start();
+    if (!process.waitForStarted(10000))
+        return TConvertResult::Missing;
+    const qint64 pid = process.processId();
+
+    QProgressDialog progress(QCoreApplication::translate("TOfficeConverter", "Converting \"%1\"...")
+                                 .arg(QFileInfo(FileName).fileName()),
+                             QCoreApplication::translate("TOfficeConverter", "Cancel"), 0, 0, Parent);
+    progress.setWindowTitle(QCoreApplication::translate("TOfficeConverter", "Insert File"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+
+    bool cancelled = false, timedOut = false;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timer.start(timeoutMs());
+    progress.show();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    progress.hide();
+
+    if (process.state() != QProcess::NotRunning) {
+        ::kill(pid_t(-pid), SIGKILL);
+        process.kill();
+        process.waitForFinished(10000);
+        if (cancelled)
+            return TConvertResult::Cancelled;
+        return timedOut ? TConvertResult::TimedOut : TConvertResult::Failed;
+    }
+    // Helpers it left behind in its group go too: the folder is about to be removed.
+    ::kill(pid_t(-pid), SIGKILL);
+    if (cancelled)
+        return TConvertResult::Cancelled;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return TConvertResult::Failed;
+
+    QFile result(QDir(outDir).filePath(QFileInfo(FileName).completeBaseName() + QStringLiteral(".rtf")));
+    if (!result.open(QIODevice::ReadOnly))
+        return TConvertResult::Failed;
+    if (result.size() > InsertFileMaxBytes())
+        return TConvertResult::TooLarge;
+    Rtf = result.read(InsertFileMaxBytes() + 1);
+    if (Rtf.isEmpty())
+        return TConvertResult::Failed;
+    return TConvertResult::Ok;
+}
+
+QString TOfficeConverter::message(TConvertResult Result, const QString &FileName)
+{
+    const QString name = QFileInfo(FileName).fileName();
+    switch (Result) {
+    case TConvertResult::Ok:
+    case TConvertResult::Cancelled:
+        return {};
+    case TConvertResult::Missing:
+        return QStringLiteral("The converter for \"%1\" could not be started.").arg(name);
+    case TConvertResult::TimedOut:
+        return QStringLiteral("Converting \"%1\" took too long and was stopped.").arg(name);
+    case TConvertResult::Failed:
+        return QStringLiteral("The file \"%1\" could not be converted.").arg(name);
+    case TConvertResult::TooLarge:
+        return QString::fromLatin1(MsgInsertFileTooLarge).arg(name);
+    }
+    return {};
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The converters Insert File offers beside RTF and plain text: HTML, read by the program itself and
+// always present, and the word-processor formats LibreOffice reads, when LibreOffice is found at run
+// time. LibreOffice runs as a separate process ("soffice --headless --convert-to rtf") with a private
+// profile, an argument list, a private temporary output folder that is removed afterwards, and a time
+// limit; a small progress dialog lets the user cancel it. The command is settable for tests.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TConverterFormat {
+    QString Name;          // "Word Documents"
+    QStringList Extensions; // lower case, without dot
+    bool Html = false;      // read by the program itself
+};
+
+enum class TConvertResult {
+    Ok,
+    Cancelled,  // the user pressed Cancel: nothing to tell
+    Missing,    // the converter could not be started
+    TimedOut,   // killed after the time limit
+    Failed,     // it ended without a result
+    TooLarge,   // its result is beyond the insert limit
+};
+
+class TOfficeConverter
+{
+public:
+    TOfficeConverter();
+
+    // The program run for LibreOffice conversions; empty (the default) looks for "soffice", then
+    // "libreoffice", on the PATH. Tests set a stand-in.
+    static void setCommand(const QString &Program);
+    static QString command();
+    // The time limit of one conversion in milliseconds (default two minutes).
+    static void setTimeoutMs(int Ms);
+    static int timeoutMs();
+
+    // HTML first, then the LibreOffice formats when the command is found (looked up once per object).
+    const QList<TConverterFormat> &formats() const { return m_formats; }
+    // The dialog filter entries, one per format: "HTML Files (*.htm *.html)".
+    QStringList filterEntries() const;
+    // The format for a file's extension; -1 when none reads it.
+    int formatForFile(const QString &FileName) const;
+
+    // Converts FileName with LibreOffice into RTF. Rtf receives the converted document.
+    TConvertResult convertToRtf(const QString &FileName, QByteArray &Rtf, QWidget *Parent);
+    // The message for a failed conversion of FileName (empty for Ok and Cancelled).
+    static QString message(TConvertResult Result, const QString &FileName);
+
+private:
+    QString m_program;
+    QList<TConverterFormat> m_formats;
+};

@@ -1,0 +1,1043 @@
+#include "workspace/editor/RtfReader.h"
+
+#include "store/DocumentStyles.h"
+#include "store/WFXml.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QStringDecoder>
+#include <QtEndian>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+constexpr int MaxDisplaySize = 32767;
+constexpr int MaxFonts = 4096;
+
+enum class Dest : quint8 {
+    Text,      // read as document text
+    Skip,      // read nothing (braces and \bin still counted)
+    FontTable, // only \f, \fcharset and \cpg
+    Pict,      // picture properties and data
+    Upr,       // skipped, but its \ud child is read
+};
+
+enum class Align : quint8 { Left, Center, Right, Justify };
+
+// What a group holds; restored at its closing brace.
+struct GroupState {
+    Dest dest = Dest::Text;
+    bool bold = false, italic = false, underline = false, strike = false;
+    Align align = Align::Left;
+    bool pageBreakBefore = false;
+    bool borderBottom = false;
+    int font = -1;
+    int uc = 1;
+};
+
+enum class Blip : quint8 { None, Jpeg, Png, Dib, Wbitmap, Wmf, Emf, Unknown };
+
+struct PictState {
+    Blip blip = Blip::None;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+    int bitsPixel = 1, widthBytes = 0;
+    QByteArray data;
+    int nibble = -1; // a hexadecimal digit waiting for its partner
+    bool overflow = false;
+};
+
+// A symbol font's bytes are glyph numbers, not characters of a code page.
+constexpr int SymbolCodePage = 42;
+
+// Code pages by \fcharset value (0 and 1 follow the document's code page).
+int CharsetCodePage(int charset)
+{
+    switch (charset) {
+    case 2: return SymbolCodePage;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;
+    }
+}
+
+// The named characters that stand for one character of text.
+char16_t NamedCharacter(const char *word)
+{
+    static const std::map<std::string_view, char16_t> names = {
+        {"emdash", 0x2014},  {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002},
+        {"qmspace", 0x2005}, {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},
+        {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},   {"zwnj", 0x200C},
+        {"ltrmark", 0x200E}, {"rtlmark", 0x200F},   {"tab", u'\t'},
+    };
+    const auto it = names.find(word);
+    return it == names.end() ? 0 : it->second;
+}
+
+// Destinations whose content is never document text, even when not marked with \*.
+bool IsSkippedDestination(const char *word)
+{
+    static const char *const skipped[] = {
+        "colortbl", "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "footnote", "nonshppict", "fldinst", "objdata", "objclass", "objname", "revtbl",
+        "filetbl", "listtable", "listoverridetable", "rsidtbl", "xe", "tc", "txe", "rxe", "bkmkstart", "bkmkend",
+        "template", "author", "operator", "title", "subject", "keywords", "comment", "doccomm", "buptim",
+        "creatim", "printim", "revtim", "hlinkbase", "company", "category", "manager", "atnid", "atnauthor",
+        "annotation", "atrfstart", "atrfend", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+        "nonesttables", "do", "userprops", "docvar", "fchars", "lchars", "pgdsctbl", "themedata",
+        "colorschememapping", "datastore", "latentstyles", "mmathPr", "generator", "xmlnstbl", "pntxta",
+        "pntxtb", "pn", "falt", "panose", "fname", "shpinst", "NeXTGraphic", "pgptbl", "protusertbl",
+        "expandedcolortbl", "listpicture", "fontemb", "fontfile", "background",
+    };
+    for (const char *s : skipped)
+        if (std::strcmp(s, word) == 0)
+            return true;
+    return false;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+class RtfParser
+{
+public:
+    RtfParser(const QByteArray &in, const TWFStyleSheet &styles) : m_in(in), m_styles(styles) {}
+
+    TRtfReadResult run();
+
+private:
+    // --- input
+    void group();
+    void endGroup();
+    void controlWord(const char *word, bool hasParam, int param);
+    void controlSymbol(char c);
+    void textByte(char c);
+    void binary(int count);
+
+    // --- text
+    void appendUnicode(char16_t c);
+    void flushBytes();
+    void flushText();
+    QStringDecoder *decoderFor(int codePage);
+    int currentCodePage() const;
+    bool consumeSkip();
+
+    // --- items
+    TWFPaneItem &push(TWFPaneItem item);
+    void textRun(const QString &text);
+    void lineBreak();
+    void endParagraph(bool always);
+    void pageBreak();
+    void finishPicture();
+    int textStyle() const;
+    bool full() const { return m_out.Items.size() >= RtfMaxItems; }
+
+    GroupState &st() { return m_stack.back(); }
+    const GroupState &st() const { return m_stack.back(); }
+
+    const QByteArray &m_in;
+    const TWFStyleSheet &m_styles;
+    TRtfReadResult m_out;
+
+    QList<GroupState> m_stack;
+    int m_overflow = 0;        // groups opened beyond RtfMaxGroupDepth and not yet closed
+    GroupState m_overflowSaved; // the deepest kept state, restored when they all close
+    bool m_ignorableNext = false; // \* seen: the next control word names a destination we may skip
+    bool m_groupStart = false;    // the last token opened a group
+    int m_skip = 0;               // fallback characters of a \u still to skip
+
+    int m_docCodePage = 1252;
+    int m_defaultFont = -1;
+    int m_fontEntry = -1; // the font table entry being read
+    QHash<int, int> m_fontCodePages;
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+
+    // Text not yet made into a run: bytes of one code page, then decoded text.
+    QByteArray m_bytes;
+    int m_bytesCodePage = 1252;
+    QString m_text;
+    int m_textStyle = 0;
+
+    // The paragraph being built.
+    qsizetype m_paraStart = 0; // index of its first item
+    TWFLineMark m_nextMark = TWFLineMark::NewParagraph;
+    bool m_pendingPageBreak = false;
+
+    // The picture being read, and the depth of the group that holds it.
+    std::unique_ptr<PictState> m_pict;
+    qsizetype m_pictDepth = -1;
+    qint64 m_decodedBytes = 0;
+};
+
+TRtfReadResult RtfParser::run()
+{
+    qsizetype i = 0;
+    const qsizetype n = m_in.size();
+    while (i < n && (m_in[i] == ' ' || m_in[i] == '\t' || m_in[i] == '\r' || m_in[i] == '\n'))
+        ++i;
+    if (n - i < 5 || std::memcmp(m_in.constData() + i, "{\\rtf", 5) != 0) {
+        m_out.IsRtf = false;
+        m_out.Complete = false;
+        return m_out;
+    }
+    m_out.IsRtf = true;
+    m_stack.reserve(64);
+
+    bool started = false;
+    const char *p = m_in.constData();
+    while (i < n) {
+        const char c = p[i];
+        if (c == '{') {
+            ++i;
+            group();
+            started = true;
+            m_groupStart = true;
+            continue;
+        }
+        if (!started) {
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            ++i;
+            endGroup();
+            m_groupStart = false;
+            if (m_stack.isEmpty() && m_overflow == 0)
+                break; // the document's own group has closed; anything after it is not RTF
+            continue;
+        }
+        if (c == '\\') {
+            ++i;
+            if (i >= n)
+                break;
+            if (IsLetter(p[i])) {
+                char word[RtfMaxControlWordLength + 1];
+                int len = 0;
+                while (i < n && IsLetter(p[i])) {
+                    if (len < RtfMaxControlWordLength)
+                        word[len] = p[i];
+                    ++len;
+                    ++i;
+                }
+                // A longer word than any RTF defines is nobody's: it is read and ignored.
+                const bool tooLong = len > RtfMaxControlWordLength;
+                word[qMin(len, RtfMaxControlWordLength)] = '\0';
+                bool hasParam = false, negative = false;
+                qint64 value = 0;
+                if (i < n && p[i] == '-' && i + 1 < n && p[i + 1] >= '0' && p[i + 1] <= '9') {
+                    negative = true;
+                    ++i;
+                }
+                while (i < n && p[i] >= '0' && p[i] <= '9') {
+                    hasParam = true;
+                    if (value <= INT_MAX)
+                        value = value * 10 + (p[i] - '0');
+                    ++i;
+                }
+                const int param = int(qBound(qint64(INT_MIN + 1), negative ? -value : value, qint64(INT_MAX)));
+                if (i < n && p[i] == ' ')
+                    ++i;
+                if (tooLong) {
+                    m_ignorableNext = false;
+                    m_groupStart = false;
+                    consumeSkip();
+                    continue;
+                }
+                if (std::strcmp(word, "bin") == 0) {
+                    const qint64 count = hasParam ? qMax(0, param) : 0;
+                    const qint64 take = qMin<qint64>(count, n - i);
+                    if (m_skip > 0) {
+                        --m_skip;
+                    } else if (st().dest == Dest::Pict && m_pict) {
+                        if (m_pict->data.size() + take > WfxmlMaxPictureBytes)
+                            m_pict->overflow = true;
+                        else
+                            m_pict->data.append(p + i, take);
+                    }
+                    i += take;
+                    if (take < count)
+                        m_out.Complete = false;
+                    m_groupStart = false;
+                    continue;
+                }
+                controlWord(word, hasParam, param);
+                m_groupStart = false;
+                continue;
+            }
+            const char sym = p[i++];
+            if (sym == '\'') {
+                int hi = i < n ? HexValue(p[i]) : -1;
+                int lo = i + 1 < n ? HexValue(p[i + 1]) : -1;
+                if (hi >= 0 && lo >= 0) {
+                    i += 2;
+                    if (!consumeSkip() && st().dest == Dest::Text)
+                        textByte(char(hi * 16 + lo));
+                } else {
+                    consumeSkip();
+                }
+                m_groupStart = false;
+                continue;
+            }
+            controlSymbol(sym);
+            // \* belongs to the group's opening: the destination word comes next.
+            if (sym != '*')
+                m_groupStart = false;
+            continue;
+        }
+        ++i;
+        if (c == '\r' || c == '\n')
+            continue;
+        m_groupStart = false;
+        if (st().dest == Dest::Pict) {
+            if (m_pict && !m_pict->overflow) {
+                const int v = HexValue(c);
+                if (v >= 0) {
+                    if (m_pict->nibble < 0) {
+                        m_pict->nibble = v;
+                    } else {
+                        if (m_pict->data.size() >= WfxmlMaxPictureBytes)
+                            m_pict->overflow = true;
+                        else
+                            m_pict->data.append(char(m_pict->nibble * 16 + v));
+                        m_pict->nibble = -1;
+                    }
+                }
+            }
+            continue;
+        }
+        if (consumeSkip())
+            continue;
+        if (st().dest != Dest::Text)
+            continue;
+        if (c == '\t') {
+            appendUnicode(u'\t');
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            continue;
+        textByte(c);
+    }
+    if (!m_stack.isEmpty() || m_overflow > 0) {
+        // The input ended inside a group: what was read stands.
+        m_out.Complete = false;
+        while (!m_stack.isEmpty() || m_overflow > 0)
+            endGroup();
+    }
+    return m_out;
+}
+
+void RtfParser::group()
+{
+    m_skip = 0;
+    if (m_stack.size() >= RtfMaxGroupDepth) {
+        if (m_overflow == 0)
+            m_overflowSaved = st();
+        ++m_overflow;
+        return;
+    }
+    flushBytes();
+    if (m_stack.isEmpty())
+        m_stack.append(GroupState{});
+    else
+        m_stack.append(m_stack.back());
+}
+
+void RtfParser::endGroup()
+{
+    m_skip = 0;
+    m_ignorableNext = false;
+    if (m_overflow > 0) {
+        flushBytes();
+        if (--m_overflow == 0)
+            st() = m_overflowSaved;
+        return;
+    }
+    if (m_stack.isEmpty())
+        return;
+    flushBytes();
+    if (m_pict && m_stack.size() - 1 == m_pictDepth) {
+        flushText();
+        finishPicture();
+    }
+    if (m_stack.back().dest == Dest::FontTable)
+        m_fontEntry = -1;
+    if (m_stack.size() == 1) {
+        // The document ends: its last paragraph, when it holds anything or a line break waits.
+        flushText();
+        if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
+            endParagraph(false);
+    }
+    m_stack.removeLast();
+}
+
+bool RtfParser::consumeSkip()
+{
+    if (m_skip <= 0)
+        return false;
+    --m_skip;
+    return true;
+}
+
+int RtfParser::currentCodePage() const
+{
+    const int font = st().font >= 0 ? st().font : m_defaultFont;
+    if (font >= 0) {
+        const auto it = m_fontCodePages.constFind(font);
+        if (it != m_fontCodePages.constEnd() && it.value() > 0)
+            return it.value();
+    }
+    return m_docCodePage;
+}
+
+QStringDecoder *RtfParser::decoderFor(int codePage)
+{
+    auto it = m_decoders.find(codePage);
+    if (it == m_decoders.end()) {
+        QByteArray name;
+        switch (codePage) {
+        case 10000: name = "macintosh"; break;
+        case 437: name = "IBM437"; break;
+        case 850: name = "IBM850"; break;
+        case 932: name = "Shift_JIS"; break;
+        case 936: name = "GBK"; break;
+        case 949: name = "windows-949"; break;
+        case 950: name = "Big5"; break;
+        case 1361: name = "johab"; break;
+        case 874: name = "windows-874"; break;
+        default: name = "windows-" + QByteArray::number(codePage); break;
+        }
+        auto decoder = std::make_unique<QStringDecoder>(name.constData());
+        if (!decoder->isValid())
+            decoder = std::make_unique<QStringDecoder>("windows-1252");
+        it = m_decoders.emplace(codePage, std::move(decoder)).first;
+    }
+    return it->second.get();
+}
+
+void RtfParser::textByte(char c)
+{
+    const int cp = currentCodePage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+        flushBytes();
+    m_bytesCodePage = cp;
+    m_bytes.append(c);
+}
+
+void RtfParser::flushBytes()
+{
+    if (m_bytes.isEmpty())
+        return;
+    QString decoded;
+    if (m_bytesCodePage == 1252) {
+        // The common case, without a decoder.
+        bool ascii = true;
+        for (char b : std::as_const(m_bytes))
+            ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+        decoded = ascii ? QString::fromLatin1(m_bytes) : decoderFor(1252)->decode(m_bytes);
+    } else if (m_bytesCodePage == SymbolCodePage) {
+        // Only the bullet that lists put before their items has a meaning worth keeping.
+        for (char b : std::as_const(m_bytes))
+            decoded += static_cast<unsigned char>(b) == 0xB7 ? QChar(0x2022) : QChar(static_cast<unsigned char>(b));
+    } else {
+        QStringDecoder *d = decoderFor(m_bytesCodePage);
+        decoded = d->decode(m_bytes);
+        // A multi-byte code page keeps an unfinished character for the next call; it will not come.
+        d->resetState();
+    }
+    m_bytes.clear();
+    for (const QChar ch : std::as_const(decoded))
+        appendUnicode(ch.unicode());
+}
+
+void RtfParser::appendUnicode(char16_t c)
+{
+    // Bytes read before this character come before it.
+    flushBytes();
+    // Characters the document cannot keep, or that the pane gives a meaning of its own, are left out:
+    // control characters (XML cannot hold them), the object mark, non-characters.
+    if ((c < 0x20 && c != u'\t') || c == 0x7F || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF)
+        return;
+    if (c == 0x2028) {
+        lineBreak();
+        return;
+    }
+    if (c == 0x2029) {
+        endParagraph(true);
+        return;
+    }
+    const int style = textStyle();
+    if (!m_text.isEmpty() && style != m_textStyle)
+        flushText();
+    m_textStyle = style;
+    m_text.append(QChar(c));
+}
+
+int RtfParser::textStyle() const
+{
+    TFontStyles bits;
+    const GroupState &s = st();
+    if (s.bold)
+        bits |= fsBold;
+    if (s.italic)
+        bits |= fsItalic;
+    if (s.underline)
+        bits |= fsUnderline;
+    if (s.strike)
+        bits |= fsStrikeOut;
+    const int found = m_styles.FindTextStyle(bits);
+    return found >= 0 ? found : 0;
+}
+
+void RtfParser::flushText()
+{
+    flushBytes();
+    if (m_text.isEmpty())
+        return;
+    // Surrogates must come in pairs; a lone one is no character.
+    for (qsizetype k = 0; k < m_text.size(); ++k) {
+        const QChar ch = m_text.at(k);
+        if (ch.isHighSurrogate() && k + 1 < m_text.size() && m_text.at(k + 1).isLowSurrogate()) {
+            ++k;
+        } else if (ch.isSurrogate()) {
+            m_text[k] = QChar(0xFFFD);
+        }
+    }
+    textRun(m_text);
+    m_text.clear();
+}
+
+TWFPaneItem &RtfParser::push(TWFPaneItem item)
+{
+    item.LineMark = m_nextMark;
+    m_nextMark = TWFLineMark::SameLine;
+    m_out.Items.append(std::move(item));
+    return m_out.Items.back();
+}
+
+void RtfParser::textRun(const QString &text)
+{
+    if (full()) {
+        m_out.Complete = false;
+        return;
+    }
+    if (m_nextMark == TWFLineMark::SameLine && m_out.Items.size() > m_paraStart) {
+        TWFPaneItem &last = m_out.Items.back();
+        if (last.Kind == TWFItemKind::Text && last.TextStyle == m_textStyle) {
+            last.Text += text;
+            return;
+        }
+    }
+    TWFPaneItem item;
+    item.Kind = TWFItemKind::Text;
+    item.TextStyle = m_textStyle;
+    item.Text = text;
+    push(std::move(item));
+}
+
+void RtfParser::lineBreak()
+{
+    flushText();
+    // A line that holds nothing is an empty run, so the break is not lost.
+    if (m_nextMark != TWFLineMark::SameLine) {
+        if (full()) {
+            m_out.Complete = false;
+            return;
+        }
+        TWFPaneItem empty;
+        empty.TextStyle = textStyle();
+        push(std::move(empty));
+    }
+    m_nextMark = TWFLineMark::NewLine;
+}
+
+// Closes the paragraph: its items take the alignment in force now (RTF gives a paragraph the properties
+// it has at its end). An empty paragraph is an empty run, or a rule when it has a bottom border; with
+// Always false an empty paragraph is not made.
+void RtfParser::endParagraph(bool always)
+{
+    flushText();
+    const GroupState &s = st();
+    if (m_out.Items.size() == m_paraStart) {
+        if (!always && m_nextMark != TWFLineMark::NewLine)
+            return;
+        if (full()) {
+            m_out.Complete = false;
+            return;
+        }
+        TWFPaneItem empty;
+        if (s.borderBottom && m_nextMark == TWFLineMark::NewParagraph) {
+            empty.Kind = TWFItemKind::Rule;
+        } else {
+            empty.TextStyle = textStyle();
+        }
+        push(std::move(empty));
+    } else if (m_nextMark == TWFLineMark::NewLine && !full()) {
+        TWFPaneItem empty;
+        empty.TextStyle = textStyle();
+        push(std::move(empty));
+    }
+    Qt::Alignment a = Qt::AlignLeft;
+    switch (s.align) {
+    case Align::Left: a = Qt::AlignLeft; break;
+    case Align::Center: a = Qt::AlignHCenter; break;
+    case Align::Right: a = Qt::AlignRight; break;
+    case Align::Justify: a = Qt::AlignJustify; break;
+    }
+    int para = m_styles.FindParaStyle(a);
+    if (para < 0)
+        para = 0;
+    TWFPaneItem &first = m_out.Items[m_paraStart];
+    first.LineMark = TWFLineMark::NewParagraph;
+    first.PageBreakBefore = m_pendingPageBreak || s.pageBreakBefore;
+    m_pendingPageBreak = false;
+    for (qsizetype k = m_paraStart; k < m_out.Items.size(); ++k)
+        m_out.Items[k].ParaStyle = para;
+    m_paraStart = m_out.Items.size();
+    m_nextMark = TWFLineMark::NewParagraph;
+}
+
+void RtfParser::pageBreak()
+{
+    flushText();
+    if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
+        endParagraph(false);
+    m_pendingPageBreak = true;
+}
+
+void RtfParser::controlSymbol(char c)
+{
+    if (c == '*') {
+        m_ignorableNext = m_groupStart;
+        return;
+    }
+    if (consumeSkip())
+        return;
+    if (st().dest != Dest::Text)
+        return;
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        textByte(c);
+        break;
+    case '~':
+        appendUnicode(0x00A0);
+        break;
+    case '_':
+        appendUnicode(0x2011);
+        break;
+    case '\r':
+    case '\n':
+        endParagraph(true);
+        break;
+    case '\t':
+        appendUnicode(u'\t');
+        break;
+    default: // \- (optional hyphen), \: , \| and the rest show nothing
+        break;
+    }
+}
+
+void RtfParser::controlWord(const char *w, bool hasParam, int param)
+{
+    const bool ignorable = m_ignorableNext;
+    m_ignorableNext = false;
+    GroupState &s = st();
+    const bool groupStart = m_groupStart;
+
+    // A \u and the fallback characters it skips.
+    if (std::strcmp(w, "u") == 0 && hasParam) {
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        if (s.dest == Dest::Text) {
+            int v = param;
+            if (v < 0)
+                v += 65536;
+            appendUnicode(v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD));
+        }
+        m_skip = s.uc;
+        return;
+    }
+    if (consumeSkip())
+        return;
+
+    if (std::strcmp(w, "uc") == 0) {
+        s.uc = hasParam ? qBound(0, param, RtfMaxSkipCount) : 1;
+        return;
+    }
+
+    // Destinations: only at the start of a group.
+    if (groupStart && s.dest != Dest::Skip) {
+        if (s.dest == Dest::Upr && std::strcmp(w, "ud") == 0) {
+            flushBytes();
+            s.dest = Dest::Text;
+            return;
+        }
+        if (s.dest == Dest::FontTable)
+            ; // font entries are groups inside the table
+        else if (std::strcmp(w, "fonttbl") == 0) {
+            flushBytes();
+            s.dest = Dest::FontTable;
+            return;
+        } else if (std::strcmp(w, "pict") == 0) {
+            flushText();
+            if (m_pict || s.dest != Dest::Text) {
+                s.dest = Dest::Skip;
+            } else {
+                s.dest = Dest::Pict;
+                m_pict = std::make_unique<PictState>();
+                m_pictDepth = m_stack.size() - 1;
+            }
+            return;
+        } else if (std::strcmp(w, "shppict") == 0) {
+            return; // its \pict is read like any other
+        } else if (std::strcmp(w, "upr") == 0) {
+            flushBytes();
+            s.dest = Dest::Upr;
+            return;
+        } else if (ignorable || IsSkippedDestination(w)) {
+            flushBytes();
+            s.dest = Dest::Skip;
+            return;
+        }
+    }
+
+    switch (s.dest) {
+    case Dest::Skip:
+    case Dest::Upr:
+        return;
+    case Dest::FontTable:
+        if (std::strcmp(w, "f") == 0 && hasParam) {
+            m_fontEntry = -1;
+            if (m_fontCodePages.contains(param) || m_fontCodePages.size() < MaxFonts) {
+                m_fontEntry = param;
+                m_fontCodePages.insert(param, 0); // the document's code page until it says otherwise
+            }
+        } else if ((std::strcmp(w, "fcharset") == 0 || std::strcmp(w, "cpg") == 0) && hasParam && m_fontEntry >= 0) {
+            // \cpg is the more exact of the two; \fcharset 0 or 1 leaves the document's code page.
+            int &cp = m_fontCodePages[m_fontEntry];
+            if (w[1] == 'p')
+                cp = param;
+            else if (cp == 0)
+                cp = CharsetCodePage(param);
+        }
+        return;
+    case Dest::Pict: {
+        PictState &pic = *m_pict;
+        const std::pair<const char *, Blip> blips[] = {
+            {"jpegblip", Blip::Jpeg}, {"pngblip", Blip::Png},     {"dibitmap", Blip::Dib},
+            {"wbitmap", Blip::Wbitmap}, {"wmetafile", Blip::Wmf}, {"emfblip", Blip::Emf},
+            {"macpict", Blip::Unknown}, {"pmmetafile", Blip::Unknown},
+        };
+        for (const auto &[name, blip] : blips)
+            if (std::strcmp(w, name) == 0) {
+                pic.blip = blip;
+                return;
+            }
+        if (!hasParam)
+            return;
+        if (std::strcmp(w, "picw") == 0) pic.picw = param;
+        else if (std::strcmp(w, "pich") == 0) pic.pich = param;
+        else if (std::strcmp(w, "picwgoal") == 0) pic.goalw = param;
+        else if (std::strcmp(w, "pichgoal") == 0) pic.goalh = param;
+        else if (std::strcmp(w, "picscalex") == 0) pic.scalex = param;
+        else if (std::strcmp(w, "picscaley") == 0) pic.scaley = param;
+        else if (std::strcmp(w, "wbmbitspixel") == 0) pic.bitsPixel = param;
+        else if (std::strcmp(w, "wbmwidthbytes") == 0) pic.widthBytes = param;
+        return;
+    }
+    case Dest::Text:
+        break;
+    }
+
+    // Document properties.
+    if (std::strcmp(w, "ansi") == 0) { m_docCodePage = 1252; return; }
+    if (std::strcmp(w, "mac") == 0) { m_docCodePage = 10000; return; }
+    if (std::strcmp(w, "pc") == 0) { m_docCodePage = 437; return; }
+    if (std::strcmp(w, "pca") == 0) { m_docCodePage = 850; return; }
+    if (std::strcmp(w, "ansicpg") == 0) {
+        if (hasParam && param > 0)
+            m_docCodePage = param;
+        return;
+    }
+    if (std::strcmp(w, "deff") == 0) {
+        if (hasParam)
+            m_defaultFont = param;
+        return;
+    }
+
+    // Character properties.
+    const bool on = !hasParam || param != 0;
+    if (std::strcmp(w, "b") == 0) { flushBytes(); s.bold = on; return; }
+    if (std::strcmp(w, "i") == 0) { flushBytes(); s.italic = on; return; }
+    if (std::strcmp(w, "strike") == 0 || std::strcmp(w, "striked") == 0) { flushBytes(); s.strike = on; return; }
+    if (std::strcmp(w, "ul") == 0 || std::strcmp(w, "uld") == 0 || std::strcmp(w, "uldb") == 0 ||
+        std::strcmp(w, "ulw") == 0 || std::strcmp(w, "uldash") == 0 || std::strcmp(w, "ulth") == 0 ||
+        std::strcmp(w, "ulwave") == 0) {
+        flushBytes();
+        s.underline = on;
+        return;
+    }
+    if (std::strcmp(w, "ulnone") == 0) { flushBytes(); s.underline = false; return; }
+    if (std::strcmp(w, "plain") == 0) {
+        flushBytes();
+        s.bold = s.italic = s.underline = s.strike = false;
+        s.font = -1;
+        return;
+    }
+    if (std::strcmp(w, "f") == 0) {
+        // A font the table does not name is none of the document's: the font in force stays (Word names
+        // fonts for other scripts with \dbch and \hich beside the one its text is in).
+        flushBytes();
+        if (hasParam && (m_fontCodePages.isEmpty() || m_fontCodePages.contains(param)))
+            s.font = param;
+        return;
+    }
+
+    // Paragraph properties.
+    if (std::strcmp(w, "pard") == 0) {
+        s.align = Align::Left;
+        s.pageBreakBefore = false;
+        s.borderBottom = false;
+        return;
+    }
+    if (std::strcmp(w, "ql") == 0) { s.align = Align::Left; return; }
+    if (std::strcmp(w, "qc") == 0) { s.align = Align::Center; return; }
+    if (std::strcmp(w, "qr") == 0) { s.align = Align::Right; return; }
+    if (std::strcmp(w, "qj") == 0 || std::strcmp(w, "qd") == 0) { s.align = Align::Justify; return; }
+    if (std::strcmp(w, "pagebb") == 0) { s.pageBreakBefore = on; return; }
+    if (std::strcmp(w, "brdrb") == 0) { s.borderBottom = true; return; }
+
+    // Breaks.
+    if (std::strcmp(w, "par") == 0) { endParagraph(true); return; }
+    if (std::strcmp(w, "line") == 0) { lineBreak(); return; }
+    if (std::strcmp(w, "page") == 0) { pageBreak(); return; }
+    if (std::strcmp(w, "sect") == 0 || std::strcmp(w, "cell") == 0 || std::strcmp(w, "nestcell") == 0 ||
+        std::strcmp(w, "row") == 0 || std::strcmp(w, "nestrow") == 0) {
+        // A cell's text is a paragraph of its own; an empty cell adds nothing.
+        endParagraph(false);
+        return;
+    }
+
+    if (const char16_t ch = NamedCharacter(w)) {
+        appendUnicode(ch);
+        return;
+    }
+}
+
+void RtfParser::finishPicture()
+{
+    std::unique_ptr<PictState> pic = std::move(m_pict);
+    m_pictDepth = -1;
+    if (pic->overflow || pic->data.isEmpty()) {
+        m_out.Complete = false;
+        return;
+    }
+    if (full()) {
+        m_out.Complete = false;
+        return;
+    }
+
+    TWFPaneItem item;
+    item.Kind = TWFItemKind::Picture;
+    QByteArray bytes;
+    bool decode = true;
+    switch (pic->blip) {
+    case Blip::Jpeg:
+        item.Picture.Type = QStringLiteral("jpeg");
+        bytes = pic->data;
+        break;
+    case Blip::Png:
+        item.Picture.Type = QStringLiteral("bitmap");
+        bytes = pic->data;
+        break;
+    case Blip::Dib: {
+        // A DIB without its file header: one is put in front so that it is a BMP file.
+        const QByteArray &d = pic->data;
+        if (d.size() < 40) {
+            m_out.Complete = false;
+            return;
+        }
+        const quint32 headerSize = qFromLittleEndian<quint32>(d.constData());
+        const quint16 bitCount = qFromLittleEndian<quint16>(d.constData() + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(d.constData() + 16);
+        quint32 colours = qFromLittleEndian<quint32>(d.constData() + 32);
+        if (colours == 0 && bitCount <= 8)
+            colours = 1u << bitCount;
+        qint64 offset = 14 + qint64(headerSize) + qint64(qMin<quint32>(colours, 256)) * 4;
+        if (headerSize == 40 && (compression == 3 || compression == 6))
+            offset += compression == 3 ? 12 : 16;
+        QByteArray file(14, '\0');
+        file[0] = 'B';
+        file[1] = 'M';
+        qToLittleEndian<quint32>(quint32(14 + d.size()), file.data() + 2);
+        qToLittleEndian<quint32>(quint32(qMin<qint64>(offset, 14 + d.size())), file.data() + 10);
+        bytes = file + d;
+        item.Picture.Type = QStringLiteral("bitmap");
+        break;
+    }
+    case Blip::Wbitmap: {
+        // A device-dependent bitmap: rows of WidthBytes bytes, top down, of the given bits per pixel.
+        const int w = pic->picw, h = pic->pich, stride = pic->widthBytes;
+        const int bpp = pic->bitsPixel;
+        if (w <= 0 || h <= 0 || stride <= 0 || qint64(stride) * h > pic->data.size() ||
+            (bpp != 1 && bpp != 24 && bpp != 32) || qint64(w) * bpp > qint64(stride) * 8 ||
+            qint64(w) * h * 4 > QImageReader::allocationLimit() * 1024LL * 1024) {
+            m_out.Complete = false;
+            return;
+        }
+        QImage image(w, h, bpp == 1 ? QImage::Format_Mono : QImage::Format_RGB32);
+        if (image.isNull()) {
+            m_out.Complete = false;
+            return;
+        }
+        if (bpp == 1) {
+            image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        }
+        for (int y = 0; y < h; ++y) {
+            const auto *row = reinterpret_cast<const uchar *>(pic->data.constData()) + qint64(y) * stride;
+            if (bpp == 1) {
+                std::memcpy(image.scanLine(y), row, size_t((w + 7) / 8));
+            } else {
+                auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+                const int step = bpp / 8;
+                for (int x = 0; x < w; ++x)
+                    out[x] = qRgb(row[x * step + 2], row[x * step + 1], row[x * step]);
+            }
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "BMP")) {
+            m_out.Complete = false;
+            return;
+        }
+        item.Picture.Type = QStringLiteral("bitmap");
+        item.Picture.Image = image;
+        decode = false;
+        m_decodedBytes += qint64(w) * h * 4;
+        break;
+    }
+    case Blip::Wmf:
+    case Blip::Emf:
+        item.Picture.Type = QStringLiteral("metafile");
+        bytes = pic->data;
+        decode = false;
+        break;
+    case Blip::None:
+    case Blip::Unknown:
+        // A picture of a kind the document cannot hold.
+        m_out.Complete = false;
+        return;
+    }
+
+    QSize own;
+    if (decode) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize header = reader.size();
+        const qint64 need = header.isValid() ? qint64(header.width()) * header.height() * 4 : 0;
+        QImage image;
+        if (m_decodedBytes + need > RtfMaxDecodedPictureBytes || !reader.read(&image) || image.isNull()) {
+            // A picture that cannot be shown cannot be kept either: the document would not read it back.
+            m_out.Complete = false;
+            return;
+        }
+        m_decodedBytes += qint64(image.width()) * image.height() * 4;
+        item.Picture.Image = image;
+        own = image.size();
+    } else if (!item.Picture.Image.isNull()) {
+        own = item.Picture.Image.size();
+    }
+    item.Picture.Data = bytes;
+
+    // The size shown: the goal size in twips, else the picture's own size (a metafile's in hundredths of a
+    // millimetre), each scaled by its percentage.
+    auto scaled = [](qint64 v, int percent) {
+        if (percent <= 0)
+            percent = 100;
+        return qint64(v) * qMin(percent, 100000) / 100;
+    };
+    qint64 w = 0, h = 0;
+    if (pic->goalw > 0 && pic->goalh > 0) {
+        w = (qint64(pic->goalw) + TwipsPerPixel / 2) / TwipsPerPixel;
+        h = (qint64(pic->goalh) + TwipsPerPixel / 2) / TwipsPerPixel;
+    } else if (own.isValid() && !own.isEmpty()) {
+        w = own.width();
+        h = own.height();
+    } else if (pic->picw > 0 && pic->pich > 0) {
+        w = qint64(pic->picw) * 96 / 2540;
+        h = qint64(pic->pich) * 96 / 2540;
+    }
+    w = qBound(qint64(0), scaled(w, pic->scalex), qint64(MaxDisplaySize));
+    h = qBound(qint64(0), scaled(h, pic->scaley), qint64(MaxDisplaySize));
+    if (own.isValid() && w == own.width() && h == own.height())
+        w = h = 0; // its own size
+    item.Width = int(w);
+    item.Height = int(h);
+    push(std::move(item));
+}
+
+} // namespace
+
+TRtfReadResult ReadRtf(const QByteArray &Rtf, const TWFStyleSheet &Styles)
+{
+    RtfParser parser(Rtf, Styles);
+    return parser.run();
+}
+
+QString RtfItemsPlainText(const QList<TWFPaneItem> &Items)
+{
+    QString out;
+    bool first = true;
+    for (const TWFPaneItem &item : Items) {
+        if (item.LineMark == TWFLineMark::NewParagraph) {
+            if (!first)
+                out += QLatin1Char('\n');
+            first = false;
+        } else if (item.LineMark == TWFLineMark::NewLine) {
+            out += QLatin1Char(' ');
+        }
+        if (item.Kind == TWFItemKind::Text)
+            out += item.Text;
+    }
+    if (!first)
+        out += QLatin1Char('\n');
+    return out;
+}

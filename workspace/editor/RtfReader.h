@@ -1,0 +1,43 @@
+#pragma once
+// Reads RTF (files from word processors, the clipboard, a converter's output and the program's own RTF
+// writer) into the item list of the topic document: text runs with the four font-style bits, paragraphs
+// with their alignment, line breaks, page breaks, rules and pictures with their original bytes. Fonts,
+// sizes and colours are dropped: a run takes the style of the sheet with its bits, a paragraph the one
+// with its alignment. Tables are flattened (one paragraph per cell, in reading order), fields keep their
+// shown result, list numbers and bullets stay as the text the writer put beside them.
+//
+// The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
+// as part of the deepest group kept. Numbers saturate, control words are cut at RtfMaxControlWordLength,
+// \uc skip counts are bounded, picture data (hexadecimal or \bin) is capped at the document format's picture
+// limit, and the item count is capped. A damaged file gives what could be read, marked incomplete.
+
+#include "store/DocumentPanes.h"
+
+#include <QByteArray>
+#include <QList>
+
+class TWFStyleSheet;
+
+inline constexpr int RtfMaxGroupDepth = 256;
+inline constexpr int RtfMaxControlWordLength = 32;
+inline constexpr int RtfMaxSkipCount = 16;
+inline constexpr qsizetype RtfMaxItems = 1000000;
+// The decoded pictures of one read together (four bytes a pixel); a picture beyond it is dropped.
+inline constexpr qint64 RtfMaxDecodedPictureBytes = 1024LL * 1024 * 1024;
+
+struct TRtfReadResult {
+    QList<TWFPaneItem> Items;
+    // The input begins with "{\rtf" (after white space).
+    bool IsRtf = false;
+    // False when the input ended inside a group, a picture was dropped or a limit cut the read short: the
+    // items are what could be read.
+    bool Complete = true;
+};
+
+// Reads Rtf; text and paragraph styles of the items are those of Styles found for the bits and the
+// alignment (style 0 where the sheet has none).
+TRtfReadResult ReadRtf(const QByteArray &Rtf, const TWFStyleSheet &Styles);
+
+// The text of items as one paragraph a line (line breaks inside a paragraph as spaces), pictures as
+// nothing: what a reader of the document sees, for checks and the benchmark's --text.
+QString RtfItemsPlainText(const QList<TWFPaneItem> &Items);
