@@ -193,7 +193,7 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
     pageYearboxes->SetTitle(tr("Import Yearboxes"));
     pageYearboxes->SetSubtitle(tr("Would you like to import timelines, events, and memory triggers?"));
     pageYearboxes->SetInstructions(
-        {tr("Wrenfold comes with a wide variety of \"Yearboxes\"  Yearboxes are packaged sets of timelines, events, "
+        {tr("Wrenfold comes with a wide variety of \"Yearboxes\".  Yearboxes are packaged sets of timelines, events, "
             "prompts, and memory triggers that assist you in writing your Wrenfold.  Click \"Next\" to continue.")});
     pageYearboxes->SetVisibleButtons(interior);
     {

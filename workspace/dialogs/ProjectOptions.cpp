@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,11 +85,35 @@ void TFontColorDialog::SetColor(TColor color)
     pnlColor->setPalette(pal);
 }
 
-TWFFont TFontColorDialog::Font() const { return TWFFont::FromQFont(FontPicker->currentFont(), FColor); }
+namespace {
+// What the font dialog can show and change of a font.
+bool sameLook(const QFont &a, const QFont &b)
+{
+    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.bold() == b.bold()
+        && a.italic() == b.italic() && a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+}
+} // namespace
+
+TWFFont TFontColorDialog::Font() const
+{
+    // A font the user left alone keeps its own name: the dialog shows the family the system substitutes
+    // for a missing one, which is not what the document asked for.
+    if (sameLook(FontPicker->currentFont(), FShown)) {
+        TWFFont font = FOriginal;
+        font.Color = FColor;
+        return font;
+    }
+    return TWFFont::FromQFont(FontPicker->currentFont(), FColor);
+}
 
 void TFontColorDialog::SetFont(const TWFFont &font)
 {
-    FontPicker->setCurrentFont(font.ToQFont());
+    FOriginal = font;
+    // Shown under the family actually used, so its styles (bold among them) are offered and kept.
+    QFont shown = font.ToQFont();
+    shown.setFamily(QFontInfo(shown).family());
+    FontPicker->setCurrentFont(shown);
+    FShown = FontPicker->currentFont();
     SetColor(font.Color);
 }
 
@@ -324,6 +349,9 @@ void TfrmProjectOptions::FormCreate()
         ShowStyle(tag);
     grpHistoryAboutClick();
     frameEditCategories->Initialize();
+    // Long dates show from their start.
+    for (TFlexEdit *box : {txtBirthdate1, txtDeathdate1, txtBirthdate2, txtDeathdate2})
+        box->setCursorPosition(0);
     PageControl->setCurrentIndex(0);
 }
 

@@ -47,6 +47,8 @@ public:
 
 private:
     TColor FColor = clBlack;
+    TWFFont FOriginal;
+    QFont FShown;
 };
 
 class TfrmProjectOptions : public QDialog

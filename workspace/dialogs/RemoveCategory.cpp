@@ -42,8 +42,9 @@ TfrmRemoveCategory::TfrmRemoveCategory(QWidget *parent) : QDialog(parent)
     layout->addWidget(lblPrompt);
     layout->addSpacing(6);
     layout->addWidget(radUnfiled);
+    layout->addWidget(radCategory);
     auto *category = new QHBoxLayout;
-    category->addWidget(radCategory);
+    category->addSpacing(24);
     category->addWidget(cbxCategory, 1);
     layout->addLayout(category);
     layout->addWidget(radDelete);

@@ -235,6 +235,8 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEdit, &QAction::triggered, this, guard([this] { actTopicsEditExecute(); }));
     connect(actTopicsDelete, &QAction::triggered, this, guard([this] { actTopicsDeleteExecute(); }));
     connect(actTopicsRandom, &QAction::triggered, this, guard([this] { actTopicsRandomExecute(); }));
+    connect(actTopicsEditCategories, &QAction::triggered, this, guard([this] { actTopicsEditCategoriesExecute(); }));
+    connect(actFileOptions, &QAction::triggered, this, guard([this] { actFileOptionsExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -248,12 +250,13 @@ void TfrmMain::UpdateActions()
 {
     const bool open = DataFile && DataFile->IsOpen();
     const bool writable = open && !DataFile->IsReadOnly();
-    for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom})
+    for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom,
+                            actFileOptions, actTopicsEditCategories})
         action->setEnabled(open);
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
-    for (QAction *action : {actFileOptions, actTopicsEditCategories, actFileImportYearbox, actFileImportGenealogy,
+    for (QAction *action : {actFileImportYearbox, actFileImportGenealogy,
                             actFileImportTextData, actFileExport, actToolsPublisher, actToolsProgramOptions})
         action->setEnabled(false);
     itmFilePublish->setEnabled(false);
@@ -501,6 +504,7 @@ bool TfrmMain::FileNew()
     }
     if (!OpenProject(mapped, true))
         return false;
+    RunNewProjectWizard();
     SetupTimeline();
     ApplySort();
     RefilterTopics(2);

@@ -117,12 +117,10 @@ TEST_F(ProjectOptions, OkStoresTrimmedNamesDatesAndAChangedFontWithItsColourInOn
     QTest::keyClicks(d.txtBirthdate1, "12 Jun 1948");
 
     // The font of the topic titles, with a colour the font dialog alone could not give.
-    QString sampleFamily;
     WhenModal<TFontColorDialog>([&](TFontColorDialog *f) {
         QFont font = f->FontPicker->currentFont();
-        sampleFamily = font.family();
         font.setPointSize(19);
-        font.setItalic(true);
+        font.setUnderline(true);
         f->FontPicker->setCurrentFont(font);
         f->ChooseColor = [](const QColor &) { return std::optional<QColor>(QColor(0x10, 0x80, 0x20)); };
         f->btnColor->click();
@@ -142,7 +140,7 @@ TEST_F(ProjectOptions, OkStoresTrimmedNamesDatesAndAChangedFontWithItsColourInOn
     EXPECT_EQ(configValue(path, "KnownAs2"), "Ben");
     EXPECT_EQ(data.Config()->Birthdate, MakeFlexDate(1948, 6, 12));
     EXPECT_EQ(data.Config()->TopicTitleFont.Size, 19);
-    EXPECT_TRUE(data.Config()->TopicTitleFont.Style.testFlag(fsItalic));
+    EXPECT_TRUE(data.Config()->TopicTitleFont.Style.testFlag(fsUnderline));
     EXPECT_EQ(data.Config()->TopicTitleFont.Color, TColor(0x208010));
     // What reached the file reads back the same.
     data.Close();
@@ -210,4 +208,21 @@ TEST_F(ProjectOptions, AFailedSaveSaysSoKeepsTheDialogOpenAndMemoryAsItWas)
     EXPECT_TRUE(data.Config()->Surname.isEmpty());
     d.btnCancel->click();
     EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(ProjectOptions, AFontLeftAloneInTheDialogKeepsItsNameAndStyle)
+{
+    generate();
+    const TWFFont before = data.Config()->TopicTitleFont; // a bold font the system may not have
+    ASSERT_TRUE(before.Style.testFlag(fsBold));
+    TfrmProjectOptions d(&data, nullptr);
+    bool boldShown = false;
+    WhenModal<TFontColorDialog>([&](TFontColorDialog *f) {
+        boldShown = f->FontPicker->currentFont().bold();
+        f->accept();
+    });
+    d.btnStylesTopicTitle->click();
+    d.btnOK->click();
+    EXPECT_TRUE(boldShown);
+    EXPECT_EQ(data.Config()->TopicTitleFont, before);
 }

@@ -7,6 +7,7 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
+#include "workspace/dialogs/NewProject.h"
 #include "workspace/main/Welcome.h"
 
 #include <QFile>
@@ -47,6 +48,8 @@ protected:
     {
         if (!frm) {
             frm = std::make_unique<TfrmMain>(arguments);
+            // New runs the set-up wizard; these tests leave it at once.
+            frm->ExecNewProject = [](TfrmNewProject &) {};
             // Each welcome showing takes the next scripted choice; none left = Exit.
             frm->ExecWelcome = [this](TfrmWelcome &d) {
                 welcomeRecent.clear();
