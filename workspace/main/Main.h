@@ -21,6 +21,7 @@
 
 class QAction;
 class QToolBar;
+class TfrmNewProject;
 class TfrmWelcome;
 class TfrmEditor;
 class QDockWidget;
@@ -217,6 +218,18 @@ public:
     // Yearbox import (MainImportYearbox.cpp).
     void actFileImportYearboxExecute();
     void actFileImportGenealogyExecute();
+
+    // Project set-up: categories, project options and the new-project wizard (MainSetup.cpp).
+    void actTopicsEditCategoriesExecute();
+    void actFileOptionsExecute();
+    // Runs the new-project wizard over the project just created.
+    void RunNewProjectWizard();
+    // Shows the new-project wizard modally; tests replace it to drive the pages.
+    std::function<void(TfrmNewProject &)> ExecNewProject;
+    // The import wizards the new-project wizard hands over to; empty until those wizards are part of
+    // the program, and the wizard then passes their pages by.
+    std::function<void(TWFDataFile *)> NewProjectImportGenealogy;
+    std::function<void(TWFDataFile *)> NewProjectImportYearboxes;
     // Replace the project search and the trash in tests; empty = the real ones.
     std::function<QString()> SearchProjects;
     std::function<bool(const QString &)> MoveToTrash;

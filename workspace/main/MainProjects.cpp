@@ -240,6 +240,8 @@ void TfrmMain::CreateProjectActions()
     connect(actToolsPublisher, &QAction::triggered, this, guard([this] { actToolsPublisherExecute(); }));
     connect(actFileImportYearbox, &QAction::triggered, this, guard([this] { actFileImportYearboxExecute(); }));
     connect(actFileImportGenealogy, &QAction::triggered, this, guard([this] { actFileImportGenealogyExecute(); }));
+    connect(actTopicsEditCategories, &QAction::triggered, this, guard([this] { actTopicsEditCategoriesExecute(); }));
+    connect(actFileOptions, &QAction::triggered, this, guard([this] { actFileOptionsExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
@@ -254,13 +256,13 @@ void TfrmMain::UpdateActions()
     const bool open = DataFile && DataFile->IsOpen();
     const bool writable = open && !DataFile->IsReadOnly();
     for (QAction *action : {actFileClose, actFileCompact, actFileDelete, actTopicsEdit, actTopicsRandom,
-                            actFileImportTextData, actFileExport})
+                            actFileImportTextData, actFileExport, actFileOptions, actTopicsEditCategories})
         action->setEnabled(open);
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox,
                             actFileImportGenealogy})
         action->setEnabled(writable);
     // Their windows are not part of the program yet.
-    for (QAction *action : {actFileOptions, actTopicsEditCategories, actToolsProgramOptions})
+    for (QAction *action : {actToolsProgramOptions})
         action->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.
@@ -506,6 +508,7 @@ bool TfrmMain::FileNew()
     }
     if (!OpenProject(mapped, true))
         return false;
+    RunNewProjectWizard();
     SetupTimeline();
     ApplySort();
     RefilterTopics(2);

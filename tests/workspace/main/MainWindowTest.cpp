@@ -8,6 +8,7 @@
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/editor/Editor.h"
+#include "workspace/dialogs/NewProject.h"
 #include "workspace/main/Welcome.h"
 
 #include <QFile>
@@ -56,6 +57,8 @@ protected:
                     e.actFileSaveExecute();
                 }
             };
+            // New runs the set-up wizard; these tests leave it at once.
+            frm->ExecNewProject = [](TfrmNewProject &) {};
             // Each welcome showing takes the next scripted choice; none left = Exit.
             frm->ExecWelcome = [this](TfrmWelcome &d) {
                 welcomeRecent.clear();

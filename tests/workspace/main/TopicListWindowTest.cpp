@@ -3,15 +3,18 @@
 // windows use.
 #include "workspace/main/Main.h"
 
+#include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Views.h"
 #include "workspace/controls/Timeline.h"
+#include "workspace/dialogs/ProjectOptions.h"
 
 #include <QAbstractItemModelTester>
 #include <QDockWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,8 +289,14 @@ TEST_F(TopicListWindow, TimelineHiddenWithoutLifeSpan)
     EXPECT_TRUE(frm.lblNoTimeline->isVisibleTo(&frm));
     QSignalSpy options(frm.actFileOptions, &QAction::triggered);
     frm.actFileOptions->setEnabled(true);
+    int dialogs = 0;
+    WhenModal<TfrmProjectOptions>([&](TfrmProjectOptions *d) {
+        ++dialogs;
+        d->btnCancel->click();
+    });
     frm.lblNoTimelineClick();
     EXPECT_EQ(options.count(), 1);
+    EXPECT_EQ(dialogs, 1) << "the link opens the project options";
     frm.actFileOptions->setEnabled(false);
     frm.lblNoTimelineClick();
     EXPECT_EQ(options.count(), 1) << "a link only while the command can run";
