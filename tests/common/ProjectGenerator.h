@@ -11,6 +11,9 @@
 #include "store/Topics.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +26,8 @@ struct TProjectOptions {
     TFlexDate Birthdate = MakeFlexDate(1950, 5, 5);
     TFlexDate Deathdate = MakeFlexDate(2010, 3, 1);
     TFlexDate Birthdate2 = MakeFlexDate(1952, 8, 1);
+    // Each category gets an icon of its own (a shape in its colour) instead of the default icon.
+    bool CategoryIcons = false;
 };
 
 namespace ProjectGenerator {
@@ -71,6 +76,23 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
         category->SetCatOrder(c.Order);
         category->SetFontColor(c.Colour);
         category->SetFontStyle(c.Style);
+        if (options.CategoryIcons) {
+            // On a fuchsia ground, which the corner rule makes transparent.
+            QImage icon(16, 16, QImage::Format_RGB32);
+            icon.fill(QColor(255, 0, 255));
+            QPainter painter(&icon);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::black);
+            painter.setBrush(TColorToQColor(c.Colour));
+            switch (categories.size()) {
+            case 0: painter.drawEllipse(2, 2, 11, 11); break;
+            case 1: painter.drawRect(2, 3, 11, 10); break;
+            case 2: painter.drawPolygon(QPolygon({QPoint(8, 1), QPoint(14, 14), QPoint(1, 14)})); break;
+            default: painter.drawPolygon(QPolygon({QPoint(8, 1), QPoint(14, 8), QPoint(8, 14), QPoint(1, 8)})); break;
+            }
+            painter.end();
+            category->SetIcon(icon);
+        }
         categories.append(category);
     }
 

@@ -1,7 +1,12 @@
 #include "workspace/app/UiPrompts.h"
 
+#include "workspace/app/ErrorReport.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -62,4 +67,100 @@ bool UiPrompts::pageSetup(QWidget *parent, QPrinter &printer)
 {
     QPageSetupDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QStringList UiPrompts::QtNameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QStringList patterns;
+        for (const QString &pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            // "*.*" matches every file on Windows, but only names with a dot here.
+            const QString p = pattern.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : pattern.trimmed();
+            if (!p.isEmpty() && !patterns.contains(p))
+                patterns << p;
+        }
+        // Qt reads the patterns from the parentheses at the end of the description.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && description.endsWith(QLatin1Char(')')))
+            description = description.left(open).trimmed();
+        result << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+QString UiPrompts::WithDefaultExt(const QString &name, const QString &ext)
+{
+    if (name.isEmpty() || ext.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + ext;
+}
+
+QString UiPrompts::saveFile(QWidget *parent, TFileDialogSpec &spec)
+{
+    for (;;) {
+        const QString name = WithDefaultExt(fileDialog(parent, spec, true), spec.DefaultExt);
+        if (name.isEmpty() || !spec.OverwritePrompt || !QFileInfo::exists(name))
+            return name;
+        if (message(parent, QMessageBox::Warning, spec.Title,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(name)),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            return name;
+        spec.FileName = name;
+    }
+}
+
+QString UiPrompts::openFile(QWidget *parent, TFileDialogSpec &spec)
+{
+    return WithDefaultExt(fileDialog(parent, spec, false), spec.DefaultExt);
+}
+
+namespace {
+// The box of Qt's own dialog; its file-name edit is found by the name Qt gives it.
+class QtFileDialogBox : public TFileDialogBox
+{
+public:
+    QtFileDialogBox(QFileDialog &dialog, const QStringList &filters) : FDialog(dialog), FFilters(filters) {}
+    int FilterIndex() const override { return int(FFilters.indexOf(FDialog.selectedNameFilter())) + 1; }
+    QString FileNameText() const override
+    {
+        const auto *edit = FDialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        return edit ? edit->text() : QString();
+    }
+    void SetFileNameText(const QString &text) override
+    {
+        if (auto *edit = FDialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(text);
+    }
+    void SetDefaultExt(const QString &ext) override { FDialog.setDefaultSuffix(ext); }
+
+private:
+    QFileDialog &FDialog;
+    QStringList FFilters;
+};
+} // namespace
+
+QString UiPrompts::fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save)
+{
+    QFileDialog dialog(parent, spec.Title, spec.FileName);
+    // Qt's own dialog: the type-change hook reaches its file-name box.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    // The overwrite question is asked by saveFile, after the default extension is added.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtNameFilters(spec.Filter);
+    dialog.setNameFilters(filters);
+    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
+    dialog.setDefaultSuffix(spec.DefaultExt);
+    QtFileDialogBox box(dialog, filters);
+    if (spec.TypeChange)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, guard([&] { spec.TypeChange(box); }));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    spec.FilterIndex = box.FilterIndex();
+    return dialog.selectedFiles().constFirst();
 }

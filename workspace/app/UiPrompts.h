@@ -6,8 +6,40 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
+
+// The file-name box and type list of a file dialog while it is shown, for a type-change hook.
+class TFileDialogBox
+{
+public:
+    virtual ~TFileDialogBox() = default;
+    // The type picked, counted from 1 in the order of the filter's pairs.
+    virtual int FilterIndex() const = 0;
+    virtual QString FileNameText() const = 0;
+    virtual void SetFileNameText(const QString &text) = 0;
+    virtual void SetDefaultExt(const QString &ext) = 0;
+};
+
+// A file dialog as the program's commands describe it.
+struct TFileDialogSpec {
+    QString Title;
+    QString FileName; // the name (or folder) offered
+    // Pairs of description and patterns: "Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*".
+    QString Filter;
+    // Without its dot; given to a name chosen without an extension.
+    QString DefaultExt;
+    // Save dialogs: ask before a file that exists is replaced; No shows the dialog again.
+    bool OverwritePrompt = false;
+    // Open dialogs: the chosen file must exist.
+    bool FileMustExist = true;
+    // The type offered first, from 1; after the dialog, the type chosen.
+    int FilterIndex = 1;
+    // Runs when the user picks another type, while the dialog is shown.
+    std::function<void(TFileDialogBox &box)> TypeChange;
+};
 
 class UiPrompts
 {
@@ -31,6 +63,19 @@ public:
     // The page set-up dialog for Printer; the chosen paper is left in Printer. False when cancelled. The
     // base shows the real dialog.
     virtual bool pageSetup(QWidget *parent, QPrinter &printer);
+
+    // A save or open dialog described by spec; an empty result means the user cancelled. The chosen
+    // name gets spec.DefaultExt when it has no extension, a save dialog with OverwritePrompt asks
+    // before an existing file is replaced (through message()), and spec.FilterIndex holds the type
+    // chosen.
+    QString saveFile(QWidget *parent, TFileDialogSpec &spec);
+    QString openFile(QWidget *parent, TFileDialogSpec &spec);
+    // The dialog itself, one showing; the base shows Qt's own file dialog.
+    virtual QString fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save);
+    // "A (*.x)|*.x|All Files (*.*)|*.*" as Qt's name filters: "A (*.x)", "All Files (*)".
+    static QStringList QtNameFilters(const QString &filter);
+    // name with "." + ext when name has no extension of its own.
+    static QString WithDefaultExt(const QString &name, const QString &ext);
 
     // The prompts the program uses; tests replace them with scripted ones.
     static UiPrompts &instance();

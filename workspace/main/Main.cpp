@@ -136,6 +136,7 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     CreateTopicList();
     CreateViewActions();
     CreateProjectActions();
+    SetupLook();
 
     connect(actFileSearch, &QAction::triggered, this, guard([this] { actFileSearchExecute(); }));
     connect(actFileExit, &QAction::triggered, this, guard([this] { close(); }));
@@ -864,7 +865,12 @@ void TfrmMain::actViewHomeExecute()
     ApplyView(true);
 }
 
-void TfrmMain::actViewSetAsHomeExecute() { DataFile->Views()->SaveView(HomeViewID, &History->Current()); }
+void TfrmMain::actViewSetAsHomeExecute()
+{
+    if (!DataFile->Views()->SaveFixedView(HomeViewID, &History->Current()))
+        UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                                      QStringLiteral("The home view could not be stored."), QMessageBox::Ok);
+}
 
 void TfrmMain::itmViewFavoritesPopup()
 {

@@ -8,6 +8,7 @@
 #include "store/Errors.h"
 #include "store/TopicStatus.h"
 #include "store/Topics.h"
+#include "store/Database.h"
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/UiPrompts.h"
 
@@ -37,6 +38,24 @@ QString menuText(const QString &text)
     return escaped;
 }
 } // namespace
+
+QStyleOptionMenuItem TColoredMenu::ItemStyle(const QAction *action) const
+{
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option;
+}
+
+void TColoredMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    const QVariant color = action ? action->property(ItemColorProperty) : QVariant();
+    if (!color.isValid() || option->state.testFlag(QStyle::State_Selected) ||
+        !option->state.testFlag(QStyle::State_Enabled))
+        return;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        option->palette.setColor(role, color.value<QColor>());
+}
 
 std::vector<TWFTopic *> TfrmMain::SelectedTopicsInOrder() const
 {
@@ -130,18 +149,34 @@ void TfrmMain::actTopicsDeleteExecute()
                                       QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral("?"),
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         WaitCursor wait;
-        int failed = 0;
-        for (TWFTopic *topic : topics) {
-            // The row goes first: the store frees the topic whatever the outcome.
-            DeleteTopicRow(topic);
-            if (!DataFile->Topics()->Delete(topic))
-                ++failed;
+        QStringList failed;
+        int deleted = 0;
+        {
+            // One transaction: either the project loses every topic that went from the list, or the
+            // failure is said.
+            BeginListUpdate();
+            TWFTransaction transaction(*DataFile->Database());
+            for (TWFTopic *topic : topics) {
+                const QString title = topic->Title();
+                // The row goes first: the store frees the topic whatever the outcome.
+                DeleteTopicRow(topic);
+                if (DataFile->Topics()->Delete(topic))
+                    ++deleted;
+                else
+                    failed << title;
+            }
+            if (deleted > 0 && !transaction.Commit()) {
+                failed.clear();
+                failed << QStringLiteral("(all %1 topics)").arg(topics.size());
+            }
+            EndListUpdate();
         }
         RefilterTopics(2);
-        if (failed > 0)
+        if (!failed.isEmpty())
             UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
-                                          QStringLiteral("%1 of the topics could not be deleted from the project.")
-                                              .arg(failed),
+                                          QStringLiteral("These topics could not be deleted from the project; they "
+                                                         "come back when the project is opened again:\n") +
+                                              failed.join(QLatin1Char('\n')),
                                           QMessageBox::Ok);
         return;
     }
@@ -221,9 +256,11 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
         font.setUnderline(style.testFlag(fsUnderline));
         font.setStrikeOut(style.testFlag(fsStrikeOut));
         item->setFont(font);
+        item->setProperty(TColoredMenu::ItemColorProperty, TColorToQColor(category->FontColor()));
     }
     QAction *unfiled = add(QStringLiteral("Unfiled"), 0);
     unfiled->setIcon(QIcon(BlankIcon));
+    unfiled->setProperty(TColoredMenu::ItemColorProperty, itmTopicsChangeCategory->palette().color(QPalette::Dark));
 }
 
 void TfrmMain::itmTopicsChangeCategoryDoClick(qint64 ID)

@@ -9,6 +9,7 @@
 #include "workspace/app/Preferences.h"
 #include "workspace/main/Welcome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -289,9 +290,12 @@ TEST_F(MainWindow, RenameMovesTheProjectAndItsRecentEntry)
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(w.RecentFiles(), QStringList({b}));
 
+    // The dialog asks before replacing a file that exists, the project's own file too.
     prompts.fileNames = {b};
+    prompts.answers = {QMessageBox::Yes};
     w.actFileRename->trigger();
-    EXPECT_EQ(prompts.asked, QStringList({"The project already has this name."}));
+    EXPECT_EQ(prompts.asked, QStringList({QDir::toNativeSeparators(b) + " already exists.\nDo you want to replace it?",
+                                          "The project already has this name."}));
     EXPECT_TRUE(w.DataFile->IsOpen());
 }
 

@@ -1,0 +1,23 @@
+#include "workspace/main/ExportRecords.h"
+
+std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vector<const TWFTopic *> &rows,
+                                            const TTopicAgeContext &age)
+{
+    std::vector<int> columns;
+    for (int c = 0; c < ViewColumnCount; ++c)
+        if (view.GetColumnVisible(TViewColumn(c)))
+            columns.push_back(c);
+    std::vector<QStringList> records;
+    records.reserve(rows.size() + 1);
+    QStringList captions;
+    for (int c : columns)
+        captions << (c == vcStatus ? QString() : QString::fromLatin1(TopicColumns[size_t(c)].Caption));
+    records.push_back(captions);
+    for (const TWFTopic *topic : rows) {
+        QStringList record;
+        for (int c : columns)
+            record << (c == vcStatus || !topic ? QString() : TopicCellText(topic, c, age));
+        records.push_back(record);
+    }
+    return records;
+}
