@@ -496,7 +496,7 @@ void TfrmMain::ApplyView(bool PushHistory)
     }
     const bool filtered = V.IsFiltered();
     actViewFilter->setChecked(filtered);
-    actViewFilter->setIcon(filtered ? QIcon(FilterMarkImage()) : QIcon());
+    actViewFilter->setIcon(QIcon(filtered ? QStringLiteral(":/images/filteron.svg") : QStringLiteral(":/images/filter24.svg")));
 
     // 3. Filter marks in the header.
     std::array<bool, ViewColumnCount> marks{};

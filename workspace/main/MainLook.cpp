@@ -141,9 +141,6 @@ void TfrmMain::SetupLook()
         actViewColumn[size_t(c)]->setStatusTip(QStringLiteral("Shows or hides the %1 column").arg(column.isEmpty() ? QStringLiteral("Status") : column));
         actViewSort[size_t(c)]->setStatusTip(QStringLiteral("Sorts the list by %1").arg(column.isEmpty() ? QStringLiteral("Status") : column));
     }
-    // The filter command's picture tells whether the view is filtered.
-    connect(actViewFilter, &QAction::toggled, this,
-            [this](bool on) { actViewFilter->setIcon(picture(on ? "filteron" : "filter24")); });
 
     // The tool bar: pictures only, but for Filter and Add Topic, which show their text beside it.
     barToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);

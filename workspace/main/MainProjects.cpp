@@ -433,6 +433,8 @@ void TfrmMain::CloseProject()
             failure = QStringLiteral("The settings of the project could not be stored.");
     }
     ClearTopicList();
+    // No project, no count of its topics.
+    lblStatusText->clear();
     setWindowTitle(QStringLiteral("Wrenfold"));
     UnfinishedCount = 0;
     UpdateActions();

@@ -149,35 +149,36 @@ void TfrmMain::actTopicsDeleteExecute()
                                       QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral("?"),
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         WaitCursor wait;
-        QStringList failed;
-        int deleted = 0;
+        QStringList gone; // topics whose rows left the list and whose objects the store freed
+        bool stored = true;
         {
-            // One transaction: either the project loses every topic that went from the list, or the
-            // failure is said.
+            // One transaction: the project loses every chosen topic or none. After a failed statement
+            // SQLite may already have rolled the transaction back, so nothing more is written then.
             BeginListUpdate();
             TWFTransaction transaction(*DataFile->Database());
+            stored = transaction.Active();
             for (TWFTopic *topic : topics) {
-                const QString title = topic->Title();
+                if (!stored)
+                    break;
+                gone << topic->Title();
                 // The row goes first: the store frees the topic whatever the outcome.
                 DeleteTopicRow(topic);
-                if (DataFile->Topics()->Delete(topic))
-                    ++deleted;
-                else
-                    failed << title;
+                stored = DataFile->Topics()->Delete(topic);
             }
-            if (deleted > 0 && !transaction.Commit()) {
-                failed.clear();
-                failed << QStringLiteral("(all %1 topics)").arg(topics.size());
-            }
+            if (stored)
+                stored = transaction.Commit();
             EndListUpdate();
         }
         RefilterTopics(2);
-        if (!failed.isEmpty())
-            UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
-                                          QStringLiteral("These topics could not be deleted from the project; they "
-                                                         "come back when the project is opened again:\n") +
-                                              failed.join(QLatin1Char('\n')),
-                                          QMessageBox::Ok);
+        if (!stored)
+            UiPrompts::instance().message(
+                this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                QStringLiteral("The topics could not be deleted; the project keeps all of them.") +
+                    (gone.isEmpty() ? QString()
+                                    : QStringLiteral("\nThese come back in the list when the project is opened "
+                                                     "again:\n") +
+                                          gone.join(QLatin1Char('\n'))),
+                QMessageBox::Ok);
         return;
     }
     RefilterTopics(2);

@@ -2,6 +2,7 @@
 // option changes, and the fixed views that come back when their rows are missing.
 #include "workspace/main/Main.h"
 
+#include "common/FaultVfs.h"
 #include "common/ProjectGenerator.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
@@ -455,5 +456,74 @@ TEST_F(MainCommands, DumpKeysReachTheirCommands)
         QTest::keyClick(w.Topics, row.key, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         QObject::disconnect(c);
         EXPECT_TRUE(reached) << row.action->objectName().toStdString();
+    }
+}
+
+namespace {
+QStringList storedTitles(const QString &path)
+{
+    TWFDataFile data;
+    data.Open(path);
+    QStringList titles;
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        titles << data.Topics()->GetTopic(i)->Title();
+    data.Close();
+    return titles;
+}
+} // namespace
+
+TEST_F(MainCommands, ADeleteThatCannotBeWrittenSaysWhichTopicsStay)
+{
+    const QString clean = project("Count.wfst", 8);
+    int writes = 0;
+    {
+        // A clean run counts the writes a delete of three topics makes.
+        FaultVfsScope faults("Count.wfst", 0);
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(clean));
+        faults.writes();
+        const int before = faults.writes();
+        w.Topics->selectionModel()->select(QItemSelection(w.TopicsProxy->index(0, 0), w.TopicsProxy->index(2, 0)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        w.actTopicsDelete->trigger();
+        writes = faults.writes() - before;
+        ASSERT_EQ(prompts.asked.size(), 1);
+        w.CloseProject();
+        frm.reset();
+    }
+    ASSERT_GT(writes, 1);
+    for (const int failAt : {1, writes}) {
+        const QString path = project(QStringLiteral("D%1.wfst").arg(failAt), 8);
+        const QStringList all = storedTitles(path);
+        FaultVfsScope faults(QFileInfo(path).fileName().toUtf8(), 0);
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(path));
+        QStringList chosen;
+        for (int r = 0; r < 3; ++r)
+            chosen << w.TopicsProxy->index(r, 0).data().toString();
+        w.Topics->selectionModel()->select(QItemSelection(w.TopicsProxy->index(0, 0), w.TopicsProxy->index(2, 0)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        faultvfs::state().writes = 0;
+        faultvfs::state().failAtWrite = failAt;
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        w.actTopicsDelete->trigger();
+        faultvfs::state().failAtWrite = 0;
+        ASSERT_TRUE(faults.failed()) << failAt;
+        ASSERT_EQ(prompts.asked.size(), 2) << failAt << prompts.asked.join("|").toStdString();
+        EXPECT_TRUE(prompts.asked[1].startsWith("The topics could not be deleted; the project keeps all of them."))
+            << failAt;
+        const int listed = w.TopicsModel->rowCount();
+        EXPECT_GE(listed, 5) << failAt;
+        // The rows that left the list are named; the project keeps every topic.
+        for (int r = 0; r < 3; ++r) {
+            bool inList = false;
+            for (const TTopicNodeData &row : w.TopicsModel->Rows())
+                inList = inList || row.Topic->Title() == chosen[r];
+            EXPECT_NE(inList, prompts.asked[1].contains("\n" + chosen[r])) << failAt << " " << chosen[r].toStdString();
+        }
+        w.CloseProject();
+        frm.reset();
+        EXPECT_EQ(storedTitles(path), all) << failAt;
     }
 }

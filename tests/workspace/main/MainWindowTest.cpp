@@ -117,6 +117,7 @@ TEST_F(MainWindow, OpenCloseCycleKeepsCaptionRecentListAndLastView)
     EXPECT_EQ(w.windowTitle(), "Wrenfold");
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(w.Topics->isVisibleTo(&w));
+    EXPECT_EQ(w.lblStatusText->text(), "") << "no project, no count";
 }
 
 TEST_F(MainWindow, RecentListHoldsSixAndDropsGoneFilesAtStart)
