@@ -1,5 +1,9 @@
 #include "workspace/main/ExportRecords.h"
 
+#include "workspace/app/UiPrompts.h"
+
+#include <QFileInfo>
+
 std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vector<const TWFTopic *> &rows,
                                             const TTopicAgeContext &age)
 {
@@ -20,4 +24,31 @@ std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vect
         records.push_back(record);
     }
     return records;
+}
+
+TFileDialogSpec ExportDialogSpec()
+{
+    TFileDialogSpec spec;
+    spec.Title = QStringLiteral("Export Topic List to File");
+    spec.Filter = QStringLiteral("Microsoft Excel Spreadsheet Files (*.xls)|*.xls|Tab-delimited Text Files "
+                                 "(*.txt)|*.txt|Comma-separated Text Files (*.csv)|*.csv");
+    spec.DefaultExt = QStringLiteral("xls");
+    spec.OverwritePrompt = true;
+    spec.TypeChange = ExportDialogTypeChange;
+    return spec;
+}
+
+void ExportDialogTypeChange(TFileDialogBox &box)
+{
+    const int type = box.FilterIndex();
+    if (type < 1 || type > int(ExportExtensions.size()))
+        return;
+    const QString ext = QString::fromLatin1(ExportExtensions[size_t(type - 1)]);
+    box.SetDefaultExt(ext);
+    const QString name = box.FileNameText();
+    if (name.trimmed().isEmpty())
+        return;
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    box.SetFileNameText(base + QLatin1Char('.') + ext);
 }

@@ -6,7 +6,11 @@
 
 #include <QStringList>
 
+#include <array>
 #include <vector>
+
+class TFileDialogBox;
+struct TFileDialogSpec;
 
 class TWFTopic;
 
@@ -16,3 +20,11 @@ class TWFTopic;
 // Status column's caption and cells are empty.
 std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vector<const TWFTopic *> &rows,
                                             const TTopicAgeContext &age);
+
+// The default extensions of the export's file types 1 (Excel), 2 (tab-separated) and 3 (comma-separated).
+inline constexpr std::array<const char *, 3> ExportExtensions{"xls", "txt", "csv"};
+// The export's save dialog: title, the three types, "xls" by default.
+TFileDialogSpec ExportDialogSpec();
+// The export dialog's type change: the default extension follows the type picked, and a name in the
+// file-name box takes the new extension in place of its own.
+void ExportDialogTypeChange(TFileDialogBox &box);

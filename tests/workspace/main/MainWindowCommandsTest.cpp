@@ -527,3 +527,32 @@ TEST_F(MainCommands, ADeleteThatCannotBeWrittenSaysWhichTopicsStay)
         EXPECT_EQ(storedTitles(path), all) << failAt;
     }
 }
+
+TEST(ExportDialog, TypeChangeSwapsTheExtension)
+{
+    ScriptedPrompts prompts;
+    const struct {
+        const char *typed;
+        int type;
+        const char *box, *ext;
+    } cases[] = {
+        {"/home/ada/list.xls", 3, "/home/ada/list.csv", "csv"},
+        {"list", 2, "list.txt", "txt"},
+        {"my.list.xls", 2, "my.list.txt", "txt"},
+        {"", 3, "", "csv"},
+        {"list.csv", 1, "list.xls", "xls"},
+    };
+    for (const auto &c : cases) {
+        TFileDialogSpec spec = ExportDialogSpec();
+        spec.FileName = c.typed;
+        prompts.fileTypes = {c.type};
+        prompts.fileNames = {"x"};
+        prompts.boxTexts.clear();
+        prompts.boxExts.clear();
+        UiPrompts::instance().saveFile(nullptr, spec);
+        EXPECT_EQ(prompts.boxTexts.value(0), QString(c.box)) << c.typed;
+        EXPECT_EQ(prompts.boxExts.value(0), QString(c.ext)) << c.typed;
+        EXPECT_EQ(spec.FilterIndex, c.type);
+    }
+    EXPECT_EQ(UiPrompts::QtNameFilters(ExportDialogSpec().Filter).size(), 3);
+}
