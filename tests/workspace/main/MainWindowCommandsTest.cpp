@@ -556,3 +556,32 @@ TEST(ExportDialog, TypeChangeSwapsTheExtension)
     }
     EXPECT_EQ(UiPrompts::QtNameFilters(ExportDialogSpec().Filter).size(), 3);
 }
+
+TEST_F(MainCommands, AddingUnderAFilterThatHidesTheTopicAsksToRemoveIt)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    const QString question =
+        "There is currently a filter in place that hides the new topic.  Would you like to remove the filter?";
+    const struct {
+        QAction *action;
+        QMessageBox::StandardButton answer;
+        bool filteredAfter;
+    } table[] = {{w.actTopicsAdd, QMessageBox::No, true}, {w.actTopicsAddJournal, QMessageBox::Yes, false}};
+    for (const auto &row : table) {
+        TWFView &V = w.History->Current();
+        V.TitleFilter = tfIs;
+        V.TitleFilterText = "nothing has this title";
+        w.ApplyView(true);
+        ScriptedPrompts prompts(row.answer);
+        row.action->trigger();
+        EXPECT_EQ(prompts.asked, QStringList({question})) << row.action->objectName().toStdString();
+        EXPECT_EQ(w.History->Current().IsFiltered(), row.filteredAfter);
+        // Without a filter nothing is asked.
+        w.RemoveFilter();
+        prompts.asked.clear();
+        row.action->trigger();
+        EXPECT_TRUE(prompts.asked.isEmpty());
+    }
+}
