@@ -61,6 +61,8 @@ void BM_OpenProject_100000(benchmark::State &state)
 {
     Project &p = project();
     TfrmMain frm;
+    // No start-up choice: the welcome dialog would wait for a user.
+    frm.FirstActivation = false;
     frm.resize(1000, 700);
     frm.show();
     QApplication::processEvents();

@@ -103,7 +103,7 @@ void TfrmMain::CreateProjectActions()
     actFileCompact = make(QStringLiteral("Co&mpact Project"), "actFileCompact",
                           QStringLiteral("Compact|Cleans and removes wasted space from the current Wrenfold Project"));
     actFileBackup = make(QStringLiteral("&Backup Project..."), "actFileBackup");
-    actFileRestore = make(QStringLiteral("&Restore from Backup.."), "actFileRestore");
+    actFileRestore = make(QStringLiteral("&Restore from Backup..."), "actFileRestore");
     actFileRename = make(QStringLiteral("R&ename Project..."), "actFileRename",
                          QStringLiteral("Rename Project|Saves the current project with a new name"));
     actFileDelete = make(QStringLiteral("&Delete Project..."), "actFileDelete");
