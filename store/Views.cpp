@@ -553,6 +553,23 @@ bool TWFViews::SaveView(qint64 id, const TWFView *view)
     return FDatabase->Changes() > 0;
 }
 
+bool TWFViews::SaveFixedView(qint64 id, const TWFView *view)
+{
+    if (!FDatabase || !view || (id != HomeViewID && id != LastViewID))
+        return false;
+    if (SaveView(id, view))
+        return true;
+    // A missing row comes back with the name every new project gives it.
+    const QString title = id == HomeViewID ? QStringLiteral("Home View") : QStringLiteral("Last View");
+    TWFView stored;
+    view->CopyTo(&stored);
+    stored.Title = title;
+    if (!FDatabase->Execute(QStringLiteral("INSERT OR IGNORE INTO Views (ID, Title, Data) VALUES (?, ?, ?)"),
+                            {id, TWFDatabase::TextValue(title, 255), ZlibDeflate(ViewToXml(stored))}))
+        return false;
+    return FDatabase->Changes() > 0;
+}
+
 QList<TWFViewEntry> TWFViews::GetFavorites()
 {
     QList<TWFViewEntry> list;

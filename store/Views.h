@@ -206,6 +206,9 @@ public:
     std::unique_ptr<TWFView> LoadViewOrDefault(qint64 id, const QString &title);
     // Writes title and data into an existing row; a missing row is not created (false).
     bool SaveView(qint64 id, const TWFView *view);
+    // Saves the home or last view (HomeViewID, LastViewID), re-creating its row under that ID and
+    // title when it has gone missing. False when nothing could be stored.
+    bool SaveFixedView(qint64 id, const TWFView *view);
     // Favourites (rows above 2) in order of title, letter case ignored, then ID.
     QList<TWFViewEntry> GetFavorites();
 

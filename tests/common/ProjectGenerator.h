@@ -17,6 +17,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSize>
+#include <QPolygon>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ struct TProjectOptions {
     // With documents: every PictureEvery-th topic's document ends with a JPEG photograph of PictureSize.
     int PictureEvery = 0;
     QSize PictureSize{1600, 1200};
+    // Each category gets an icon of its own (a shape in its colour) instead of the default icon.
+    bool CategoryIcons = false;
 };
 
 namespace ProjectGenerator {
@@ -158,6 +161,23 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
         category->SetCatOrder(c.Order);
         category->SetFontColor(c.Colour);
         category->SetFontStyle(c.Style);
+        if (options.CategoryIcons) {
+            // On a fuchsia ground, which the corner rule makes transparent.
+            QImage icon(16, 16, QImage::Format_RGB32);
+            icon.fill(QColor(255, 0, 255));
+            QPainter painter(&icon);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::black);
+            painter.setBrush(TColorToQColor(c.Colour));
+            switch (categories.size()) {
+            case 0: painter.drawEllipse(2, 2, 11, 11); break;
+            case 1: painter.drawRect(2, 3, 11, 10); break;
+            case 2: painter.drawPolygon(QPolygon({QPoint(8, 1), QPoint(14, 14), QPoint(1, 14)})); break;
+            default: painter.drawPolygon(QPolygon({QPoint(8, 1), QPoint(14, 8), QPoint(8, 14), QPoint(1, 8)})); break;
+            }
+            painter.end();
+            category->SetIcon(icon);
+        }
         categories.append(category);
     }
     for (int i = 0; i < options.ExtraCategories; ++i) {

@@ -47,18 +47,6 @@ public:
         saveFilters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    // A typed save dialog: the next name of fileNames with the next type of saveFileTypes (none left:
-    // the type offered stays).
-    QString saveFileNameOfType(QWidget *, const QString &title, const QString &fileName, const QString &filter,
-                               const QString &, int &fileType, const TSaveTypeChange &) override
-    {
-        titles << title;
-        saveDirs << fileName;
-        saveFilters << filter;
-        if (!saveFileTypes.isEmpty())
-            fileType = saveFileTypes.takeFirst();
-        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
-    }
     bool inputText(QWidget *, const QString &, const QString &, QString &value) override
     {
         if (inputs.isEmpty())
@@ -82,6 +70,32 @@ public:
         return pageSetupAnswers.isEmpty() ? false : pageSetupAnswers.takeFirst()(printer);
     }
 
+    // A described file dialog (saveFile, openFile): records it, then picks the next scripted type, if
+    // any, as the user would (running the type-change hook on a box that holds the offered name), and
+    // answers with the next file name. An answer of "<box>" takes the name the box ends up holding.
+    QString fileDialog(QWidget *, TFileDialogSpec &spec, bool) override
+    {
+        titles << spec.Title;
+        dialogs << spec;
+        Box box;
+        box.Text = spec.FileName;
+        box.Ext = spec.DefaultExt;
+        box.Index = spec.FilterIndex;
+        if (!fileTypes.isEmpty()) {
+            box.Index = fileTypes.takeFirst();
+            if (spec.TypeChange)
+                spec.TypeChange(box);
+        }
+        boxTexts << box.Text;
+        boxExts << box.Ext;
+        QString answer = fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+        if (answer == QLatin1String("<box>"))
+            answer = box.Text;
+        if (!answer.isEmpty())
+            spec.FilterIndex = box.Index;
+        return answer;
+    }
+
     QStringList asked;       // message texts, in order
     QStringList titles;      // titles of every prompt, in order
     QStringList openDirs;    // start folders of open dialogs
@@ -90,14 +104,25 @@ public:
     QStringList saveFilters; // filters of save dialogs
     QList<QMessageBox::StandardButton> answers;
     QStringList fileNames; // answers of open and save dialogs; empty = cancel
-    QList<int> saveFileTypes; // types chosen in typed save dialogs
     QStringList selectedFilters; // the entry chosen in each such dialog; none left = the dialog's first
     QStringList inputs;    // answers of text prompts; none left = cancel
     QList<std::function<bool(QPrinter &)>> printAnswers;     // print dialogs
     QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs
     QList<QPair<int, int>> printRanges;                      // pages each print dialog offered
     int pageSetupsShown = 0;
+    QList<TFileDialogSpec> dialogs; // every described file dialog, as shown
+    QList<int> fileTypes;           // the type picked in each described dialog; none left = the one offered
+    QStringList boxTexts;           // the file-name box of each described dialog when it closed
+    QStringList boxExts;            // its default extension then
 
 private:
+    struct Box : TFileDialogBox {
+        QString Text, Ext;
+        int Index = 1;
+        int FilterIndex() const override { return Index; }
+        QString FileNameText() const override { return Text; }
+        void SetFileNameText(const QString &text) override { Text = text; }
+        void SetDefaultExt(const QString &ext) override { Ext = ext; }
+    };
     QMessageBox::StandardButton m_fallback;
 };

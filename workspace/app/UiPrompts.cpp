@@ -1,6 +1,10 @@
 #include "workspace/app/UiPrompts.h"
 
+#include "workspace/app/ErrorReport.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -77,40 +81,77 @@ bool UiPrompts::pageSetup(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString UiPrompts::saveFileNameOfType(QWidget *parent, const QString &title, const QString &fileName,
-                                      const QString &filter, const QString &defaultExt, int &fileType,
-                                      const TSaveTypeChange &typeChanged)
+
+QString UiPrompts::WithDefaultExt(const QString &name, const QString &ext)
 {
-    // The captions name their patterns, which is what the Qt dialog reads.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i]
-                                                        : parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
-    QFileDialog dialog(parent, title);
-    // Qt's own dialog: its file-name box is reachable, so a type change can rewrite the name in it.
+    if (name.isEmpty() || ext.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + ext;
+}
+
+QString UiPrompts::saveFile(QWidget *parent, TFileDialogSpec &spec)
+{
+    for (;;) {
+        const QString name = WithDefaultExt(fileDialog(parent, spec, true), spec.DefaultExt);
+        if (name.isEmpty() || !spec.OverwritePrompt || !QFileInfo::exists(name))
+            return name;
+        if (message(parent, QMessageBox::Warning, spec.Title,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(name)),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            return name;
+        spec.FileName = name;
+    }
+}
+
+QString UiPrompts::openFile(QWidget *parent, TFileDialogSpec &spec)
+{
+    return WithDefaultExt(fileDialog(parent, spec, false), spec.DefaultExt);
+}
+
+namespace {
+// The box of Qt's own dialog; its file-name edit is found by the name Qt gives it.
+class QtFileDialogBox : public TFileDialogBox
+{
+public:
+    QtFileDialogBox(QFileDialog &dialog, const QStringList &filters) : FDialog(dialog), FFilters(filters) {}
+    int FilterIndex() const override { return int(FFilters.indexOf(FDialog.selectedNameFilter())) + 1; }
+    QString FileNameText() const override
+    {
+        const auto *edit = FDialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        return edit ? edit->text() : QString();
+    }
+    void SetFileNameText(const QString &text) override
+    {
+        if (auto *edit = FDialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(text);
+    }
+    void SetDefaultExt(const QString &ext) override { FDialog.setDefaultSuffix(ext); }
+
+private:
+    QFileDialog &FDialog;
+    QStringList FFilters;
+};
+} // namespace
+
+QString UiPrompts::fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save)
+{
+    QFileDialog dialog(parent, spec.Title, spec.FileName);
+    // Qt's own dialog: the type-change hook reaches its file-name box.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    // The overwrite question is asked by saveFile, after the default extension is added.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtNameFilters(spec.Filter);
     dialog.setNameFilters(filters);
-    if (fileType >= 1 && fileType <= filters.size())
-        dialog.selectNameFilter(filters[fileType - 1]);
-    dialog.setDefaultSuffix(defaultExt);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &chosen) {
-        if (!typeChanged)
-            return;
-        auto *box = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QString name = box ? box->text() : QString();
-        QString ext = dialog.defaultSuffix();
-        typeChanged(int(filters.indexOf(chosen)) + 1, name, ext);
-        dialog.setDefaultSuffix(ext);
-        if (box && box->text() != name)
-            box->setText(name);
-    });
+    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
+    dialog.setDefaultSuffix(spec.DefaultExt);
+    QtFileDialogBox box(dialog, filters);
+    if (spec.TypeChange)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, guard([&] { spec.TypeChange(box); }));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    fileType = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    return dialog.selectedFiles().first();
+        return {};
+    spec.FilterIndex = box.FilterIndex();
+    return dialog.selectedFiles().constFirst();
 }

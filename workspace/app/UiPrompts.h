@@ -11,11 +11,40 @@
 class QPrinter;
 class QWidget;
 
+// The file-name box and type list of a file dialog while it is shown, for a type-change hook.
+class TFileDialogBox
+{
+public:
+    virtual ~TFileDialogBox() = default;
+    // The type picked, counted from 1 in the order of the filter's pairs.
+    virtual int FilterIndex() const = 0;
+    virtual QString FileNameText() const = 0;
+    virtual void SetFileNameText(const QString &text) = 0;
+    virtual void SetDefaultExt(const QString &ext) = 0;
+};
+
+// A file dialog as the program's commands describe it.
+struct TFileDialogSpec {
+    QString Title;
+    QString FileName; // the name (or folder) offered
+    // Pairs of description and patterns: "Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*".
+    QString Filter;
+    // Without its dot; given to a name chosen without an extension.
+    QString DefaultExt;
+    // Save dialogs: ask before a file that exists is replaced; No shows the dialog again.
+    bool OverwritePrompt = false;
+    // Open dialogs: the chosen file must exist.
+    bool FileMustExist = true;
+    // The type offered first, from 1; after the dialog, the type chosen.
+    int FilterIndex = 1;
+    // Runs when the user picks another type, while the dialog is shown.
+    std::function<void(TFileDialogBox &box)> TypeChange;
+};
+
 class UiPrompts
 {
 public:
     virtual ~UiPrompts() = default;
-
     // A message box; returns the button pressed.
     virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                                 const QString &text, QMessageBox::StandardButtons buttons,
@@ -28,15 +57,6 @@ public:
                                  QString *selectedFilter);
     // A save-file dialog; an empty result means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir, const QString &filter) = 0;
-    // A save-file dialog offering several file types, Filter listing them as "Caption|*.x|Caption|*.y".
-    // FileType is the 1-based type offered first and, on OK, the type the user chose. When the user
-    // picks another type, TypeChanged gets it with the name in the file-name box and the default
-    // extension, and may change both. An empty result means the user cancelled. The base shows the
-    // real dialog.
-    using TSaveTypeChange = std::function<void(int fileType, QString &fileName, QString &defaultExt)>;
-    virtual QString saveFileNameOfType(QWidget *parent, const QString &title, const QString &fileName,
-                                       const QString &filter, const QString &defaultExt, int &fileType,
-                                       const TSaveTypeChange &typeChanged);
     // A one-line text prompt; false when the user cancelled.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString &value) = 0;
     // The print dialog for Printer, offering the pages MinPage..MaxPage; what the user chose (range,
@@ -46,6 +66,19 @@ public:
     // The page set-up dialog for Printer; the chosen paper is left in Printer. False when cancelled. The
     // base shows the real dialog.
     virtual bool pageSetup(QWidget *parent, QPrinter &printer);
+
+    // A save or open dialog described by spec; an empty result means the user cancelled. The chosen
+    // name gets spec.DefaultExt when it has no extension, a save dialog with OverwritePrompt asks
+    // before an existing file is replaced (through message()), and spec.FilterIndex holds the type
+    // chosen.
+    QString saveFile(QWidget *parent, TFileDialogSpec &spec);
+    QString openFile(QWidget *parent, TFileDialogSpec &spec);
+    // The dialog itself, one showing; the base shows Qt's own file dialog.
+    virtual QString fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save);
+    // "A (*.x)|*.x|All Files (*.*)|*.*" as Qt's name filters: "A (*.x)", "All Files (*)".
+    static QStringList QtNameFilters(const QString &filter);
+    // name with "." + ext when name has no extension of its own.
+    static QString WithDefaultExt(const QString &name, const QString &ext);
 
     // The prompts the program uses; tests replace them with scripted ones.
     static UiPrompts &instance();

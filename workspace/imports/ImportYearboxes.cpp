@@ -409,13 +409,16 @@ void TfrmImportYearboxes::txtFileNameChange()
 
 void TfrmImportYearboxes::btnFileNameClick()
 {
-    const QString start = txtFileName->text().isEmpty() ? QString() : QFileInfo(txtFileName->text()).absolutePath();
-    QString name = UiPrompts::instance().openFileName(this, QStringLiteral("Import Yearbox"), start,
-                                                      QStringLiteral("Yearbox Files (*.ybox)"));
+    TFileDialogSpec spec;
+    spec.Title = QStringLiteral("Import Yearbox");
+    spec.Filter = QStringLiteral("Yearbox Files (*.ybox)|*.ybox");
+    spec.DefaultExt = QStringLiteral("ybox");
+    spec.FileMustExist = true;
+    if (!txtFileName->text().isEmpty())
+        spec.FileName = QFileInfo(QDir::fromNativeSeparators(txtFileName->text())).absolutePath();
+    const QString name = UiPrompts::instance().openFile(this, spec);
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty() && !QFileInfo::exists(name) && QFileInfo::exists(name + QStringLiteral(".ybox")))
-        name += QStringLiteral(".ybox");
     txtFileName->setText(QDir::toNativeSeparators(name));
     txtFileName->setCursorPosition(txtFileName->text().size());
     txtFileName->setFocus();

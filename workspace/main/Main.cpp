@@ -136,6 +136,7 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     CreateTopicList();
     CreateViewActions();
     CreateProjectActions();
+    SetupLook();
 
     connect(actFileSearch, &QAction::triggered, this, guard([this] { actFileSearchExecute(); }));
     connect(actFileExit, &QAction::triggered, this, guard([this] { close(); }));
@@ -495,7 +496,7 @@ void TfrmMain::ApplyView(bool PushHistory)
     }
     const bool filtered = V.IsFiltered();
     actViewFilter->setChecked(filtered);
-    actViewFilter->setIcon(filtered ? QIcon(FilterMarkImage()) : QIcon());
+    actViewFilter->setIcon(QIcon(filtered ? QStringLiteral(":/images/filteron.svg") : QStringLiteral(":/images/filter24.svg")));
 
     // 3. Filter marks in the header.
     std::array<bool, ViewColumnCount> marks{};
@@ -864,7 +865,12 @@ void TfrmMain::actViewHomeExecute()
     ApplyView(true);
 }
 
-void TfrmMain::actViewSetAsHomeExecute() { DataFile->Views()->SaveView(HomeViewID, &History->Current()); }
+void TfrmMain::actViewSetAsHomeExecute()
+{
+    if (!DataFile->Views()->SaveFixedView(HomeViewID, &History->Current()))
+        UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                                      QStringLiteral("The home view could not be stored."), QMessageBox::Ok);
+}
 
 void TfrmMain::itmViewFavoritesPopup()
 {

@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QStringList>
 
 #include <array>
@@ -22,6 +24,7 @@
 class QAction;
 class QToolBar;
 class TfrmNewProject;
+class QToolButton;
 class TfrmWelcome;
 class TfrmEditor;
 class QDockWidget;
@@ -62,6 +65,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+};
+
+// A menu whose items may carry their own text colour (the category colours) in the property
+// ItemColorProperty, used while an item is drawn in its plain state (not highlighted, not disabled).
+class TColoredMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+    static constexpr const char *ItemColorProperty = "itemColor";
+    // How the item is drawn now.
+    QStyleOptionMenuItem ItemStyle(const QAction *action) const;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 // The recent-projects list holds at most this many full paths.
@@ -114,7 +131,7 @@ public:
     QAction *itmFilePublish = nullptr;
     QMenu *mnuFile = nullptr;
     QMenu *itmFileMRU = nullptr; // the recent projects, shown inline in the File menu
-    QMenu *itmTopicsChangeCategory = nullptr;
+    TColoredMenu *itmTopicsChangeCategory = nullptr;
     QMenu *itmTopicsChangeStatus = nullptr;
     QToolBar *barToolbar = nullptr;
     QAction *actFileSearch = nullptr;
@@ -211,9 +228,6 @@ public:
     void actFileExportSaveDialogTypeChange(int FileType, QString &FileName, QString &DefaultExt);
     // Writes the list into FileName as the type says; false (the user told) when it could not.
     bool actFileExportAccept(const QString &FileName, int FileType);
-    // The header record (the visible columns' captions in definition order) and one record per visible
-    // row in display order, each cell's text as the list shows it; the status column is empty.
-    QList<QStringList> ExportRecords() const;
     void actToolsPublisherExecute();
     // Yearbox import (MainImportYearbox.cpp).
     void actFileImportYearboxExecute();
@@ -296,6 +310,31 @@ public:
     void SortAndFilterSelected() override;
     TWFView &CurrentView() override;
     void RemoveCategoryFromViews(const TWFCategory *category) override;
+
+    // The window's pictures, tool bar, status tips and "What's this?" help (MainLook.cpp).
+    void SetupLook();
+    QToolButton *btnFavorites = nullptr; // the tool bar's drop-down of the favourite views
+    QAction *actHelpContext = nullptr;   // F1: the help text of the focused control
+    QAction *actTopicDumpToFile = nullptr;
+    QAction *actTopicGetFromDump = nullptr;
+    void actHelpWhatsThisExecute();
+    void actHelpContextExecute();
+    // Whether a right click on control offers "What's this?": only where the control has no menu of
+    // its own, never on the topic list.
+    bool WhatsThisPopup(const QWidget *control) const;
+    void actToolsProgramOptionsExecute();
+    // The dump of the focused topic's document, in the user's data folder.
+    static QString TopicDumpFileName();
+    void actTopicDumpToFileExecute();
+    void actTopicGetFromDumpExecute();
+    // The export's records: the visible columns' captions, then the visible rows in display order.
+    std::vector<QStringList> ExportRecords() const;
+    // What follows every import that added selected rows: the list sorted, the imported rows filtered
+    // with the filter question, the status text, the selection cleared.
+    void FinishImport();
+    // What follows a change of the project's options: the timeline and the age texts and filters
+    // follow the new dates.
+    void ProjectOptionsChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -9,6 +9,7 @@
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ListExport.h"
 #include "workspace/imports/TextDataFiles.h"
+#include "workspace/main/ExportRecords.h"
 
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -32,14 +33,10 @@ void TfrmMain::actFileImportTextDataExecute()
 
 void TfrmMain::actFileExportExecute()
 {
-    int type = ExportTypeXls;
-    const QString name = UiPrompts::instance().saveFileNameOfType(
-        this, ExportTitle, QString(), ExportFilter, ExportExtension(type), type,
-        [this](int fileType, QString &fileName, QString &defaultExt) {
-            actFileExportSaveDialogTypeChange(fileType, fileName, defaultExt);
-        });
+    TFileDialogSpec spec = ExportDialogSpec();
+    const QString name = UiPrompts::instance().saveFile(this, spec);
     if (!name.isEmpty())
-        actFileExportAccept(name, type);
+        actFileExportAccept(name, spec.FilterIndex);
 }
 
 void TfrmMain::actFileExportSaveDialogTypeChange(int FileType, QString &FileName, QString &DefaultExt)
@@ -55,7 +52,8 @@ bool TfrmMain::actFileExportAccept(const QString &FileName, int FileType)
 {
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool written = ExportTopicRecords(FileType, FileName, ExportRecords());
+        const std::vector<QStringList> records = ExportRecords();
+        const bool written = ExportTopicRecords(FileType, FileName, QList<QStringList>(records.begin(), records.end()));
         QGuiApplication::restoreOverrideCursor();
         return written;
     } catch (const ETextDataError &e) {
@@ -65,32 +63,6 @@ bool TfrmMain::actFileExportAccept(const QString &FileName, int FileType)
                                       QMessageBox::Ok);
         return false;
     }
-}
-
-QList<QStringList> TfrmMain::ExportRecords() const
-{
-    // Columns in the order of their definitions, not as the user arranged them on the screen.
-    const TWFView &view = History->Current();
-    std::vector<int> columns;
-    QStringList header;
-    for (int column = 0; column < ViewColumnCount; ++column) {
-        if (!view.GetColumnVisible(TViewColumn(column)))
-            continue;
-        columns.push_back(column);
-        header << (column == vcStatus ? QString() : QString::fromLatin1(TopicColumns[size_t(column)].Caption));
-    }
-    QList<QStringList> records;
-    records.reserve(TopicsProxy->rowCount() + 1);
-    records << header;
-    for (int row = 0; row < TopicsProxy->rowCount(); ++row) {
-        QStringList record;
-        record.reserve(qsizetype(columns.size()));
-        for (int column : columns)
-            record << (column == vcStatus ? QString()
-                                          : TopicsProxy->index(row, column).data(Qt::DisplayRole).toString());
-        records << record;
-    }
-    return records;
 }
 
 void TfrmMain::ReloadTopicRows()

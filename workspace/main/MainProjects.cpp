@@ -35,8 +35,19 @@
 #include <QTreeView>
 
 namespace {
-const QString ProjectFilter = QStringLiteral("Wrenfold Projects (*.wfst);;All Files (*)");
-const QString BackupFilter = QStringLiteral("Wrenfold Backup (*.wfbk);;All Files (*)");
+const QString ProjectFilter = QStringLiteral("Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*");
+const QString BackupFilter = QStringLiteral("Wrenfold Backup (*.wfbk)|*.wfbk|All Files (*.*)|*.*");
+
+TFileDialogSpec projectDialog(const QString &title, const QString &fileName = {}, bool overwritePrompt = false)
+{
+    TFileDialogSpec spec;
+    spec.Title = title;
+    spec.FileName = fileName;
+    spec.Filter = ProjectFilter;
+    spec.DefaultExt = QStringLiteral("wfst");
+    spec.OverwritePrompt = overwritePrompt;
+    return spec;
+}
 
 class WaitCursor
 {
@@ -46,13 +57,6 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-QString withDefaultExt(const QString &name, const QString &ext)
-{
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
-        return name;
-    return name + QLatin1Char('.') + ext;
-}
 
 void errorBox(QWidget *parent, const QString &text)
 {
@@ -99,7 +103,7 @@ void TfrmMain::CreateProjectActions()
     actFileCompact = make(QStringLiteral("Co&mpact Project"), "actFileCompact",
                           QStringLiteral("Compact|Cleans and removes wasted space from the current Wrenfold Project"));
     actFileBackup = make(QStringLiteral("&Backup Project..."), "actFileBackup");
-    actFileRestore = make(QStringLiteral("&Restore from Backup.."), "actFileRestore");
+    actFileRestore = make(QStringLiteral("&Restore from Backup..."), "actFileRestore");
     actFileRename = make(QStringLiteral("R&ename Project..."), "actFileRename",
                          QStringLiteral("Rename Project|Saves the current project with a new name"));
     actFileDelete = make(QStringLiteral("&Delete Project..."), "actFileDelete");
@@ -133,6 +137,11 @@ void TfrmMain::CreateProjectActions()
     actHelpWhatsThis = make(QStringLiteral("&What's this?"), "actHelpWhatsThis");
     actHelpSupport = make(QStringLiteral("&Online Support"), "actHelpSupport",
                           QStringLiteral("Go to the Wrenfold Support Web-site"));
+    // In the action list only: no menu entry, no button.
+    actTopicDumpToFile = make(QStringLiteral("Dump to File"), "actTopicDumpToFile");
+    actTopicDumpToFile->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_5));
+    actTopicGetFromDump = make(QStringLiteral("Get From Dump File"), "actTopicGetFromDump");
+    actTopicGetFromDump->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_6));
 
     // The File menu.
     mnuFile->addAction(actFileNew);
@@ -176,7 +185,8 @@ void TfrmMain::CreateProjectActions()
     mnuTopics->addAction(actViewFilter);
     mnuTopics->addSeparator();
     mnuTopics->addAction(actTopicsEditCategories);
-    itmTopicsChangeCategory = mnuTopics->addMenu(QStringLiteral("Change &Category"));
+    itmTopicsChangeCategory = new TColoredMenu(QStringLiteral("Change &Category"), this);
+    mnuTopics->addMenu(itmTopicsChangeCategory);
     itmTopicsChangeCategory->setObjectName(QStringLiteral("itmTopicsChangeCategory"));
     itmTopicsChangeStatus = mnuTopics->addMenu(QStringLiteral("Change &Status"));
     itmTopicsChangeStatus->setObjectName(QStringLiteral("itmTopicsChangeStatus"));
@@ -185,6 +195,9 @@ void TfrmMain::CreateProjectActions()
     popupTopics->addSeparator();
     popupTopics->addMenu(itmTopicsChangeCategory);
     popupTopics->addMenu(itmTopicsChangeStatus);
+    popupTopics->addSeparator();
+    popupTopics->addAction(actTopicsEdit);
+    popupTopics->addAction(actTopicsDelete);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("T&ools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
@@ -244,7 +257,9 @@ void TfrmMain::CreateProjectActions()
     connect(actFileOptions, &QAction::triggered, this, guard([this] { actFileOptionsExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
             guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
-    connect(actHelpWhatsThis, &QAction::triggered, this, guard([] { QWhatsThis::enterWhatsThisMode(); }));
+    connect(actHelpWhatsThis, &QAction::triggered, this, guard([this] { actHelpWhatsThisExecute(); }));
+    connect(actTopicDumpToFile, &QAction::triggered, this, guard([this] { actTopicDumpToFileExecute(); }));
+    connect(actTopicGetFromDump, &QAction::triggered, this, guard([this] { actTopicGetFromDumpExecute(); }));
     connect(actHelpSupport, &QAction::triggered, this, guard([] { QDesktopServices::openUrl(QUrl(SupportWebPage())); }));
 }
 
@@ -269,6 +284,7 @@ void TfrmMain::UpdateActions()
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();
     actFileBackup->setEnabled(hadProject);
     actFileRename->setEnabled(hadProject);
+    itmViewFavorites->menuAction()->setEnabled(open);
     UpdateViewActions();
 }
 
@@ -412,7 +428,7 @@ void TfrmMain::CloseProject()
     if (DataFile->IsOpen()) {
         if (!DataFile->IsReadOnly()) {
             try {
-                if (!DataFile->Views()->SaveView(LastViewID, &History->Current()))
+                if (!DataFile->Views()->SaveFixedView(LastViewID, &History->Current()))
                     failure = QStringLiteral("The last view of the project could not be stored.");
             } catch (const std::exception &e) {
                 failure = QStringLiteral("The last view of the project could not be stored: %1")
@@ -424,6 +440,8 @@ void TfrmMain::CloseProject()
             failure = QStringLiteral("The settings of the project could not be stored.");
     }
     ClearTopicList();
+    // No project, no count of its topics.
+    lblStatusText->clear();
     setWindowTitle(QStringLiteral("Wrenfold"));
     UnfinishedCount = 0;
     UpdateActions();
@@ -487,9 +505,8 @@ void TfrmMain::ShowWelcome()
 
 bool TfrmMain::FileNew()
 {
-    QString name = withDefaultExt(UiPrompts::instance().saveFileName(
-                                      this, QStringLiteral("Enter the Name of the New Wrenfold Project"), {}, ProjectFilter),
-                                  QStringLiteral("wfst"));
+    TFileDialogSpec spec = projectDialog(QStringLiteral("Enter the Name of the New Wrenfold Project"), {}, true);
+    QString name = UiPrompts::instance().saveFile(this, spec);
     if (name.isEmpty())
         return false;
     const QString mapped = MapOldExtension(name);
@@ -517,8 +534,8 @@ bool TfrmMain::FileNew()
 
 bool TfrmMain::FileOpen()
 {
-    const QString name = UiPrompts::instance().openFileName(this, QStringLiteral("Open Wrenfold Project"), {},
-                                                            ProjectFilter);
+    TFileDialogSpec spec = projectDialog(QStringLiteral("Open Wrenfold Project"));
+    const QString name = UiPrompts::instance().openFile(this, spec);
     if (name.isEmpty())
         return false;
     OpenProject(name);
@@ -598,9 +615,11 @@ void TfrmMain::actFileBackupExecute()
 
 void TfrmMain::actFileRestoreExecute()
 {
-    const QString name = withDefaultExt(UiPrompts::instance().openFileName(
-                                            this, QStringLiteral("Restore Wrenfold Project from Backup"), {}, BackupFilter),
-                                        QStringLiteral("wfbk"));
+    TFileDialogSpec spec;
+    spec.Title = QStringLiteral("Restore Wrenfold Project from Backup");
+    spec.Filter = BackupFilter;
+    spec.DefaultExt = QStringLiteral("wfbk");
+    const QString name = UiPrompts::instance().openFile(this, spec);
     if (name.isEmpty())
         return;
     RestoreAndOpen(name);
@@ -610,9 +629,8 @@ void TfrmMain::actFileRestoreExecute()
 void TfrmMain::actFileRenameExecute()
 {
     const QString oldName = DataFile->GetFileName();
-    const QString newName = withDefaultExt(
-        UiPrompts::instance().saveFileName(this, QStringLiteral("Rename Wrenfold Project"), oldName, ProjectFilter),
-        QStringLiteral("wfst"));
+    TFileDialogSpec spec = projectDialog(QStringLiteral("Rename Wrenfold Project"), oldName, true);
+    const QString newName = UiPrompts::instance().saveFile(this, spec);
     if (newName.isEmpty())
         return;
     const QString oldPath = QFileInfo(oldName).absoluteFilePath();

@@ -8,6 +8,7 @@
 #include "store/Errors.h"
 #include "store/TopicStatus.h"
 #include "store/Topics.h"
+#include "store/Database.h"
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/editor/Editor.h"
@@ -38,6 +39,24 @@ QString menuText(const QString &text)
     return escaped;
 }
 } // namespace
+
+QStyleOptionMenuItem TColoredMenu::ItemStyle(const QAction *action) const
+{
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option;
+}
+
+void TColoredMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    const QVariant color = action ? action->property(ItemColorProperty) : QVariant();
+    if (!color.isValid() || option->state.testFlag(QStyle::State_Selected) ||
+        !option->state.testFlag(QStyle::State_Enabled))
+        return;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        option->palette.setColor(role, color.value<QColor>());
+}
 
 std::vector<TWFTopic *> TfrmMain::SelectedTopicsInOrder() const
 {
@@ -143,19 +162,36 @@ void TfrmMain::actTopicsDeleteExecute()
                                       QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral("?"),
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         WaitCursor wait;
-        int failed = 0;
-        for (TWFTopic *topic : topics) {
-            // The row goes first: the store frees the topic whatever the outcome.
-            DeleteTopicRow(topic);
-            if (!DataFile->Topics()->Delete(topic))
-                ++failed;
+        QStringList gone; // topics whose rows left the list and whose objects the store freed
+        bool stored = true;
+        {
+            // One transaction: the project loses every chosen topic or none. After a failed statement
+            // SQLite may already have rolled the transaction back, so nothing more is written then.
+            BeginListUpdate();
+            TWFTransaction transaction(*DataFile->Database());
+            stored = transaction.Active();
+            for (TWFTopic *topic : topics) {
+                if (!stored)
+                    break;
+                gone << topic->Title();
+                // The row goes first: the store frees the topic whatever the outcome.
+                DeleteTopicRow(topic);
+                stored = DataFile->Topics()->Delete(topic);
+            }
+            if (stored)
+                stored = transaction.Commit();
+            EndListUpdate();
         }
         RefilterTopics(2);
-        if (failed > 0)
-            UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
-                                          QStringLiteral("%1 of the topics could not be deleted from the project.")
-                                              .arg(failed),
-                                          QMessageBox::Ok);
+        if (!stored)
+            UiPrompts::instance().message(
+                this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                QStringLiteral("The topics could not be deleted; the project keeps all of them.") +
+                    (gone.isEmpty() ? QString()
+                                    : QStringLiteral("\nThese come back in the list when the project is opened "
+                                                     "again:\n") +
+                                          gone.join(QLatin1Char('\n'))),
+                QMessageBox::Ok);
         return;
     }
     RefilterTopics(2);
@@ -234,9 +270,11 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
         font.setUnderline(style.testFlag(fsUnderline));
         font.setStrikeOut(style.testFlag(fsStrikeOut));
         item->setFont(font);
+        item->setProperty(TColoredMenu::ItemColorProperty, TColorToQColor(category->FontColor()));
     }
     QAction *unfiled = add(QStringLiteral("Unfiled"), 0);
     unfiled->setIcon(QIcon(BlankIcon));
+    unfiled->setProperty(TColoredMenu::ItemColorProperty, itmTopicsChangeCategory->palette().color(QPalette::Dark));
 }
 
 void TfrmMain::itmTopicsChangeCategoryDoClick(qint64 ID)

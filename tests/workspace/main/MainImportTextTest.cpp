@@ -76,7 +76,7 @@ TEST_F(ImportExportCommands, ExportRecordsInDefinitionAndDisplayOrder)
     V().SortDescending = true;
     frm.ApplyView(true);
 
-    const QList<QStringList> records = frm.ExportRecords();
+    const std::vector<QStringList> records = frm.ExportRecords();
     ASSERT_EQ(records.size(), frm.TopicsProxy->rowCount() + 1);
     EXPECT_EQ(records[0], QStringList({"Title", "Date", "Category", "Created", ""}));
     for (int row = 0; row < frm.TopicsProxy->rowCount(); ++row) {
@@ -95,7 +95,7 @@ TEST_F(ImportExportCommands, ExportRecordsInDefinitionAndDisplayOrder)
     V().TitleFilter = tfIs;
     V().TitleFilterText = QStringLiteral("no such topic");
     frm.ApplyView(true);
-    EXPECT_EQ(frm.ExportRecords(), QList<QStringList>({records[0]}));
+    EXPECT_EQ(frm.ExportRecords(), std::vector<QStringList>({records[0]}));
 }
 
 // Each type written through the command and read back by its reader; the dialog's type change swaps
@@ -103,16 +103,16 @@ TEST_F(ImportExportCommands, ExportRecordsInDefinitionAndDisplayOrder)
 TEST_F(ImportExportCommands, ExportWritesEachTypeAndReportsFailure)
 {
     open();
-    const QList<QStringList> records = frm.ExportRecords();
+    const std::vector<QStringList> records = frm.ExportRecords();
     for (int type = 1; type <= 3; ++type) {
         SCOPED_TRACE(type);
         const QString name = dir.filePath(QStringLiteral("list.") + ExportExtension(type));
         prompts.fileNames << name;
-        prompts.saveFileTypes << type;
+        prompts.fileTypes << type;
         frm.actFileExport->trigger();
         EXPECT_EQ(prompts.titles.last(), QStringLiteral("Export Topic List to File"));
-        EXPECT_EQ(prompts.saveFilters.last(), ExportFilter);
-        EXPECT_EQ(readBack(type, name), records);
+        EXPECT_EQ(prompts.dialogs.last().Filter, ExportFilter);
+        EXPECT_EQ(readBack(type, name), QList<QStringList>(records.begin(), records.end()));
     }
     EXPECT_TRUE(prompts.asked.isEmpty());
 

@@ -11,6 +11,7 @@
 #include "workspace/dialogs/NewProject.h"
 #include "workspace/main/Welcome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +129,7 @@ TEST_F(MainWindow, OpenCloseCycleKeepsCaptionRecentListAndLastView)
     EXPECT_EQ(w.windowTitle(), "Wrenfold");
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(w.Topics->isVisibleTo(&w));
+    EXPECT_EQ(w.lblStatusText->text(), "") << "no project, no count";
 }
 
 TEST_F(MainWindow, RecentListHoldsSixAndDropsGoneFilesAtStart)
@@ -301,9 +303,12 @@ TEST_F(MainWindow, RenameMovesTheProjectAndItsRecentEntry)
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(w.RecentFiles(), QStringList({b}));
 
+    // The dialog asks before replacing a file that exists, the project's own file too.
     prompts.fileNames = {b};
+    prompts.answers = {QMessageBox::Yes};
     w.actFileRename->trigger();
-    EXPECT_EQ(prompts.asked, QStringList({"The project already has this name."}));
+    EXPECT_EQ(prompts.asked, QStringList({QDir::toNativeSeparators(b) + " already exists.\nDo you want to replace it?",
+                                          "The project already has this name."}));
     EXPECT_TRUE(w.DataFile->IsOpen());
 }
 

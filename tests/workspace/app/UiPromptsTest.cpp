@@ -1,0 +1,89 @@
+#include "workspace/app/UiPrompts.h"
+
+#include "common/ScriptedPrompts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(UiPrompts, FiltersBecomeQtNameFilters)
+{
+    const struct {
+        const char *in;
+        QStringList out;
+    } cases[] = {
+        {"Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*", {"Wrenfold Projects (*.wfst)", "All Files (*)"}},
+        {"Microsoft Excel Spreadsheet Files (*.xls)|*.xls|Tab-delimited Text Files (*.txt)|*.txt|Comma-separated "
+         "Text Files (*.csv)|*.csv",
+         {"Microsoft Excel Spreadsheet Files (*.xls)", "Tab-delimited Text Files (*.txt)",
+          "Comma-separated Text Files (*.csv)"}},
+        // Several patterns; a description without its own list of patterns.
+        {"Pictures|*.png;*.jpg", {"Pictures (*.png *.jpg)"}},
+        {"Odd", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UiPrompts::QtNameFilters(c.in), c.out) << c.in;
+}
+
+TEST(UiPrompts, SaveAddsTheExtensionAndAsksBeforeReplacing)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("old.wfst");
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    ScriptedPrompts prompts(QMessageBox::No);
+    TFileDialogSpec spec;
+    spec.Title = "Save";
+    spec.DefaultExt = "wfst";
+    spec.OverwritePrompt = true;
+    // "old" names the existing file once the extension is added: asked, No shows the dialog again.
+    prompts.fileNames = {dir.filePath("old"), dir.filePath("new")};
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), dir.filePath("new.wfst"));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("old.wfst already exists"));
+    EXPECT_EQ(prompts.dialogs.size(), 2);
+
+    prompts.asked.clear();
+    prompts.answers = {QMessageBox::Yes};
+    prompts.fileNames = {existing};
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), existing);
+    EXPECT_EQ(prompts.asked.size(), 1);
+
+    // Without the question, and for open dialogs, nothing is asked; a name with an extension keeps it.
+    spec.OverwritePrompt = false;
+    prompts.asked.clear();
+    prompts.fileNames = {existing, dir.filePath("x.txt")};
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), existing);
+    EXPECT_EQ(UiPrompts::instance().openFile(nullptr, spec), dir.filePath("x.txt"));
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    prompts.fileNames = {};
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), QString()) << "cancelled";
+}
+
+TEST(UiPrompts, TheChosenTypeAndTheTypeChangeHook)
+{
+    ScriptedPrompts prompts;
+    TFileDialogSpec spec;
+    spec.Filter = "Excel (*.xls)|*.xls|Tab (*.txt)|*.txt|Comma (*.csv)|*.csv";
+    spec.DefaultExt = "xls";
+    spec.FileName = "/tmp/list.xls";
+    int calls = 0;
+    spec.TypeChange = [&](TFileDialogBox &box) {
+        ++calls;
+        const QString ext = QStringList({"xls", "txt", "csv"}).value(box.FilterIndex() - 1);
+        box.SetDefaultExt(ext);
+        QString name = box.FileNameText();
+        name = name.left(name.lastIndexOf('.') + 1) + ext;
+        box.SetFileNameText(name);
+    };
+    prompts.fileTypes = {3};
+    prompts.fileNames = {"<box>"};
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), "/tmp/list.csv");
+    EXPECT_EQ(spec.FilterIndex, 3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(prompts.boxExts, QStringList({"csv"}));
+}

@@ -1,0 +1,587 @@
+// The main window's tool bar, help, hidden dump commands, export records, the steps after imports and
+// option changes, and the fixed views that come back when their rows are missing.
+#include "workspace/main/Main.h"
+
+#include "common/FaultVfs.h"
+#include "common/ProjectGenerator.h"
+#include "common/QtPrinters.h"
+#include "common/ScriptedPrompts.h"
+#include "store/Categories.h"
+#include "store/Config.h"
+#include "store/DataFile.h"
+#include "store/Database.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+#include "workspace/app/Preferences.h"
+#include "workspace/dialogs/ProgramOptions.h"
+#include "workspace/main/ExportRecords.h"
+#include "workspace/controls/Timeline.h"
+#include "workspace/main/Welcome.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWhatsThis>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        Preferences = new TPreferences;
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        delete Preferences;
+        Preferences = nullptr;
+        qunsetenv("XDG_DATA_HOME");
+    }
+    TfrmMain &window()
+    {
+        if (!frm) {
+            frm = std::make_unique<TfrmMain>();
+            frm->ExecWelcome = [](TfrmWelcome &d) { d.radExit->setChecked(true); };
+        }
+        return *frm;
+    }
+    QString project(const QString &name, int topics = 12)
+    {
+        const QString path = dir.filePath(name);
+        TWFDataFile data;
+        TProjectOptions options;
+        options.Topics = topics;
+        EXPECT_TRUE(ProjectGenerator::Generate(data, path, options));
+        data.Close();
+        return path;
+    }
+    void focusRow(int row)
+    {
+        TfrmMain &w = window();
+        w.Topics->selectionModel()->setCurrentIndex(w.TopicsProxy->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> frm;
+};
+
+QStringList toolbarNames(QToolBar *bar)
+{
+    QStringList names;
+    for (QAction *action : bar->actions()) {
+        if (action->isSeparator())
+            names << "-";
+        else if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+                 button && button->objectName() == "btnFavorites")
+            names << "btnFavorites";
+        else
+            names << action->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainCommands, ToolbarHasItsOrderPicturesWidthsAndHints)
+{
+    TfrmMain &w = window();
+    EXPECT_EQ(toolbarNames(w.barToolbar),
+              QStringList({"actViewBack", "actViewForward", "actViewHome", "btnFavorites", "-", "actViewFilter", "-",
+                           "actTopicsAdd", "actTopicsDelete", "actTopicsEdit", "actTopicsRandom",
+                           "actTopicsAddJournal", "-", "actHelpHelp", "actHelpWhatsThis"}));
+    EXPECT_EQ(w.barToolbar->iconSize(), QSize(24, 24));
+    int pictureWidth = -1;
+    for (QToolButton *button : w.barToolbar->findChildren<QToolButton *>()) {
+        if (!button->defaultAction() || button->objectName() == "qt_toolbar_ext_button")
+            continue;
+        const QString name = button->defaultAction()->objectName();
+        EXPECT_FALSE(button->icon().isNull()) << name.toStdString();
+        EXPECT_FALSE(button->icon().pixmap(24, 24).toImage().isNull()) << name.toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << name.toStdString();
+        const bool withText = button->defaultAction() == w.actViewFilter || button->defaultAction() == w.actTopicsAdd;
+        EXPECT_EQ(button->toolButtonStyle(), withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly)
+            << name.toStdString();
+        if (!withText) {
+            if (pictureWidth < 0)
+                pictureWidth = button->width();
+            EXPECT_EQ(button->minimumWidth(), button->maximumWidth()) << name.toStdString();
+            EXPECT_EQ(button->maximumWidth(), w.barToolbar->widgetForAction(w.actViewBack)->maximumWidth())
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(w.btnFavorites->defaultAction()->menu(), w.itmViewFavorites);
+    EXPECT_EQ(w.btnFavorites->popupMode(), QToolButton::InstantPopup);
+
+    // Every command a menu or button shows says what it does in the status bar.
+    for (QAction *action : w.findChildren<QAction *>()) {
+        if (action->objectName().startsWith("act"))
+            EXPECT_FALSE(action->statusTip().isEmpty()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(w.actTopicsAdd->iconText(), "&Add Topic");
+    EXPECT_EQ(w.actViewFilter->iconText(), "F&ilter");
+}
+
+TEST_F(MainCommands, FavouritesDropDownFollowsTheProjectAndListsTheFavourites)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    EXPECT_FALSE(w.btnFavorites->isEnabled());
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_TRUE(w.btnFavorites->isEnabled());
+    TWFView favourite;
+    favourite.Title = "By title";
+    ASSERT_TRUE(w.DataFile->Views()->AddView(favourite));
+    emit w.itmViewFavorites->aboutToShow();
+    QStringList captions;
+    for (QAction *item : w.itmViewFavorites->actions())
+        captions << (item->isSeparator() ? "-" : item->text());
+    EXPECT_EQ(captions, QStringList({"&Add to Favorite Views...", "&Organize Favorite Views...", "-", "By title"}));
+}
+
+TEST_F(MainCommands, FilterPictureTellsWhetherTheViewIsFiltered)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    const QImage plain = w.actViewFilter->icon().pixmap(24, 24).toImage();
+    w.History->Current().TitleFilter = tfContains;
+    w.History->Current().TitleFilterText = "zzz";
+    w.ApplyView(true);
+    ASSERT_TRUE(w.actViewFilter->isChecked());
+    EXPECT_NE(w.actViewFilter->icon().pixmap(24, 24).toImage(), plain);
+    w.RemoveFilter();
+    EXPECT_EQ(w.actViewFilter->icon().pixmap(24, 24).toImage(), plain);
+}
+
+TEST_F(MainCommands, WhatsThisTextsAndWhereTheRightClickOffersThem)
+{
+    TfrmMain &w = window();
+    const QString window = w.whatsThis(), toolbar = w.barToolbar->whatsThis(), timeline = w.Timeline->whatsThis(),
+                  list = w.Topics->whatsThis(), status = w.statusBar()->whatsThis();
+    const QStringList texts = {window, toolbar, timeline, list, status};
+    for (const QString &t : texts)
+        EXPECT_FALSE(t.isEmpty());
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), 5) << "one text per help context";
+    EXPECT_EQ(w.menuBar()->whatsThis(), window);
+    EXPECT_EQ(w.barTimeline->whatsThis(), timeline);
+    EXPECT_EQ(w.Progress->whatsThis(), status);
+
+    const struct {
+        QWidget *control;
+        bool offered;
+    } table[] = {
+        {w.Topics, false},    {w.Topics->viewport(), false}, {w.TopicsHeader, false}, {w.Timeline, true},
+        {w.barToolbar, true}, {w.statusBar(), true},         {w.Progress, true},      {w.lblNoTimeline, true},
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(w.WhatsThisPopup(row.control), row.offered) << row.control->objectName().toStdString();
+    QWidget withMenu;
+    withMenu.setContextMenuPolicy(Qt::CustomContextMenu);
+    EXPECT_FALSE(w.WhatsThisPopup(&withMenu));
+}
+
+TEST_F(MainCommands, F1ShowsTheFocusedControlsText)
+{
+    const QString a = project("A.wfst");
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    w.Topics->setFocus();
+    EXPECT_TRUE(w.actHelpHelp->shortcut().isEmpty()) << "F1 belongs to the context help";
+    QTest::keyClick(w.Topics, Qt::Key_F1);
+    QWidget *popup = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && QByteArray(top->metaObject()->className()) == "QWhatsThat")
+            popup = top;
+    ASSERT_NE(popup, nullptr);
+    QWhatsThis::hideText();
+}
+
+TEST_F(MainCommands, ProgramOptionsHasItsPagesAndListsDictionaries)
+{
+    QTemporaryDir dicts;
+    for (const char *name : {"en_GB.dic", "en_GB.aff", "de_DE.dic", "de_DE.aff", "orphan.dic"}) {
+        QFile f(dicts.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(TfrmProgramOptions::InstalledDictionaries({dicts.path(), dir.filePath("none")}),
+              QStringList({"de_DE", "en_GB"}));
+    TfrmProgramOptions options;
+    QStringList pages;
+    for (int i = 0; i < options.PageControl->count(); ++i)
+        pages << options.PageControl->tabText(i);
+    EXPECT_EQ(pages, QStringList({"&Names and Dates", "&Author", "&Spell Check"}));
+    EXPECT_TRUE(window().actToolsProgramOptions->isEnabled());
+}
+
+TEST_F(MainCommands, DumpRoundTripAndDamagedDumps)
+{
+    const QString a = project("A.wfst", 3);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    focusRow(0);
+    TWFTopic *topic = w.FocusedTopic();
+    ASSERT_NE(topic, nullptr);
+    const QByteArray original = "<wfxml><document><p><text>first text</text></p></document></wfxml>";
+    topic->SetDocument(original);
+
+    const QString dump = TfrmMain::TopicDumpFileName();
+    EXPECT_EQ(QFileInfo(dump).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        << "in the user's data folder";
+    w.actTopicDumpToFile->trigger();
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    file.close();
+
+    topic->SetDocument("<wfxml><document><p><text>changed</text></p></document></wfxml>");
+    ScriptedPrompts prompts(QMessageBox::No);
+    w.actTopicGetFromDump->trigger(); // asked, and No keeps the text
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith("Replace the text of \""));
+    EXPECT_NE(topic->GetDocument(), original);
+    prompts.answers = {QMessageBox::Yes};
+    w.actTopicGetFromDump->trigger();
+    EXPECT_EQ(topic->GetDocument(), original);
+
+    // Files that are not topic documents are refused without a question.
+    const QByteArray damaged[] = {QByteArray("<wfxml><document>"), QByteArray("<other/>"), QByteArray(),
+                                  QByteArray("\x00\x01garbage", 9)};
+    for (const QByteArray &bytes : damaged) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        prompts.asked.clear();
+        prompts.answers = {QMessageBox::Yes};
+        w.actTopicGetFromDump->trigger();
+        ASSERT_EQ(prompts.asked.size(), 1) << bytes.toStdString();
+        EXPECT_TRUE(prompts.asked[0].contains("does not hold a topic's text")) << bytes.toStdString();
+        EXPECT_EQ(topic->GetDocument(), original);
+    }
+    // Beyond the store's cap the file is not even read.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(TWFTopic::MaxDocumentSize + 1));
+    file.close();
+    prompts.asked.clear();
+    w.actTopicGetFromDump->trigger();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("too large"));
+    EXPECT_EQ(topic->GetDocument(), original);
+    QFile::remove(dump);
+}
+
+TEST_F(MainCommands, ExportRecordsAreTheVisibleColumnsInDefinitionOrderAndTheRowsAsShown)
+{
+    const QString a = project("A.wfst", 20);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    TWFView &V = w.History->Current();
+    V.SetColumnVisible(vcAge, false);
+    V.SetColumnVisible(vcModified, false);
+    V.SetColumnVisible(vcStatus, true);
+    V.SetColumnVisible(vcCreated, true);
+    // Shown in another order than defined: the records keep the definition order.
+    V.SetColumnOrder(0, vcCategory);
+    V.SortDescending = true;
+    V.TitleFilter = tfContains;
+    V.TitleFilterText = "e";
+    w.ApplyView(true);
+
+    const std::vector<QStringList> records = w.ExportRecords();
+    ASSERT_EQ(int(records.size()), w.VisibleRowCount() + 1);
+    ASSERT_LT(w.VisibleRowCount(), w.TopicsModel->rowCount()) << "the filter hides some rows";
+    EXPECT_EQ(records[0], QStringList({"Title", "Date", "Category", "Created", ""}));
+    for (int r = 0; r < w.VisibleRowCount(); ++r) {
+        const QModelIndex row = w.TopicsProxy->index(r, 0);
+        QStringList shown;
+        for (int c : {vcTitle, vcDate, vcCategory, vcCreated})
+            shown << w.TopicsProxy->index(r, c).data().toString();
+        shown << QString();
+        EXPECT_EQ(records[size_t(r) + 1], shown) << r;
+        EXPECT_FALSE(row.data().toString().isEmpty());
+    }
+    // Straight from the function: an empty list gives the captions alone.
+    EXPECT_EQ(TopicExportRecords(V, {}, {}).size(), 1u);
+}
+
+TEST_F(MainCommands, ImportsEndWithSortFilterQuestionAndNoSelection)
+{
+    const QString a = project("A.wfst", 6);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    TWFView &V = w.History->Current();
+    V.TitleFilter = tfBeginsWith;
+    V.TitleFilterText = "Imported";
+    w.ApplyView(true);
+    // An import adds selected rows; one of them passes the filter, one does not.
+    w.BeginBatch();
+    for (const char *title : {"Imported one", "Other import"}) {
+        TWFTopic *topic = w.DataFile->Topics()->Add(title, nullptr, {}, tsNone);
+        ASSERT_NE(topic, nullptr);
+        w.AddTopicRow(topic, false);
+    }
+    w.EndBatch();
+    ScriptedPrompts prompts(QMessageBox::Yes);
+    w.FinishImport();
+    EXPECT_EQ(prompts.asked, QStringList({"There is currently a filter in place that hides some of the imported "
+                                          "topics.  Would you like to remove the filter?"}));
+    EXPECT_FALSE(w.History->Current().IsFiltered());
+    EXPECT_EQ(w.VisibleRowCount(), 8);
+    EXPECT_TRUE(w.Topics->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(w.lblStatusText->text(), "8 topics");
+}
+
+TEST_F(MainCommands, NewOptionsRecountTheTimelineAndAges)
+{
+    const QString a = project("A.wfst", 10);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    TWFView &V = w.History->Current();
+    V.SetColumnVisible(vcAge, true);
+    w.ApplyView(true);
+    int dated = -1;
+    for (int r = 0; r < w.TopicsModel->rowCount() && dated < 0; ++r)
+        if (!w.TopicsModel->index(r, vcAge).data().toString().isEmpty())
+            dated = r;
+    ASSERT_GE(dated, 0);
+    const QString before = w.TopicsModel->index(dated, vcAge).data().toString();
+    w.DataFile->Config()->Birthdate = MakeFlexDate(1900, 1, 1);
+    w.ProjectOptionsChanged();
+    EXPECT_NE(w.TopicsModel->index(dated, vcAge).data().toString(), before);
+    EXPECT_EQ(w.Timeline->MinYear(), 1900);
+}
+
+TEST_F(MainCommands, MissingHomeAndLastViewRowsComeBack)
+{
+    const QString a = project("A.wfst", 4);
+    {
+        TWFDataFile data;
+        data.Open(a);
+        ASSERT_TRUE(data.Database()->Execute("DELETE FROM Views WHERE ID IN (1, 2)"));
+        data.Close();
+    }
+    TfrmMain &w = window();
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    ASSERT_TRUE(w.OpenProject(a)) << "opens with the default view";
+    w.SortByColumn(vcTitle);
+    w.actViewSetAsHome->trigger();
+    w.SortByColumn(vcCategory);
+    w.CloseProject();
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join("|").toStdString();
+
+    TWFDataFile data;
+    data.Open(a);
+    std::unique_ptr<TWFView> home = data.Views()->LoadView(HomeViewID);
+    std::unique_ptr<TWFView> last = data.Views()->LoadView(LastViewID);
+    ASSERT_TRUE(home && last);
+    EXPECT_EQ(home->GetSortOrder(0), vcTitle);
+    EXPECT_EQ(last->GetSortOrder(0), vcCategory);
+    EXPECT_TRUE(data.Views()->GetFavorites().isEmpty()) << "no favourite made by the way";
+}
+
+TEST_F(MainCommands, CategorySubmenuDrawsTheCategoryColoursAndAGreyUnfiled)
+{
+    const QString a = project("A.wfst", 4);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.itmTopicsChangeCategoryPopup();
+    const QList<QAction *> items = w.itmTopicsChangeCategory->actions();
+    ASSERT_EQ(items.size(), w.DataFile->Categories()->Count() + 1);
+    for (int i = 0; i + 1 < items.size(); ++i) {
+        const TWFCategory *category = w.DataFile->Categories()->GetCategory(i);
+        const QStyleOptionMenuItem style = w.itmTopicsChangeCategory->ItemStyle(items[i]);
+        EXPECT_EQ(style.palette.color(QPalette::Text), TColorToQColor(category->FontColor())) << i;
+        EXPECT_EQ(items[i]->font().bold(), category->FontStyle().testFlag(fsBold)) << i;
+        EXPECT_FALSE(items[i]->icon().isNull());
+    }
+    const QStyleOptionMenuItem unfiled = w.itmTopicsChangeCategory->ItemStyle(items.last());
+    EXPECT_EQ(unfiled.palette.color(QPalette::Text), w.itmTopicsChangeCategory->palette().color(QPalette::Dark));
+    // A disabled item keeps the style's own colours.
+    items.first()->setEnabled(false);
+    EXPECT_NE(w.itmTopicsChangeCategory->ItemStyle(items.first()).palette.color(QPalette::Text),
+              TColorToQColor(w.DataFile->Categories()->GetCategory(0)->FontColor()));
+}
+
+TEST_F(MainCommands, ListPopupEndsWithEditAndDelete)
+{
+    TfrmMain &w = window();
+    QStringList names;
+    for (QAction *item : w.popupTopics->actions())
+        names << (item->isSeparator() ? "-" : item->menu() ? item->menu()->objectName() : item->objectName());
+    EXPECT_EQ(names, QStringList({"itmTopicsQuickFilter", "itmTopicsFilter", "-", "itmTopicsChangeCategory",
+                                  "itmTopicsChangeStatus", "-", "actTopicsEdit", "actTopicsDelete"}));
+}
+
+TEST_F(MainCommands, DumpKeysReachTheirCommands)
+{
+    const QString a = project("A.wfst", 3);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Topics->setFocus();
+    const struct {
+        Qt::Key key;
+        QAction *action;
+    } table[] = {{Qt::Key_5, w.actTopicDumpToFile}, {Qt::Key_6, w.actTopicGetFromDump}};
+    for (const auto &row : table) {
+        bool reached = false;
+        auto c = QObject::connect(row.action, &QAction::triggered, [&] { reached = true; });
+        ScriptedPrompts prompts(QMessageBox::No);
+        QTest::keyClick(w.Topics, row.key, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        QObject::disconnect(c);
+        EXPECT_TRUE(reached) << row.action->objectName().toStdString();
+    }
+}
+
+namespace {
+QStringList storedTitles(const QString &path)
+{
+    TWFDataFile data;
+    data.Open(path);
+    QStringList titles;
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        titles << data.Topics()->GetTopic(i)->Title();
+    data.Close();
+    return titles;
+}
+} // namespace
+
+TEST_F(MainCommands, ADeleteThatCannotBeWrittenSaysWhichTopicsStay)
+{
+    const QString clean = project("Count.wfst", 8);
+    int writes = 0;
+    {
+        // A clean run counts the writes a delete of three topics makes.
+        FaultVfsScope faults("Count.wfst", 0);
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(clean));
+        faults.writes();
+        const int before = faults.writes();
+        w.Topics->selectionModel()->select(QItemSelection(w.TopicsProxy->index(0, 0), w.TopicsProxy->index(2, 0)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        w.actTopicsDelete->trigger();
+        writes = faults.writes() - before;
+        ASSERT_EQ(prompts.asked.size(), 1);
+        w.CloseProject();
+        frm.reset();
+    }
+    ASSERT_GT(writes, 1);
+    for (const int failAt : {1, writes}) {
+        const QString path = project(QStringLiteral("D%1.wfst").arg(failAt), 8);
+        const QStringList all = storedTitles(path);
+        FaultVfsScope faults(QFileInfo(path).fileName().toUtf8(), 0);
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(path));
+        QStringList chosen;
+        for (int r = 0; r < 3; ++r)
+            chosen << w.TopicsProxy->index(r, 0).data().toString();
+        w.Topics->selectionModel()->select(QItemSelection(w.TopicsProxy->index(0, 0), w.TopicsProxy->index(2, 0)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        faultvfs::state().writes = 0;
+        faultvfs::state().failAtWrite = failAt;
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        w.actTopicsDelete->trigger();
+        faultvfs::state().failAtWrite = 0;
+        ASSERT_TRUE(faults.failed()) << failAt;
+        ASSERT_EQ(prompts.asked.size(), 2) << failAt << prompts.asked.join("|").toStdString();
+        EXPECT_TRUE(prompts.asked[1].startsWith("The topics could not be deleted; the project keeps all of them."))
+            << failAt;
+        const int listed = w.TopicsModel->rowCount();
+        EXPECT_GE(listed, 5) << failAt;
+        // The rows that left the list are named; the project keeps every topic.
+        for (int r = 0; r < 3; ++r) {
+            bool inList = false;
+            for (const TTopicNodeData &row : w.TopicsModel->Rows())
+                inList = inList || row.Topic->Title() == chosen[r];
+            EXPECT_NE(inList, prompts.asked[1].contains("\n" + chosen[r])) << failAt << " " << chosen[r].toStdString();
+        }
+        w.CloseProject();
+        frm.reset();
+        EXPECT_EQ(storedTitles(path), all) << failAt;
+    }
+}
+
+TEST(ExportDialog, TypeChangeSwapsTheExtension)
+{
+    ScriptedPrompts prompts;
+    const struct {
+        const char *typed;
+        int type;
+        const char *box, *ext;
+    } cases[] = {
+        {"/home/ada/list.xls", 3, "/home/ada/list.csv", "csv"},
+        {"list", 2, "list.txt", "txt"},
+        {"my.list.xls", 2, "my.list.txt", "txt"},
+        {"", 3, "", "csv"},
+        {"list.csv", 1, "list.xls", "xls"},
+    };
+    for (const auto &c : cases) {
+        TFileDialogSpec spec = ExportDialogSpec();
+        spec.FileName = c.typed;
+        prompts.fileTypes = {c.type};
+        prompts.fileNames = {"x"};
+        prompts.boxTexts.clear();
+        prompts.boxExts.clear();
+        UiPrompts::instance().saveFile(nullptr, spec);
+        EXPECT_EQ(prompts.boxTexts.value(0), QString(c.box)) << c.typed;
+        EXPECT_EQ(prompts.boxExts.value(0), QString(c.ext)) << c.typed;
+        EXPECT_EQ(spec.FilterIndex, c.type);
+    }
+    EXPECT_EQ(UiPrompts::QtNameFilters(ExportDialogSpec().Filter).size(), 3);
+}
+
+TEST_F(MainCommands, AddingUnderAFilterThatHidesTheTopicAsksToRemoveIt)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    const QString question =
+        "There is currently a filter in place that hides the new topic.  Would you like to remove the filter?";
+    const struct {
+        QAction *action;
+        QMessageBox::StandardButton answer;
+        bool filteredAfter;
+    } table[] = {{w.actTopicsAdd, QMessageBox::No, true}, {w.actTopicsAddJournal, QMessageBox::Yes, false}};
+    for (const auto &row : table) {
+        TWFView &V = w.History->Current();
+        V.TitleFilter = tfIs;
+        V.TitleFilterText = "nothing has this title";
+        w.ApplyView(true);
+        ScriptedPrompts prompts(row.answer);
+        row.action->trigger();
+        EXPECT_EQ(prompts.asked, QStringList({question})) << row.action->objectName().toStdString();
+        EXPECT_EQ(w.History->Current().IsFiltered(), row.filteredAfter);
+        // Without a filter nothing is asked.
+        w.RemoveFilter();
+        prompts.asked.clear();
+        row.action->trigger();
+        EXPECT_TRUE(prompts.asked.isEmpty());
+    }
+}
