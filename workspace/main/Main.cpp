@@ -143,6 +143,7 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     connect(actHelpAbout, &QAction::triggered, this, guard([this] { actHelpAboutExecute(); }));
     connect(actHelpWebSite, &QAction::triggered, this, guard([this] { actHelpWebSiteExecute(); }));
     connect(actFileOptions, &QAction::changed, this, [this] { UpdateNoTimelineLink(); });
+    ConnectSetupImports();
 
     UpdateNoTimelineLink();
     UpdateViewActions();

@@ -238,6 +238,8 @@ public:
     void actFileOptionsExecute();
     // Runs the new-project wizard over the project just created.
     void RunNewProjectWizard();
+    // Gives the new-project wizard the two import wizards it hands over to.
+    void ConnectSetupImports();
     // Shows the new-project wizard modally; tests replace it to drive the pages.
     std::function<void(TfrmNewProject &)> ExecNewProject;
     // The import wizards the new-project wizard hands over to; empty until those wizards are part of

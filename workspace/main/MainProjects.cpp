@@ -276,9 +276,6 @@ void TfrmMain::UpdateActions()
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox,
                             actFileImportGenealogy})
         action->setEnabled(writable);
-    // Their windows are not part of the program yet.
-    for (QAction *action : {actToolsProgramOptions})
-        action->setEnabled(false);
     actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
     // Both copy the file of the project opened in this run; before one was opened there is none.
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();

@@ -7,6 +7,8 @@
 #include "workspace/dialogs/EditCategories.h"
 #include "workspace/dialogs/NewProject.h"
 #include "workspace/dialogs/ProjectOptions.h"
+#include "workspace/imports/ImportYearboxes.h"
+#include "genealogy/wizard/ImportGenealogy.h"
 
 #include <QTreeView>
 
@@ -48,4 +50,18 @@ void TfrmMain::RunNewProjectWizard()
         ExecNewProject(wizard);
     else
         wizard.exec();
+}
+
+void TfrmMain::ConnectSetupImports()
+{
+    NewProjectImportGenealogy = [this](TWFDataFile *dataFile) {
+        ExecuteImportGenealogy(this, dataFile, true, this, [this] {
+            ClearTopicList();
+            ShowProject();
+        });
+    };
+    NewProjectImportYearboxes = [this](TWFDataFile *dataFile) {
+        TfrmImportYearboxes wizard(dataFile, this, this);
+        wizard.exec();
+    };
 }

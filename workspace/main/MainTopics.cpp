@@ -12,6 +12,8 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/editor/Editor.h"
+#include "workspace/editor/EditorActions.h"
+#include "workspace/dialogs/ProjectOptions.h"
 
 #include <QAction>
 #include <QDate>
@@ -87,6 +89,15 @@ TWFTopic *TfrmMain::OpenEditor(TWFTopic *topic, const QString &Caption, bool Jou
         if (actTopicsEditCategories->isEnabled())
             actTopicsEditCategories->trigger();
     };
+    if (editor.Commands)
+        editor.Commands->OnFormatStyles = [this](QWidget *Owner) {
+            TfrmProjectOptions dialog(DataFile, this, Owner);
+            dialog.PageControl->setCurrentWidget(dialog.tabStyles);
+            const bool changed = dialog.exec() == QDialog::Accepted;
+            if (changed)
+                Topics->viewport()->update();
+            return changed;
+        };
     if (topic) {
         try {
             editor.LoadTopic(topic);

@@ -1,5 +1,6 @@
 // The topic editor's Insert File command and the RTF side of its pane's clipboard, through the window.
 #include "RichPaneFixture.h"
+#include "common/RecordingTopicList.h"
 #include "common/ProjectGenerator.h"
 #include "common/RtfFixtures.h"
 #include "common/ScriptedPrompts.h"
@@ -26,21 +27,7 @@ using namespace panefixture;
 
 namespace {
 
-class NoList : public TTopicListOps
-{
-public:
-    void AddTopicRow(TWFTopic *, bool) override {}
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void VisitRows(const std::function<bool(TWFTopic *)> &) const override {}
-    void VisitVisibleRows(const std::function<bool(TWFTopic *)> &) const override {}
-    int VisibleRowCount() const override { return 0; }
-    void DeleteTopicRow(const TWFTopic *) override {}
-    void ReshowView() override {}
-    void SortAndFilterSelected() override {}
-    TWFView &CurrentView() override { std::abort(); }
-    void RemoveCategoryFromViews(const TWFCategory *) override {}
-};
+using NoList = RecordingTopicList;
 
 class EditorInsertFile : public ::testing::Test
 {

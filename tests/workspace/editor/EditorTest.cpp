@@ -1,5 +1,6 @@
 #include "workspace/editor/Editor.h"
 
+#include "common/RecordingTopicList.h"
 #include "common/FaultVfs.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
@@ -39,7 +40,8 @@
 namespace {
 
 // The main list as the editor sees it: only what it is asked to add.
-class FakeList : public TTopicListOps
+// Every new topic's row is added focused.
+class FakeList : public RecordingTopicList
 {
 public:
     QList<TWFTopic *> added;
@@ -47,17 +49,8 @@ public:
     {
         EXPECT_TRUE(focus);
         added << topic;
+        RecordingTopicList::AddTopicRow(topic, focus);
     }
-    void BeginBatch() override {}
-    void EndBatch() override {}
-    void VisitRows(const std::function<bool(TWFTopic *)> &) const override {}
-    void VisitVisibleRows(const std::function<bool(TWFTopic *)> &) const override {}
-    int VisibleRowCount() const override { return 0; }
-    void DeleteTopicRow(const TWFTopic *) override {}
-    void ReshowView() override {}
-    void SortAndFilterSelected() override {}
-    TWFView &CurrentView() override { std::abort(); }
-    void RemoveCategoryFromViews(const TWFCategory *) override {}
 };
 
 // Lets zero-delay timers and posted events run.

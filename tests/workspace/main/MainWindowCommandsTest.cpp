@@ -1,5 +1,7 @@
 // The main window's tool bar, help, hidden dump commands, export records, the steps after imports and
 // option changes, and the fixed views that come back when their rows are missing.
+#include "workspace/dialogs/NewProject.h"
+#include "workspace/editor/Editor.h"
 #include "workspace/main/Main.h"
 
 #include "common/FaultVfs.h"
@@ -63,6 +65,14 @@ protected:
     {
         if (!frm) {
             frm = std::make_unique<TfrmMain>();
+            // The editor saves a new topic under a title of its own and leaves an existing one alone.
+            frm->ExecEditor = [](TfrmEditor &e) {
+                if (!e.Topic) {
+                    e.txtTitle->setText(QStringLiteral("New Topic"));
+                    e.actFileSaveExecute();
+                }
+            };
+            frm->ExecNewProject = [](TfrmNewProject &) {};
             frm->ExecWelcome = [](TfrmWelcome &d) { d.radExit->setChecked(true); };
         }
         return *frm;
