@@ -610,6 +610,9 @@ TEST(LegacyJetFile, DamagedFilesGiveAResultOrAMessage)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("damaged.fdb"));
     constexpr int Copies = 200;
+    // A sanitizer build of the helper would otherwise spend most of each run on its leak check at exit.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
     std::mt19937 random(20261216);
     int succeeded = 0, failed = 0;
     QMap<QString, int> messages;
@@ -640,6 +643,7 @@ TEST(LegacyJetFile, DamagedFilesGiveAResultOrAMessage)
             ++failed;
         }
     }
+    qputenv("ASAN_OPTIONS", asan);
     EXPECT_EQ(succeeded + failed, Copies);
     std::printf("damaged Jet files: %d read, %d with a message\n", succeeded, failed);
     for (auto it = messages.cbegin(); it != messages.cend(); ++it)
