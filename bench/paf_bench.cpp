@@ -1,15 +1,17 @@
 // Reads a PAF 5 file into the genealogy model, in the same run as the equivalent GEDCOM file, and prints
 // the time of the first over the second.
 //   paf_bench [file.paf|file.fdb] [options]    reads that file and prints what it found
-//   paf_bench --generate=out.paf               writes the generated PAF 5 file and ends
+//   paf_bench --generate=out.paf|out.fdb       writes the generated PAF 5 or Legacy file and ends
 // The generated file holds 100,000 individuals, whose births name 50,000 distinct places, and their
-// families; the GEDCOM file holds the same people, places and families.
+// families; the GEDCOM file holds the same people, places and families, and so does the generated Legacy
+// file, whose read is reported beside them.
 
 #include "genealogy/GedcomReader.h"
 #include "genealogy/LegacyReader.h"
 #include "genealogy/PAFReader.h"
 
 #include "../tests/genealogy/PafFileBuilder.h"
+#include "common/JetWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +30,8 @@ constexpr int Individuals = 100000;
 constexpr int Places = 50000;
 constexpr int Families = Individuals / 3;
 
-QString gPafFile, gGedcomFile, gGivenFile;
-double gSeconds[2] = {0, 0}; // PAF, GEDCOM
+QString gPafFile, gGedcomFile, gLegacyFile, gGivenFile;
+double gSeconds[3] = {0, 0, 0}; // PAF, GEDCOM, Legacy
 
 uint32_t dayNumber(int i) { return 2378497 + uint32_t(i % 100000); } // from 1800 on
 
@@ -117,6 +119,59 @@ QByteArray generatedGedcom()
     return out + "0 TRLR\n";
 }
 
+// The same family as a Legacy (Jet 4) file: births with coded dates and places, families and children.
+QList<JetWriter::TTable> generatedLegacy()
+{
+    using namespace JetWriter;
+    const auto columns = [](const char *spec) {
+        QList<TColumn> out;
+        for (const QString &c : QString::fromUtf8(spec).split(QLatin1Char(' ')))
+            out << TColumn{c, c.startsWith(QLatin1String("ID")) ? jtLong : c == QLatin1String("Gender") ? jtByte
+                                                                            : jtText};
+        return out;
+    };
+    QList<TTable> t;
+    t << TTable{"tblHR", columns("Item Setting"), {{"Version", "6.0"}}};
+    TTable places{"tblLR", columns("IDLR Location Latitude Longitude"), {}};
+    places.Columns[2].Type = places.Columns[3].Type = jtDouble;
+    for (int p = 0; p < Places; ++p)
+        places.Rows << QStringList{QString::number(p + 1), QStringLiteral("Town%1, County%2, USA").arg(p).arg(p % 200),
+                                   "0", "0"};
+    t << places << TTable{"tblTR", columns("IDTR Temple"), {}};
+    t << TTable{"tblET", columns("IDET EventType Sentence"), {}};
+    TTable people{"tblIR", columns("IDIR GivenName Surname Gender BirthD BirthNote IDLRBirth ChrisD ChrisNote IDLRChris "
+                                   "DeathD DeathNote IDLRDeath BuriedD BuriedNote IDLRBuried BaptismD IDTRBaptism "
+                                   "EndowD IDTREndow"),
+                  {}};
+    for (int i = 1; i <= Individuals; ++i) {
+        const int64_t jd = dayNumber(i);
+        int64_t a = jd + 32044, bq = (4 * a + 3) / 146097, c = a - 146097 * bq / 4, d = (4 * c + 3) / 1461,
+                e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+        const int day = int(e - (153 * m + 2) / 5 + 1), month = int(m + 3 - 12 * (m / 10)),
+                  year = int(100 * bq + d - 4800 + m / 10);
+        QStringList r(20);
+        r[0] = QString::number(i);
+        r[1] = QStringLiteral("Given%1").arg(i % 700);
+        r[2] = QStringLiteral("Surname%1").arg(i % 5000);
+        r[3] = i % 2 ? "0" : "1";
+        r[4] = QStringLiteral("00%1%2%3").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
+        r[6] = QString::number(i % Places + 1);
+        people.Rows << r;
+    }
+    t << people;
+    TTable families{"tblMR", columns("IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal"), {}};
+    TTable children{"tblCR", columns("IDCR IDIR IDMR ParSealD IDTRParSeal"), {}};
+    for (int f = 1; f <= Families; ++f) {
+        families.Rows << QStringList{QString::number(f), QString::number(fatherOf(f)), QString::number(fatherOf(f) + 1)};
+        for (int c = 0; c < 2; ++c)
+            if (childOf(f, c) <= Individuals)
+                children.Rows << QStringList{QString::number(children.Rows.size() + 1), QString::number(childOf(f, c)),
+                                             QString::number(f)};
+    }
+    t << families << children << TTable{"tblER", columns("IDER IDIR IDType IDET EventD IDLREvent Desc Description"), {}};
+    return t;
+}
+
 void read(benchmark::State &state, const QString &fileName, TGenReaderClass readerClass, double *seconds)
 {
     int individuals = 0, families = 0, events = 0, places = 0;
@@ -147,6 +202,10 @@ void BM_ReadEquivalentGedcom(benchmark::State &state)
 {
     read(state, gGedcomFile, GenReaderClass<TGedcomReader>(), &gSeconds[1]);
 }
+void BM_ReadLegacy(benchmark::State &state)
+{
+    read(state, gLegacyFile, GenReaderClass<TLegacyReader>(), &gSeconds[2]);
+}
 void BM_ReadGivenFile(benchmark::State &state)
 {
     const bool legacy = gGivenFile.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive);
@@ -160,8 +219,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--generate=", 11) == 0)
-            return generatedPaf().write(QString::fromLocal8Bit(argv[i] + 11)) ? 0 : 1;
+        if (std::strncmp(argv[i], "--generate=", 11) == 0) {
+            const QString out = QString::fromLocal8Bit(argv[i] + 11);
+            if (out.endsWith(QLatin1String(".fdb"), Qt::CaseInsensitive))
+                return JetWriter::WriteFile(out, generatedLegacy()) ? 0 : 1;
+            return generatedPaf().write(out) ? 0 : 1;
+        }
         if (i > 0 && argv[i][0] != '-' && gGivenFile.isEmpty())
             gGivenFile = QString::fromLocal8Bit(argv[i]);
         else
@@ -173,8 +236,9 @@ int main(int argc, char **argv)
     } else {
         gPafFile = dir.filePath(QStringLiteral("generated.paf"));
         gGedcomFile = dir.filePath(QStringLiteral("generated.ged"));
+        gLegacyFile = dir.filePath(QStringLiteral("generated.fdb"));
         QFile gedcom(gGedcomFile);
-        if (!generatedPaf().write(gPafFile) || !gedcom.open(QIODevice::WriteOnly) || gedcom.write(generatedGedcom()) < 0) {
+        if (!generatedPaf().write(gPafFile) || !JetWriter::WriteFile(gLegacyFile, generatedLegacy()) || !gedcom.open(QIODevice::WriteOnly) || gedcom.write(generatedGedcom()) < 0) {
             std::fprintf(stderr, "cannot write the generated files\n");
             return 1;
         }
@@ -183,6 +247,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("ReadEquivalentGedcom", BM_ReadEquivalentGedcom)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        benchmark::RegisterBenchmark("ReadLegacy", BM_ReadLegacy)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
@@ -190,5 +255,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (gSeconds[0] > 0 && gSeconds[1] > 0)
         std::printf("PAF 5 / GEDCOM read time: %.2f (target: at most 2)\n", gSeconds[0] / gSeconds[1]);
+    if (gSeconds[2] > 0 && gSeconds[1] > 0)
+        std::printf("Legacy / GEDCOM read time: %.2f (no target)\n", gSeconds[2] / gSeconds[1]);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
+#include "common/JetWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <QMap>
 
 namespace {
 
@@ -70,19 +74,57 @@ const char *IndivColumns = "IDIR GivenName Surname Gender BirthD BirthNote IDLRB
                            "DeathD DeathNote IDLRDeath BuriedD BuriedNote IDLRBuried BaptismD IDTRBaptism EndowD "
                            "IDTREndow";
 
-// A version-6 family file: the columns of version 4 and later.
-TLegacyMemorySource version6Rows(const QString &version = QStringLiteral("6.0.0.123"))
+// Jet column types for the Legacy columns: IDs are numbers, notes are memos, the rest texts.
+JetWriter::TType legacyType(const QString &column)
+{
+    if (column == QLatin1String("IDType"))
+        return JetWriter::jtInteger;
+    if (column.startsWith(QLatin1String("ID")))
+        return JetWriter::jtLong;
+    if (column == QLatin1String("Latitude") || column == QLatin1String("Longitude"))
+        return JetWriter::jtDouble;
+    if (column == QLatin1String("Gender"))
+        return JetWriter::jtByte;
+    if (column.endsWith(QLatin1String("Note")) || column == QLatin1String("Notes") || column == QLatin1String("Desc") ||
+        column == QLatin1String("Sentence"))
+        return JetWriter::jtMemo;
+    return JetWriter::jtText;
+}
+
+JetWriter::TTable table(const char *name, const char *columns, const QList<QStringList> &rows = {})
+{
+    JetWriter::TTable t{QString::fromUtf8(name), {}, rows};
+    for (const QString &c : cols(columns))
+        t.Columns << JetWriter::TColumn{c, legacyType(c)};
+    return t;
+}
+
+// The same tables as rows in memory, for the reading logic alone.
+TLegacyMemorySource memoryOf(const QList<JetWriter::TTable> &tables)
 {
     TLegacyMemorySource src;
-    src.AddTable("tblHR", cols("Item Setting"), {{"Owner", "x"}, {"Version", version}});
+    for (const JetWriter::TTable &t : tables) {
+        QStringList names;
+        for (const JetWriter::TColumn &c : t.Columns)
+            names << c.Name;
+        src.AddTable(t.Name, names, t.Rows);
+    }
+    return src;
+}
+
+// A version-6 family file: the columns of version 4 and later.
+QList<JetWriter::TTable> version6Tables(const QString &version = QStringLiteral("6.0.0.123"))
+{
+    QList<JetWriter::TTable> tables;
+    tables << table("tblHR", "Item Setting", {{"Owner", "x"}, {"Version", version}});
     QList<QStringList> places;
     for (int id = 40; id >= 1; --id) // out of order: read by ID
         places << QStringList{QString::number(id), QStringLiteral("Place %1").arg(id), "0", "0"};
     places[0] = {"40", "Greenwich, England", "512830", "-1234530"};
-    src.AddTable("tblLR", cols("IDLR Location Latitude Longitude Extra"), places);
-    src.AddTable("tblTR", cols("IDTR Temple"), {{"3", "LOGAN"}, {"1", "Somewhere Else"}});
-    src.AddTable("tblET", cols("IDET EventType Sentence"),
-                 {{"1", "Graduation", "[HeShe] graduated [inPlace]."}, {"7", "Census", ""}});
+    tables << table("tblLR", "IDLR Location Latitude Longitude Extra", places);
+    tables << table("tblTR", "IDTR Temple", {{"3", "LOGAN"}, {"1", "Somewhere Else"}});
+    tables << table("tblET", "IDET EventType Sentence",
+                    {{"1", "Graduation", "[HeShe] graduated [inPlace]."}, {"7", "Census", ""}});
     QList<QStringList> people;
     QStringList p1 = {"1", "John Henry", "Smith", "0"};
     p1 << "10100319500000 0000" << "Born at home" << "40"; // birth: about 10 Mar 1950
@@ -103,18 +145,42 @@ TLegacyMemorySource version6Rows(const QString &version = QStringLiteral("6.0.0.
     p3[3] = "5";
     p3[4] = "<010031950";
     people << p3;
-    src.AddTable("tblIR", cols(IndivColumns), people);
-    src.AddTable("tblMR", cols("IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal"),
-                 {{"1", "1", "2", "M00106195501061956", "3", "In the garden", "", ""},
-                  {"2", "99", "", "", "", "", "", ""}});
-    src.AddTable("tblCR", cols("IDCR IDIR IDMR ParSealD IDTRParSeal"),
-                 {{"1", "3", "1", "000001196000000000", "3"}, {"2", "99", "1", "", ""}});
-    src.AddTable("tblER", cols("IDER IDIR IDType IDET EventD IDLREvent Desc Description"),
-                 {{"1", "1", "0", "1", ":12 Mar 1970", "3", "A note", "Oxford"},
-                  {"2", "1", "1", "7", "500000196000001965", "", "", ""},
-                  {"3", "404", "0", "7", "", "", "", "Someone unknown"},
-                  {"4", "1", "0", "99", "", "", "", ""}});
-    return src;
+    tables << table("tblIR", IndivColumns, people);
+    tables << table("tblMR", "IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal",
+                    {{"1", "1", "2", "M00106195501061956", "3", "In the garden", "", ""},
+                     {"2", "99", "", "", "", "", "", ""}});
+    tables << table("tblCR", "IDCR IDIR IDMR ParSealD IDTRParSeal",
+                    {{"1", "3", "1", "000001196000000000", "3"}, {"2", "99", "1", "", ""}});
+    tables << table("tblER", "IDER IDIR IDType IDET EventD IDLREvent Desc Description",
+                    {{"1", "1", "0", "1", ":12 Mar 1970", "3", "A note", "Oxford"},
+                     {"2", "1", "1", "7", "500000196000001965", "", "", ""},
+                     {"3", "404", "0", "7", "", "", "", "Someone unknown"},
+                     {"4", "1", "0", "99", "", "", "", ""}});
+    return tables;
+}
+
+TLegacyMemorySource version6Rows(const QString &version = QStringLiteral("6.0.0.123"))
+{
+    return memoryOf(version6Tables(version));
+}
+
+// A version-3 file: no Latitude, Longitude, Sentence or Description columns at all.
+QList<JetWriter::TTable> version3Tables(const char *version)
+{
+    QList<JetWriter::TTable> tables;
+    if (QString::fromUtf8(version) != QLatin1String("none"))
+        tables << table("tblHR", "Item Setting", {{"VERSION", version}});
+    else
+        tables << table("tblHR", "Item Setting", {{"Other", "6"}});
+    tables << table("tblLR", "IDLR Location", {{"2", "Two"}, {"1", "One"}});
+    tables << table("tblTR", "IDTR Temple", {{"1", "SLAKE"}});
+    tables << table("tblET", "IDET EventType", {{"5", "Census"}});
+    tables << table("tblIR", IndivColumns);
+    tables << table("tblMR", "IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal");
+    tables << table("tblCR", "IDCR IDIR IDMR ParSealD IDTRParSeal");
+    tables << table("tblER", "IDER IDIR IDType IDET EventD IDLREvent Desc",
+                    {{"1", "0", "1", "5", "00010119000000 0000", "2", "note"}});
+    return tables;
 }
 
 struct ReadResult {
@@ -185,20 +251,7 @@ TEST(LegacyReader, ReadsAVersion6File)
 TEST(LegacyReader, OlderFilesUseTheOlderColumns)
 {
     for (const char *version : {"", "3.1", "none"}) {
-        TLegacyMemorySource src;
-        if (QString::fromUtf8(version) != QLatin1String("none"))
-            src.AddTable("tblHR", cols("Item Setting"), {{"VERSION", version}});
-        else
-            src.AddTable("tblHR", cols("Item Setting"), {{"Other", "6"}});
-        // No Latitude, Longitude, Sentence or Description columns at all.
-        src.AddTable("tblLR", cols("IDLR Location"), {{"2", "Two"}, {"1", "One"}});
-        src.AddTable("tblTR", cols("IDTR Temple"), {{"1", "SLAKE"}});
-        src.AddTable("tblET", cols("IDET EventType"), {{"5", "Census"}});
-        src.AddTable("tblIR", cols(IndivColumns));
-        src.AddTable("tblMR", cols("IDMR IDIRHusb IDIRWife MarD IDLRMar Notes SealD IDTRSeal"));
-        src.AddTable("tblCR", cols("IDCR IDIR IDMR ParSealD IDTRParSeal"));
-        src.AddTable("tblER", cols("IDER IDIR IDType IDET EventD IDLREvent Desc"),
-                     {{"1", "0", "1", "5", "00010119000000 0000", "2", "note", ""}});
+        TLegacyMemorySource src = memoryOf(version3Tables(version));
         TGenDatabase db;
         const ReadResult r = readRows(db, src);
         ASSERT_TRUE(r.ok) << version << s(r.errors.join(QLatin1Char('\n')));
@@ -434,6 +487,167 @@ TEST(LegacyReader, IsOfferedByTheRegistry)
     ASSERT_TRUE(found);
     EXPECT_EQ(s(found->GetFilter()), "Legacy Family Files (*.fdb)|*.fdb");
     EXPECT_EQ(found->ReaderClass, GenReaderClass<TLegacyReader>());
+}
+
+} // namespace
+
+// End to end: Jet files written by the test, read through the helper program.
+namespace {
+
+struct JetRead {
+    ReadResult result;
+    QString dump;
+    int individuals = 0;
+};
+
+JetRead readJet(const QString &path)
+{
+    JetRead out;
+    TGenDatabase db;
+    db.OnError = [&](TGenDatabase *, const QString &m) { out.result.errors << m; };
+    TLegacyReader reader(&db);
+    out.result.ok = reader.Read(path);
+    out.dump = dumpModel(db);
+    out.individuals = db.Individuals.Count();
+    return out;
+}
+
+JetRead readMemory(const QList<JetWriter::TTable> &tables)
+{
+    JetRead out;
+    TGenDatabase db;
+    TLegacyMemorySource src = memoryOf(tables);
+    out.result = readRows(db, src);
+    out.dump = dumpModel(db);
+    out.individuals = db.Individuals.Count();
+    return out;
+}
+
+// Both sources over the same tables give the same model, the same result and the same messages.
+void expectSameAsInMemory(const QList<JetWriter::TTable> &tables, const char *what,
+                          const JetWriter::TOptions &options = {})
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, tables, options)) << what;
+    const JetRead jet = readJet(path);
+    const JetRead memory = readMemory(tables);
+    EXPECT_EQ(jet.result.ok, memory.result.ok) << what;
+    EXPECT_EQ(jet.result.errors, memory.result.errors) << what;
+    EXPECT_EQ(s(jet.dump), s(memory.dump)) << what;
+}
+
+TEST(LegacyJetFile, ReadsEveryTableThroughTheHelper)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    QList<JetWriter::TTable> tables = version6Tables();
+    // A note far beyond libmdb's default 16 KB bind size, with non-ASCII text across LVAL pages.
+    QString longNote;
+    for (int i = 0; longNote.size() < 40000; ++i)
+        longNote += QStringLiteral("Zeile %1: Grüße aus Ærøskøbing, Ωμέγα. ").arg(i);
+    tables[4].Rows[1][5] = longNote; // Zoë Åberg's birth note
+    expectSameAsInMemory(tables, "version 6");
+    JetWriter::TOptions plain;
+    plain.CompressText = false;
+    plain.InlineMemoBytes = 0;
+    expectSameAsInMemory(tables, "version 6, uncompressed texts, every memo on LVAL pages", plain);
+    for (const char *version : {"", "3.1", "none"})
+        expectSameAsInMemory(version3Tables(version), version);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, tables));
+    const JetRead jet = readJet(path);
+    ASSERT_TRUE(jet.result.ok) << s(jet.result.errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("I2 Zoë/Åberg Female\n  Birth||||") + longNote + QLatin1Char('\n')));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("P40 Greenwich, England 514750000 -1237583333")));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("T1 Graduation: [Name] graduated")));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("  Census|Bet. 1960 and 1965|||")));
+}
+
+TEST(LegacyJetFile, ManyRowsOverSeveralPages)
+{
+    QList<JetWriter::TTable> tables = version6Tables();
+    for (int i = 4; i <= 500; ++i) {
+        QStringList p(20);
+        p[0] = QString::number(i);
+        p[1] = QStringLiteral("Given%1").arg(i);
+        p[2] = i % 2 ? QStringLiteral("Nørgaard") : QStringLiteral("Сидоров");
+        p[3] = QString::number(i % 2);
+        p[4] = QStringLiteral("00%1%2%3").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(1800 + i % 200);
+        p[6] = QString::number(i % 40 + 1);
+        tables[4].Rows << p;
+    }
+    expectSameAsInMemory(tables, "500 individuals");
+}
+
+TEST(LegacyJetFile, FailuresKeepWhatWasRead)
+{
+    QList<JetWriter::TTable> tables = version6Tables();
+    tables.removeAt(6); // tblCR
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, tables));
+    const JetRead jet = readJet(path);
+    EXPECT_FALSE(jet.result.ok);
+    EXPECT_EQ(jet.result.errors, QStringList("The table \"tblCR\" is missing."));
+    EXPECT_EQ(jet.individuals, 3);
+    expectSameAsInMemory(tables, "missing table");
+
+    tables = version6Tables();
+    tables[5] = table("tblMR", "IDMR");
+    expectSameAsInMemory(tables, "missing column");
+}
+
+// Damaged copies of a generated file: each read ends with a result, or with a message and False; the
+// helper may crash on some of them, which the reader reports.
+TEST(LegacyJetFile, DamagedFilesGiveAResultOrAMessage)
+{
+    QList<JetWriter::TTable> tables = version6Tables();
+    tables[4].Rows[1][5] = QString(9000, QLatin1Char('n')); // a memo over LVAL pages
+    const QByteArray original = JetWriter::Write(tables);
+    const int pages = int(original.size() / JetWriter::PageSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.fdb"));
+    constexpr int Copies = 200;
+    // A sanitizer build of the helper would otherwise spend most of each run on its leak check at exit.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
+    std::mt19937 random(20261216);
+    int succeeded = 0, failed = 0;
+    QMap<QString, int> messages;
+    for (int copy = 0; copy < Copies; ++copy) {
+        QByteArray bytes = original;
+        const int damages = 1 + int(random() % 4);
+        for (int d = 0; d < damages; ++d) {
+            // Mostly the table-definition and page header fields, sometimes anywhere.
+            const int page = int(random() % pages);
+            const int at = random() % 3 ? int(random() % 128) : int(random() % JetWriter::PageSize);
+            const quint8 value = random() % 2 ? quint8(random()) : quint8(bytes[page * JetWriter::PageSize + at] ^ (1 << (random() % 8)));
+            bytes[page * JetWriter::PageSize + at] = char(value);
+        }
+        if (copy % 50 == 49)
+            bytes.truncate(qsizetype(random() % quint32(bytes.size())));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const JetRead jet = readJet(path);
+        if (jet.result.ok) {
+            EXPECT_TRUE(jet.result.errors.isEmpty()) << copy;
+            ++succeeded;
+        } else {
+            ASSERT_EQ(jet.result.errors.size(), 1) << copy;
+            EXPECT_FALSE(jet.result.errors[0].isEmpty()) << copy;
+            ++messages[jet.result.errors[0]];
+            ++failed;
+        }
+    }
+    qputenv("ASAN_OPTIONS", asan);
+    EXPECT_EQ(succeeded + failed, Copies);
+    std::printf("damaged Jet files: %d read, %d with a message\n", succeeded, failed);
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        std::printf("  %4d  %s\n", it.value(), qPrintable(it.key()));
 }
 
 } // namespace
