@@ -609,7 +609,7 @@ TEST(LegacyJetFile, DamagedFilesGiveAResultOrAMessage)
     const int pages = int(original.size() / JetWriter::PageSize);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("damaged.fdb"));
-    constexpr int Copies = 200;
+    constexpr int Copies = 12; // each copy runs the helper program up to nine times
     // A sanitizer build of the helper would otherwise spend most of each run on its leak check at exit.
     const QByteArray asan = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");

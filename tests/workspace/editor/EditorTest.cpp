@@ -340,10 +340,10 @@ TEST_F(Editor, EveryActionWithCaptionShortcutTagAndPlace)
     EXPECT_EQ(names(e.tbOrganizer), QStringList({"actOrganizerAddItem", "actOrganizerAddSubitem", "actOrganizerMoveLeft",
                                                  "actOrganizerMoveRight", "actOrganizerMoveUp",
                                                  "actOrganizerMoveDown"}));
-    // The editing commands are wired; Insert File is not yet, and stays disabled.
+    // The editing commands are wired.
     EXPECT_TRUE(e.actInsertPicture->isEnabled());
     EXPECT_TRUE(e.actEditFind->isEnabled());
-    EXPECT_FALSE(e.actInsertFile->isEnabled());
+    EXPECT_TRUE(e.actInsertFile->isEnabled());
     EXPECT_EQ(e.minimumSize(), QSize(400, 400));
     EXPECT_EQ(e.property("helpContext").toInt(), 1650);
     EXPECT_EQ(e.pnlInfo->property("helpContext").toInt(), 1680);

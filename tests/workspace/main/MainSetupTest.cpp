@@ -216,6 +216,9 @@ TEST(MainSetup, ANewFamilyProjectShowsItsLifeSpanAndAgesAndFollowsTheOptions)
         ScriptedPrompts prompts;
         prompts.fileNames = {dir.filePath("Family")};
         TfrmMain w;
+        // Without the import wizards their pages are passed by.
+        w.NewProjectImportGenealogy = {};
+        w.NewProjectImportYearboxes = {};
         w.ExecNewProject = [](TfrmNewProject &wizard) {
             auto press = [&](TlxWizardButtonKind kind) { wizard.pnlWizard->Buttons[kind]->click(); };
             press(bkNext);
