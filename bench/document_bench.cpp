@@ -6,6 +6,8 @@
 
 #include "store/WFXml.h"
 
+#include "BenchPictures.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -22,27 +24,7 @@ constexpr qsizetype PictureBytes = 200 * 1024;
 
 QByteArray MakeJpeg(quint32 seed)
 {
-    // A photo-like picture: smooth shading with grain, at the quality that comes closest to 200 KB.
-    QImage img(900, 675, QImage::Format_RGB32);
-    QRandomGenerator gen(seed);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const int n = static_cast<int>(gen.bounded(48));
-            img.setPixel(x, y, qRgb((x / 4 + n) % 256, (y / 3 + n) % 256, ((x + y) / 6 + n) % 256));
-        }
-    QByteArray best;
-    for (int quality = 95; quality >= 30; quality -= 5) {
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "JPEG");
-        writer.setQuality(quality);
-        writer.write(img);
-        best = out;
-        if (out.size() <= PictureBytes)
-            break;
-    }
-    return best;
+    return BenchPhotoJpeg(seed, PictureBytes);
 }
 
 QString ParagraphText(int i)
