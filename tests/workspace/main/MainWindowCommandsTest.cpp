@@ -51,6 +51,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+        // The user data folder (where topic dumps go) is this test's own, not the test-mode folder that
+        // every test process running at the same time shares.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
         Preferences = new TPreferences;
     }
@@ -60,6 +63,7 @@ protected:
         delete Preferences;
         Preferences = nullptr;
         qunsetenv("XDG_DATA_HOME");
+        QStandardPaths::setTestModeEnabled(true);
     }
     TfrmMain &window()
     {
