@@ -123,9 +123,9 @@ QByteArray generatedGedcom()
 QList<JetWriter::TTable> generatedLegacy()
 {
     using namespace JetWriter;
-    const auto columns = [](const char *spec) {
+    const auto columns = [](const char *names) {
         QList<TColumn> out;
-        for (const QString &c : QString::fromUtf8(spec).split(QLatin1Char(' ')))
+        for (const QString &c : QString::fromUtf8(names).split(QLatin1Char(' ')))
             out << TColumn{c, c.startsWith(QLatin1String("ID")) ? jtLong : c == QLatin1String("Gender") ? jtByte
                                                                             : jtText};
         return out;

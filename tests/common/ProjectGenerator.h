@@ -141,20 +141,20 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
     if (!config->Save())
         return false;
 
-    struct CategorySpec {
+    struct CategoryShape {
         const char *Title;
         int Order;
         TColor Colour;
         TFontStyles Style;
     };
-    const CategorySpec categorySpecs[] = {
+    const CategoryShape categoryShapes[] = {
         {"Childhood", 1, 0x00800000, fsBold}, // navy
         {"School", 2, 0x00008000, {}},        // green
         {"Work", 3, 0x00000080, fsItalic},    // maroon
         {"Travel", 0, 0x00808000, {}},        // teal; order 0 compares lowest in the list
     };
     QList<TWFCategory *> categories;
-    for (const CategorySpec &c : categorySpecs) {
+    for (const CategoryShape &c : categoryShapes) {
         TWFCategory *category = dataFile.Categories()->Add(QString::fromLatin1(c.Title));
         if (!category)
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 // RTF documents in the forms real writers produce (Word, WordPad, LibreOffice, TextEdit, older Word with
-// 8-bit text in a font's character set), made from the public RTF specification, and small pictures to
+// 8-bit text in a font's character set), made from the published description of the RTF format, and small pictures to
 // put in them. Shared by the reader's tests, its fuzz target's seeds and its benchmark.
 
 #include <QBuffer>

@@ -73,18 +73,18 @@ public:
     // A described file dialog (saveFile, openFile): records it, then picks the next scripted type, if
     // any, as the user would (running the type-change hook on a box that holds the offered name), and
     // answers with the next file name. An answer of "<box>" takes the name the box ends up holding.
-    QString fileDialog(QWidget *, TFileDialogSpec &spec, bool) override
+    QString fileDialog(QWidget *, TFileDialogRequest &request, bool) override
     {
-        titles << spec.Title;
-        dialogs << spec;
+        titles << request.Title;
+        dialogs << request;
         Box box;
-        box.Text = spec.FileName;
-        box.Ext = spec.DefaultExt;
-        box.Index = spec.FilterIndex;
+        box.Text = request.FileName;
+        box.Ext = request.DefaultExt;
+        box.Index = request.FilterIndex;
         if (!fileTypes.isEmpty()) {
             box.Index = fileTypes.takeFirst();
-            if (spec.TypeChange)
-                spec.TypeChange(box);
+            if (request.TypeChange)
+                request.TypeChange(box);
         }
         boxTexts << box.Text;
         boxExts << box.Ext;
@@ -92,7 +92,7 @@ public:
         if (answer == QLatin1String("<box>"))
             answer = box.Text;
         if (!answer.isEmpty())
-            spec.FilterIndex = box.Index;
+            request.FilterIndex = box.Index;
         return answer;
     }
 
@@ -110,7 +110,7 @@ public:
     QList<std::function<bool(QPrinter &)>> pageSetupAnswers; // page set-up dialogs
     QList<QPair<int, int>> printRanges;                      // pages each print dialog offered
     int pageSetupsShown = 0;
-    QList<TFileDialogSpec> dialogs; // every described file dialog, as shown
+    QList<TFileDialogRequest> dialogs; // every described file dialog, as shown
     QList<int> fileTypes;           // the type picked in each described dialog; none left = the one offered
     QStringList boxTexts;           // the file-name box of each described dialog when it closed
     QStringList boxExts;            // its default extension then

@@ -110,23 +110,23 @@ QString UiPrompts::WithDefaultExt(const QString &name, const QString &ext)
     return name + QLatin1Char('.') + ext;
 }
 
-QString UiPrompts::saveFile(QWidget *parent, TFileDialogSpec &spec)
+QString UiPrompts::saveFile(QWidget *parent, TFileDialogRequest &request)
 {
     for (;;) {
-        const QString name = WithDefaultExt(fileDialog(parent, spec, true), spec.DefaultExt);
-        if (name.isEmpty() || !spec.OverwritePrompt || !QFileInfo::exists(name))
+        const QString name = WithDefaultExt(fileDialog(parent, request, true), request.DefaultExt);
+        if (name.isEmpty() || !request.OverwritePrompt || !QFileInfo::exists(name))
             return name;
-        if (message(parent, QMessageBox::Warning, spec.Title,
+        if (message(parent, QMessageBox::Warning, request.Title,
                     QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(name)),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
             return name;
-        spec.FileName = name;
+        request.FileName = name;
     }
 }
 
-QString UiPrompts::openFile(QWidget *parent, TFileDialogSpec &spec)
+QString UiPrompts::openFile(QWidget *parent, TFileDialogRequest &request)
 {
-    return WithDefaultExt(fileDialog(parent, spec, false), spec.DefaultExt);
+    return WithDefaultExt(fileDialog(parent, request, false), request.DefaultExt);
 }
 
 namespace {
@@ -154,25 +154,25 @@ private:
 };
 } // namespace
 
-QString UiPrompts::fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save)
+QString UiPrompts::fileDialog(QWidget *parent, TFileDialogRequest &request, bool save)
 {
-    QFileDialog dialog(parent, spec.Title, spec.FileName);
+    QFileDialog dialog(parent, request.Title, request.FileName);
     // Qt's own dialog: the type-change hook reaches its file-name box.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    dialog.setFileMode(save ? QFileDialog::AnyFile : (request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     // The overwrite question is asked by saveFile, after the default extension is added.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList filters = QtNameFilters(spec.Filter);
+    const QStringList filters = QtNameFilters(request.Filter);
     dialog.setNameFilters(filters);
-    if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[spec.FilterIndex - 1]);
-    dialog.setDefaultSuffix(spec.DefaultExt);
+    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+    dialog.setDefaultSuffix(request.DefaultExt);
     QtFileDialogBox box(dialog, filters);
-    if (spec.TypeChange)
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, guard([&] { spec.TypeChange(box); }));
+    if (request.TypeChange)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, guard([&] { request.TypeChange(box); }));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    spec.FilterIndex = box.FilterIndex();
+    request.FilterIndex = box.FilterIndex();
     return dialog.selectedFiles().constFirst();
 }

@@ -24,7 +24,7 @@ public:
 };
 
 // A file dialog as the program's commands describe it.
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     QString Title;
     QString FileName; // the name (or folder) offered
     // Pairs of description and patterns: "Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*".
@@ -67,14 +67,14 @@ public:
     // base shows the real dialog.
     virtual bool pageSetup(QWidget *parent, QPrinter &printer);
 
-    // A save or open dialog described by spec; an empty result means the user cancelled. The chosen
-    // name gets spec.DefaultExt when it has no extension, a save dialog with OverwritePrompt asks
-    // before an existing file is replaced (through message()), and spec.FilterIndex holds the type
+    // A save or open dialog described by request; an empty result means the user cancelled. The chosen
+    // name gets request.DefaultExt when it has no extension, a save dialog with OverwritePrompt asks
+    // before an existing file is replaced (through message()), and request.FilterIndex holds the type
     // chosen.
-    QString saveFile(QWidget *parent, TFileDialogSpec &spec);
-    QString openFile(QWidget *parent, TFileDialogSpec &spec);
+    QString saveFile(QWidget *parent, TFileDialogRequest &request);
+    QString openFile(QWidget *parent, TFileDialogRequest &request);
     // The dialog itself, one showing; the base shows Qt's own file dialog.
-    virtual QString fileDialog(QWidget *parent, TFileDialogSpec &spec, bool save);
+    virtual QString fileDialog(QWidget *parent, TFileDialogRequest &request, bool save);
     // "A (*.x)|*.x|All Files (*.*)|*.*" as Qt's name filters: "A (*.x)", "All Files (*)".
     static QStringList QtNameFilters(const QString &filter);
     // name with "." + ext when name has no extension of its own.

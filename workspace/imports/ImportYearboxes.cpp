@@ -409,14 +409,14 @@ void TfrmImportYearboxes::txtFileNameChange()
 
 void TfrmImportYearboxes::btnFileNameClick()
 {
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral("Import Yearbox");
-    spec.Filter = QStringLiteral("Yearbox Files (*.ybox)|*.ybox");
-    spec.DefaultExt = QStringLiteral("ybox");
-    spec.FileMustExist = true;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Import Yearbox");
+    request.Filter = QStringLiteral("Yearbox Files (*.ybox)|*.ybox");
+    request.DefaultExt = QStringLiteral("ybox");
+    request.FileMustExist = true;
     if (!txtFileName->text().isEmpty())
-        spec.FileName = QFileInfo(QDir::fromNativeSeparators(txtFileName->text())).absolutePath();
-    const QString name = UiPrompts::instance().openFile(this, spec);
+        request.FileName = QFileInfo(QDir::fromNativeSeparators(txtFileName->text())).absolutePath();
+    const QString name = UiPrompts::instance().openFile(this, request);
     if (name.isEmpty())
         return;
     txtFileName->setText(QDir::toNativeSeparators(name));

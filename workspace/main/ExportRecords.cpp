@@ -27,16 +27,16 @@ std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vect
     return records;
 }
 
-TFileDialogSpec ExportDialogSpec()
+TFileDialogRequest ExportDialogRequest()
 {
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral("Export Topic List to File");
-    spec.Filter = ExportFilter;
-    spec.DefaultExt = ExportExtension(ExportTypeXls);
-    spec.FilterIndex = ExportTypeXls;
-    spec.OverwritePrompt = true;
-    spec.TypeChange = ExportDialogTypeChange;
-    return spec;
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Export Topic List to File");
+    request.Filter = ExportFilter;
+    request.DefaultExt = ExportExtension(ExportTypeXls);
+    request.FilterIndex = ExportTypeXls;
+    request.OverwritePrompt = true;
+    request.TypeChange = ExportDialogTypeChange;
+    return request;
 }
 
 void ExportDialogTypeChange(TFileDialogBox &box)

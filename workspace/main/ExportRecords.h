@@ -10,7 +10,7 @@
 #include <vector>
 
 class TFileDialogBox;
-struct TFileDialogSpec;
+struct TFileDialogRequest;
 
 class TWFTopic;
 
@@ -22,7 +22,7 @@ std::vector<QStringList> TopicExportRecords(const TWFView &view, const std::vect
                                             const TTopicAgeContext &age);
 
 // The export's save dialog: title, the three types, "xls" by default.
-TFileDialogSpec ExportDialogSpec();
+TFileDialogRequest ExportDialogRequest();
 // The export dialog's type change: the default extension follows the type picked, and a name in the
 // file-name box takes the new extension in place of its own.
 void ExportDialogTypeChange(TFileDialogBox &box);

@@ -33,10 +33,10 @@ void TfrmMain::actFileImportTextDataExecute()
 
 void TfrmMain::actFileExportExecute()
 {
-    TFileDialogSpec spec = ExportDialogSpec();
-    const QString name = UiPrompts::instance().saveFile(this, spec);
+    TFileDialogRequest request = ExportDialogRequest();
+    const QString name = UiPrompts::instance().saveFile(this, request);
     if (!name.isEmpty())
-        actFileExportAccept(name, spec.FilterIndex);
+        actFileExportAccept(name, request.FilterIndex);
 }
 
 void TfrmMain::actFileExportSaveDialogTypeChange(int FileType, QString &FileName, QString &DefaultExt)

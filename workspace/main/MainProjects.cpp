@@ -38,15 +38,15 @@ namespace {
 const QString ProjectFilter = QStringLiteral("Wrenfold Projects (*.wfst)|*.wfst|All Files (*.*)|*.*");
 const QString BackupFilter = QStringLiteral("Wrenfold Backup (*.wfbk)|*.wfbk|All Files (*.*)|*.*");
 
-TFileDialogSpec projectDialog(const QString &title, const QString &fileName = {}, bool overwritePrompt = false)
+TFileDialogRequest projectDialog(const QString &title, const QString &fileName = {}, bool overwritePrompt = false)
 {
-    TFileDialogSpec spec;
-    spec.Title = title;
-    spec.FileName = fileName;
-    spec.Filter = ProjectFilter;
-    spec.DefaultExt = QStringLiteral("wfst");
-    spec.OverwritePrompt = overwritePrompt;
-    return spec;
+    TFileDialogRequest request;
+    request.Title = title;
+    request.FileName = fileName;
+    request.Filter = ProjectFilter;
+    request.DefaultExt = QStringLiteral("wfst");
+    request.OverwritePrompt = overwritePrompt;
+    return request;
 }
 
 class WaitCursor
@@ -502,8 +502,8 @@ void TfrmMain::ShowWelcome()
 
 bool TfrmMain::FileNew()
 {
-    TFileDialogSpec spec = projectDialog(QStringLiteral("Enter the Name of the New Wrenfold Project"), {}, true);
-    QString name = UiPrompts::instance().saveFile(this, spec);
+    TFileDialogRequest request = projectDialog(QStringLiteral("Enter the Name of the New Wrenfold Project"), {}, true);
+    QString name = UiPrompts::instance().saveFile(this, request);
     if (name.isEmpty())
         return false;
     const QString mapped = MapOldExtension(name);
@@ -531,8 +531,8 @@ bool TfrmMain::FileNew()
 
 bool TfrmMain::FileOpen()
 {
-    TFileDialogSpec spec = projectDialog(QStringLiteral("Open Wrenfold Project"));
-    const QString name = UiPrompts::instance().openFile(this, spec);
+    TFileDialogRequest request = projectDialog(QStringLiteral("Open Wrenfold Project"));
+    const QString name = UiPrompts::instance().openFile(this, request);
     if (name.isEmpty())
         return false;
     OpenProject(name);
@@ -612,11 +612,11 @@ void TfrmMain::actFileBackupExecute()
 
 void TfrmMain::actFileRestoreExecute()
 {
-    TFileDialogSpec spec;
-    spec.Title = QStringLiteral("Restore Wrenfold Project from Backup");
-    spec.Filter = BackupFilter;
-    spec.DefaultExt = QStringLiteral("wfbk");
-    const QString name = UiPrompts::instance().openFile(this, spec);
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Restore Wrenfold Project from Backup");
+    request.Filter = BackupFilter;
+    request.DefaultExt = QStringLiteral("wfbk");
+    const QString name = UiPrompts::instance().openFile(this, request);
     if (name.isEmpty())
         return;
     RestoreAndOpen(name);
@@ -626,8 +626,8 @@ void TfrmMain::actFileRestoreExecute()
 void TfrmMain::actFileRenameExecute()
 {
     const QString oldName = DataFile->GetFileName();
-    TFileDialogSpec spec = projectDialog(QStringLiteral("Rename Wrenfold Project"), oldName, true);
-    const QString newName = UiPrompts::instance().saveFile(this, spec);
+    TFileDialogRequest request = projectDialog(QStringLiteral("Rename Wrenfold Project"), oldName, true);
+    const QString newName = UiPrompts::instance().saveFile(this, request);
     if (newName.isEmpty())
         return;
     const QString oldPath = QFileInfo(oldName).absoluteFilePath();

@@ -36,13 +36,13 @@ TEST(UiPrompts, SaveAddsTheExtensionAndAsksBeforeReplacing)
     f.close();
 
     ScriptedPrompts prompts(QMessageBox::No);
-    TFileDialogSpec spec;
-    spec.Title = "Save";
-    spec.DefaultExt = "wfst";
-    spec.OverwritePrompt = true;
+    TFileDialogRequest request;
+    request.Title = "Save";
+    request.DefaultExt = "wfst";
+    request.OverwritePrompt = true;
     // "old" names the existing file once the extension is added: asked, No shows the dialog again.
     prompts.fileNames = {dir.filePath("old"), dir.filePath("new")};
-    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), dir.filePath("new.wfst"));
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, request), dir.filePath("new.wfst"));
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_TRUE(prompts.asked[0].contains("old.wfst already exists"));
     EXPECT_EQ(prompts.dialogs.size(), 2);
@@ -50,29 +50,29 @@ TEST(UiPrompts, SaveAddsTheExtensionAndAsksBeforeReplacing)
     prompts.asked.clear();
     prompts.answers = {QMessageBox::Yes};
     prompts.fileNames = {existing};
-    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), existing);
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, request), existing);
     EXPECT_EQ(prompts.asked.size(), 1);
 
     // Without the question, and for open dialogs, nothing is asked; a name with an extension keeps it.
-    spec.OverwritePrompt = false;
+    request.OverwritePrompt = false;
     prompts.asked.clear();
     prompts.fileNames = {existing, dir.filePath("x.txt")};
-    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), existing);
-    EXPECT_EQ(UiPrompts::instance().openFile(nullptr, spec), dir.filePath("x.txt"));
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, request), existing);
+    EXPECT_EQ(UiPrompts::instance().openFile(nullptr, request), dir.filePath("x.txt"));
     EXPECT_TRUE(prompts.asked.isEmpty());
     prompts.fileNames = {};
-    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), QString()) << "cancelled";
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, request), QString()) << "cancelled";
 }
 
 TEST(UiPrompts, TheChosenTypeAndTheTypeChangeHook)
 {
     ScriptedPrompts prompts;
-    TFileDialogSpec spec;
-    spec.Filter = "Excel (*.xls)|*.xls|Tab (*.txt)|*.txt|Comma (*.csv)|*.csv";
-    spec.DefaultExt = "xls";
-    spec.FileName = "/tmp/list.xls";
+    TFileDialogRequest request;
+    request.Filter = "Excel (*.xls)|*.xls|Tab (*.txt)|*.txt|Comma (*.csv)|*.csv";
+    request.DefaultExt = "xls";
+    request.FileName = "/tmp/list.xls";
     int calls = 0;
-    spec.TypeChange = [&](TFileDialogBox &box) {
+    request.TypeChange = [&](TFileDialogBox &box) {
         ++calls;
         const QString ext = QStringList({"xls", "txt", "csv"}).value(box.FilterIndex() - 1);
         box.SetDefaultExt(ext);
@@ -82,8 +82,8 @@ TEST(UiPrompts, TheChosenTypeAndTheTypeChangeHook)
     };
     prompts.fileTypes = {3};
     prompts.fileNames = {"<box>"};
-    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, spec), "/tmp/list.csv");
-    EXPECT_EQ(spec.FilterIndex, 3);
+    EXPECT_EQ(UiPrompts::instance().saveFile(nullptr, request), "/tmp/list.csv");
+    EXPECT_EQ(request.FilterIndex, 3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(prompts.boxExts, QStringList({"csv"}));
 }

@@ -557,18 +557,18 @@ TEST(ExportDialog, TypeChangeSwapsTheExtension)
         {"list.csv", 1, "list.xls", "xls"},
     };
     for (const auto &c : cases) {
-        TFileDialogSpec spec = ExportDialogSpec();
-        spec.FileName = c.typed;
+        TFileDialogRequest request = ExportDialogRequest();
+        request.FileName = c.typed;
         prompts.fileTypes = {c.type};
         prompts.fileNames = {"x"};
         prompts.boxTexts.clear();
         prompts.boxExts.clear();
-        UiPrompts::instance().saveFile(nullptr, spec);
+        UiPrompts::instance().saveFile(nullptr, request);
         EXPECT_EQ(prompts.boxTexts.value(0), QString(c.box)) << c.typed;
         EXPECT_EQ(prompts.boxExts.value(0), QString(c.ext)) << c.typed;
-        EXPECT_EQ(spec.FilterIndex, c.type);
+        EXPECT_EQ(request.FilterIndex, c.type);
     }
-    EXPECT_EQ(UiPrompts::QtNameFilters(ExportDialogSpec().Filter).size(), 3);
+    EXPECT_EQ(UiPrompts::QtNameFilters(ExportDialogRequest().Filter).size(), 3);
 }
 
 TEST_F(MainCommands, AddingUnderAFilterThatHidesTheTopicAsksToRemoveIt)
