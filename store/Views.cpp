@@ -128,15 +128,15 @@ bool isBlankOrControl(QChar c)
 }
 
 // Leading and trailing blanks and control characters removed.
-QString trimmed(const QString &s)
+QStringView trimmed(QStringView s)
 {
     qsizetype start = 0;
     qsizetype end = s.size();
-    while (start < end && isBlankOrControl(s.at(start)))
+    while (start < end && isBlankOrControl(s[start]))
         ++start;
-    while (end > start && isBlankOrControl(s.at(end - 1)))
+    while (end > start && isBlankOrControl(s[end - 1]))
         --end;
-    return s.mid(start, end - start);
+    return s.sliced(start, end - start);
 }
 
 // The number formed by an attribute's leading digits (no digits: 0), saturating at cap; a missing
@@ -391,8 +391,8 @@ bool TWFView::MatchesTopic(const TWFTopic *topic) const
     if (CreatedSince > 0 && dayOf(topic->Created()) < dayOf(CreatedSince))
         return false;
     if (TitleFilter != tfNone) {
-        const QString text = trimmed(TitleFilterText);
-        const QString title = trimmed(topic->Title());
+        const QStringView text = trimmed(TitleFilterText);
+        const QStringView title = trimmed(topic->Title());
         switch (TitleFilter) {
         case tfIs:
             if (CompareText(title, text) != 0)

@@ -113,10 +113,21 @@ QString TopicCellText(const TWFTopic *topic, int column, const TTopicAgeContext 
     }
 }
 
+uint64_t TitleSortPrefix(QStringView title)
+{
+    // Missing characters count as 0, below every character, just as CompareText puts a shorter text
+    // first. Equal prefixes say nothing, and the texts are compared in full.
+    uint64_t prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = (prefix << 16) | (i < title.size() ? AsciiUpper(title[i].unicode()) : 0u);
+    return prefix;
+}
+
 TTopicSortKey MakeTopicSortKey(const TWFTopic *topic)
 {
     TTopicSortKey key;
     key.Title = &topic->Title();
+    key.TitlePrefix = TitleSortPrefix(topic->Title());
     FlexDateRangeToKeys(topic->DateRange(), key.DateStart, key.DateEnd, key.DateType);
     if (const TWFCategory *category = topic->Category()) {
         key.CatOrder = category->CatOrder();
@@ -138,7 +149,8 @@ int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TView
         int result = 0;
         switch (column) {
         case vcTitle:
-            result = CompareText(*a.Title, *b.Title);
+            result = a.TitlePrefix != b.TitlePrefix ? (a.TitlePrefix < b.TitlePrefix ? -1 : 1)
+                                                    : CompareText(*a.Title, *b.Title);
             break;
         case vcDate:
         case vcAge:

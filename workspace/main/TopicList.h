@@ -68,6 +68,9 @@ int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view);
 // per comparison.
 struct TTopicSortKey {
     const QString *Title = nullptr;
+    // The first four characters of the title as CompareText orders them, packed so that comparing two
+    // numbers orders titles that differ there without reading the texts themselves.
+    uint64_t TitlePrefix = 0;
     TFlexDateKey DateStart = 0, DateEnd = 0;
     uint8_t DateType = 0;
     int64_t CatOrder = 0;
@@ -76,6 +79,7 @@ struct TTopicSortKey {
     uint8_t Status = 0;
 };
 TTopicSortKey MakeTopicSortKey(const TWFTopic *topic);
+uint64_t TitleSortPrefix(QStringView title);
 int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TViewColumnArray &order);
 // The new order of the rows (indices into rows) sorted by the view; stable.
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view);

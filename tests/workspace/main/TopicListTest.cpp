@@ -4,6 +4,7 @@
 
 #include "store/Categories.h"
 #include "store/FlexDatesText.h"
+#include "store/TextCompare.h"
 #include "store/Topics.h"
 
 #include "common/QtPrinters.h"
@@ -72,6 +73,39 @@ TEST(TopicCompare, DefaultOrderFallsThroughDateCategoryStatusTitle)
     for (const Case &c : cases) {
         EXPECT_EQ(sgn(CompareTopics(c.a, c.b, view)), c.expected) << c.name;
         EXPECT_EQ(sgn(CompareTopics(c.b, c.a, view)), -c.expected) << c.name << " (reversed)";
+    }
+}
+
+TEST(TopicCompare, TitleOrderIsCompareTextWhereverTheTitlesDiffer)
+{
+    // The sort decides most titles on their first characters alone; it must never disagree with the
+    // full comparison, least of all where one title is the start of another.
+    DetachedTopics f;
+    TWFView view;
+    const TViewColumn none = TViewColumn(9);
+    view.SortOrder = {vcTitle, none, none, none, none, none, none};
+    const auto u = [](const char16_t *text, qsizetype size = -1) { return QString::fromUtf16(text, size); };
+    const QString pairs[][2] = {
+        {u(u""), u(u"a")},
+        {u(u"ab"), u(u"abc")},
+        {u(u"abcd"), u(u"abcde")},
+        {u(u"ABCD"), u(u"abcd")},
+        {u(u"abc"), u(u"ABD")},
+        {u(u"Zeta"), u(u"apple")},
+        {u(u"a_b"), u(u"aZb")},
+        {u(u"ab\0", 3), u(u"ab")},
+        {u(u"ab\0x", 4), u(u"ab")},
+        {u(u"ab"), u(u"ab\0\0", 4)},
+        {u(u"\u00e9t\u00e9"), u(u"ete")},
+        {u(u"\uffffa"), u(u"\uffff")},
+        {u(u"same start, different end"), u(u"same start, different END")},
+    };
+    for (const auto &p : pairs) {
+        SCOPED_TRACE((p[0] + " | " + p[1]).toStdString());
+        TWFTopic *a = f.topic(p[0], nullptr, TFlexDateRange{});
+        TWFTopic *b = f.topic(p[1], nullptr, TFlexDateRange{});
+        EXPECT_EQ(sgn(CompareTopics(a, b, view)), sgn(CompareText(p[0], p[1])));
+        EXPECT_EQ(sgn(CompareTopics(b, a, view)), sgn(CompareText(p[1], p[0])));
     }
 }
 
