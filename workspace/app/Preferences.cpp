@@ -53,6 +53,20 @@ bool ParseStoredBool(const QVariant &v, bool &out)
     return false;
 }
 
+// A stored value as Parse reads it. A value that is missing or does not parse gives the default, which
+// is written back in its place.
+template <typename T, typename Parse, typename WriteDefault>
+T readParsed(const QSettings *settings, const QString &name, T fallback, Parse parse, WriteDefault writeDefault)
+{
+    if (!settings)
+        return fallback;
+    T value = fallback;
+    if (parse(settings->value(name), value))
+        return value;
+    writeDefault();
+    return fallback;
+}
+
 // One value read or written with the preferences opened for it alone: a read gives the default, and a
 // write does nothing, when they cannot be opened.
 template <typename T, typename Read>
@@ -149,24 +163,12 @@ QString TlxPreferences::ReadString(const QString &Name, const QString &Default)
 
 bool TlxPreferences::ReadBool(const QString &Name, bool Default)
 {
-    if (!FSettings)
-        return Default;
-    bool b = Default;
-    if (ParseStoredBool(FSettings->value(Name), b))
-        return b;
-    WriteBool(Name, Default);
-    return Default;
+    return readParsed(FSettings.get(), Name, Default, ParseStoredBool, [&] { WriteBool(Name, Default); });
 }
 
 int TlxPreferences::ReadInteger(const QString &Name, int Default)
 {
-    if (!FSettings)
-        return Default;
-    int n = Default;
-    if (ParseStoredInt(FSettings->value(Name), n))
-        return n;
-    WriteInteger(Name, Default);
-    return Default;
+    return readParsed(FSettings.get(), Name, Default, ParseStoredInt, [&] { WriteInteger(Name, Default); });
 }
 
 void TlxPreferences::WriteString(const QString &Name, const QString &Value)
