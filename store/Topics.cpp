@@ -54,7 +54,8 @@ void TWFTopic::SetCategory(TWFCategory *category)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
     const double modified = NowDays();
-    WriteRow(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"), {categoryID(category), modified, ID});
+    WriteRow(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
+             {categoryID(category), modified, ID});
     FCategory = category;
     FModified = modified;
 }
@@ -64,7 +65,8 @@ void TWFTopic::SetStatus(TTopicStatus status)
     if (status == FStatus)
         return;
     const double modified = NowDays();
-    WriteRow(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"), {TopicStatusToByte(status), modified, ID});
+    WriteRow(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
+             {TopicStatusToByte(status), modified, ID});
     FStatus = status;
     FModified = modified;
 }
