@@ -244,6 +244,21 @@ struct TBusyScope {
     ~TBusyScope() { Chooser.busy(false); }
     TBackupChooser &Chooser;
 };
+
+// The file the user picks to write, with the default extension added. Empty when the user cancels, or
+// picks the file the work reads from (then told Refusal).
+QString chooseTarget(TBackupChooser &chooser, const TSaveFileRequest &request, const QString &source,
+                     const QString &refusal)
+{
+    const QString chosen = withDefaultExt(chooser.chooseSaveFile(request), request.DefaultExt);
+    if (chosen.isEmpty())
+        return {};
+    if (IsSameExistingFile(chosen, source)) {
+        chooser.warning(refusal);
+        return {};
+    }
+    return chosen;
+}
 } // namespace
 
 void BackupProject(const QString &projectFile, QString &backupFile, TBackupChooser &chooser)
@@ -253,13 +268,10 @@ void BackupProject(const QString &projectFile, QString &backupFile, TBackupChoos
     request.Title = QStringLiteral("Backup Wrenfold Project");
     request.Filter = QStringLiteral("Wrenfold Backup Files (*.wfbk);;All Files (*.*)");
     request.DefaultExt = QStringLiteral("wfbk");
-    const QString chosen = withDefaultExt(chooser.chooseSaveFile(request), request.DefaultExt);
+    const QString chosen = chooseTarget(chooser, request, projectFile,
+                                        QStringLiteral("A project cannot be backed up into its own file."));
     if (chosen.isEmpty())
         return;
-    if (IsSameExistingFile(chosen, projectFile)) {
-        chooser.warning(QStringLiteral("A project cannot be backed up into its own file."));
-        return;
-    }
     const TBusyScope busy(chooser);
     WriteBackupFile(projectFile, chosen, NowDays());
     backupFile = chosen;
@@ -278,13 +290,10 @@ void RestoreProject(const QString &backupFile, QString &projectFile, TBackupChoo
     request.Filter = QStringLiteral("Wrenfold Projects (*.wfst);;All Files (*.*)");
     request.DefaultExt = QStringLiteral("wfst");
     request.FileName = header->ProjectPath;
-    const QString chosen = withDefaultExt(chooser.chooseSaveFile(request), request.DefaultExt);
+    const QString chosen = chooseTarget(chooser, request, backupFile,
+                                        QStringLiteral("A project cannot be restored over its own backup file."));
     if (chosen.isEmpty())
         return;
-    if (IsSameExistingFile(chosen, backupFile)) {
-        chooser.warning(QStringLiteral("A project cannot be restored over its own backup file."));
-        return;
-    }
     const TBusyScope busy(chooser);
     ExtractBackup(backupFile, *header, chosen);
     projectFile = chosen;

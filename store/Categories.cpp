@@ -191,8 +191,7 @@ void TWFCategory::SetTitle(const QString &value)
     if (value == FTitle)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET Title=? WHERE ID=?"), {TWFDatabase::TextValue(value, 255), ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Categories SET Title=? WHERE ID=?"), {TWFDatabase::TextValue(value, 255), ID});
     FTitle = value;
 }
 
@@ -201,8 +200,7 @@ void TWFCategory::SetFontColor(TColor value)
     if (value == FFontColor)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET FontColor=? WHERE ID=?"), {value, ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Categories SET FontColor=? WHERE ID=?"), {value, ID});
     FFontColor = value;
 }
 
@@ -211,8 +209,7 @@ void TWFCategory::SetFontStyle(TFontStyles value)
     if (value == FFontStyle)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET FontStyle=? WHERE ID=?"), {FontStyleToCode(value), ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Categories SET FontStyle=? WHERE ID=?"), {FontStyleToCode(value), ID});
     FFontStyle = value;
 }
 
@@ -221,8 +218,7 @@ void TWFCategory::SetCatOrder(int32_t value)
     if (value == FCatOrder)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Categories SET CatOrder=? WHERE ID=?"), {value, ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Categories SET CatOrder=? WHERE ID=?"), {value, ID});
     FCatOrder = value;
 }
 
@@ -237,9 +233,8 @@ void TWFCategory::SetIcon(const QImage &bitmap)
 {
     if (bitmap.cacheKey() == FIconBitmap.cacheKey() || bitmap.cacheKey() == FIcon.cacheKey())
         return;
-    if (Database
-        && !Database->Execute(QStringLiteral("UPDATE Categories SET Icon=? WHERE ID=?"), {iconToBmp(bitmap), ID}))
-        throw EWFDatabaseError(Database->LastError());
+    if (Database) // the picture is encoded only for a row that is stored
+        WriteRow(QStringLiteral("UPDATE Categories SET Icon=? WHERE ID=?"), {iconToBmp(bitmap), ID});
     assignIcon(bitmap);
 }
 

@@ -660,6 +660,12 @@ bool TWFTransaction::Commit()
 
 // ---------------------------------------------------------------------------------------------------
 
+void TWFDatabaseItem::WriteRow(const QString &sql, const TWFParams &params) const
+{
+    if (Database && !Database->Execute(sql, params))
+        throw EWFDatabaseError(Database->LastError());
+}
+
 TWFDatabaseItems::TWFDatabaseItems(TWFDatabase *database)
     : FDatabase(database)
 {

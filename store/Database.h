@@ -226,6 +226,12 @@ public:
 
     TWFDatabase *Database = nullptr;
     qint64 ID = 0; // 0 while the row is not stored; row IDs are 64-bit in SQLite
+
+protected:
+    // Runs a statement that changes this item's row; nothing is run for an item outside a database.
+    // Throws EWFDatabaseError when the row cannot be written, so a setter that writes first keeps in
+    // memory the value the row still has.
+    void WriteRow(const QString &sql, const TWFParams &params) const;
 };
 
 // The object that stands for one table: owns the rows it holds in memory and knows whether they are

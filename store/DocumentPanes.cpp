@@ -26,6 +26,20 @@ bool IsBlank(const QTextDocument *doc)
     return b.length() <= 1 && !IsRuleBlock(f) && !(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 }
 
+// The style number a format stores while its text still looks like that style (looksLike); otherwise the
+// style find() gives for what the text looks like, 0 when there is none.
+template <typename LooksLike, typename Find>
+int storedOrFoundStyle(const QTextFormat &format, int property, qsizetype count, LooksLike looksLike, Find find)
+{
+    if (format.hasProperty(property)) {
+        const int stored = format.intProperty(property);
+        if (stored >= 0 && stored < count && looksLike(stored))
+            return stored;
+    }
+    const int found = find();
+    return found >= 0 ? found : 0;
+}
+
 } // namespace
 
 TWFRichPane::TWFRichPane(QTextDocument *Document, const TWFStyleSheet *Styles)
@@ -38,25 +52,19 @@ int TWFRichPane::paraStyleOf(const QTextBlockFormat &Format) const
     const Qt::Alignment shown = TWFStyleSheet::HorizontalAlignment(Format.alignment());
     // The stored number holds while the paragraph still looks like its style; an alignment changed
     // without it (by the editor's own commands, by a paste) is looked up afresh.
-    if (Format.hasProperty(ParagraphStyleProperty)) {
-        const int stored = Format.intProperty(ParagraphStyleProperty);
-        if (stored >= 0 && stored < m_styles->ParaStyles.size() && m_styles->ParaAlignment(stored) == shown)
-            return stored;
-    }
-    const int found = m_styles->FindParaStyle(shown);
-    return found >= 0 ? found : 0;
+    return storedOrFoundStyle(
+        Format, ParagraphStyleProperty, m_styles->ParaStyles.size(),
+        [&](int stored) { return m_styles->ParaAlignment(stored) == shown; },
+        [&] { return m_styles->FindParaStyle(shown); });
 }
 
 int TWFRichPane::textStyleOf(const QTextCharFormat &Format) const
 {
     const TFontStyles shown = TWFStyleSheet::FontStyleOf(Format);
-    if (Format.hasProperty(TextStyleProperty)) {
-        const int stored = Format.intProperty(TextStyleProperty);
-        if (stored >= 0 && stored < m_styles->TextStyles.size() && m_styles->FontStyleOf(stored) == shown)
-            return stored;
-    }
-    const int found = m_styles->FindTextStyle(shown);
-    return found >= 0 ? found : 0;
+    return storedOrFoundStyle(
+        Format, TextStyleProperty, m_styles->TextStyles.size(),
+        [&](int stored) { return m_styles->FontStyleOf(stored) == shown; },
+        [&] { return m_styles->FindTextStyle(shown); });
 }
 
 QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block, QList<ItemSpan> *Spans) const

@@ -121,20 +121,9 @@ namespace {
 TFlexAgeRange readAgeRange(QStringView text, bool &error)
 {
     TFlexAgeRange range;
-    std::string startText, endText;
-    FlexText::Split(text, startText, endText, range.RangeType, error);
-    if (error)
+    if (!FlexText::ReadRange(text, range.StartAge, range.EndAge, range.RangeType, error,
+                             [](const std::string &end, bool &endError) { return readAge(end, endError); }))
         return range;
-    if (!startText.empty()) {
-        range.StartAge = readAge(startText, error);
-        if (error)
-            return range;
-    }
-    if (!endText.empty()) {
-        range.EndAge = readAge(endText, error);
-        if (error)
-            return range;
-    }
     NormalizeFlexAgeRange(range);
     // An end of no length ("30 years to 0", "2 to about") leaves a single age, and a single age is
     // printed without its end: the end is dropped so the value is the one its text reads as.
@@ -147,15 +136,11 @@ TFlexAgeRange readAgeRange(QStringView text, bool &error)
 
 TFlexAgeRange TextToFlexAgeRange(QStringView text, bool &error)
 {
-    TFlexAgeRange range = readAgeRange(text, error);
     // Views store their age filters as text: a value is only accepted when its printed form reads back
     // as the same value.
-    if (!error) {
-        bool again = false;
-        if (readAgeRange(FlexAgeRangeToText(range, true, false, false), again) != range || again)
-            error = true;
-    }
-    return range;
+    return FlexText::ReadRoundTrip(text, error, readAgeRange, [](const TFlexAgeRange &range) {
+        return FlexAgeRangeToText(range, true, false, false);
+    });
 }
 
 QString FlexAgeToText(const TFlexAge &age, bool longForm, bool withAgePrefix, bool yearsOnly)

@@ -408,21 +408,10 @@ namespace {
 TFlexDateRange readRange(QStringView text, bool &error)
 {
     TFlexDateRange range;
-    std::string startText, endText;
-    FlexText::Split(text, startText, endText, range.RangeType, error);
-    if (error)
-        return range;
     // The texts are already clean; reading cleans them again, which leaves them as they are.
-    if (!startText.empty()) {
-        range.StartDate = readDate(startText, error);
-        if (error)
-            return range;
-    }
-    if (!endText.empty()) {
-        range.EndDate = readDate(endText, error);
-        if (error)
-            return range;
-    }
+    if (!FlexText::ReadRange(text, range.StartDate, range.EndDate, range.RangeType, error,
+                             [](const std::string &end, bool &endError) { return readDate(end, endError); }))
+        return range;
     fillRangeEnds(range.StartDate, range.EndDate);
     NormalizeFlexDateRange(range);
     return range;
@@ -432,16 +421,12 @@ TFlexDateRange readRange(QStringView text, bool &error)
 
 TFlexDateRange TextToFlexDateRange(QStringView text, bool &error)
 {
-    TFlexDateRange range = readRange(text, error);
     // Views store their filters as text and date boxes show what they hold as text, so a value is only
     // accepted when its printed form reads back as the same value. Some texts cannot: after the ends of
     // "Jan to 1" are put in order, the lone day 1 before January reads as a month when printed.
-    if (!error) {
-        bool again = false;
-        if (readRange(FlexDateRangeToText(range, true, false), again) != range || again)
-            error = true;
-    }
-    return range;
+    return FlexText::ReadRoundTrip(text, error, readRange, [](const TFlexDateRange &range) {
+        return FlexDateRangeToText(range, true, false);
+    });
 }
 
 uint8_t FlexDayOfWeek(int year, int month, int day)

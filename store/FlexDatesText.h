@@ -126,6 +126,40 @@ namespace FlexText {
 std::string Clean(QStringView text);
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
            bool &error);
+// Splits a range text and reads each end it names with read(const std::string &, bool &error); an end
+// the text leaves out keeps its value. False, with error set, when the text or an end cannot be read.
+template <typename Value, typename Read>
+bool ReadRange(QStringView text, Value &start, Value &end, TFlexRangeType &rangeType, bool &error, Read read)
+{
+    std::string startText, endText;
+    Split(text, startText, endText, rangeType, error);
+    if (error)
+        return false;
+    if (!startText.empty()) {
+        start = read(startText, error);
+        if (error)
+            return false;
+    }
+    if (!endText.empty()) {
+        end = read(endText, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
+// Reads a value with read(QStringView, bool &error) and accepts it only when its printed form,
+// print(value), reads back as the same value; error is set otherwise.
+template <typename Read, typename Print>
+auto ReadRoundTrip(QStringView text, bool &error, Read read, Print print)
+{
+    auto value = read(text, error);
+    if (!error) {
+        bool again = false;
+        if (read(print(value), again) != value || again)
+            error = true;
+    }
+    return value;
+}
 // The blank-separated words of a cleaned text.
 std::vector<std::string_view> Words(std::string_view text);
 // True when word is one or more ASCII digits. value saturates at NumberCap, so any digit run reads

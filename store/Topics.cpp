@@ -54,9 +54,8 @@ void TWFTopic::SetCategory(TWFCategory *category)
         return;
     // Written first: when the row cannot be written, memory keeps the value the row still has.
     const double modified = NowDays();
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
-                                       {categoryID(category), modified, ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Topics SET Category=?, Modified=? WHERE ID=?"),
+             {categoryID(category), modified, ID});
     FCategory = category;
     FModified = modified;
 }
@@ -66,9 +65,8 @@ void TWFTopic::SetStatus(TTopicStatus status)
     if (status == FStatus)
         return;
     const double modified = NowDays();
-    if (Database && !Database->Execute(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
-                                       {TopicStatusToByte(status), modified, ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Topics SET Status=?, Modified=? WHERE ID=?"),
+             {TopicStatusToByte(status), modified, ID});
     FStatus = status;
     FModified = modified;
 }
@@ -83,11 +81,10 @@ void TWFTopic::Update(const QString &title, TWFCategory *category, const TFlexDa
         TFlexDateKey endKey = EmptyDateKey;
         uint8_t rangeType = 0;
         FlexDateRangeToKeys(range, startKey, endKey, rangeType);
-        if (!Database->Execute(QStringLiteral("UPDATE Topics SET Title=?, DateStart=?, DateEnd=?, DateMods=?, "
-                                              "Category=?, Status=?, Modified=? WHERE ID=?"),
-                               {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
-                                categoryID(category), TopicStatusToByte(status), modified, ID}))
-            throw EWFDatabaseError(Database->LastError());
+        WriteRow(QStringLiteral("UPDATE Topics SET Title=?, DateStart=?, DateEnd=?, DateMods=?, "
+                                "Category=?, Status=?, Modified=? WHERE ID=?"),
+                 {TWFDatabase::TextValue(title, 255), qint64(startKey), qint64(endKey), rangeType,
+                  categoryID(category), TopicStatusToByte(status), modified, ID});
     }
     FTitle = title;
     FCategory = category;
@@ -139,8 +136,7 @@ void TWFTopic::SetDocument(const QByteArray &document)
     const QByteArray data = document.isEmpty() ? QByteArray() : ZlibDeflate(document, ZlibLevel);
     const double now = NowDays();
     // A document that was not stored must not pass for saved: the writer's text would be lost unseen.
-    if (!Database->Execute(QStringLiteral("UPDATE Topics SET Data=?, Modified=? WHERE ID=?"), {data, now, ID}))
-        throw EWFDatabaseError(Database->LastError());
+    WriteRow(QStringLiteral("UPDATE Topics SET Data=?, Modified=? WHERE ID=?"), {data, now, ID});
     if (Database->Changes() > 0)
         FModified = now;
 }

@@ -194,6 +194,21 @@ double readSince(const pugi::xml_node &node)
     return days > 0 ? days : 0; // a date on or before the day count's origin cannot switch the filter on
 }
 
+// An entry of one of a view's fixed tables; an index outside the table reads as the fallback.
+template <typename T, size_t N>
+T entryOr(const std::array<T, N> &table, int index, T fallback)
+{
+    return index >= 0 && index < int(N) ? table[size_t(index)] : fallback;
+}
+
+// Sets an entry of one of a view's fixed tables; an index outside the table changes nothing.
+template <typename T, size_t N>
+void setEntry(std::array<T, N> &table, int index, T value)
+{
+    if (index >= 0 && index < int(N))
+        table[size_t(index)] = value;
+}
+
 } // namespace
 
 bool IsColumnPermutation(const TViewColumnArray &columns)
@@ -302,57 +317,52 @@ TWFCategory *TWFView::GetFilterCategory(int index) const
 
 bool TWFView::GetColumnVisible(TViewColumn column) const
 {
-    return column < ViewColumnCount && ColumnVisible[column];
+    return entryOr(ColumnVisible, column, false);
 }
 
 void TWFView::SetColumnVisible(TViewColumn column, bool visible)
 {
-    if (column < ViewColumnCount)
-        ColumnVisible[column] = visible;
+    setEntry(ColumnVisible, column, visible);
 }
 
 TViewColumn TWFView::GetColumnOrder(int position) const
 {
-    return position >= 0 && position < ViewColumnCount ? ColumnOrder[position] : vcTitle;
+    return entryOr(ColumnOrder, position, vcTitle);
 }
 
 void TWFView::SetColumnOrder(int position, TViewColumn column)
 {
-    if (position >= 0 && position < ViewColumnCount)
-        ColumnOrder[position] = column;
+    setEntry(ColumnOrder, position, column);
 }
 
 uint16_t TWFView::GetColumnWidth(TViewColumn column) const
 {
-    return column < ViewColumnCount ? ColumnWidth[column] : 0;
+    return entryOr(ColumnWidth, column, uint16_t(0));
 }
 
 void TWFView::SetColumnWidth(TViewColumn column, uint16_t width)
 {
-    if (column < ViewColumnCount)
-        ColumnWidth[column] = width;
+    setEntry(ColumnWidth, column, width);
 }
 
 TViewColumn TWFView::GetSortOrder(int priority) const
 {
-    return priority >= 0 && priority < ViewColumnCount ? SortOrder[priority] : vcTitle;
+    return entryOr(SortOrder, priority, vcTitle);
 }
 
 void TWFView::SetSortOrder(int priority, TViewColumn column)
 {
-    if (priority >= 0 && priority < ViewColumnCount)
-        SortOrder[priority] = column;
+    setEntry(SortOrder, priority, column);
 }
 
 bool TWFView::GetStatusShown(TTopicStatus status) const
 {
-    return status < StatusShown.size() && StatusShown[status];
+    return entryOr(StatusShown, status, false);
 }
 
 void TWFView::SetStatusShown(TTopicStatus status, bool shown)
 {
-    if (status < StatusShown.size())
-        StatusShown[status] = shown;
+    setEntry(StatusShown, status, shown);
 }
 
 void TWFView::SetDateFilter(const TFlexDateRange &range)

@@ -1,30 +1,13 @@
 #include "store/XmlFile.h"
 
+#include "store/Cp1252.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the C1 control of the
-// same value, as Windows itself converts them, so they come back as the byte they were.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// The windows-1252 byte for a code point, or -1 when the code page has none.
-int Cp1252Byte(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (int i = 0; i < 32; ++i)
-        if (Cp1252High[i] == cp)
-            return 0x80 + i;
-    return -1;
-}
 
 void AppendUtf8(std::string &out, char32_t cp)
 {
@@ -122,10 +105,8 @@ std::string Cp1252ToUtf8(const QByteArray &bytes)
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80)
             out += ch;
-        else if (b < 0xA0)
-            AppendUtf8(out, Cp1252High[b - 0x80]);
         else
-            AppendUtf8(out, b);
+            AppendUtf8(out, Cp1252Char(b));
     }
     return out;
 }
@@ -185,14 +166,15 @@ bool HasNoMarkupContent(std::string_view s)
     return true;
 }
 
-void CheckDepth(const pugi::xml_document &doc)
+// Visits every node of the document in document order with its depth (the root element is at depth 1).
+// Iterative: a check must not itself recurse as deep as the document it distrusts.
+template <typename Visit>
+void VisitNodes(const pugi::xml_document &doc, Visit visit)
 {
-    // Iterative: the check must not itself recurse as deep as the document it distrusts.
-    int depth = 1; // of the node visited; the root element is at depth 1
+    int depth = 1; // of the node visited
     pugi::xml_node node = doc.first_child();
     while (node) {
-        if (node.type() == pugi::node_element && depth > XmlMaxDepth)
-            throw EXmlError(QStringLiteral("The document is nested too deeply."));
+        visit(node, depth);
         if (node.first_child()) {
             node = node.first_child();
             ++depth;
@@ -207,6 +189,14 @@ void CheckDepth(const pugi::xml_document &doc)
         if (node)
             node = node.next_sibling();
     }
+}
+
+void CheckDepth(const pugi::xml_document &doc)
+{
+    VisitNodes(doc, [](const pugi::xml_node &node, int depth) {
+        if (node.type() == pugi::node_element && depth > XmlMaxDepth)
+            throw EXmlError(QStringLiteral("The document is nested too deeply."));
+    });
 }
 
 // An XML name made of ASCII letters, digits and ".-_:", not starting with a digit, "." or "-". Names
@@ -228,34 +218,19 @@ bool IsAsciiName(const char *name)
 // The writer's side of the reader's caps: a document the reader would refuse is never written.
 void CheckWritable(const pugi::xml_document &doc)
 {
-    int depth = 1;
-    pugi::xml_node node = doc.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            if (depth > XmlMaxDepth)
-                throw EXmlError(QStringLiteral("The document is nested more than %1 levels deep.").arg(XmlMaxDepth));
-            if (!IsAsciiName(node.name()))
-                throw EXmlError(QStringLiteral("The element name \"%1\" is not a plain ASCII XML name.")
-                                    .arg(XmlToQString(node.name())));
-            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-                if (!IsAsciiName(a.name()))
-                    throw EXmlError(QStringLiteral("The attribute name \"%1\" is not a plain ASCII XML name.")
-                                        .arg(XmlToQString(a.name())));
-        }
-        if (node.first_child()) {
-            node = node.first_child();
-            ++depth;
-            continue;
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (node == doc)
-                return;
-        }
-        if (node)
-            node = node.next_sibling();
-    }
+    VisitNodes(doc, [](const pugi::xml_node &node, int depth) {
+        if (node.type() != pugi::node_element)
+            return;
+        if (depth > XmlMaxDepth)
+            throw EXmlError(QStringLiteral("The document is nested more than %1 levels deep.").arg(XmlMaxDepth));
+        if (!IsAsciiName(node.name()))
+            throw EXmlError(QStringLiteral("The element name \"%1\" is not a plain ASCII XML name.")
+                                .arg(XmlToQString(node.name())));
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (!IsAsciiName(a.name()))
+                throw EXmlError(QStringLiteral("The attribute name \"%1\" is not a plain ASCII XML name.")
+                                    .arg(XmlToQString(a.name())));
+    });
 }
 
 struct StringWriter : pugi::xml_writer {

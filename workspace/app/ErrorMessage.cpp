@@ -39,12 +39,7 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
         this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
     lblInstructions->setWordWrap(true);
-    btnSend = new QPushButton(QStringLiteral("&Send Error Report"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setDefault(true);
-    btnDontSend = new QPushButton(QStringLiteral("&Don't Send"), this);
-    btnDontSend->setObjectName(QStringLiteral("btnDontSend"));
-    btnDontSend->setAutoDefault(false);
+    QHBoxLayout *buttons = AddSendButtons(this, btnSend, btnDontSend);
 
     auto *text = new QVBoxLayout;
     text->addWidget(lblTitle);
@@ -55,17 +50,11 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(Image, 0, Qt::AlignTop);
     top->addLayout(text, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSend);
-    buttons->addWidget(btnDontSend);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
     setFixedWidth(440);
 
-    connect(btnSend, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnDontSend, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog sees every key first, whichever control has the focus.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -100,4 +89,21 @@ void TfrmErrorMessage::keyReleaseEvent(QKeyEvent *event)
 {
     if (!FormKeyUp(event->key()))
         QDialog::keyReleaseEvent(event);
+}
+
+QHBoxLayout *AddSendButtons(QDialog *Dialog, QPushButton *&Send, QPushButton *&DontSend)
+{
+    Send = new QPushButton(QStringLiteral("&Send Error Report"), Dialog);
+    Send->setObjectName(QStringLiteral("btnSend"));
+    Send->setDefault(true);
+    DontSend = new QPushButton(QStringLiteral("&Don't Send"), Dialog);
+    DontSend->setObjectName(QStringLiteral("btnDontSend"));
+    DontSend->setAutoDefault(false);
+    QObject::connect(Send, &QPushButton::clicked, Dialog, &QDialog::accept);
+    QObject::connect(DontSend, &QPushButton::clicked, Dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(Send);
+    row->addWidget(DontSend);
+    return row;
 }

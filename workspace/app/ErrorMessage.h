@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -32,3 +33,7 @@ private:
     bool FormKeyUp(int key);
     bool FDetailsRequested = false;
 };
+
+// The two buttons both error dialogs end with, right-aligned in the row returned: "Send Error Report"
+// (the default, accepts the dialog) and "Don't Send" (rejects it).
+QHBoxLayout *AddSendButtons(QDialog *Dialog, QPushButton *&Send, QPushButton *&DontSend);

@@ -186,23 +186,12 @@ TfrmErrorDetails::TfrmErrorDetails(const TErrorReport &Report, QWidget *parent) 
     txtReport = new QPlainTextEdit(Report.Text(), this);
     txtReport->setObjectName(QStringLiteral("txtReport"));
     txtReport->setReadOnly(true);
-    btnSend = new QPushButton(QStringLiteral("&Send Error Report"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnSend->setDefault(true);
-    btnDontSend = new QPushButton(QStringLiteral("&Don't Send"), this);
-    btnDontSend->setObjectName(QStringLiteral("btnDontSend"));
-    btnDontSend->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSend);
-    buttons->addWidget(btnDontSend);
+    QHBoxLayout *buttons = AddSendButtons(this, btnSend, btnDontSend);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addWidget(txtReport, 1);
     layout->addLayout(buttons);
     resize(480, 260);
-    connect(btnSend, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnDontSend, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TErrorOutcome HandleUnexpectedException(const QString &Message) noexcept

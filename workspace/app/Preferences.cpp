@@ -53,6 +53,41 @@ bool ParseStoredBool(const QVariant &v, bool &out)
     return false;
 }
 
+// A stored value as Parse reads it. A value that is missing or does not parse gives the default, which
+// is written back in its place.
+template <typename T, typename Parse, typename WriteDefault>
+T readParsed(const QSettings *settings, const QString &name, T fallback, Parse parse, WriteDefault writeDefault)
+{
+    if (!settings)
+        return fallback;
+    T value = fallback;
+    if (parse(settings->value(name), value))
+        return value;
+    writeDefault();
+    return fallback;
+}
+
+// One value read or written with the preferences opened for it alone: a read gives the default, and a
+// write does nothing, when they cannot be opened.
+template <typename T, typename Read>
+T getOnce(TlxPreferences &prefs, bool machineWide, const QString &name, const T &fallback, Read read)
+{
+    if (!prefs.Open(machineWide))
+        return fallback;
+    const T v = (prefs.*read)(name, fallback);
+    prefs.Close();
+    return v;
+}
+
+template <typename T, typename Write>
+void setOnce(TlxPreferences &prefs, bool machineWide, const QString &name, const T &value, Write write)
+{
+    if (!prefs.Open(machineWide))
+        return;
+    (prefs.*write)(name, value);
+    prefs.Close();
+}
+
 } // namespace
 
 TlxPreferences::TlxPreferences()
@@ -128,24 +163,12 @@ QString TlxPreferences::ReadString(const QString &Name, const QString &Default)
 
 bool TlxPreferences::ReadBool(const QString &Name, bool Default)
 {
-    if (!FSettings)
-        return Default;
-    bool b = Default;
-    if (ParseStoredBool(FSettings->value(Name), b))
-        return b;
-    WriteBool(Name, Default);
-    return Default;
+    return readParsed(FSettings.get(), Name, Default, ParseStoredBool, [&] { WriteBool(Name, Default); });
 }
 
 int TlxPreferences::ReadInteger(const QString &Name, int Default)
 {
-    if (!FSettings)
-        return Default;
-    int n = Default;
-    if (ParseStoredInt(FSettings->value(Name), n))
-        return n;
-    WriteInteger(Name, Default);
-    return Default;
+    return readParsed(FSettings.get(), Name, Default, ParseStoredInt, [&] { WriteInteger(Name, Default); });
 }
 
 void TlxPreferences::WriteString(const QString &Name, const QString &Value)
@@ -283,53 +306,32 @@ void TlxPreferences::SaveList(const QString &Name, const QStringList &Strings, b
 
 QString TlxPreferences::GetString(const QString &Name, const QString &Default, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return Default;
-    const QString v = ReadString(Name, Default);
-    Close();
-    return v;
+    return getOnce(*this, MachineWide, Name, Default, &TlxPreferences::ReadString);
 }
 
 int TlxPreferences::GetInteger(const QString &Name, int Default, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return Default;
-    const int v = ReadInteger(Name, Default);
-    Close();
-    return v;
+    return getOnce(*this, MachineWide, Name, Default, &TlxPreferences::ReadInteger);
 }
 
 bool TlxPreferences::GetBool(const QString &Name, bool Default, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return Default;
-    const bool v = ReadBool(Name, Default);
-    Close();
-    return v;
+    return getOnce(*this, MachineWide, Name, Default, &TlxPreferences::ReadBool);
 }
 
 void TlxPreferences::SetString(const QString &Name, const QString &Value, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return;
-    WriteString(Name, Value);
-    Close();
+    setOnce(*this, MachineWide, Name, Value, &TlxPreferences::WriteString);
 }
 
 void TlxPreferences::SetInteger(const QString &Name, int Value, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return;
-    WriteInteger(Name, Value);
-    Close();
+    setOnce(*this, MachineWide, Name, Value, &TlxPreferences::WriteInteger);
 }
 
 void TlxPreferences::SetBool(const QString &Name, bool Value, bool MachineWide)
 {
-    if (!Open(MachineWide))
-        return;
-    WriteBool(Name, Value);
-    Close();
+    setOnce(*this, MachineWide, Name, Value, &TlxPreferences::WriteBool);
 }
 
 TPreferences::TPreferences()

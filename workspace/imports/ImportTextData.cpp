@@ -8,6 +8,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
@@ -36,15 +37,6 @@
 namespace {
 
 const QString Caption = QStringLiteral("Import Text Data");
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // "Caption (*.x)|*.x|..." as the Qt dialogs take it: the captions, which name their patterns.
 QString QtFilter(const QString &Filter)
@@ -112,6 +104,25 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// Drags out of the list and the grid
+
+void TImportDragPress::Press(const QMouseEvent *e, int Row)
+{
+    FAt = e->position().toPoint();
+    FRow = e->button() == Qt::LeftButton ? Row : -1;
+}
+
+int TImportDragPress::TakeDragRow(const QMouseEvent *e)
+{
+    if (FRow < 0 || !(e->buttons() & Qt::LeftButton)
+        || (e->position().toPoint() - FAt).manhattanLength() < QApplication::startDragDistance())
+        return -1;
+    const int row = FRow;
+    FRow = -1;
+    return row;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // The column list
 
 TImportColumnList::TImportColumnList(QWidget *parent) : QListWidget(parent)
@@ -125,17 +136,14 @@ TImportColumnList::TImportColumnList(QWidget *parent) : QListWidget(parent)
 void TImportColumnList::mousePressEvent(QMouseEvent *e)
 {
     QListWidget::mousePressEvent(e);
-    FPressAt = e->position().toPoint();
-    const QModelIndex index = indexAt(FPressAt);
-    FPressRow = e->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+    const QModelIndex index = indexAt(e->position().toPoint());
+    FPress.Press(e, index.isValid() ? index.row() : -1);
 }
 
 void TImportColumnList::mouseMoveEvent(QMouseEvent *e)
 {
-    if (FPressRow >= 0 && (e->buttons() & Qt::LeftButton) &&
-        (e->position().toPoint() - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
-        const int row = FPressRow;
-        FPressRow = -1;
+    const int row = FPress.TakeDragRow(e);
+    if (row >= 0) {
         auto *drag = new QDrag(this);
         drag->setMimeData(dragData(QLatin1Char('L'), row));
         drag->exec(Qt::MoveAction);
@@ -146,11 +154,7 @@ void TImportColumnList::mouseMoveEvent(QMouseEvent *e)
 
 void TImportColumnList::dragEnterEvent(QDragEnterEvent *e)
 {
-    int row = 0;
-    if (readDrag(e->mimeData(), QLatin1Char('G'), row))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void TImportColumnList::dragMoveEvent(QDragMoveEvent *e)
@@ -215,20 +219,15 @@ void TFieldMatchGrid::resizeEvent(QResizeEvent *e)
 void TFieldMatchGrid::mousePressEvent(QMouseEvent *e)
 {
     QTableWidget::mousePressEvent(e);
-    FPressAt = e->position().toPoint();
-    const QModelIndex index = indexAt(FPressAt);
+    const QModelIndex index = indexAt(e->position().toPoint());
     // A drag starts only from a field's cell, never from the heading row or the field names.
-    FPressRow = e->button() == Qt::LeftButton && index.isValid() && index.row() > 0 && index.column() > 0
-                    ? index.row()
-                    : -1;
+    FPress.Press(e, index.isValid() && index.row() > 0 && index.column() > 0 ? index.row() : -1);
 }
 
 void TFieldMatchGrid::mouseMoveEvent(QMouseEvent *e)
 {
-    if (FPressRow > 0 && (e->buttons() & Qt::LeftButton) &&
-        (e->position().toPoint() - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
-        const int row = FPressRow;
-        FPressRow = -1;
+    const int row = FPress.TakeDragRow(e);
+    if (row > 0) {
         if (RowIsTied && RowIsTied(row)) {
             auto *drag = new QDrag(this);
             drag->setMimeData(dragData(QLatin1Char('G'), row));
@@ -605,7 +604,7 @@ bool TfrmImportTextData::pageFieldsEnterPage()
     } restore{grdFieldsMatch};
     std::vector<TImportColumn> columns;
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         HeaderFields.clear();
         lstFieldsImport->clear();
         FieldColumns.fill(0);
@@ -737,7 +736,7 @@ void TfrmImportTextData::pageProcessPage()
     {
         // 1. Hourglass; the list stops painting and loses its selection until the run is over, also
         // when it ends in an error.
-        WaitCursor wait;
+        TWaitCursor wait;
         struct Batch {
             TTopicListOps *List;
             Batch(TTopicListOps *list) : List(list)

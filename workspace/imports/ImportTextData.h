@@ -18,6 +18,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class TCategoryListBox;
@@ -29,6 +30,21 @@ class TWFDataFile;
 namespace ImportDragTexts {
 inline const char *const MimeType = "application/x-wrenfold-import-field";
 }
+
+// A drag out of the column list or the field grid: the row under the last left-button press, which
+// starts its drag once the mouse has moved the platform's drag distance with the button held.
+class TImportDragPress
+{
+public:
+    // Row: what the press is on, -1 when nothing there can be dragged.
+    void Press(const QMouseEvent *e, int Row);
+    // The pressed row when this move starts its drag (the press is then spent), otherwise -1.
+    int TakeDragRow(const QMouseEvent *e);
+
+private:
+    QPoint FAt;
+    int FRow = -1;
+};
 
 // The column list of the field page: its items carry their column number, they can be dragged onto
 // the grid, and tied cells of the grid can be dropped on it.
@@ -48,8 +64,7 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
-    QPoint FPressAt;
-    int FPressRow = -1;
+    TImportDragPress FPress;
 };
 
 // The field grid: a heading row ("Field", "Import From") and one row per field; items of the list are
@@ -75,8 +90,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QPoint FPressAt;
-    int FPressRow = -1; // the grid cell where the last mouse press happened (row; -1 none)
+    TImportDragPress FPress; // rows of field cells only
 };
 
 class TfrmImportTextData : public TfrmWizard

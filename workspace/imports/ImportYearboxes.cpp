@@ -12,6 +12,7 @@
 #include "workspace/app/ProgramInfo.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
@@ -48,11 +49,11 @@ QLabel *wrapped(const QString &text, QWidget *parent)
 
 // Undoes the run's wait cursor and list batch on every way out.
 struct TRunGuard {
+    TWaitCursor Wait;
     TTopicListOps *List;
     bool Batch = false;
     explicit TRunGuard(TTopicListOps *list) : List(list)
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         if (List) {
             List->BeginBatch();
             Batch = true;
@@ -68,7 +69,6 @@ struct TRunGuard {
     ~TRunGuard()
     {
         EndBatch();
-        QApplication::restoreOverrideCursor();
     }
 };
 
@@ -445,14 +445,10 @@ void TfrmImportYearboxes::pageFilenameNextButtonClick(bool &Stop)
 
 void TfrmImportYearboxes::LoadPack(const QString &FileName)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TWaitCursor wait;
     struct TRestore {
         QListWidget *List;
-        ~TRestore()
-        {
-            List->setUpdatesEnabled(true);
-            QApplication::restoreOverrideCursor();
-        }
+        ~TRestore() { List->setUpdatesEnabled(true); }
     } restore{lstGroups};
     PackFileName = FileName;
     lstGroups->setUpdatesEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "workspace/imports/XlsWorkbook.h"
 
+#include "store/Cp1252.h"
 #include "store/FileStepHook.h"
 
 #include <QSaveFile>
@@ -11,25 +12,6 @@ namespace {
 
 constexpr qint64 ReadPiece = 64 * 1024;
 constexpr qint64 WritePiece = 64 * 1024;
-
-// Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined stand for the C1 control of
-// the same number, so every byte still reads as some character and writes back as itself.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// The windows-1252 byte of a UTF-16 unit, or -1 when the code page has none.
-int Cp1252Byte(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < 32; ++i)
-        if (Cp1252High[i] == c)
-            return 0x80 + i;
-    return -1;
-}
 
 QString cannotRead(const QString &file, const QString &why)
 {
@@ -290,7 +272,7 @@ bool TTextLineSource::fillBuffer()
         QChar *out = FText.data() + old;
         for (qint64 i = 0; i < n; ++i) {
             const unsigned char b = static_cast<unsigned char>(raw[i]);
-            out[i] = QChar(b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b));
+            out[i] = QChar(Cp1252Char(b));
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "workspace/imports/XlsWorkbook.h"
 
+#include "store/Cp1252.h"
+
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -301,15 +303,10 @@ private:
         } else {
             // One byte per character is Latin-1; writers that declare windows-1252 put its characters in the
             // range Latin-1 leaves to control codes.
-            static constexpr char16_t Cp1252High[32] = {
-                0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-            };
             const bool cp1252 = FCodePage == 1252;
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t b = p[i];
-                out[i] = QChar(cp1252 && b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b));
+                out[i] = QChar(cp1252 ? Cp1252Char(b) : char16_t(b));
             }
         }
     }
