@@ -403,7 +403,7 @@ inline std::string TindleCode(char kind, char modifier, int year1, int month1, i
                               bool double1 = false, bool double2 = false)
 {
     auto part = [](int year, int month, int day, bool dd) {
-        char buffer[16];
+        char buffer[40]; // room for any int, so a test's odd value is written whole
         std::snprintf(buffer, sizeof buffer, "%c%04d%02d%02d%c", year < 0 ? '-' : '+', year < 0 ? -year : year, month,
                       day, dd ? '/' : '.');
         return std::string(buffer);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,17 @@ public:
     using TGenReader::TGenReader;
     bool Read(const QString &) override { throw EWFError(QStringLiteral("The test reader broke.")); }
 };
+
+// Puts a throwing reader in the registry under name, once per run: the registry keeps its entries
+// for the life of the program.
+void registerThrowingReader(const QString &name, const QString &description, const QString &ext)
+{
+    static QSet<QString> registered;
+    if (registered.contains(name))
+        return;
+    registered.insert(name);
+    RegisterGenReader(name, description, ext, QStringLiteral("*.") + ext, QString(), GenReaderClass<TThrowingReader>());
+}
 
 class ImportWizardTest : public ::testing::Test
 {
@@ -282,12 +294,7 @@ TEST_F(ImportWizardTest, EachProgramItemCarriesItsOwnRegistryEntry)
 {
     // A lower-case name is last in the registry's ordinal order but not in the list's own sort, so
     // an item's position says nothing about its entry.
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterGenReader(QStringLiteral("an example program"), QStringLiteral("Example Files"), QStringLiteral("exa"),
-                          QStringLiteral("*.exa"), QString(), GenReaderClass<TThrowingReader>());
-    }
+    registerThrowingReader(QStringLiteral("an example program"), QStringLiteral("Example Files"), QStringLiteral("exa"));
     makeProject();
     open();
     QStringList names;
@@ -475,12 +482,7 @@ TEST_F(ImportWizardTest, SameFileAndProgramKeepsTheChoicesAnotherProgramReloads)
 
 TEST_F(ImportWizardTest, AnErrorThatEscapesALoadReturnsToTheFileName)
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterGenReader(QStringLiteral("Broken Test Program"), QStringLiteral("Broken Files"), QStringLiteral("brk"),
-                          QStringLiteral("*.brk"), QString(), GenReaderClass<TThrowingReader>());
-    }
+    registerThrowingReader(QStringLiteral("Broken Test Program"), QStringLiteral("Broken Files"), QStringLiteral("brk"));
     makeProject();
     open();
     const QString path = writeGed(QStringLiteral("family.ged"), FamilyGedcom);
