@@ -1,7 +1,8 @@
 #pragma once
-// The generator of genealogy files for tests, benchmarks and fuzzing seeds, written from the formats'
-// public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of them),
-// Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given as windows-1252 bytes.
+// The generator of the binary genealogy files for tests, benchmarks and fuzzing seeds, written from the
+// formats' public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of
+// them), Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given
+// as windows-1252 bytes. GEDCOM files come from common/GenealogyFiles.h.
 
 #include "genealogy/lxUnicode.h"
 

@@ -4,6 +4,7 @@
 #include "common/FlexPrinters.h"
 #include "genealogy/GenModelDump.h"
 #include "common/GenealogyFiles.h"
+#include "common/TestFiles.h"
 
 #include <QFile>
 #include <QStringList>
@@ -21,9 +22,7 @@ public:
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("test.ged"))
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestFiles.h"
 #include "genealogy/ImportGenealogyRelations.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/Categories.h"
@@ -169,9 +170,7 @@ public:
     QString writeGed(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
 
@@ -207,6 +206,11 @@ public:
     {
         ASSERT_EQ(active(), form->pageWelcome);
         next();
+        loadFromFileType(path, type);
+    }
+    // From the file-type page on: the program, the file name, and on to the subject page.
+    void loadFromFileType(const QString &path, const QString &type = QStringLiteral("GEDCOM File"))
+    {
         ASSERT_EQ(active(), form->pageFileType);
         chooseType(type);
         ASSERT_TRUE(nextEnabled());
@@ -388,8 +392,9 @@ TEST_F(ImportWizardTest, SearchLooksForTheDefaultExtensionOnly)
     writeGed(QStringLiteral("other.txt"), "x");
     form->dlgFileNameSearch->SearchRoots = {dir.path()};
     WhenModal<TlxFindFilesForm>([](TlxFindFilesForm *search) {
-        QTest::qWaitFor([search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); },
-                        10000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); }, 10000))
+            << "the search finds something and ends";
         if (search->FindFiles->Results()->Count() == 1)
             search->FindFiles->lstFiles->setCurrentIndex(search->FindFiles->lstFiles->model()->index(0, 0));
         search->btnOK->click();
@@ -471,11 +476,7 @@ TEST_F(ImportWizardTest, SameFileAndProgramKeepsTheChoicesAnotherProgramReloads)
     // The right program again, same file name: it is read again and the people are back.
     back();
     back();
-    ASSERT_EQ(active(), form->pageFileType);
-    chooseType(QStringLiteral("GEDCOM File"));
-    next();
-    form->txtFileName->setText(path);
-    next();
+    loadFromFileType(path);
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
@@ -499,10 +500,7 @@ TEST_F(ImportWizardTest, AnErrorThatEscapesALoadReturnsToTheFileName)
 
     // The same file with a working program loads.
     back();
-    chooseType(QStringLiteral("GEDCOM File"));
-    next();
-    form->txtFileName->setText(path);
-    next();
+    loadFromFileType(path);
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
@@ -642,9 +640,10 @@ TEST_F(ImportWizardTest, RelativesGroupsStartStatesAndMixedChecks)
         const QModelIndex group = groupIndex(code);
         EXPECT_EQ(group.data().toString(), RelationGroupNames[code]);
         EXPECT_EQ(form->lstRelatives->isRowHidden(code, QModelIndex()), model->rowCount(group) == 0) << code;
-        if (model->rowCount(group) > 0)
+        if (model->rowCount(group) > 0) {
             EXPECT_EQ(group.data(Qt::CheckStateRole).toInt(),
                       code >= RelationOther ? Qt::Unchecked : Qt::Checked) << code;
+        }
     }
     EXPECT_EQ(model->rowCount(groupIndex(RelationNone)), 6) << "Zed, Joe, Jim, Pat, Sam, Kim";
     // The subject's hint names the relation; a stranger's does not.
