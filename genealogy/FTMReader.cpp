@@ -162,17 +162,18 @@ bool TFTMReader::readDatabase(const std::function<std::unique_ptr<TFtmDatabase>(
 {
     if (!Database)
         return false;
-    bool result = false;
     IndexWords(true); // this reader alone changes the model until it returns
-    try {
-        Status(QStringLiteral("Opening Database"));
-        FStep = 0;
-        Progress(0);
-        ProgressMax(3);
-        FDb = open();
-        if (!FDb->IsOpen()) {
-            Error(FDb->ErrorMessage);
-        } else {
+    const bool result =
+        GuardedRead(QStringLiteral("There is not enough memory to read this Family Tree Maker database."), [&] {
+            Status(QStringLiteral("Opening Database"));
+            FStep = 0;
+            Progress(0);
+            ProgressMax(3);
+            FDb = open();
+            if (!FDb->IsOpen()) {
+                Error(FDb->ErrorMessage);
+                return false;
+            }
             Status(QStringLiteral("Examining File"));
             AddFactTypes();
             LoadAuxRecords();
@@ -184,13 +185,8 @@ bool TFTMReader::readDatabase(const std::function<std::unique_ptr<TFtmDatabase>(
             LoadFamilies();
             NextStep();
             Database->Places.Renumber();
-            result = true;
-        }
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read this Family Tree Maker database."));
-    } catch (const std::exception &e) {
-        Error(QString::fromLocal8Bit(e.what()));
-    }
+            return true;
+        });
     FDb.reset();
     IndexWords(false);
     return result;

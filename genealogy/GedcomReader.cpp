@@ -469,8 +469,7 @@ bool TGedcomReader::Read(const QString &fileName)
 {
     if (!Database)
         return false;
-    bool result = false;
-    try {
+    const bool result = GuardedRead(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName), [&] {
         auto file = std::make_unique<TGedcomFile>();
         auto individuals = std::make_unique<TGedcomIndex>();
         auto families = std::make_unique<TGedcomIndex>();
@@ -481,7 +480,7 @@ bool TGedcomReader::Read(const QString &fileName)
         FEventTypes = eventTypes.get();
         clearCaches();
         IndexWords(true); // this reader alone changes the model until it returns
-        result = readFile(fileName);
+        const bool read = readFile(fileName);
         clearCaches();
         // The indexes belong to this read: they go with the file, before anything else can use them.
         FIndividuals = FFamilies = nullptr;
@@ -491,13 +490,8 @@ bool TGedcomReader::Read(const QString &fileName)
         families.reset();
         file.reset();
         Database->Renumber();
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName));
-        result = false;
-    } catch (const std::exception &e) {
-        Error(QString::fromLocal8Bit(e.what()));
-        result = false;
-    }
+        return read;
+    });
     FIndividuals = FFamilies = nullptr;
     FEventTypes = nullptr;
     FFile = nullptr;

@@ -5,6 +5,7 @@
 #include "genealogy/TindlewickReader.h"
 #include "genealogy/LegacyReader.h"
 #include "genealogy/PAFReader.h"
+#include "store/Errors.h"
 #include "store/TextCompare.h"
 
 #include <zlib.h>
@@ -548,6 +549,20 @@ void TGenReader::IndexWords(bool on)
     FGivenNameIndex.clear();
     FSurnameIndex.clear();
     FPlaceNameIndex.clear();
+}
+
+bool TGenReader::GuardedRead(const QString &outOfMemory, const std::function<bool()> &read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc &) {
+        Error(outOfMemory);
+    } catch (const EWFError &e) {
+        Error(e.Message());
+    } catch (const std::exception &e) {
+        Error(QString::fromUtf8(e.what()));
+    }
+    return false;
 }
 
 TGenPlaceName *TGenReader::FindOrAddPlaceName(QStringView text)

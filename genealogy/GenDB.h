@@ -357,6 +357,9 @@ protected:
     // still looked for in the list. Only for the span of a read, while nothing else can remove
     // words from the model; turning it off empties the indexes.
     void IndexWords(bool on);
+    // Runs a read and reports what it throws as an error the user sees: outOfMemory when memory ran
+    // out, the exception's own text otherwise. True when read returned true without throwing.
+    bool GuardedRead(const QString &outOfMemory, const std::function<bool()> &read);
 
 private:
     bool FIndexWords = false;

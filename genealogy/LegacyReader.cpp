@@ -1,5 +1,4 @@
 #include "genealogy/LegacyReader.h"
-#include "genealogy/GenFixedEventTypes.h"
 
 #include "store/FlexDatesText.h"
 
@@ -13,8 +12,6 @@
 #include <cmath>
 #include <exception>
 #include <new>
-
-static_assert(TLegacyReader::FixedTypeCount == GenFixedEventTypeCount);
 
 namespace {
 
@@ -435,12 +432,7 @@ void TLegacyReader::AddLegacyEvent(TGenEventType *type, TGenIDItem *owner, const
         return;
     TFlexDateRange range;
     DecodeDate(date, range);
-    if (auto *indiv = dynamic_cast<TGenIndiv *>(owner))
-        AddIndividualEvent(type, indiv, range, place, description, note, type == FFixed[ftBirth],
-                           type == FFixed[ftChristening], type == FFixed[ftDeath], type == FFixed[ftBurial]);
-    else
-        AddFamilyEvent(type, dynamic_cast<TGenFamily *>(owner), range, place, description, note,
-                       type == FFixed[ftMarriage]);
+    FFixed.AddEvent(*this, type, owner, range, place, description, note);
 }
 
 bool TLegacyReader::Read(const QString &fileName)
@@ -456,21 +448,16 @@ bool TLegacyReader::ReadRows(TLegacyRowSource &source)
     if (!Database)
         return false;
     FSource = &source;
-    bool result = false;
-    try {
+    const bool result = GuardedRead(QStringLiteral("There is not enough memory to read this Legacy file."), [&] {
         readAll();
-        result = true;
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read this Legacy file."));
-    } catch (const std::exception &e) {
-        Error(QString::fromStdString(e.what()));
-    }
+        return true;
+    });
     FSource = nullptr;
     FPlaces.clear();
     FIndividuals.clear();
     FFamilies.clear();
     FEventTypes.clear();
-    std::fill(std::begin(FFixed), std::end(FFixed), nullptr);
+    FFixed.Clear();
     return result;
 }
 
@@ -527,9 +514,7 @@ void TLegacyReader::readAll()
                                                 v4 ? ConvertSentence(row.value(2)) : QString()));
         maxType = std::max(maxType, typeID);
     }
-    for (int i = 0; i < FixedTypeCount; ++i)
-        FFixed[i] = AddEventType(int32_t(maxType + 1 + i), QString::fromUtf8(GenFixedEventTypes[i].Name),
-                                 QString::fromUtf8(GenFixedEventTypes[i].Template));
+    FFixed.Add(*this, maxType + 1);
     NextStep();
 
     Status(QStringLiteral("Loading Individuals"));

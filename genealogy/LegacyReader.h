@@ -6,6 +6,7 @@
 // the logic can be exercised over rows held in memory).
 
 #include "genealogy/GenDB.h"
+#include "genealogy/GenFixedEventTypes.h"
 
 #include <QHash>
 #include <QList>
@@ -99,8 +100,8 @@ public:
     // The version from the text of its setting: the leading digits, within 0..255 (no digits: 0).
     static int VersionNumber(const QString &text);
 
-    enum TFixedType { ftBirth, ftChristening, ftDeath, ftBurial, ftMarriage, ftLdsBaptism, ftLdsEndowment,
-                      ftLdsSealingToParents, ftLdsSealingToSpouse, FixedTypeCount };
+    using TFixedType = TGenFixedEventTypes::TFixedType;
+    using enum TGenFixedEventTypes::TFixedType;
 
 private:
     void OpenQuery(const QString &table, const QStringList &columns);
@@ -119,7 +120,7 @@ private:
     int FStep = 0;
     int FVersion = 0;
     qint64 FMaxPlaceID = 0;
-    TGenEventType *FFixed[FixedTypeCount] = {};
+    TGenFixedEventTypes FFixed;
     // Items by ID: every row links by ID, and a search of a model list re-sorts it after each addition.
     QHash<qint64, TGenPlace *> FPlaces;
     QHash<qint64, TGenIndiv *> FIndividuals;

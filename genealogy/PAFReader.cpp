@@ -1,5 +1,4 @@
 #include "genealogy/PAFReader.h"
-#include "genealogy/GenFixedEventTypes.h"
 
 #include "store/FlexDatesSegments.h"
 #include "store/FlexDatesText.h"
@@ -9,8 +8,6 @@
 #include <exception>
 #include <stdexcept>
 #include <new>
-
-static_assert(TPAFReader::FixedTypeCount == GenFixedEventTypeCount);
 
 namespace {
 
@@ -113,13 +110,7 @@ void TPAFReader::AddPAFEvent(TGenEventType *eventType, TGenIDItem *owner, const 
     DecodeDate(dateField, date);
     TGenPlace *where = place(placeRef, temple);
     const QString description = descriptionRef > 0 ? FDb->ReadText(descriptionRef) : QString();
-    if (auto *indiv = dynamic_cast<TGenIndiv *>(owner))
-        AddIndividualEvent(eventType, indiv, date, where, description, QString(), eventType == FFixed[ftBirth],
-                           eventType == FFixed[ftChristening], eventType == FFixed[ftDeath],
-                           eventType == FFixed[ftBurial]);
-    else
-        AddFamilyEvent(eventType, dynamic_cast<TGenFamily *>(owner), date, where, description, QString(),
-                       eventType == FFixed[ftMarriage]);
+    FFixed.AddEvent(*this, eventType, owner, date, where, description, QString());
 }
 
 void TPAFReader::NextStep() { Progress(++FStep); }
@@ -147,25 +138,20 @@ bool TPAFReader::ReadDatabase(std::unique_ptr<TPaf5Database> database)
     if (!Database)
         return false;
     FDb = std::move(database);
-    bool result = false;
-    try {
+    const bool result = GuardedRead(QStringLiteral("There is not enough memory to read this PAF 5 file."), [&] {
         // Every PAF 5 file has its first group, and a group's map starts with its mark; anything else
         // (a file of another kind chosen by mistake) is not read at all.
         if (!FDb->HasPageList(0))
             throw std::runtime_error("This does not appear to be a valid PAF 5 file.");
         readAll();
-        result = true;
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read this PAF 5 file."));
-    } catch (const std::exception &e) {
-        Error(QString::fromStdString(e.what()));
-    }
+        return true;
+    });
     FDb.reset();
     FPlaces.clear();
     FIndividuals.clear();
     FFamilies.clear();
     FEventTypes.clear();
-    std::fill(std::begin(FFixed), std::end(FFixed), nullptr);
+    FFixed.Clear();
     return result;
 }
 
@@ -188,9 +174,7 @@ void TPAFReader::readAll()
         FEventTypes[size_t(n)] = AddEventType(int32_t(n), FDb->ReadText(le32(rec)),
                                               ConvertTemplate(FDb->ReadText(le32(rec + 16))));
     }
-    for (int i = 0; i < FixedTypeCount; ++i)
-        FFixed[i] = AddEventType(int32_t(typeCount + 1 + i), QString::fromUtf8(GenFixedEventTypes[i].Name),
-                                 QString::fromUtf8(GenFixedEventTypes[i].Template));
+    FFixed.Add(*this, typeCount + 1);
     NextStep();
 
     Status(QStringLiteral("Loading Individuals"));

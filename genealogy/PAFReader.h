@@ -3,6 +3,7 @@
 // marriages, children, and all other events of a PAF 5 file, into the genealogy model.
 
 #include "genealogy/GenDB.h"
+#include "genealogy/GenFixedEventTypes.h"
 #include "genealogy/PAF5Database.h"
 
 #include <QHash>
@@ -27,8 +28,8 @@ public:
     static QString ConvertTemplate(const QString &text);
 
     // The nine fixed event types, in the order of their IDs after the file's own.
-    enum TFixedType { ftBirth, ftChristening, ftDeath, ftBurial, ftMarriage, ftLdsBaptism, ftLdsEndowment,
-                      ftLdsSealingToParents, ftLdsSealingToSpouse, FixedTypeCount };
+    using TFixedType = TGenFixedEventTypes::TFixedType;
+    using enum TGenFixedEventTypes::TFixedType;
 
 private:
     void AddPAFEvent(TGenEventType *eventType, TGenIDItem *owner, const uint8_t *dateField, int32_t placeRef,
@@ -39,7 +40,7 @@ private:
 
     std::unique_ptr<TPaf5Database> FDb;
     int FStep = 0;
-    TGenEventType *FFixed[FixedTypeCount] = {};
+    TGenFixedEventTypes FFixed;
     // Places by the file offset of their text: events share a place by reference, and a search of the
     // model's place list after every addition would re-sort it each time.
     QHash<int32_t, TGenPlace *> FPlaces;

@@ -15,18 +15,6 @@ uint8_t codePosition(std::string_view codes, QChar c)
     return pos == std::string_view::npos ? 0 : uint8_t(pos);
 }
 
-// The digits at the start of field, as far as they go; 0 when it does not begin with one.
-int leadingNumber(QStringView field)
-{
-    int value = 0;
-    for (QChar c : field) {
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
 QString word(std::string_view w) { return QString::fromLatin1(w.data(), qsizetype(w.size())); }
 
 // Day text, a blank and month text trimmed; a blank; the year text.
@@ -115,6 +103,17 @@ TPartDates partDates(uint8_t kind, int year, uint8_t month, uint8_t day, bool do
 
 } // namespace
 
+int TindleLeadingNumber(QStringView field)
+{
+    int value = 0;
+    for (QChar c : field) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 void ClearTindleDate(TTindleDate &date) { date = TTindleDate{}; }
 
 void ParseTindleDatePart(QStringView part, int16_t &year, uint8_t &month, uint8_t &day, bool &doubleDated)
@@ -124,10 +123,10 @@ void ParseTindleDatePart(QStringView part, int16_t &year, uint8_t &month, uint8_
         return from < part.size() ? part.mid(from, std::min(length, part.size() - from)) : QStringView();
     };
     const bool negative = !part.isEmpty() && part[0] == u'-';
-    const int y = leadingNumber(field(1, 4));
+    const int y = TindleLeadingNumber(field(1, 4));
     year = int16_t(negative ? -y : y);
-    month = uint8_t(leadingNumber(field(5, 2)));
-    day = uint8_t(leadingNumber(field(7, 2)));
+    month = uint8_t(TindleLeadingNumber(field(5, 2)));
+    day = uint8_t(TindleLeadingNumber(field(7, 2)));
     doubleDated = part.size() > 9 && part[9] == u'/';
 }
 

@@ -47,6 +47,10 @@ inline constexpr std::array<std::string_view, 12> TindleMonthNames{
 inline constexpr std::array<std::string_view, 4> TindleQuarterNames{"March Quarter", "June Quarter",
                                                                     "September Quarter", "December Quarter"};
 
+// The digits at the start of a date field, as far as they go; 0 when it does not begin with one. The
+// fields are a few characters wide, so the number stays small.
+int TindleLeadingNumber(QStringView field);
+
 void ClearTindleDate(TTindleDate &date);
 // Clears date, then decodes code; a code too short for its kind, or of no known kind, is no date.
 void ParseTindleDate(TTindleDate &date, QStringView code);

@@ -1,5 +1,6 @@
 #include "genealogy/Tindlewick3Reader.h"
 
+#include "genealogy/TindleDates.h"
 #include "store/Errors.h"
 #include "store/FlexDatesText.h"
 
@@ -46,18 +47,6 @@ const std::array<std::pair<std::u16string_view, std::u16string_view>, 16> Tindle
 namespace {
 
 QStringView view(std::u16string_view s) { return QStringView(s.data(), qsizetype(s.size())); }
-
-// The digits at the start of text, as far as they go (0 when it does not begin with one).
-int leadingNumber(QStringView text)
-{
-    int value = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
 
 // The place memo holds free text, then the latitude and the longitude, each behind a form feed.
 void noteCoordinates(const QString &note, double &latitude, double &longitude)
@@ -120,10 +109,10 @@ void TTindlewick3Reader::DecodeDate(QStringView text, TFlexDateRange &date)
         return;
     // Characters counted from 1 in the file's description; index = character - 1 here.
     auto readDate = [&](qsizetype signAt, qsizetype yearAt, TFlexDate &d) {
-        const int year = leadingNumber(text.mid(yearAt, 4));
+        const int year = TindleLeadingNumber(text.mid(yearAt, 4));
         d.Year = int16_t(text[signAt] == u'0' ? -year : year);
-        d.Month = uint8_t(leadingNumber(text.mid(yearAt + 4, 2)));
-        d.Day = uint8_t(leadingNumber(text.mid(yearAt + 6, 2)));
+        d.Month = uint8_t(TindleLeadingNumber(text.mid(yearAt + 4, 2)));
+        d.Day = uint8_t(TindleLeadingNumber(text.mid(yearAt + 6, 2)));
     };
     readDate(1, 2, date.StartDate);
     switch (text[10].unicode()) {
@@ -194,18 +183,11 @@ bool TTindlewick3Reader::Read(const QString &fileName)
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     FBaseName = dot < 0 ? fileName : fileName.left(fileName.size() - (name.size() - dot));
-    bool result = false;
     IndexWords(true); // this reader alone changes the model until it returns
-    try {
+    const bool result = GuardedRead(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName), [&] {
         readSet();
-        result = true;
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName));
-    } catch (const EWFError &e) {
-        Error(e.Message());
-    } catch (const std::exception &e) {
-        Error(QString::fromLocal8Bit(e.what()));
-    }
+        return true;
+    });
     IndexWords(false);
     return result;
 }

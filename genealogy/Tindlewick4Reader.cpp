@@ -158,18 +158,11 @@ bool TTindlewick4Reader::Read(const QString &fileName)
 {
     if (!Database)
         return false;
-    bool result = false;
     IndexWords(true); // this reader alone changes the model until it returns
-    try {
+    const bool result = GuardedRead(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName), [&] {
         readDatabase(fileName);
-        result = true;
-    } catch (const std::bad_alloc &) {
-        Error(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName));
-    } catch (const EWFError &e) {
-        Error(e.Message());
-    } catch (const std::exception &e) {
-        Error(QString::fromLocal8Bit(e.what()));
-    }
+        return true;
+    });
     IndexWords(false);
     return result;
 }

@@ -68,6 +68,28 @@ QVBoxLayout *pageLayout(QWidget *page)
     return layout;
 }
 
+// A page's check tree with "Select All" and "Unselect All" below it at the right; the objects are
+// named lst<name>, btn<name>SelectAll and btn<name>UnselectAll, the buttons tagged 0 and 1.
+void addCheckTree(QWidget *page, const QString &name, TGenTreeView *&tree, QPushButton *&selectAll,
+                  QPushButton *&unselectAll)
+{
+    auto *layout = pageLayout(page);
+    tree = new TGenTreeView(page);
+    tree->setObjectName(QStringLiteral("lst") + name);
+    selectAll = new QPushButton(QStringLiteral("&Select All"), page);
+    selectAll->setObjectName(QStringLiteral("btn") + name + QStringLiteral("SelectAll"));
+    selectAll->setProperty("tag", 0);
+    unselectAll = new QPushButton(QStringLiteral("&Unselect All"), page);
+    unselectAll->setObjectName(QStringLiteral("btn") + name + QStringLiteral("UnselectAll"));
+    unselectAll->setProperty("tag", 1);
+    layout->addWidget(tree, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(selectAll);
+    row->addWidget(unselectAll);
+    layout->addLayout(row);
+}
+
 void setupTree(TGenTreeView *tree)
 {
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -262,46 +284,15 @@ void TfrmImportGenealogy::buildPages()
     pageRelatives->SetTitle(QStringLiteral("Relatives"));
     pageRelatives->SetSubtitle(QStringLiteral("Which relatives do you wish to import?"));
     pageRelatives->SetInstructions({QStringLiteral("Select the relatives for which you would like to import data.")});
-    {
-        auto *layout = pageLayout(pageRelatives);
-        lstRelatives = new TGenTreeView(pageRelatives);
-        lstRelatives->setObjectName(QStringLiteral("lstRelatives"));
-        btnRelativesSelectAll = new QPushButton(QStringLiteral("&Select All"), pageRelatives);
-        btnRelativesSelectAll->setObjectName(QStringLiteral("btnRelativesSelectAll"));
-        btnRelativesSelectAll->setProperty("tag", 0);
-        btnRelativesUnselectAll = new QPushButton(QStringLiteral("&Unselect All"), pageRelatives);
-        btnRelativesUnselectAll->setObjectName(QStringLiteral("btnRelativesUnselectAll"));
-        btnRelativesUnselectAll->setProperty("tag", 1);
-        layout->addWidget(lstRelatives, 1);
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(btnRelativesSelectAll);
-        row->addWidget(btnRelativesUnselectAll);
-        layout->addLayout(row);
-    }
+    addCheckTree(pageRelatives, QStringLiteral("Relatives"), lstRelatives, btnRelativesSelectAll,
+                 btnRelativesUnselectAll);
 
     // 8. Events.
     pageEvents = new TlxWizardInteriorPage(pnlWizard);
     pageEvents->SetTitle(QStringLiteral("Events"));
     pageEvents->SetSubtitle(QStringLiteral("Which events do you wish to import?"));
     pageEvents->SetInstructions({QStringLiteral("Which events do you want to import?")});
-    {
-        auto *layout = pageLayout(pageEvents);
-        lstEvents = new TGenTreeView(pageEvents);
-        lstEvents->setObjectName(QStringLiteral("lstEvents"));
-        btnEventsSelectAll = new QPushButton(QStringLiteral("&Select All"), pageEvents);
-        btnEventsSelectAll->setObjectName(QStringLiteral("btnEventsSelectAll"));
-        btnEventsSelectAll->setProperty("tag", 0);
-        btnEventsUnselectAll = new QPushButton(QStringLiteral("&Unselect All"), pageEvents);
-        btnEventsUnselectAll->setObjectName(QStringLiteral("btnEventsUnselectAll"));
-        btnEventsUnselectAll->setProperty("tag", 1);
-        layout->addWidget(lstEvents, 1);
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(btnEventsSelectAll);
-        row->addWidget(btnEventsUnselectAll);
-        layout->addLayout(row);
-    }
+    addCheckTree(pageEvents, QStringLiteral("Events"), lstEvents, btnEventsSelectAll, btnEventsUnselectAll);
 
     // 9. Time span.
     pageTime = new TlxWizardInteriorPage(pnlWizard);

@@ -301,6 +301,13 @@ Qt::CheckState TGenCheckTreeModel::TopState(int top) const
 
 bool TGenCheckTreeModel::ChildChecked(int top, int child) const { return ChildCheck(top, child); }
 
+Qt::CheckState TGenCheckTreeModel::CheckState(const QModelIndex &index) const
+{
+    if (index.internalId() == 0)
+        return TopState(index.row());
+    return ChildChecked(int(index.internalId() - 1), index.row()) ? Qt::Checked : Qt::Unchecked;
+}
+
 void TGenCheckTreeModel::SetChildChecked(int top, int child, bool checked)
 {
     bool &mark = ChildCheck(top, child);
@@ -454,11 +461,8 @@ QVariant TGenRelativesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return QVariant();
     const bool isGroup = index.internalId() == 0;
-    if (role == Qt::CheckStateRole) {
-        if (isGroup)
-            return TopState(index.row());
-        return ChildChecked(int(index.internalId() - 1), index.row()) ? Qt::Checked : Qt::Unchecked;
-    }
+    if (role == Qt::CheckStateRole)
+        return CheckState(index);
     if (isGroup)
         return role == Qt::DisplayRole ? QVariant(RelationGroupNames[index.row()]) : QVariant();
     const Row &row = FGroups[size_t(index.internalId() - 1)][size_t(index.row())];
@@ -517,11 +521,8 @@ QVariant TGenEventsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return QVariant();
     const bool isType = index.internalId() == 0;
-    if (role == Qt::CheckStateRole) {
-        if (isType)
-            return TopState(index.row());
-        return ChildChecked(int(index.internalId() - 1), index.row()) ? Qt::Checked : Qt::Unchecked;
-    }
+    if (role == Qt::CheckStateRole)
+        return CheckState(index);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return QVariant();
     if (isType)

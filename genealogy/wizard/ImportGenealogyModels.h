@@ -102,6 +102,8 @@ public:
     bool IsEmptyGroup(int top) const { return ChildCount(top) == 0; }
     Qt::CheckState TopState(int top) const;
     bool ChildChecked(int top, int child) const;
+    // The check mark shown at index: a top row's (partly checked for a mixed group) or a child's.
+    Qt::CheckState CheckState(const QModelIndex &index) const;
     void SetChildChecked(int top, int child, bool checked);
     void SetTopChecked(int top, bool checked);
 

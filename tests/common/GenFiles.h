@@ -1,7 +1,8 @@
 #pragma once
-// The generator of genealogy files for tests, benchmarks and fuzzing seeds, written from the formats'
-// public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of them),
-// Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given as windows-1252 bytes.
+// The generator of the binary genealogy files for tests, benchmarks and fuzzing seeds, written from the
+// formats' public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of
+// them), Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given
+// as windows-1252 bytes. GEDCOM files come from common/GenealogyFiles.h.
 
 #include "genealogy/lxUnicode.h"
 
@@ -403,7 +404,7 @@ inline std::string TindleCode(char kind, char modifier, int year1, int month1, i
                               bool double1 = false, bool double2 = false)
 {
     auto part = [](int year, int month, int day, bool dd) {
-        char buffer[16];
+        char buffer[40]; // room for any int, so a test's odd value is written whole
         std::snprintf(buffer, sizeof buffer, "%c%04d%02d%02d%c", year < 0 ? '-' : '+', year < 0 ? -year : year, month,
                       day, dd ? '/' : '.');
         return std::string(buffer);

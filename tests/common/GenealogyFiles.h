@@ -1,7 +1,7 @@
 #pragma once
-// The one generator of genealogy files for tests and benchmarks: generated family trees of any size,
-// a file of accented names (in UTF-8, and the same in ANSEL), and a single line of generations.
-// Extend it here rather than writing another.
+// The generator of GEDCOM files for tests and benchmarks: generated family trees of any size, a file
+// of accented names (in UTF-8, and the same in ANSEL), and a single line of generations. Extend it
+// here rather than writing another; the binary genealogy formats are made in common/GenFiles.h.
 
 #include <QByteArray>
 

@@ -183,10 +183,12 @@ TEST(FoxProDB, DamagedTablesGiveEmptyValuesNeverMore)
         c.damage(dbf, fpt);
         std::unique_ptr<TFoxProDatabase> db;
         ASSERT_NO_THROW(db = table(dbf, fpt));
-        if (c.records >= 0)
+        if (c.records >= 0) {
             EXPECT_EQ(db->RecordCount, c.records);
-        if (c.fields >= 0)
+        }
+        if (c.fields >= 0) {
             EXPECT_EQ(db->FieldCount, c.fields);
+        }
         qsizetype total = 0;
         for (db->SetRecNo(0); !db->Eof(); db->Next())
             for (int f = 0; f < db->FieldCount; ++f) {

@@ -2,7 +2,9 @@
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
+#include "genealogy/GenModelDump.h"
 #include "common/GenealogyFiles.h"
+#include "common/TestFiles.h"
 
 #include <QFile>
 #include <QStringList>
@@ -20,9 +22,7 @@ public:
     QString write(const QByteArray &bytes, const QString &name = QStringLiteral("test.ged"))
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
     QTemporaryDir dir;
@@ -41,48 +41,30 @@ ReadResult readGedcom(TGenDatabase &db, const QString &path)
     return result;
 }
 
-QString dateText(const TFlexDateRange &range) { return FlexDateRangeToText(range, false, false); }
+using GenModelDump::date;
+using GenModelDump::person;
 
 QString eventLine(const TGenEvent *e)
 {
     QString note = e->GetNote();
     note.replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
-    return QStringLiteral("  %1|%2|%3|%4|%5")
-        .arg(e->EventType ? e->EventType->Name : QStringLiteral("?"), dateText(e->Date), e->GetPlaceName(),
-             e->Description, note);
+    return GenModelDump::eventFields(e) + u'|' + note;
 }
 
-QString personName(const TGenIndiv *p)
-{
-    return p ? p->GetGivenNames() + QLatin1Char('/') + p->GetSurname() : QStringLiteral("-");
-}
-
-// The model as text: every individual and family with its events and links, in list order.
+// The model as text: every individual (with its birth and death dates) and family with its events and
+// links, in list order.
 QString dumpModel(const TGenDatabase &db)
 {
-    QStringList out;
-    for (int i = 0; i < db.Individuals.Count(); ++i) {
-        const TGenIndiv *p = db.Individuals.Items(i);
-        QString line = QStringLiteral("I%1 %2 %3").arg(p->ID).arg(personName(p), GenSexNames[p->Sex]);
-        if (p->Birth)
-            line += QStringLiteral(" b=") + dateText(p->Birth->Date);
-        if (p->Death)
-            line += QStringLiteral(" d=") + dateText(p->Death->Date);
-        out << line;
-        for (int j = 0; j < p->Events.Count(); ++j)
-            out << eventLine(p->Events.Items(j));
-    }
-    for (int i = 0; i < db.Families.Count(); ++i) {
-        const TGenFamily *f = db.Families.Items(i);
-        QStringList children;
-        for (int j = 0; j < f->Children.Count(); ++j)
-            children << personName(f->Children.Items(j));
-        out << QStringLiteral("F%1 %2 + %3 : %4").arg(f->ID).arg(personName(f->Father), personName(f->Mother),
-                                                              children.join(QStringLiteral(", ")));
-        for (int j = 0; j < f->Events.Count(); ++j)
-            out << eventLine(f->Events.Items(j));
-    }
-    return out.join(QLatin1Char('\n'));
+    return GenModelDump::peopleLines(db, eventLine,
+                                     [](const TGenIndiv *p) {
+                                         QString extra;
+                                         if (p->Birth)
+                                             extra += QStringLiteral(" b=") + date(p->Birth->Date);
+                                         if (p->Death)
+                                             extra += QStringLiteral(" d=") + date(p->Death->Date);
+                                         return extra;
+                                     })
+        .join(QLatin1Char('\n'));
 }
 
 QByteArray latin(const char *text) { return QByteArray(text); }
@@ -306,7 +288,7 @@ TEST(GedcomReader, LineEndsEscapesAndEndOfFileMark)
     ASSERT_TRUE(r.ok);
     const TGenIndiv *p = db.Individuals.Items(0);
     EXPECT_EQ(s(p->GetSurname()), "O@Brien");
-    EXPECT_EQ(s(dateText(p->GetBirthDate())), "2 Feb 1900");
+    EXPECT_EQ(s(date(p->GetBirthDate())), "2 Feb 1900");
     const TGenEvent *birth = p->Birth;
     EXPECT_TRUE(birth->NoteCompressed);
     EXPECT_EQ(birth->GetNote(), QString::fromLatin1(longNote) + QStringLiteral("@end"));
@@ -403,7 +385,7 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
     };
     for (const Case &c : cases) {
         const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value));
-        QString text = dateText(range);
+        QString text = date(range);
         EXPECT_EQ(s(text), std::string(c.expected)) << s(QString::fromUtf16(c.value));
         // Whatever the text, the range is in the form every stored range has.
         TFlexDateRange normal = range;

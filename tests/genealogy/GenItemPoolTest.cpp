@@ -23,9 +23,11 @@ TEST(GenItemPool, BlocksAreDistinctAlignedAndReused)
         EXPECT_TRUE(seen.insert(reinterpret_cast<uintptr_t>(b)).second) << "handed out twice";
         blocks.push_back(b);
     }
-    for (size_t i = 1; i < blocks.size(); ++i)
-        if (blocks[i - 1] < blocks[i])
+    for (size_t i = 1; i < blocks.size(); ++i) {
+        if (blocks[i - 1] < blocks[i]) {
             EXPECT_GE(reinterpret_cast<char *>(blocks[i]) - reinterpret_cast<char *>(blocks[i - 1]), 40);
+        }
+    }
     void *freed = blocks[1234];
     pool.release(freed);
     EXPECT_EQ(pool.allocate(), freed) << "a freed block is the next one handed out";
@@ -50,8 +52,9 @@ TEST(GenItemPool, ChunksGrowToAFewHugePagesAlignedToThem)
     for (size_t size : {size_t(4096), hugePage, 2 * hugePage}) {
         void *chunk = GenAllocateChunk(size);
         ASSERT_NE(chunk, nullptr);
-        if (size >= hugePage)
+        if (size >= hugePage) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % hugePage, 0u) << size;
+        }
         std::memset(chunk, 0, size);
         GenFreeChunk(chunk, size);
     }

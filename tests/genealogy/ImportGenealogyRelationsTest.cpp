@@ -9,12 +9,6 @@
 
 namespace {
 
-class TTestReader : public TGenReader
-{
-public:
-    using TGenReader::TGenReader;
-};
-
 std::string s(const QString &text)
 {
     return text.toStdString();
@@ -70,7 +64,7 @@ struct Family {
 
     explicit Family(bool commonChild)
     {
-        TTestReader r(&db);
+        TGenReader r(&db);
         int id = 0;
         auto person = [&](const char *key, const char *given, const char *surname, uint8_t sex) {
             p[key] = r.AddIndividual(++id, QString::fromUtf8(given), QString::fromUtf8(surname), sex);
@@ -249,7 +243,7 @@ TEST(Relationships, MainPersonsRelatedByBloodBothStaySelf)
 TEST(Relationships, PathsStepNeitherBackNorThroughUnknownSex)
 {
     TGenDatabase db;
-    TTestReader r(&db);
+    TGenReader r(&db);
     TGenIndiv *a = r.AddIndividual(1, u"A", u"X", 0);
     TGenIndiv *b = r.AddIndividual(2, u"B", u"X", 2);
     TGenIndiv *c = r.AddIndividual(3, u"C", u"X", 1);
@@ -275,7 +269,7 @@ TEST(Relationships, LongLinesAreWalkedWithoutRecursion)
     // 100,000 parents, from its oldest down through 100,000 children.
     constexpr int generations = 100000;
     TGenDatabase db;
-    TTestReader r(&db);
+    TGenReader r(&db);
     std::vector<TGenIndiv *> line;
     line.reserve(generations);
     TGenFamily *previous = nullptr;

@@ -23,12 +23,6 @@
 
 namespace {
 
-class TTestReader : public TGenReader
-{
-public:
-    using TGenReader::TGenReader;
-};
-
 std::string s(const QString &text)
 {
     return text.toStdString();
@@ -37,7 +31,7 @@ std::string s(const QString &text)
 // A small family around John Paul Smith with a relation of every kind a title names.
 struct Tree {
     TGenDatabase db;
-    TTestReader r{&db};
+    TGenReader r{&db};
     int id = 0;
     TGenIndiv *subject, *wife, *father, *mother, *grandfather, *greatGrandfather, *greatUncle, *kid, *stranger;
     TGenFamily *couple, *parents, *motherAlone, *nobody;
@@ -527,7 +521,7 @@ TEST(GenealogyImport, MainPersonsByHistoryTypeAndSex)
     };
     for (const Case &c : cases) {
         TGenDatabase db;
-        TTestReader r(&db);
+        TGenReader r(&db);
         TGenIndiv *subject = r.AddIndividual(1, u"Anna Maria", u"Kowalska", c.subjectSex);
         r.AddIndividualEvent(nullptr, subject, MakeFlexDateRange(MakeFlexDate(1920, 5, 4), MakeFlexDate(1921), rtBetween),
                              nullptr, {}, {}, true, false, false, false);
@@ -575,8 +569,9 @@ TEST(GenealogyImport, MainPersonsByHistoryTypeAndSex)
         if (c.history == htFamily) // the settings keep a second person for a family only
             check(c.person2, stored.GivenName2, stored.Surname2, stored.Sex2, stored.Birthdate2, stored.Deathdate2,
                   " person 2");
-        if (!std::string(c.person1).empty())
+        if (!std::string(c.person1).empty()) {
             EXPECT_EQ(stored.KnownAs, stored.GivenName) << label;
+        }
     }
 }
 

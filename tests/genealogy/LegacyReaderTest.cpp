@@ -2,6 +2,7 @@
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
+#include "genealogy/GenModelDump.h"
 #include "common/JetWriter.h"
 
 #include <QFile>
@@ -22,51 +23,14 @@ std::string s(const QString &text) { return text.toStdString(); }
 
 QStringList cols(const char *names) { return QString::fromUtf8(names).split(QLatin1Char(' ')); }
 
-QString dateText(const TFlexDateRange &range) { return FlexDateRangeToText(range, false, false); }
-
-QString personName(const TGenIndiv *p)
-{
-    return p ? p->GetGivenNames() + QLatin1Char('/') + p->GetSurname() : QStringLiteral("-");
-}
-
-QString eventLine(const TGenEvent *e)
-{
-    return QStringLiteral("  %1|%2|%3|%4|%5")
-        .arg(e->EventType ? e->EventType->Name : QStringLiteral("?"), dateText(e->Date), e->GetPlaceName(),
-             e->Description, e->GetNote());
-}
+QString eventLine(const TGenEvent *e) { return GenModelDump::eventFields(e) + u'|' + e->GetNote(); }
 
 QString dumpModel(const TGenDatabase &db)
 {
-    QStringList out;
-    for (int i = 0; i < db.Places.Count(); ++i) {
-        const TGenPlace *p = db.Places.Items(i);
-        out << QStringLiteral("P%1 %2 %3 %4").arg(p->ID).arg(p->GetName()).arg(p->Latitude).arg(p->Longitude);
-    }
-    for (int i = 0; i < db.EventTypes.Count(); ++i) {
-        const TGenEventType *t = db.EventTypes.Items(i);
-        if (t->ID < 100)
-            out << QStringLiteral("T%1 %2: %3").arg(t->ID).arg(t->Name, t->Template);
-    }
-    for (int i = 0; i < db.Individuals.Count(); ++i) {
-        const TGenIndiv *p = db.Individuals.Items(i);
-        out << QStringLiteral("I%1 %2 %3").arg(p->ID).arg(personName(p), GenSexNames[p->Sex]);
-        for (int j = 0; j < p->Events.Count(); ++j)
-            out << eventLine(p->Events.Items(j));
-    }
-    for (int i = 0; i < db.Families.Count(); ++i) {
-        const TGenFamily *f = db.Families.Items(i);
-        QStringList children;
-        for (int j = 0; j < f->Children.Count(); ++j)
-            children << personName(f->Children.Items(j));
-        out << QStringLiteral("F%1 %2 + %3 : %4").arg(f->ID).arg(personName(f->Father), personName(f->Mother),
-                                                              children.join(QStringLiteral(", ")));
-        for (int j = 0; j < f->Events.Count(); ++j)
-            out << eventLine(f->Events.Items(j));
-    }
-    for (int i = 0; i < db.Events.Count(); ++i)
-        if (!db.Events.Items(i)->Owner)
-            out << QStringLiteral("no owner:") + eventLine(db.Events.Items(i));
+    QStringList out = GenModelDump::places(db, u' ');
+    out << GenModelDump::eventTypes(db, [](const TGenEventType *t) { return t->ID < 100; });
+    out << GenModelDump::peopleLines(db, eventLine);
+    out << GenModelDump::ownerlessEvents(db, eventLine);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -441,8 +405,9 @@ TEST(LegacyReader, ParsesTheJetHelpersOutput)
         EXPECT_EQ(rows.Parse(c.stream, c.columns, error), c.ok) << c.what;
         EXPECT_EQ(error.isEmpty(), c.ok) << c.what;
         EXPECT_EQ(rows.FailCode, c.failCode) << c.what;
-        if (c.ok && !c.failCode)
+        if (c.ok && !c.failCode) {
             EXPECT_EQ(rows.Rows.size(), c.rows) << c.what;
+        }
     }
     TJetRows rows;
     QString error;

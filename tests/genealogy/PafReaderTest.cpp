@@ -2,6 +2,7 @@
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
+#include "genealogy/GenModelDump.h"
 #include "genealogy/PafFileBuilder.h"
 
 #include <QBuffer>
@@ -44,46 +45,13 @@ ReadResult readBytes(TGenDatabase &db, const QByteArray &bytes)
     return r;
 }
 
-QString dateText(const TFlexDateRange &range) { return FlexDateRangeToText(range, false, false); }
-
-QString personName(const TGenIndiv *p)
-{
-    return p ? p->GetGivenNames() + QLatin1Char('/') + p->GetSurname() : QStringLiteral("-");
-}
-
-QString eventLine(const TGenEvent *e)
-{
-    return QStringLiteral("  %1|%2|%3|%4")
-        .arg(e->EventType ? e->EventType->Name : QStringLiteral("?"), dateText(e->Date), e->GetPlaceName(),
-             e->Description);
-}
+using GenModelDump::person;
 
 QString dumpModel(const TGenDatabase &db)
 {
-    QStringList out;
-    for (int i = 0; i < db.EventTypes.Count(); ++i) {
-        const TGenEventType *t = db.EventTypes.Items(i);
-        out << QStringLiteral("T%1 %2: %3").arg(t->ID).arg(t->Name, t->Template);
-    }
-    for (int i = 0; i < db.Individuals.Count(); ++i) {
-        const TGenIndiv *p = db.Individuals.Items(i);
-        out << QStringLiteral("I%1 %2 %3").arg(p->ID).arg(personName(p), GenSexNames[p->Sex]);
-        for (int j = 0; j < p->Events.Count(); ++j)
-            out << eventLine(p->Events.Items(j));
-    }
-    for (int i = 0; i < db.Families.Count(); ++i) {
-        const TGenFamily *f = db.Families.Items(i);
-        QStringList children;
-        for (int j = 0; j < f->Children.Count(); ++j)
-            children << personName(f->Children.Items(j));
-        out << QStringLiteral("F%1 %2 + %3 : %4").arg(f->ID).arg(personName(f->Father), personName(f->Mother),
-                                                              children.join(QStringLiteral(", ")));
-        for (int j = 0; j < f->Events.Count(); ++j)
-            out << eventLine(f->Events.Items(j));
-    }
-    for (int i = 0; i < db.Events.Count(); ++i)
-        if (!db.Events.Items(i)->Owner)
-            out << QStringLiteral("no owner:") + eventLine(db.Events.Items(i));
+    QStringList out = GenModelDump::eventTypes(db);
+    out << GenModelDump::peopleLines(db, GenModelDump::eventFields);
+    out << GenModelDump::ownerlessEvents(db, GenModelDump::eventFields);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -327,7 +295,7 @@ TEST(PafReader, FindsRecordsInASecondGroup)
     ASSERT_TRUE(reader.Read(path)) << s(errors.join(QLatin1Char('\n')));
     const TGenIndiv *last = db.Individuals.Items(db.Individuals.Count() - 1);
     EXPECT_EQ(last->ID, 75);
-    EXPECT_EQ(s(personName(last)), "Far/Away");
+    EXPECT_EQ(s(person(last)), "Far/Away");
     // Record 39..74 of group 0 lie on a located page and read as zeros; they are added empty.
     EXPECT_EQ(db.Individuals.Count(), 3 + 36 + 1);
 }

@@ -6,6 +6,7 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestFiles.h"
 #include "genealogy/ImportGenealogyRelations.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/Categories.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,17 @@ public:
     bool Read(const QString &) override { throw EWFError(QStringLiteral("The test reader broke.")); }
 };
 
+// Puts a throwing reader in the registry under name, once per run: the registry keeps its entries
+// for the life of the program.
+void registerThrowingReader(const QString &name, const QString &description, const QString &ext)
+{
+    static QSet<QString> registered;
+    if (registered.contains(name))
+        return;
+    registered.insert(name);
+    RegisterGenReader(name, description, ext, QStringLiteral("*.") + ext, QString(), GenReaderClass<TThrowingReader>());
+}
+
 class ImportWizardTest : public ::testing::Test
 {
 public:
@@ -157,9 +170,7 @@ public:
     QString writeGed(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeFile(path, bytes);
         return path;
     }
 
@@ -195,6 +206,11 @@ public:
     {
         ASSERT_EQ(active(), form->pageWelcome);
         next();
+        loadFromFileType(path, type);
+    }
+    // From the file-type page on: the program, the file name, and on to the subject page.
+    void loadFromFileType(const QString &path, const QString &type = QStringLiteral("GEDCOM File"))
+    {
         ASSERT_EQ(active(), form->pageFileType);
         chooseType(type);
         ASSERT_TRUE(nextEnabled());
@@ -282,12 +298,7 @@ TEST_F(ImportWizardTest, EachProgramItemCarriesItsOwnRegistryEntry)
 {
     // A lower-case name is last in the registry's ordinal order but not in the list's own sort, so
     // an item's position says nothing about its entry.
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterGenReader(QStringLiteral("an example program"), QStringLiteral("Example Files"), QStringLiteral("exa"),
-                          QStringLiteral("*.exa"), QString(), GenReaderClass<TThrowingReader>());
-    }
+    registerThrowingReader(QStringLiteral("an example program"), QStringLiteral("Example Files"), QStringLiteral("exa"));
     makeProject();
     open();
     QStringList names;
@@ -381,8 +392,9 @@ TEST_F(ImportWizardTest, SearchLooksForTheDefaultExtensionOnly)
     writeGed(QStringLiteral("other.txt"), "x");
     form->dlgFileNameSearch->SearchRoots = {dir.path()};
     WhenModal<TlxFindFilesForm>([](TlxFindFilesForm *search) {
-        QTest::qWaitFor([search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); },
-                        10000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); }, 10000))
+            << "the search finds something and ends";
         if (search->FindFiles->Results()->Count() == 1)
             search->FindFiles->lstFiles->setCurrentIndex(search->FindFiles->lstFiles->model()->index(0, 0));
         search->btnOK->click();
@@ -464,23 +476,14 @@ TEST_F(ImportWizardTest, SameFileAndProgramKeepsTheChoicesAnotherProgramReloads)
     // The right program again, same file name: it is read again and the people are back.
     back();
     back();
-    ASSERT_EQ(active(), form->pageFileType);
-    chooseType(QStringLiteral("GEDCOM File"));
-    next();
-    form->txtFileName->setText(path);
-    next();
+    loadFromFileType(path);
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
 
 TEST_F(ImportWizardTest, AnErrorThatEscapesALoadReturnsToTheFileName)
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterGenReader(QStringLiteral("Broken Test Program"), QStringLiteral("Broken Files"), QStringLiteral("brk"),
-                          QStringLiteral("*.brk"), QString(), GenReaderClass<TThrowingReader>());
-    }
+    registerThrowingReader(QStringLiteral("Broken Test Program"), QStringLiteral("Broken Files"), QStringLiteral("brk"));
     makeProject();
     open();
     const QString path = writeGed(QStringLiteral("family.ged"), FamilyGedcom);
@@ -497,10 +500,7 @@ TEST_F(ImportWizardTest, AnErrorThatEscapesALoadReturnsToTheFileName)
 
     // The same file with a working program loads.
     back();
-    chooseType(QStringLiteral("GEDCOM File"));
-    next();
-    form->txtFileName->setText(path);
-    next();
+    loadFromFileType(path);
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
@@ -640,9 +640,10 @@ TEST_F(ImportWizardTest, RelativesGroupsStartStatesAndMixedChecks)
         const QModelIndex group = groupIndex(code);
         EXPECT_EQ(group.data().toString(), RelationGroupNames[code]);
         EXPECT_EQ(form->lstRelatives->isRowHidden(code, QModelIndex()), model->rowCount(group) == 0) << code;
-        if (model->rowCount(group) > 0)
+        if (model->rowCount(group) > 0) {
             EXPECT_EQ(group.data(Qt::CheckStateRole).toInt(),
                       code >= RelationOther ? Qt::Unchecked : Qt::Checked) << code;
+        }
     }
     EXPECT_EQ(model->rowCount(groupIndex(RelationNone)), 6) << "Zed, Joe, Jim, Pat, Sam, Kim";
     // The subject's hint names the relation; a stranger's does not.
