@@ -5,6 +5,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/dialogs/RemoveCategory.h"
 
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -33,15 +33,6 @@
 #include <tuple>
 
 namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Runs work inside one transaction and commits what it did even when it throws: every setter that
 // succeeded has changed memory too, so its row must stay written for file and memory to agree.
@@ -684,7 +675,7 @@ void TframeEditCategories::btnRemoveClick()
         if (target == category)
             target = nullptr;
 
-        WaitCursor wait;
+        TWaitCursor wait;
         int failed = 0;
         if (TopicList)
             TopicList->BeginBatch();

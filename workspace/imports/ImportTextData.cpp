@@ -8,6 +8,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,15 +36,6 @@
 namespace {
 
 const QString Caption = QStringLiteral("Import Text Data");
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // "Caption (*.x)|*.x|..." as the Qt dialogs take it: the captions, which name their patterns.
 QString QtFilter(const QString &Filter)
@@ -605,7 +596,7 @@ bool TfrmImportTextData::pageFieldsEnterPage()
     } restore{grdFieldsMatch};
     std::vector<TImportColumn> columns;
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         HeaderFields.clear();
         lstFieldsImport->clear();
         FieldColumns.fill(0);
@@ -737,7 +728,7 @@ void TfrmImportTextData::pageProcessPage()
     {
         // 1. Hourglass; the list stops painting and loses its selection until the run is over, also
         // when it ends in an error.
-        WaitCursor wait;
+        TWaitCursor wait;
         struct Batch {
             TTopicListOps *List;
             Batch(TTopicListOps *list) : List(list)
