@@ -54,6 +54,16 @@ TOutlineSelection SetOf(const QList<QStandardItem *> &Items)
     return set;
 }
 
+// Whether the outline takes what is dragged over it; a drag it refuses is ignored.
+bool acceptsDrag(const TfrmOrganizer *Frame, QDropEvent *Event)
+{
+    bool accept = false;
+    guarded([&] { accept = Frame->TreeDragOver(Event->source()); });
+    if (!accept)
+        Event->ignore();
+    return accept;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -523,22 +533,14 @@ void TOutlineTreeView::startDrag(Qt::DropActions)
 
 void TOutlineTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    bool accept = false;
-    guarded([&] { accept = FFrame->TreeDragOver(event->source()); });
-    if (accept)
+    if (acceptsDrag(FFrame, event))
         TIndentTreeView::dragEnterEvent(event);
-    else
-        event->ignore();
 }
 
 void TOutlineTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    bool accept = false;
-    guarded([&] { accept = FFrame->TreeDragOver(event->source()); });
-    if (accept)
+    if (acceptsDrag(FFrame, event))
         TIndentTreeView::dragMoveEvent(event);
-    else
-        event->ignore();
 }
 
 void TOutlineTreeView::dropEvent(QDropEvent *event)
