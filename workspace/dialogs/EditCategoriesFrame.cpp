@@ -3,6 +3,7 @@
 #include "store/DataFile.h"
 #include "store/Topics.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FontStyles.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
@@ -423,13 +424,8 @@ void TframeEditCategories::lstCategoriesClick()
         QPalette pal = pnlSample->palette();
         pal.setColor(QPalette::WindowText, TColorToQColor(category->FontColor()));
         pnlSample->setPalette(pal);
-        QFont font = this->font();
         const TFontStyles style = category->FontStyle();
-        font.setBold(style.testFlag(fsBold));
-        font.setItalic(style.testFlag(fsItalic));
-        font.setUnderline(style.testFlag(fsUnderline));
-        font.setStrikeOut(style.testFlag(fsStrikeOut));
-        pnlSample->setFont(font);
+        pnlSample->setFont(StyledFont(font(), style));
         itmStyleBold->setChecked(style.testFlag(fsBold));
         itmStyleItalic->setChecked(style.testFlag(fsItalic));
         itmStyleUnderline->setChecked(style.testFlag(fsUnderline));
@@ -577,12 +573,7 @@ void TframeEditCategories::itmStyleClick()
     style.setFlag(fsUnderline, itmStyleUnderline->isChecked());
     style.setFlag(fsStrikeOut, itmStyleStrikeout->isChecked());
     category->SetFontStyle(style);
-    QFont font = pnlSample->font();
-    font.setBold(style.testFlag(fsBold));
-    font.setItalic(style.testFlag(fsItalic));
-    font.setUnderline(style.testFlag(fsUnderline));
-    font.setStrikeOut(style.testFlag(fsStrikeOut));
-    pnlSample->setFont(font);
+    pnlSample->setFont(StyledFont(pnlSample->font(), style));
     RepaintList();
 }
 

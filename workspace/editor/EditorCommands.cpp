@@ -596,17 +596,13 @@ template <class TEdit> void EditClipboard(TEdit *Edit, TClipboardCommand Command
 {
     switch (Command) {
     case TClipboardCommand::Cut:
-        Edit->cut();
-        break;
+        return Edit->cut();
     case TClipboardCommand::Copy:
-        Edit->copy();
-        break;
+        return Edit->copy();
     case TClipboardCommand::Paste:
-        Edit->paste();
-        break;
+        return Edit->paste();
     case TClipboardCommand::SelectAll:
-        Edit->selectAll();
-        break;
+        return Edit->selectAll();
     }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/Topics.h"
 #include "store/Database.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FontStyles.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
 #include "workspace/editor/Editor.h"
@@ -256,13 +257,7 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
             category->DrawIcon(&painter, 0, 0);
         }
         item->setIcon(QIcon(icon));
-        const TFontStyles style = category->FontStyle();
-        QFont font = itmTopicsChangeCategory->font();
-        font.setBold(style.testFlag(fsBold));
-        font.setItalic(style.testFlag(fsItalic));
-        font.setUnderline(style.testFlag(fsUnderline));
-        font.setStrikeOut(style.testFlag(fsStrikeOut));
-        item->setFont(font);
+        item->setFont(StyledFont(itmTopicsChangeCategory->font(), category->FontStyle()));
         item->setProperty(TColoredMenu::ItemColorProperty, TColorToQColor(category->FontColor()));
     }
     QAction *unfiled = add(QStringLiteral("Unfiled"), 0);
