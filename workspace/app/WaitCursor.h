@@ -1,6 +1,6 @@
 #pragma once
-// The wait cursor for the length of a scope: shown when made, taken back when the scope is left, on every
-// way out. Override cursors stack, so nested ones undo in order.
+// The wait cursor for the length of a scope, or until restore() when a message must show the normal cursor
+// before the scope ends.
 
 #include <QGuiApplication>
 
@@ -8,7 +8,18 @@ class TWaitCursor
 {
 public:
     TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    ~TWaitCursor() { restore(); }
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
+
+    void restore()
+    {
+        if (FActive) {
+            FActive = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    bool FActive = true;
 };

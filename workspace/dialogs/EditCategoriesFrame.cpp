@@ -3,8 +3,10 @@
 #include "store/DataFile.h"
 #include "store/Topics.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FontStyles.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/dialogs/RemoveCategory.h"
 
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -33,15 +34,6 @@
 #include <tuple>
 
 namespace {
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Runs work inside one transaction and commits what it did even when it throws: every setter that
 // succeeded has changed memory too, so its row must stay written for file and memory to agree.
@@ -432,13 +424,8 @@ void TframeEditCategories::lstCategoriesClick()
         QPalette pal = pnlSample->palette();
         pal.setColor(QPalette::WindowText, TColorToQColor(category->FontColor()));
         pnlSample->setPalette(pal);
-        QFont font = this->font();
         const TFontStyles style = category->FontStyle();
-        font.setBold(style.testFlag(fsBold));
-        font.setItalic(style.testFlag(fsItalic));
-        font.setUnderline(style.testFlag(fsUnderline));
-        font.setStrikeOut(style.testFlag(fsStrikeOut));
-        pnlSample->setFont(font);
+        pnlSample->setFont(StyledFont(font(), style));
         itmStyleBold->setChecked(style.testFlag(fsBold));
         itmStyleItalic->setChecked(style.testFlag(fsItalic));
         itmStyleUnderline->setChecked(style.testFlag(fsUnderline));
@@ -586,12 +573,7 @@ void TframeEditCategories::itmStyleClick()
     style.setFlag(fsUnderline, itmStyleUnderline->isChecked());
     style.setFlag(fsStrikeOut, itmStyleStrikeout->isChecked());
     category->SetFontStyle(style);
-    QFont font = pnlSample->font();
-    font.setBold(style.testFlag(fsBold));
-    font.setItalic(style.testFlag(fsItalic));
-    font.setUnderline(style.testFlag(fsUnderline));
-    font.setStrikeOut(style.testFlag(fsStrikeOut));
-    pnlSample->setFont(font);
+    pnlSample->setFont(StyledFont(pnlSample->font(), style));
     RepaintList();
 }
 
@@ -684,7 +666,7 @@ void TframeEditCategories::btnRemoveClick()
         if (target == category)
             target = nullptr;
 
-        WaitCursor wait;
+        TWaitCursor wait;
         int failed = 0;
         if (TopicList)
             TopicList->BeginBatch();

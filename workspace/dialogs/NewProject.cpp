@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QRadioButton *radio(const QString &caption, const char *name, QWidget *parent)
@@ -34,6 +36,30 @@ QVBoxLayout *pageLayout(QWidget *page)
     auto *inner = new QVBoxLayout(panel);
     inner->setContentsMargins(24, 8, 24, 8);
     return inner;
+}
+
+// An offer to import: a "Yes" radio, chosen at first, a "No thanks." radio and a note on where the import
+// can be started later; named rad<Stem>Yes, rad<Stem>No and lbl<Stem>2.
+std::tuple<QRadioButton *, QRadioButton *, QLabel *> importChoicePage(QWidget *page, const char *stem,
+                                                                     const QString &yes, const QString &note)
+{
+    QVBoxLayout *layout = pageLayout(page);
+    QWidget *panel = layout->parentWidget();
+    const QString name = QString::fromLatin1(stem);
+    auto *yesButton = new QRadioButton(yes, panel);
+    yesButton->setObjectName(QStringLiteral("rad%1Yes").arg(name));
+    yesButton->setChecked(true);
+    auto *noButton = new QRadioButton(QObject::tr("&No thanks."), panel);
+    noButton->setObjectName(QStringLiteral("rad%1No").arg(name));
+    auto *label = new QLabel(note, panel);
+    label->setObjectName(QStringLiteral("lbl%12").arg(name));
+    label->setWordWrap(true);
+    layout->addWidget(yesButton);
+    layout->addWidget(noButton);
+    layout->addSpacing(16);
+    layout->addWidget(label);
+    layout->addStretch();
+    return {yesButton, noButton, label};
 }
 
 // The person controls of one page, with right-aligned labels.
@@ -131,23 +157,10 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
          QString(),
          tr("Choose whether you want to import data from your genealogy program.  Click \"Next\" to continue.")});
     pageImportGenealogy->SetVisibleButtons(interior);
-    {
-        QVBoxLayout *layout = pageLayout(pageImportGenealogy);
-        QWidget *panel = layout->parentWidget();
-        radImportGenealogyYes = radio(tr("&Yes, help me import my genealogical data."), "radImportGenealogyYes", panel);
-        radImportGenealogyYes->setChecked(true);
-        radImportGenealogyNo = radio(tr("&No thanks."), "radImportGenealogyNo", panel);
-        lblImportGenealogy2 = new QLabel(tr("You may also import genealogical data at any time by selecting "
-                                            "\"File > Import > Genealogical Data\" from the main menu."),
-                                         panel);
-        lblImportGenealogy2->setObjectName(QStringLiteral("lblImportGenealogy2"));
-        lblImportGenealogy2->setWordWrap(true);
-        layout->addWidget(radImportGenealogyYes);
-        layout->addWidget(radImportGenealogyNo);
-        layout->addSpacing(16);
-        layout->addWidget(lblImportGenealogy2);
-        layout->addStretch();
-    }
+    std::tie(radImportGenealogyYes, radImportGenealogyNo, lblImportGenealogy2) =
+        importChoicePage(pageImportGenealogy, "ImportGenealogy", tr("&Yes, help me import my genealogical data."),
+                         tr("You may also import genealogical data at any time by selecting "
+                            "\"File > Import > Genealogical Data\" from the main menu."));
     pageImportGenealogy->OnNextButtonClick = [this](QObject *, bool &) { pageImportGenealogyNextButtonClick(); };
 
     pageName1 = new TlxWizardInteriorPage(pnlWizard);
@@ -196,23 +209,10 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
         {tr("Wrenfold comes with a wide variety of \"Yearboxes\".  Yearboxes are packaged sets of timelines, events, "
             "prompts, and memory triggers that assist you in writing your Wrenfold.  Click \"Next\" to continue.")});
     pageYearboxes->SetVisibleButtons(interior);
-    {
-        QVBoxLayout *layout = pageLayout(pageYearboxes);
-        QWidget *panel = layout->parentWidget();
-        radYearboxesYes = radio(tr("&Yes, help me import Yearboxes."), "radYearboxesYes", panel);
-        radYearboxesYes->setChecked(true);
-        radYearboxesNo = radio(tr("&No thanks."), "radYearboxesNo", panel);
-        lblYearboxes2 = new QLabel(tr("You may also import Yearboxes at any time by selecting "
-                                      "\"File > Import > Yearboxes\" from the main menu."),
-                                   panel);
-        lblYearboxes2->setObjectName(QStringLiteral("lblYearboxes2"));
-        lblYearboxes2->setWordWrap(true);
-        layout->addWidget(radYearboxesYes);
-        layout->addWidget(radYearboxesNo);
-        layout->addSpacing(16);
-        layout->addWidget(lblYearboxes2);
-        layout->addStretch();
-    }
+    std::tie(radYearboxesYes, radYearboxesNo, lblYearboxes2) =
+        importChoicePage(pageYearboxes, "Yearboxes", tr("&Yes, help me import Yearboxes."),
+                         tr("You may also import Yearboxes at any time by selecting "
+                            "\"File > Import > Yearboxes\" from the main menu."));
     pageYearboxes->OnNextButtonClick = [this](QObject *, bool &) { pageYearboxesNextButtonClick(); };
 
     pageFinish = new TlxWizardInteriorPage(pnlWizard);

@@ -91,6 +91,45 @@ void setHelp(QWidget *Widget, int Context)
     Widget->setProperty("helpContext", Context);
 }
 
+// One side of the splitter: a panel holding its tool bar (groups of actions between separators) and its
+// caption; the caller adds the pane's own widget below them.
+struct TPaneStrip {
+    QWidget *Panel;
+    QVBoxLayout *Layout;
+    QToolBar *ToolBar;
+    QLabel *Label;
+};
+
+TPaneStrip paneStrip(QSplitter *Splitter, const char *PanelName, int PanelHelp, const char *ToolBarName,
+                     std::initializer_list<std::initializer_list<QAction *>> Groups, const QString &Caption,
+                     const char *LabelName, int LabelHelp)
+{
+    TPaneStrip strip;
+    strip.Panel = new QWidget(Splitter);
+    strip.Panel->setObjectName(QString::fromLatin1(PanelName));
+    setHelp(strip.Panel, PanelHelp);
+    strip.Layout = new QVBoxLayout(strip.Panel);
+    strip.Layout->setContentsMargins(0, 0, 0, 0);
+    strip.Layout->setSpacing(0);
+    strip.ToolBar = new QToolBar(strip.Panel);
+    strip.ToolBar->setObjectName(QString::fromLatin1(ToolBarName));
+    strip.ToolBar->setIconSize(QSize(16, 16));
+    bool first = true;
+    for (const std::initializer_list<QAction *> &group : Groups) {
+        if (!first)
+            strip.ToolBar->addSeparator();
+        first = false;
+        for (QAction *action : group)
+            strip.ToolBar->addAction(action);
+    }
+    strip.Layout->addWidget(strip.ToolBar);
+    strip.Label = new QLabel(Caption, strip.Panel);
+    strip.Label->setObjectName(QString::fromLatin1(LabelName));
+    setHelp(strip.Label, LabelHelp);
+    strip.Layout->addWidget(strip.Label);
+    return strip;
+}
+
 // The filter of every picture format Qt's image plugins read: one entry with them all, then one per format.
 QString pictureFilter()
 {
@@ -481,62 +520,34 @@ void TfrmEditor::CreateWidgets()
     layout->addWidget(Splitter, 1);
 
     // Outline pane: tool bar, label, tree.
-    pnlOrganizer = new QWidget(Splitter);
-    pnlOrganizer->setObjectName(QStringLiteral("pnlOrganizer"));
-    setHelp(pnlOrganizer, EditorHelp::OrganizerPane);
+    const TPaneStrip organizer =
+        paneStrip(Splitter, "pnlOrganizer", EditorHelp::OrganizerPane, "tbOrganizer",
+                  {{actOrganizerAddItem, actOrganizerAddSubitem},
+                   {actOrganizerMoveLeft, actOrganizerMoveRight, actOrganizerMoveUp, actOrganizerMoveDown}},
+                  QStringLiteral("Organizer"), "lblOrganizer", EditorHelp::OrganizerLabel);
+    pnlOrganizer = organizer.Panel;
     pnlOrganizer->setMinimumWidth(MinOrganizerWidth);
-    auto *organizerLayout = new QVBoxLayout(pnlOrganizer);
-    organizerLayout->setContentsMargins(0, 0, 0, 0);
-    organizerLayout->setSpacing(0);
-    tbOrganizer = new QToolBar(pnlOrganizer);
-    tbOrganizer->setObjectName(QStringLiteral("tbOrganizer"));
-    tbOrganizer->setIconSize(QSize(16, 16));
-    tbOrganizer->addAction(actOrganizerAddItem);
-    tbOrganizer->addAction(actOrganizerAddSubitem);
-    tbOrganizer->addSeparator();
-    tbOrganizer->addAction(actOrganizerMoveLeft);
-    tbOrganizer->addAction(actOrganizerMoveRight);
-    tbOrganizer->addAction(actOrganizerMoveUp);
-    tbOrganizer->addAction(actOrganizerMoveDown);
-    organizerLayout->addWidget(tbOrganizer);
-    lblOrganizer = new QLabel(QStringLiteral("Organizer"), pnlOrganizer);
-    lblOrganizer->setObjectName(QStringLiteral("lblOrganizer"));
-    setHelp(lblOrganizer, EditorHelp::OrganizerLabel);
-    organizerLayout->addWidget(lblOrganizer);
+    tbOrganizer = organizer.ToolBar;
+    lblOrganizer = organizer.Label;
     Organizer = new TfrmOrganizer(pnlOrganizer);
     Organizer->setObjectName(QStringLiteral("Organizer"));
-    organizerLayout->addWidget(Organizer, 1);
+    organizer.Layout->addWidget(Organizer, 1);
 
     // Composer pane: tool bar, label, rich text.
-    pnlComposer = new QWidget(Splitter);
-    pnlComposer->setObjectName(QStringLiteral("pnlComposer"));
-    setHelp(pnlComposer, EditorHelp::ComposerPane);
-    auto *composerLayout = new QVBoxLayout(pnlComposer);
-    composerLayout->setContentsMargins(0, 0, 0, 0);
-    composerLayout->setSpacing(0);
-    tbComposer = new QToolBar(pnlComposer);
-    tbComposer->setObjectName(QStringLiteral("tbComposer"));
-    tbComposer->setIconSize(QSize(16, 16));
-    for (QAction *action : {actFormatBold, actFormatItalic, actFormatUnderline})
-        tbComposer->addAction(action);
-    tbComposer->addSeparator();
-    for (QAction *action : {actFormatLeft, actFormatCenter, actFormatRight})
-        tbComposer->addAction(action);
-    tbComposer->addSeparator();
-    for (QAction *action : {actInsertPicture, actInsertFile, actInsertHorizontalLine})
-        tbComposer->addAction(action);
-    tbComposer->addSeparator();
-    for (QAction *action : {actToolsSpellCheck, actToolsThesaurus, actToolsReadability, actWritingTips})
-        tbComposer->addAction(action);
-    composerLayout->addWidget(tbComposer);
-    lblComposer = new QLabel(QStringLiteral("Composer"), pnlComposer);
-    lblComposer->setObjectName(QStringLiteral("lblComposer"));
-    setHelp(lblComposer, EditorHelp::ComposerLabel);
-    composerLayout->addWidget(lblComposer);
+    const TPaneStrip composer =
+        paneStrip(Splitter, "pnlComposer", EditorHelp::ComposerPane, "tbComposer",
+                  {{actFormatBold, actFormatItalic, actFormatUnderline},
+                   {actFormatLeft, actFormatCenter, actFormatRight},
+                   {actInsertPicture, actInsertFile, actInsertHorizontalLine},
+                   {actToolsSpellCheck, actToolsThesaurus, actToolsReadability, actWritingTips}},
+                  QStringLiteral("Composer"), "lblComposer", EditorHelp::ComposerLabel);
+    pnlComposer = composer.Panel;
+    tbComposer = composer.ToolBar;
+    lblComposer = composer.Label;
     Compose = new TRichEdit(pnlComposer);
     Compose->setObjectName(QStringLiteral("Compose"));
     Compose->setStyleSheetObject(&Style);
-    composerLayout->addWidget(Compose, 1);
+    composer.Layout->addWidget(Compose, 1);
     PopUpComposer = new QMenu(Compose);
     PopUpComposer->setObjectName(QStringLiteral("PopUpComposer"));
     Compose->setContextMenuPolicy(Qt::CustomContextMenu);

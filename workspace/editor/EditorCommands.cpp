@@ -575,62 +575,52 @@ TClipboardState ClipboardStateFor(const QWidget *Focus, const QTextEdit *Pane, c
     return s;
 }
 
+namespace {
+// The outline's clipboard commands under the names a line box and the rich-text pane give them.
+struct TOutlineClipboard {
+    TfrmOrganizer *Organizer;
+    void cut() { Organizer->CutToClipboard(); }
+    void copy() { Organizer->CopyToClipboard(); }
+    void paste() { Organizer->PasteFromClipboard(); }
+    void selectAll()
+    {
+        if (QLineEdit *editor = Organizer->Tree->currentEditor())
+            editor->selectAll();
+        else
+            Organizer->SelectAll();
+    }
+};
+
+// Runs one clipboard command on a line box, the rich-text pane or the outline.
+template <class TEdit> void EditClipboard(TEdit *Edit, TClipboardCommand Command)
+{
+    switch (Command) {
+    case TClipboardCommand::Cut:
+        return Edit->cut();
+    case TClipboardCommand::Copy:
+        return Edit->copy();
+    case TClipboardCommand::Paste:
+        return Edit->paste();
+    case TClipboardCommand::SelectAll:
+        return Edit->selectAll();
+    }
+}
+} // namespace
+
 void ClipboardExecute(TClipboardCommand Command, QWidget *Focus, QTextEdit *Pane, TfrmOrganizer *Organizer)
 {
     switch (ClipboardTargetOf(Focus, Pane, Organizer)) {
-    case TClipboardTarget::LineEdit: {
-        QLineEdit *edit = qobject_cast<QLineEdit *>(Focus);
-        switch (Command) {
-        case TClipboardCommand::Cut:
-            edit->cut();
-            break;
-        case TClipboardCommand::Copy:
-            edit->copy();
-            break;
-        case TClipboardCommand::Paste:
-            edit->paste();
-            break;
-        case TClipboardCommand::SelectAll:
-            edit->selectAll();
-            break;
-        }
+    case TClipboardTarget::LineEdit:
+        EditClipboard(qobject_cast<QLineEdit *>(Focus), Command);
+        break;
+    case TClipboardTarget::Pane:
+        EditClipboard(Pane, Command);
+        break;
+    case TClipboardTarget::Outline: {
+        TOutlineClipboard outline{Organizer};
+        EditClipboard(&outline, Command);
         break;
     }
-    case TClipboardTarget::Pane:
-        switch (Command) {
-        case TClipboardCommand::Cut:
-            Pane->cut();
-            break;
-        case TClipboardCommand::Copy:
-            Pane->copy();
-            break;
-        case TClipboardCommand::Paste:
-            Pane->paste();
-            break;
-        case TClipboardCommand::SelectAll:
-            Pane->selectAll();
-            break;
-        }
-        break;
-    case TClipboardTarget::Outline:
-        switch (Command) {
-        case TClipboardCommand::Cut:
-            Organizer->CutToClipboard();
-            break;
-        case TClipboardCommand::Copy:
-            Organizer->CopyToClipboard();
-            break;
-        case TClipboardCommand::Paste:
-            Organizer->PasteFromClipboard();
-            break;
-        case TClipboardCommand::SelectAll:
-            if (QLineEdit *editor = Organizer->Tree->currentEditor())
-                editor->selectAll();
-            else
-                Organizer->SelectAll();
-            break;
-        }
-        break;
     case TClipboardTarget::Other:
         break;
     }

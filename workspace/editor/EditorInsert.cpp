@@ -4,10 +4,10 @@
 #include "store/Topics.h"
 #include "store/WFXml.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/editor/OfficeConverter.h"
 #include "workspace/editor/RtfReader.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCursor>
 #include <QDir>
@@ -51,13 +51,6 @@ QString CleanText(const QString &Text)
     }
     return out;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A document that loads pictures of HTML only from data: URLs and from files inside one folder, keeping
 // each picture's bytes beside the image shown.
@@ -122,6 +115,29 @@ qint64 InsertFileMaxBytes()
     return TWFTopic::MaxDocumentSize;
 }
 
+QTextBlockFormat PaneItemBlockFormat(const TWFStyleSheet &Styles, const TWFPaneItem &Item)
+{
+    QTextBlockFormat bf = Styles.BlockFormat(Item.ParaStyle);
+    if (Item.PageBreakBefore)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (Item.Kind == TWFItemKind::Rule)
+        bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    return bf;
+}
+
+QTextCharFormat PaneItemCharFormat(const TWFStyleSheet &Styles, const TWFPaneItem &Item)
+{
+    return Styles.CharFormat(Item.Kind == TWFItemKind::Text ? Item.TextStyle : 0);
+}
+
+void StartPaneItem(QTextCursor &Cursor, TWFLineMark Mark, const QTextBlockFormat &Block, const QTextCharFormat &Char)
+{
+    if (Mark == TWFLineMark::NewParagraph)
+        Cursor.insertBlock(Block, Char);
+    else if (Mark == TWFLineMark::NewLine)
+        Cursor.insertText(QString(QChar(LineSeparator)), Char);
+}
+
 void InsertPaneItems(TWFRichPane &Pane, QTextCursor &Cursor, const QList<TWFPaneItem> &Items)
 {
     if (Items.isEmpty())
@@ -136,12 +152,8 @@ void InsertPaneItems(TWFRichPane &Pane, QTextCursor &Cursor, const QList<TWFPane
     for (const TWFPaneItem &item : Items) {
         const bool inRule = IsRuleBlock(Cursor.blockFormat());
         TWFLineMark mark = item.LineMark;
-        QTextBlockFormat bf = styles.BlockFormat(item.ParaStyle);
-        if (item.PageBreakBefore)
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        if (item.Kind == TWFItemKind::Rule)
-            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-        const QTextCharFormat cf = styles.CharFormat(item.Kind == TWFItemKind::Text ? item.TextStyle : 0);
+        const QTextBlockFormat bf = PaneItemBlockFormat(styles, item);
+        const QTextCharFormat cf = PaneItemCharFormat(styles, item);
 
         if (first) {
             first = false;
@@ -162,10 +174,7 @@ void InsertPaneItems(TWFRichPane &Pane, QTextCursor &Cursor, const QList<TWFPane
             mark = TWFLineMark::NewParagraph;
         }
 
-        if (mark == TWFLineMark::NewParagraph)
-            Cursor.insertBlock(bf, cf);
-        else if (mark == TWFLineMark::NewLine)
-            Cursor.insertText(QString(QChar(LineSeparator)), cf);
+        StartPaneItem(Cursor, mark, bf, cf);
 
         switch (item.Kind) {
         case TWFItemKind::Text: {
@@ -353,7 +362,7 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
 {
     const QString name = QFileInfo(FileName).fileName();
     const QString ext = QFileInfo(FileName).suffix().toLower();
-    WaitCursor wait;
+    TWaitCursor wait;
 
     if (ext == QLatin1String("rtf")) {
         QByteArray bytes;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTextFormat>
 
 class QTextCursor;
 class QWidget;
@@ -23,6 +24,13 @@ inline const char *const MsgInsertFileNothing = "The file \"%1\" holds nothing t
 
 // The largest file Insert File reads (and the largest converted result): a topic document's size cap.
 qint64 InsertFileMaxBytes();
+
+// The paragraph format an item starts: its paragraph style, its page break, and for a rule the rule line.
+QTextBlockFormat PaneItemBlockFormat(const TWFStyleSheet &Styles, const TWFPaneItem &Item);
+// The format of an item's text run (the plain style for a picture, a rule or anything else).
+QTextCharFormat PaneItemCharFormat(const TWFStyleSheet &Styles, const TWFPaneItem &Item);
+// Starts an item at Cursor as Mark says: a new paragraph in Block, a line break, or nothing (same line).
+void StartPaneItem(QTextCursor &Cursor, TWFLineMark Mark, const QTextBlockFormat &Block, const QTextCharFormat &Char);
 
 // Inserts Items at Cursor, replacing its selection, as one undo step. The first item joins the paragraph
 // before the caret (unless it must start one: a rule, a page break, or a paragraph at the start of an

@@ -12,28 +12,17 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/editor/Organizer.h"
 #include "workspace/editor/RichEdit.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <optional>
-
-namespace {
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-} // namespace
 
 void TfrmEditor::LoadTopic(TWFTopic *ATopic)
 {
@@ -51,7 +40,7 @@ void TfrmEditor::LoadTopic(TWFTopic *ATopic)
     {
         // A document that cannot be read raises from here: the window must not be shown half-filled, where a
         // Save would replace the stored bytes with what little was read.
-        WaitCursor wait;
+        TWaitCursor wait;
         // Marks the topic when its document cannot be read, so that nothing is ever saved over it.
         WFXmlInterface->LoadFromTopic(*ATopic);
         Compose->moveCursor(QTextCursor::Start);

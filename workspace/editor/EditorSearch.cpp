@@ -1,6 +1,7 @@
 #include "workspace/editor/EditorSearch.h"
 
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,7 +260,7 @@ int TEditorSearch::ReplaceAll(TfrmFindReplace *Dialog)
     const TSearchOptions options = Dialog->options();
     const QString replacement = Dialog->replaceText();
     int count = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor wait;
     QTextCursor caret = FPane->textCursor();
     caret.beginEditBlock();
     // Each search goes on from beyond the text just put in, so a replacement that contains the search text
@@ -282,7 +283,7 @@ int TEditorSearch::ReplaceAll(TfrmFindReplace *Dialog)
     }
     caret.endEditBlock();
     FPane->setTextCursor(caret);
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     UiPrompts::instance().message(Dialog->isVisible() ? static_cast<QWidget *>(Dialog) : FParent,
                                   QMessageBox::Information, QApplication::applicationName(), ReplacedMessage(count),
                                   QMessageBox::Ok);

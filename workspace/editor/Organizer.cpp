@@ -54,6 +54,16 @@ TOutlineSelection SetOf(const QList<QStandardItem *> &Items)
     return set;
 }
 
+// Whether the outline takes what is dragged over it; a drag it refuses is ignored.
+bool acceptsDrag(const TfrmOrganizer *Frame, QDropEvent *Event)
+{
+    bool accept = false;
+    guarded([&] { accept = Frame->TreeDragOver(Event->source()); });
+    if (!accept)
+        Event->ignore();
+    return accept;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -122,6 +132,12 @@ std::optional<TOutlineTarget> OutlineMoveTarget(QStandardItemModel *Model, const
         return std::nullopt;
     const TOutlineSelection selected = SetOf(sorted);
     auto outside = [&](QStandardItem *item) { return !OutlineInSelection(item, selected); };
+    // From s on, the first sibling in the direction of Step that is not selected.
+    auto unselected = [&](QStandardItem *s, QStandardItem *(*Step)(QStandardItemModel *, QStandardItem *)) {
+        while (s && !outside(s))
+            s = Step(Model, s);
+        return s;
+    };
     QStandardItem *first = sorted.first();
     QStandardItem *root = Model->invisibleRootItem();
 
@@ -134,34 +150,20 @@ std::optional<TOutlineTarget> OutlineMoveTarget(QStandardItemModel *Model, const
     case omRight:
         where = {PrevSibling(Model, first), TOutlinePlacement::LastChild};
         break;
-    case omUp: {
-        QStandardItem *s = PrevSibling(Model, first);
-        while (s && !outside(s))
-            s = PrevSibling(Model, s);
-        where = {s, TOutlinePlacement::Before};
+    case omUp:
+        where = {unselected(PrevSibling(Model, first), PrevSibling), TOutlinePlacement::Before};
         break;
-    }
-    case omDown: {
-        QStandardItem *s = NextSibling(Model, first);
-        while (s && !outside(s))
-            s = NextSibling(Model, s);
-        where = {s, TOutlinePlacement::After};
+    case omDown:
+        where = {unselected(NextSibling(Model, first), NextSibling), TOutlinePlacement::After};
         break;
-    }
-    case omHome: {
-        QStandardItem *s = root->child(0);
-        while (s && !outside(s))
-            s = NextSibling(Model, s);
-        where = {s, TOutlinePlacement::Before};
+    case omHome:
+        where = {unselected(root->child(0), NextSibling), TOutlinePlacement::Before};
         break;
-    }
     case omEnd: {
         QStandardItem *s = root->child(root->rowCount() - 1);
         while (s && s->rowCount() > 0)
             s = s->child(s->rowCount() - 1);
-        while (s && !outside(s))
-            s = PrevSibling(Model, s);
-        where = {s, TOutlinePlacement::After};
+        where = {unselected(s, PrevSibling), TOutlinePlacement::After};
         break;
     }
     case omPageUp:
@@ -523,22 +525,14 @@ void TOutlineTreeView::startDrag(Qt::DropActions)
 
 void TOutlineTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    bool accept = false;
-    guarded([&] { accept = FFrame->TreeDragOver(event->source()); });
-    if (accept)
+    if (acceptsDrag(FFrame, event))
         TIndentTreeView::dragEnterEvent(event);
-    else
-        event->ignore();
 }
 
 void TOutlineTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    bool accept = false;
-    guarded([&] { accept = FFrame->TreeDragOver(event->source()); });
-    if (accept)
+    if (acceptsDrag(FFrame, event))
         TIndentTreeView::dragMoveEvent(event);
-    else
-        event->ignore();
 }
 
 void TOutlineTreeView::dropEvent(QDropEvent *event)

@@ -1,6 +1,7 @@
 #include "workspace/editor/Readability.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/WaitCursor.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -446,10 +447,7 @@ void TfrmReadability::FormShow()
 {
     if (!Source)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    TWaitCursor wait;
 
     const TReadabilityCounter count = CountReadability(SourceItems());
     const TReadabilityFigures f = ReadabilityFigures(count);

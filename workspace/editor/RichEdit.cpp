@@ -17,58 +17,27 @@
 #include <QTextDocumentFragment>
 
 namespace {
-constexpr char16_t LineSeparator = 0x2028;
-
 // Puts one item of another document in at Cursor, in the target's styles. Mark says where the item starts.
-void insertPaneItem(QTextCursor &Cursor, TWFRichPane &Target, const TWFPaneItem &Item, TWFLineMark Mark,
-                    const TWFStyleSheet &Styles)
+void insertPaneItem(QTextCursor &Cursor, TWFRichPane &Target, const TWFPaneItem &Item, TWFLineMark Mark)
 {
-    const QTextCharFormat charFormat = Styles.CharFormat(Item.Kind == TWFItemKind::Text ? Item.TextStyle : 0);
-    if (Mark == TWFLineMark::NewParagraph || Item.Kind == TWFItemKind::Rule) {
-        QTextBlockFormat bf = Styles.BlockFormat(Item.ParaStyle);
-        if (Item.PageBreakBefore)
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        if (Item.Kind == TWFItemKind::Rule)
-            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                           QTextLength(QTextLength::PercentageLength, 100));
-        Cursor.insertBlock(bf, charFormat);
-    } else if (Mark == TWFLineMark::NewLine) {
-        Cursor.insertText(QString(QChar(LineSeparator)), charFormat);
-    }
+    const TWFStyleSheet &styles = Target.styles();
+    const QTextCharFormat charFormat = PaneItemCharFormat(styles, Item);
+    StartPaneItem(Cursor, Item.Kind == TWFItemKind::Rule ? TWFLineMark::NewParagraph : Mark,
+                  PaneItemBlockFormat(styles, Item), charFormat);
     switch (Item.Kind) {
     case TWFItemKind::Text:
         if (!Item.Text.isEmpty())
             Cursor.insertText(Item.Text, charFormat);
         break;
     case TWFItemKind::Picture: {
-        QTextDocument *document = Target.document();
-        const QString name = Target.newPictureName();
-        const bool placeholder = Item.Picture.Image.isNull();
-        document->addResource(QTextDocument::ImageResource, QUrl(name),
-                              placeholder ? TWFRichPane::placeholderImage(Item.Width, Item.Height)
-                                          : Item.Picture.Image);
-        if (!Item.Picture.Data.isEmpty()) {
-            document->addResource(PictureDataResource, TWFRichPane::PictureDataUrl(name), Item.Picture.Data);
-            if (!Item.Picture.Compressed.isEmpty())
-                document->addResource(PictureDataResource, TWFRichPane::PictureCompressedUrl(name),
-                                      Item.Picture.Compressed);
-        }
-        QTextImageFormat imf;
-        imf.setName(name);
+        QTextImageFormat imf = Target.addPicture(Item);
         imf.setProperty(TextStyleProperty, 0);
-        imf.setProperty(PictureTypeProperty, Item.Picture.Type);
-        if (placeholder)
-            imf.setProperty(PicturePlaceholderProperty, true);
-        if (Item.Width > 0)
-            imf.setWidth(Item.Width);
-        if (Item.Height > 0)
-            imf.setHeight(Item.Height);
         Cursor.insertImage(imf);
         break;
     }
     case TWFItemKind::Rule:
         // A rule stands alone: what follows starts a paragraph of its own.
-        Cursor.insertBlock(Styles.BlockFormat(Item.ParaStyle), Styles.CharFormat(0));
+        Cursor.insertBlock(styles.BlockFormat(Item.ParaStyle), styles.CharFormat(0));
         break;
     case TWFItemKind::Other:
         break;
@@ -111,7 +80,7 @@ int InsertMapped(QTextCursor &Cursor, const QTextDocument &Source, const TWFStyl
             mark = TWFLineMark::SameLine;
             item.PageBreakBefore = false;
         }
-        insertPaneItem(Cursor, target, item, mark, Styles);
+        insertPaneItem(Cursor, target, item, mark);
         first = false;
     }
     Cursor.setCharFormat(Styles.CharFormat(0));

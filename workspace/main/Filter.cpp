@@ -208,7 +208,19 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
         layout->setRowStretch(6, 1);
     }
 
-    // Category
+    // Category and Status: a list of check boxes with its two buttons beside it.
+    const auto listPage = [](QWidget *page, QRadioButton *none, QRadioButton *custom, QListWidget *list,
+                             QPushButton *selectAll, QPushButton *unselectAll) {
+        auto *layout = new QGridLayout(page);
+        layout->addWidget(none, 0, 0, 1, 3);
+        layout->addWidget(custom, 1, 0, 1, 3);
+        layout->addWidget(list, 2, 1, 3, 1);
+        layout->addWidget(selectAll, 2, 2);
+        layout->addWidget(unselectAll, 3, 2);
+        layout->setColumnMinimumWidth(0, 16);
+        layout->setColumnStretch(1, 1);
+        layout->setRowStretch(4, 1);
+    };
     radCategoryNoFilter = radio(QStringLiteral("Do not filter by category."), "radCategoryNoFilter", pageCategory);
     radCategoryCustom =
         radio(QStringLiteral("Only show items from these categories :"), "radCategoryCustom", pageCategory);
@@ -218,17 +230,8 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     lstCategories->setIconSize(QSize(16, 16));
     btnCategorySelectAll = button(QStringLiteral("S&elect All"), "btnCategorySelectAll", pageCategory);
     btnCategoriesUnselectAll = button(QStringLiteral("&Unselect All"), "btnCategoriesUnselectAll", pageCategory);
-    {
-        auto *layout = new QGridLayout(pageCategory);
-        layout->addWidget(radCategoryNoFilter, 0, 0, 1, 3);
-        layout->addWidget(radCategoryCustom, 1, 0, 1, 3);
-        layout->addWidget(lstCategories, 2, 1, 3, 1);
-        layout->addWidget(btnCategorySelectAll, 2, 2);
-        layout->addWidget(btnCategoriesUnselectAll, 3, 2);
-        layout->setColumnMinimumWidth(0, 16);
-        layout->setColumnStretch(1, 1);
-        layout->setRowStretch(4, 1);
-    }
+    listPage(pageCategory, radCategoryNoFilter, radCategoryCustom, lstCategories, btnCategorySelectAll,
+             btnCategoriesUnselectAll);
 
     // Status
     radStatusNoFilter = radio(QStringLiteral("Do not filter by status."), "radStatusNoFilter", pageStatus);
@@ -239,17 +242,7 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     lstStatus->setIconSize(QSize(16, 16));
     btnStatusSelectAll = button(QStringLiteral("S&elect All"), "btnStatusSelectAll", pageStatus);
     btnStatusUnselectAll = button(QStringLiteral("&Unselect All"), "btnStatusUnselectAll", pageStatus);
-    {
-        auto *layout = new QGridLayout(pageStatus);
-        layout->addWidget(radStatusNoFilter, 0, 0, 1, 3);
-        layout->addWidget(radStatusCustom, 1, 0, 1, 3);
-        layout->addWidget(lstStatus, 2, 1, 3, 1);
-        layout->addWidget(btnStatusSelectAll, 2, 2);
-        layout->addWidget(btnStatusUnselectAll, 3, 2);
-        layout->setColumnMinimumWidth(0, 16);
-        layout->setColumnStretch(1, 1);
-        layout->setRowStretch(4, 1);
-    }
+    listPage(pageStatus, radStatusNoFilter, radStatusCustom, lstStatus, btnStatusSelectAll, btnStatusUnselectAll);
 
     // Modified and Created
     const auto sincePage = [](QWidget *page, QRadioButton *none, QRadioButton *list, QComboBox *box,

@@ -10,6 +10,7 @@
 #include "workspace/app/ModImages.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/controls/Timeline.h"
 #include "workspace/main/About.h"
@@ -24,7 +25,6 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -57,25 +57,14 @@ const char *const SortCaptions[ViewColumnCount] = {"&Title",    "&Date",     "&A
                                                    "&Modified", "C&reated", "&Status"};
 const char *const ColumnMenuCaptions[ViewColumnCount] = {"&Title",    "&Date",     "&Age",   "&Category",
                                                          "&Modified", "C&reated", "&Status"};
+} // namespace
 
-// The wait cursor for the length of a scope.
-class WaitCursor
+QString MenuText(const QString &Text)
 {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-// An ampersand in a menu caption is a mnemonic; a topic's own text must show as typed.
-QString menuText(const QString &text)
-{
-    QString escaped = text;
+    QString escaped = Text;
     escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return escaped;
 }
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -449,13 +438,8 @@ void TfrmMain::EndListUpdate()
 
 void TfrmMain::ShowProject()
 {
-    WaitCursor wait;
-    std::vector<TTopicNodeData> rows;
-    TWFTopics *topics = DataFile->Topics();
-    rows.reserve(size_t(topics->Count()));
-    for (int i = 0; i < topics->Count(); ++i)
-        rows.push_back({topics->GetTopic(i), false, true});
-    TopicsModel->SetRows(std::move(rows));
+    TWaitCursor wait;
+    LoadTopicRows();
     Topics->show();
     barTimeline->show();
     AppliedView.reset();
@@ -465,6 +449,16 @@ void TfrmMain::ShowProject()
     UpdateActions();
     SetupTimeline();
     ApplyView(true);
+}
+
+void TfrmMain::LoadTopicRows()
+{
+    std::vector<TTopicNodeData> rows;
+    TWFTopics *topics = DataFile->Topics();
+    rows.reserve(size_t(topics->Count()));
+    for (int i = 0; i < topics->Count(); ++i)
+        rows.push_back({topics->GetTopic(i), false, true});
+    TopicsModel->SetRows(std::move(rows));
 }
 
 void TfrmMain::ClearTopicList()
@@ -570,7 +564,7 @@ void TfrmMain::ApplySort()
 
 bool TfrmMain::RefilterTopics(int Scope)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     BeginListUpdate();
     Timeline->ClearCounts();
     UnfinishedCount = 0;
@@ -782,7 +776,7 @@ void TfrmMain::popupTopicsPopup()
     if (!topic)
         return;
     const QString description = BuildQuickFilter(History->Current(), *topic, PopupColumn, Birthdate(), *QuickFilterView);
-    itmTopicsQuickFilter->setText(QStringLiteral("&Quick Filter (") + menuText(description) + QLatin1Char(')'));
+    itmTopicsQuickFilter->setText(QStringLiteral("&Quick Filter (") + MenuText(description) + QLatin1Char(')'));
 }
 
 void TfrmMain::itmTopicsQuickFilterClick()
@@ -883,7 +877,7 @@ void TfrmMain::itmViewFavoritesPopup()
     if (!DataFile->IsOpen())
         return;
     for (const TWFViewEntry &entry : DataFile->Views()->GetFavorites()) {
-        QAction *item = itmViewFavorites->addAction(menuText(entry.Title));
+        QAction *item = itmViewFavorites->addAction(MenuText(entry.Title));
         const qint64 id = entry.ID;
         item->setData(id);
         connect(item, &QAction::triggered, this, guard([this, id] { itmViewSelectFavoriteClick(id); }));

@@ -84,6 +84,9 @@ protected:
 // The recent-projects list holds at most this many full paths.
 inline constexpr int MaxRecent = 6;
 
+// Text shown in a menu item as typed: an ampersand in a caption would otherwise mark a mnemonic.
+QString MenuText(const QString &Text);
+
 class TfrmMain : public QMainWindow, public TTopicListOps
 {
     Q_OBJECT
@@ -361,6 +364,8 @@ private:
     void actHelpWebSiteExecute();
     void BeginListUpdate();
     void EndListUpdate();
+    // One row for each of the open project's topics, in list order, in place of the list's rows.
+    void LoadTopicRows();
     void UpdateNoTimelineLink();
     void UpdateViewActions();
     // Copies a stored view into the current view; false (and a message) when it cannot be read.

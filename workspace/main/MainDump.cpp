@@ -9,6 +9,7 @@
 #include "store/XmlFile.h"
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/main/ExportRecords.h"
 
 #include <QAction>
@@ -16,21 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTreeView>
 
 #include <pugixml.hpp>
 
 namespace {
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 void messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
@@ -62,7 +54,7 @@ void TfrmMain::actTopicDumpToFileExecute()
     if (!topic)
         return;
     const QString name = TopicDumpFileName();
-    WaitCursor wait;
+    TWaitCursor wait;
     QDir().mkpath(QFileInfo(name).absolutePath());
     std::unique_ptr<QFile> file = topic->DumpDocument(name);
     file->close();
@@ -88,7 +80,7 @@ void TfrmMain::actTopicGetFromDumpExecute()
     }
     QByteArray bytes;
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         bytes = file.read(TWFTopic::MaxDocumentSize + 1);
     }
     if (bytes.size() > TWFTopic::MaxDocumentSize || !isTopicDocument(bytes)) {
@@ -102,7 +94,7 @@ void TfrmMain::actTopicGetFromDumpExecute()
                                           .arg(topic->Title(), QDir::toNativeSeparators(name)),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    WaitCursor wait;
+    TWaitCursor wait;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     topic->LoadDump(&buffer);

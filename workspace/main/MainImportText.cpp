@@ -6,12 +6,12 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ListExport.h"
 #include "workspace/imports/TextDataFiles.h"
 #include "workspace/main/ExportRecords.h"
 
-#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -51,13 +51,11 @@ void TfrmMain::actFileExportSaveDialogTypeChange(int FileType, QString &FileName
 bool TfrmMain::actFileExportAccept(const QString &FileName, int FileType)
 {
     try {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // Restored before the message below, whatever the export throws.
+        TWaitCursor wait;
         const std::vector<QStringList> records = ExportRecords();
-        const bool written = ExportTopicRecords(FileType, FileName, QList<QStringList>(records.begin(), records.end()));
-        QGuiApplication::restoreOverrideCursor();
-        return written;
+        return ExportTopicRecords(FileType, FileName, QList<QStringList>(records.begin(), records.end()));
     } catch (const ETextDataError &e) {
-        QGuiApplication::restoreOverrideCursor();
         UiPrompts::instance().message(this, QMessageBox::Critical, QStringLiteral("Wrenfold"),
                                       QStringLiteral("The topic list could not be exported.\n\n%1").arg(e.Message()),
                                       QMessageBox::Ok);
@@ -67,12 +65,7 @@ bool TfrmMain::actFileExportAccept(const QString &FileName, int FileType)
 
 void TfrmMain::ReloadTopicRows()
 {
-    std::vector<TTopicNodeData> rows;
-    TWFTopics *topics = DataFile->Topics();
-    rows.reserve(size_t(topics->Count()));
-    for (int i = 0; i < topics->Count(); ++i)
-        rows.push_back({topics->GetTopic(i), false, true});
-    TopicsModel->SetRows(std::move(rows));
+    LoadTopicRows();
     // Everything is sorted and filtered afresh.
     AppliedView.reset();
     SetupTimeline();

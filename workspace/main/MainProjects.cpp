@@ -11,6 +11,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/dialogs/StoreDialogs.h"
 #include "workspace/main/StartUp.h"
@@ -48,15 +49,6 @@ TFileDialogRequest projectDialog(const QString &title, const QString &fileName =
     request.OverwritePrompt = overwritePrompt;
     return request;
 }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 void errorBox(QWidget *parent, const QString &text)
 {
@@ -322,7 +314,7 @@ void TfrmMain::UpdateRecentMenu()
     itmFileMRU->clear();
     for (int i = 0; i < FRecent.size(); ++i) {
         const QString path = FRecent[i];
-        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"))), mnuFile);
+        auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuText(path)), mnuFile);
         entry->setObjectName(QStringLiteral("itmFileMRU%1").arg(i));
         connect(entry, &QAction::triggered, this, guard([this, path] { MRUListClick(path); }));
         mnuFile->insertAction(actions[end], entry);
@@ -385,7 +377,7 @@ bool TfrmMain::OpenProject(const QString &Name, bool Create)
         RestoreAndOpen(FileName);
         return DataFile->IsOpen();
     }
-    WaitCursor wait;
+    TWaitCursor wait;
     CloseProject();
     const QString shortName = QFileInfo(FileName).fileName();
     if (!Create && !QFileInfo(FileName).isFile()) {
@@ -587,7 +579,7 @@ void TfrmMain::actFileCompactExecute()
 {
     bool done = false;
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         done = DataFile->Compact();
     }
     if (!done)

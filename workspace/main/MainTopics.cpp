@@ -10,37 +10,20 @@
 #include "store/Topics.h"
 #include "store/Database.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FontStyles.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/editor/Editor.h"
 #include "workspace/editor/EditorActions.h"
 #include "workspace/dialogs/ProjectOptions.h"
 
 #include <QAction>
 #include <QDate>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QTreeView>
 
 #include <algorithm>
-
-namespace {
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-QString menuText(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return escaped;
-}
-} // namespace
 
 QStyleOptionMenuItem TColoredMenu::ItemStyle(const QAction *action) const
 {
@@ -172,7 +155,7 @@ void TfrmMain::actTopicsDeleteExecute()
     if (UiPrompts::instance().message(this, QMessageBox::Question, QStringLiteral("Wrenfold"),
                                       QStringLiteral("Are you sure you want to delete ") + what + QStringLiteral("?"),
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        WaitCursor wait;
+        TWaitCursor wait;
         QStringList gone; // topics whose rows left the list and whose objects the store freed
         bool stored = true;
         {
@@ -243,7 +226,7 @@ void TfrmMain::itmTopicsChangeStatusPopup()
 
 void TfrmMain::itmTopicsChangeStatusDoClick(int Status)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     for (TWFTopic *topic : SelectedTopicsInOrder())
         topic->SetStatus(TTopicStatus(Status));
     FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides these topics.  "
@@ -259,7 +242,7 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
     TWFCategories *categories = DataFile->Categories();
     categories->SortByOrder();
     auto add = [this](const QString &caption, qint64 id) {
-        QAction *item = itmTopicsChangeCategory->addAction(menuText(caption));
+        QAction *item = itmTopicsChangeCategory->addAction(MenuText(caption));
         item->setData(id);
         connect(item, &QAction::triggered, this, guard([this, id] { itmTopicsChangeCategoryDoClick(id); }));
         return item;
@@ -274,13 +257,7 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
             category->DrawIcon(&painter, 0, 0);
         }
         item->setIcon(QIcon(icon));
-        const TFontStyles style = category->FontStyle();
-        QFont font = itmTopicsChangeCategory->font();
-        font.setBold(style.testFlag(fsBold));
-        font.setItalic(style.testFlag(fsItalic));
-        font.setUnderline(style.testFlag(fsUnderline));
-        font.setStrikeOut(style.testFlag(fsStrikeOut));
-        item->setFont(font);
+        item->setFont(StyledFont(itmTopicsChangeCategory->font(), category->FontStyle()));
         item->setProperty(TColoredMenu::ItemColorProperty, TColorToQColor(category->FontColor()));
     }
     QAction *unfiled = add(QStringLiteral("Unfiled"), 0);
@@ -290,7 +267,7 @@ void TfrmMain::itmTopicsChangeCategoryPopup()
 
 void TfrmMain::itmTopicsChangeCategoryDoClick(qint64 ID)
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     TWFCategory *category = ID == 0 ? nullptr : DataFile->Categories()->FindByID(ID);
     for (TWFTopic *topic : SelectedTopicsInOrder())
         topic->SetCategory(category);

@@ -5,6 +5,7 @@
 #include "store/FlexDatesSegments.h"
 #include "store/TextCompare.h"
 #include "store/Topics.h"
+#include "workspace/app/FontStyles.h"
 #include "workspace/app/ModImages.h"
 #include "workspace/controls/Timeline.h"
 
@@ -390,15 +391,8 @@ QVariant TTopicListModel::data(const QModelIndex &index, int role) const
             return FBlank;
         return {};
     case Qt::FontRole:
-        if (topic && topic->Category()) {
-            const TFontStyles style = topic->Category()->FontStyle();
-            QFont font = QApplication::font();
-            font.setBold(style.testFlag(fsBold));
-            font.setItalic(style.testFlag(fsItalic));
-            font.setUnderline(style.testFlag(fsUnderline));
-            font.setStrikeOut(style.testFlag(fsStrikeOut));
-            return font;
-        }
+        if (topic && topic->Category())
+            return StyledFont(QApplication::font(), topic->Category()->FontStyle());
         return {};
     case Qt::ForegroundRole:
         // Selected rows are drawn in the highlight's text colour by the style whatever this says.

@@ -9,10 +9,10 @@
 #include "store/Views.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WaitCursor.h"
 #include "workspace/print/PrintPreview.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QHash>
@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,23 +37,6 @@ constexpr int TopicDateStyle = 19;
 // The progress bar repaints at once on every change; a run of thousands of short topics would spend its
 // time repainting, so it is moved at most this often (and always at the end).
 constexpr int ProgressIntervalMs = 50;
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { restore(); }
-    void restore()
-    {
-        if (FActive) {
-            FActive = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool FActive = true;
-};
 
 QString JoinName(const QString &Given, const QString &Surname)
 {
@@ -268,6 +253,30 @@ void TfrmPublisher::buildPages()
         Layout->addWidget(label);
         return label;
     };
+    // An interior page with the wizard's three buttons; a subtitle where one is given.
+    const auto interiorPage = [this](const char *Name, const QString &Title, const QString &Subtitle) {
+        auto *page = new TlxWizardInteriorPage(pnlWizard);
+        page->setObjectName(QString::fromLatin1(Name));
+        page->SetTitle(Title);
+        if (!Subtitle.isEmpty())
+            page->SetSubtitle(Subtitle);
+        page->SetVisibleButtons({bkBack, bkNext, bkCancel});
+        return page;
+    };
+    // A page's text above the two radio buttons of its choice.
+    const auto choicePage = [&addLabel](QWidget *Page, const QString &Text, const QString &FirstCaption,
+                                        const char *FirstName, const QString &SecondCaption, const char *SecondName) {
+        auto *layout = new QVBoxLayout(Page);
+        addLabel(Page, layout, Text);
+        auto *first = new QRadioButton(FirstCaption, Page);
+        first->setObjectName(QString::fromLatin1(FirstName));
+        auto *second = new QRadioButton(SecondCaption, Page);
+        second->setObjectName(QString::fromLatin1(SecondName));
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addStretch(1);
+        return std::pair{first, second};
+    };
 
     pageWelcome = new TlxWizardWelcomePage(pnlWizard);
     pageWelcome->setObjectName(QStringLiteral("pageWelcome"));
@@ -283,11 +292,8 @@ void TfrmPublisher::buildPages()
                         "change the filter and sorting of the view, and start this wizard again.")});
     pageWelcome->SetVisibleButtons({bkBack, bkNext, bkCancel});
 
-    pageTitle = new TlxWizardInteriorPage(pnlWizard);
-    pageTitle->setObjectName(QStringLiteral("pageTitle"));
-    pageTitle->SetTitle(QStringLiteral("Title"));
-    pageTitle->SetSubtitle(QStringLiteral("What do you want the title of the published document to be?"));
-    pageTitle->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageTitle = interiorPage("pageTitle", QStringLiteral("Title"),
+                             QStringLiteral("What do you want the title of the published document to be?"));
     {
         auto *layout = new QVBoxLayout(pageTitle);
         QLabel *label = addLabel(pageTitle, layout,
@@ -299,55 +305,33 @@ void TfrmPublisher::buildPages()
         layout->addStretch(1);
     }
 
-    pageEmptyTopics = new TlxWizardInteriorPage(pnlWizard);
-    pageEmptyTopics->setObjectName(QStringLiteral("pageEmptyTopics"));
-    pageEmptyTopics->SetTitle(QStringLiteral("Empty Topics"));
-    pageEmptyTopics->SetSubtitle(QStringLiteral("Do you want to include topics that have nothing written about them?"));
-    pageEmptyTopics->SetVisibleButtons({bkBack, bkNext, bkCancel});
-    {
-        auto *layout = new QVBoxLayout(pageEmptyTopics);
-        addLabel(pageEmptyTopics, layout,
-                 QStringLiteral("An empty topic is one that has nothing written about it yet. Included, it shows "
-                                "its title and date only."));
-        radEmptyTopicsInclude = new QRadioButton(QStringLiteral("&Include empty topics."), pageEmptyTopics);
-        radEmptyTopicsInclude->setObjectName(QStringLiteral("radEmptyTopicsInclude"));
-        radEmptyTopicsExclude = new QRadioButton(QStringLiteral("&Do not include empty topics."), pageEmptyTopics);
-        radEmptyTopicsExclude->setObjectName(QStringLiteral("radEmptyTopicsExclude"));
-        radEmptyTopicsExclude->setChecked(true);
-        layout->addWidget(radEmptyTopicsInclude);
-        layout->addWidget(radEmptyTopicsExclude);
-        layout->addStretch(1);
-    }
+    pageEmptyTopics =
+        interiorPage("pageEmptyTopics", QStringLiteral("Empty Topics"),
+                     QStringLiteral("Do you want to include topics that have nothing written about them?"));
+    std::tie(radEmptyTopicsInclude, radEmptyTopicsExclude) =
+        choicePage(pageEmptyTopics,
+                   QStringLiteral("An empty topic is one that has nothing written about it yet. Included, it shows "
+                                  "its title and date only."),
+                   QStringLiteral("&Include empty topics."), "radEmptyTopicsInclude",
+                   QStringLiteral("&Do not include empty topics."), "radEmptyTopicsExclude");
+    radEmptyTopicsExclude->setChecked(true);
 
-    pageChapters = new TlxWizardInteriorPage(pnlWizard);
-    pageChapters->setObjectName(QStringLiteral("pageChapters"));
-    pageChapters->SetTitle(QStringLiteral("Chapters"));
-    pageChapters->SetSubtitle(QStringLiteral("How do you want to organize the document's chapters?"));
-    pageChapters->SetVisibleButtons({bkBack, bkNext, bkCancel});
-    {
-        auto *layout = new QVBoxLayout(pageChapters);
-        addLabel(pageChapters, layout,
-                 QStringLiteral("By category, the topics of each category make a chapter of their own, which "
-                                "starts on a new page."));
-        radChapterCategory = new QRadioButton(QStringLiteral("By &Category"), pageChapters);
-        radChapterCategory->setObjectName(QStringLiteral("radChapterCategory"));
-        radChapterCategory->setChecked(true);
-        radChapterNone = new QRadioButton(QStringLiteral("Do &not use chapters."), pageChapters);
-        radChapterNone->setObjectName(QStringLiteral("radChapterNone"));
-        layout->addWidget(radChapterCategory);
-        layout->addWidget(radChapterNone);
-        layout->addStretch(1);
-    }
+    pageChapters = interiorPage("pageChapters", QStringLiteral("Chapters"),
+                                QStringLiteral("How do you want to organize the document's chapters?"));
+    std::tie(radChapterCategory, radChapterNone) =
+        choicePage(pageChapters,
+                   QStringLiteral("By category, the topics of each category make a chapter of their own, which "
+                                  "starts on a new page."),
+                   QStringLiteral("By &Category"), "radChapterCategory", QStringLiteral("Do &not use chapters."),
+                   "radChapterNone");
+    radChapterCategory->setChecked(true);
 
-    pageFinish = new TlxWizardInteriorPage(pnlWizard);
-    pageFinish->setObjectName(QStringLiteral("pageFinish"));
-    pageFinish->SetTitle(QStringLiteral("Ready to Publish"));
+    pageFinish = interiorPage("pageFinish", QStringLiteral("Ready to Publish"), QString());
     pageFinish->SetInstructions(
         {QStringLiteral("The wizard is ready to publish the history. Press Publish to make the document; it is "
                         "then shown in the print preview, from which you can print it or save it as a PDF or RTF "
                         "file.")});
     pageFinish->SetNextButtonCaption(QStringLiteral("&Publish"));
-    pageFinish->SetVisibleButtons({bkBack, bkNext, bkCancel});
 
     pageProcess = new TlxWizardProcessPage(pnlWizard);
     pageProcess->setObjectName(QStringLiteral("pageProcess"));

@@ -104,6 +104,18 @@ QString WithDefaultExtension(const QString &FileName, const QString &Extension)
     return FileName + QLatin1Char('.') + Extension;
 }
 
+// Asks where to save the document as one file type, proposing the document's title as the name; the type's
+// extension is added to a name typed without one. Empty when the user cancelled.
+QString AskSaveName(QWidget *Parent, const QString &DocumentTitle, const char *DialogTitle, const QString &Extension,
+                    const QString &Filter)
+{
+    const QString dotted = QLatin1Char('.') + Extension;
+    const QString proposed = MakeFileName(DocumentTitle, dotted);
+    const QString name = UiPrompts::instance().saveFileName(Parent, QString::fromLatin1(DialogTitle),
+                                                            proposed.isEmpty() ? QString() : proposed + dotted, Filter);
+    return WithDefaultExtension(name, Extension);
+}
+
 } // namespace
 
 THeaderFooterGeometry HeaderFooterGeometry(const QRect &PrintArea, int TextHeight, int Gap, bool HasTitle)
@@ -345,11 +357,8 @@ bool TRVPrintEnhanced::WriteRTF(const QString &FileName, QWidget *Parent)
 
 bool TRVPrintEnhanced::SaveToPDF(QWidget *Parent)
 {
-    const QString proposed = MakeFileName(DocumentTitle, QStringLiteral(".pdf"));
-    QString name = UiPrompts::instance().saveFileName(Parent, QString::fromLatin1(PdfDialogTitle),
-                                                      proposed.isEmpty() ? QString() : proposed + QStringLiteral(".pdf"),
-                                                      QStringLiteral("PDF Files (*.pdf)"));
-    name = WithDefaultExtension(name, QStringLiteral("pdf"));
+    const QString name =
+        AskSaveName(Parent, DocumentTitle, PdfDialogTitle, QStringLiteral("pdf"), QStringLiteral("PDF Files (*.pdf)"));
     if (name.isEmpty())
         return false;
     return WritePDF(name, Parent);
@@ -357,11 +366,8 @@ bool TRVPrintEnhanced::SaveToPDF(QWidget *Parent)
 
 bool TRVPrintEnhanced::SaveToRTF(QWidget *Parent)
 {
-    const QString proposed = MakeFileName(DocumentTitle, QStringLiteral(".rtf"));
-    QString name = UiPrompts::instance().saveFileName(Parent, QString::fromLatin1(RtfDialogTitle),
-                                                      proposed.isEmpty() ? QString() : proposed + QStringLiteral(".rtf"),
-                                                      QStringLiteral("RTF Files (*.rtf)"));
-    name = WithDefaultExtension(name, QStringLiteral("rtf"));
+    const QString name =
+        AskSaveName(Parent, DocumentTitle, RtfDialogTitle, QStringLiteral("rtf"), QStringLiteral("RTF Files (*.rtf)"));
     if (name.isEmpty())
         return false;
     return WriteRTF(name, Parent);
