@@ -4,6 +4,7 @@
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/Topics.h"
+#include "BenchMain.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -140,8 +141,6 @@ BENCHMARK(BM_Gunzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

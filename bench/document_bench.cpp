@@ -4,9 +4,8 @@
 // size. Both load routes end with the pane laid out (which is when Qt's HTML route decodes its pictures), so
 // each does the same work before the document can be shown.
 
-#include "store/WFXml.h"
-
-#include "BenchPictures.h"
+#include "BenchDocuments.h"
+#include "BenchMain.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,15 +17,6 @@
 
 namespace {
 
-constexpr int ParagraphCount = 200;
-constexpr int PictureCount = 5;
-constexpr qsizetype PictureBytes = 200 * 1024;
-
-QByteArray MakeJpeg(quint32 seed)
-{
-    return BenchPhotoJpeg(seed, PictureBytes);
-}
-
 QString ParagraphText(int i)
 {
     return QStringLiteral("Paragraph %1 tells of the summer we spent at the lake, the long evenings on the porch, "
@@ -36,12 +26,12 @@ QString ParagraphText(int i)
 }
 
 struct Fixture {
+    TWFStyleSheet styles;
     QByteArray wfxml;
     QString html;
 
     Fixture()
     {
-        TWFStyleSheet styles;
         BuildStyles(styles, TWFConfig(nullptr), false);
         QTextDocument doc;
         TWFRichPane pane(&doc, &styles);
@@ -50,7 +40,7 @@ struct Fixture {
 
         html = QStringLiteral("<html><body>");
         const char *alignNames[4] = {"left", "center", "right", "justify"};
-        for (int i = 0; i < ParagraphCount; ++i) {
+        for (int i = 0; i < BenchParagraphCount; ++i) {
             const int para = i % 4;
             TWFPaneItem lead;
             lead.LineMark = TWFLineMark::NewParagraph;
@@ -64,23 +54,20 @@ struct Fixture {
             body.Text = ParagraphText(i);
             pane.appendItem(body);
             html += QStringLiteral("<p align=\"%1\"><b>%2</b>%3").arg(QLatin1String(alignNames[para]), lead.Text, body.Text);
-            if (i % (ParagraphCount / PictureCount) == 0) {
-                const QByteArray jpeg = MakeJpeg(static_cast<quint32>(i) + 1);
+            if (BenchPictureAfter(i)) {
+                const QByteArray jpeg = BenchParagraphJpeg(i);
                 TWFPaneItem picture;
                 picture.Kind = TWFItemKind::Picture;
                 picture.LineMark = TWFLineMark::SameLine;
                 picture.ParaStyle = para;
-                picture.Picture = {QStringLiteral("jpeg"), jpeg, QImage::fromData(jpeg)};
+                picture.Picture = {QStringLiteral("jpeg"), jpeg, QImage::fromData(jpeg), {}};
                 pane.appendItem(picture);
                 html += QStringLiteral("<img src=\"data:image/jpeg;base64,%1\">").arg(QString::fromLatin1(jpeg.toBase64()));
             }
             html += QStringLiteral("</p>");
         }
         html += QStringLiteral("</body></html>");
-
-        QBuffer out(&wfxml);
-        out.open(QIODevice::WriteOnly);
-        xml.SaveToStream(out);
+        wfxml = SavedWfxml(xml);
     }
 };
 
@@ -93,21 +80,11 @@ const Fixture &TheFixture()
 void BM_LoadWfxml(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
-    TWFStyleSheet styles;
-    BuildStyles(styles, TWFConfig(nullptr), false);
     for (auto _ : state) {
-        QTextDocument doc;
-        TWFRichPane pane(&doc, &styles);
         QStandardItemModel model;
         TWFOutlineTree tree(&model);
-        TWFXml xml;
-        xml.Composer = &pane;
-        xml.Organizer = &tree;
-        QBuffer in;
-        in.setData(f.wfxml);
-        in.open(QIODevice::ReadOnly);
-        xml.LoadFromStream(in);
-        benchmark::DoNotOptimize(doc.size());
+        TBenchOpenedDocument opened(f.styles, f.wfxml, &tree);
+        benchmark::DoNotOptimize(opened.Document.size());
     }
     state.counters["bytes"] = static_cast<double>(f.wfxml.size());
 }
@@ -123,57 +100,35 @@ void BM_LoadHtml(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(f.html.size());
 }
 
-void BM_SaveWfxml(benchmark::State &state)
+// Each pass writes the whole document again.
+void measureSaves(benchmark::State &state, TWFXml &xml)
 {
-    const Fixture &f = TheFixture();
-    TWFStyleSheet styles;
-    BuildStyles(styles, TWFConfig(nullptr), false);
-    QTextDocument doc;
-    TWFRichPane pane(&doc, &styles);
-    TWFXml xml;
-    xml.Composer = &pane;
-    QBuffer in;
-    in.setData(f.wfxml);
-    in.open(QIODevice::ReadOnly);
-    xml.LoadFromStream(in);
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        xml.SaveToStream(out);
+        const QByteArray bytes = SavedWfxml(xml);
         benchmark::DoNotOptimize(bytes.data());
     }
+}
+
+void BM_SaveWfxml(benchmark::State &state)
+{
+    TBenchOpenedDocument opened(TheFixture().styles, TheFixture().wfxml);
+    measureSaves(state, opened.Xml);
 }
 
 // The first save after pictures were inserted: each picture is compressed once.
 void BM_SaveWfxmlNewPictures(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
-    TWFStyleSheet styles;
-    BuildStyles(styles, TWFConfig(nullptr), false);
-    QTextDocument source;
-    TWFRichPane loaded(&source, &styles);
-    TWFXml reader;
-    reader.Composer = &loaded;
-    QBuffer in;
-    in.setData(f.wfxml);
-    in.open(QIODevice::ReadOnly);
-    reader.LoadFromStream(in);
+    const TBenchOpenedDocument loaded(f.styles, f.wfxml);
     QTextDocument doc;
-    TWFRichPane pane(&doc, &styles);
-    for (TWFPaneItem item : loaded.items()) {
+    TWFRichPane pane(&doc, &f.styles);
+    for (TWFPaneItem item : loaded.Pane.items()) {
         item.Picture.Compressed.clear();
         pane.appendItem(item);
     }
     TWFXml xml;
     xml.Composer = &pane;
-    for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        xml.SaveToStream(out);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    measureSaves(state, xml);
 }
 
 void BM_SaveHtml(benchmark::State &state)
@@ -198,11 +153,8 @@ BENCHMARK(BM_SaveHtml)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreenByDefault();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "common/GenFiles.h"
 #include "genealogy/FTMReader.h"
 #include "genealogy/GedcomReader.h"
+#include "BenchGenealogy.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,23 +83,17 @@ void readInto(benchmark::State &state, const QString &fileName, TGenReaderClass 
 {
     QElapsedTimer clock;
     qint64 nanos = 0;
-    int counts[4] = {};
+    TBenchGenCounts counts;
     for (auto _ : state) {
         TGenDatabase db;
         clock.start();
         if (!db.Open(fileName, readerClass))
             state.SkipWithError("the file could not be read");
         nanos += clock.nsecsElapsed();
-        counts[0] = db.Individuals.Count();
-        counts[1] = db.Families.Count();
-        counts[2] = db.Events.Count();
-        counts[3] = db.Places.Count();
+        counts = TBenchGenCounts(db);
     }
     seconds = double(nanos) / 1e9 / double(state.iterations());
-    state.counters["individuals"] = counts[0];
-    state.counters["families"] = counts[1];
-    state.counters["events"] = counts[2];
-    state.counters["places"] = counts[3];
+    counts.report(state);
 }
 
 void BM_ReadFtm(benchmark::State &state) { readInto(state, gFtmFile, GenReaderClass<TFTMReader>(), gSeconds[0]); }
@@ -144,10 +140,7 @@ int main(int argc, char **argv)
     gGedcomFile = gDir.filePath(QStringLiteral("generated.ged"));
     GenFiles::writeFile(gFtmFile, generatedFtm());
     GenFiles::writeFile(gGedcomFile, generatedGedcom());
-    int count = int(rest.size());
-    benchmark::Initialize(&count, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(rest.size()), rest.data());
     if (gSeconds[1] > 0)
         std::printf("Family Tree Maker read / GEDCOM read: %.2f (target at most 2)\n", gSeconds[0] / gSeconds[1]);
     return 0;

@@ -6,9 +6,11 @@
 // once in UTF-8: the time of the first over the second is printed at the end (--benchmark_filter=Accented
 // runs only these two).
 
+#include "BenchGenealogy.h"
 #include "BenchMemory.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,7 +49,7 @@ const QString &accentedFile(bool ansel)
 void BM_ReadGedcom(benchmark::State &state)
 {
     const qint64 size = QFileInfo(gFileName).size();
-    int individuals = 0, families = 0, events = 0, places = 0;
+    TBenchGenCounts counts;
     for (auto _ : state) {
         TGenDatabase db;
         db.OnError = [](TGenDatabase *, const QString &message) {
@@ -55,16 +57,10 @@ void BM_ReadGedcom(benchmark::State &state)
         };
         if (!db.Open(gFileName, GenReaderClass<TGedcomReader>()))
             state.SkipWithError("the file could not be read");
-        individuals = db.Individuals.Count();
-        families = db.Families.Count();
-        events = db.Events.Count();
-        places = db.Places.Count();
+        counts = TBenchGenCounts(db);
     }
     state.SetBytesProcessed(state.iterations() * size);
-    state.counters["individuals"] = individuals;
-    state.counters["families"] = families;
-    state.counters["events"] = events;
-    state.counters["places"] = places;
+    counts.report(state);
     state.counters["file_MB"] = double(size) / 1e6;
     state.counters["peak_RSS_per_file_size"] = size ? double(peakResidentBytes()) / double(size) : 0;
 }
@@ -141,10 +137,8 @@ int main(int argc, char **argv)
     // The first argument that is not a benchmark option names the file.
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--generate=", 11) == 0) {
-            QFile out(QString::fromLocal8Bit(argv[i] + 11));
-            return out.open(QIODevice::WriteOnly) && out.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) > 0 ? 0 : 1;
-        }
+        if (std::strncmp(argv[i], "--generate=", 11) == 0)
+            return WriteBenchGedcom(QString::fromLocal8Bit(argv[i] + 11)) ? 0 : 1;
         if (i > 0 && argv[i][0] != '-' && gFileName.isEmpty())
             gFileName = QString::fromLocal8Bit(argv[i]);
         else
@@ -152,16 +146,10 @@ int main(int argc, char **argv)
     }
     if (gFileName.isEmpty()) {
         gFileName = dir.filePath(QStringLiteral("generated.ged"));
-        QFile file(gFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(gFileName));
+        if (!WriteBenchGedcom(gFileName))
             return 1;
-        }
     }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(args.size()), args.data());
     if (gAccentedSeconds[0] > 0 && gAccentedSeconds[1] > 0)
         std::printf("ANSEL / UTF-8 read time of the accented file: %.2f\n", gAccentedSeconds[1] / gAccentedSeconds[0]);
     return 0;

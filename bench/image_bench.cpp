@@ -3,6 +3,7 @@
 
 #include "workspace/controls/FindFiles.h"
 #include "workspace/app/Resample.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,8 +132,6 @@ BENCHMARK(BM_FindCommand_100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

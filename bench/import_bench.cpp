@@ -8,6 +8,7 @@
 // it, with topics per second and peak memory. The parts include the wizard's lists: the person list,
 // the relatives tree and the events tree, each filled as the wizard fills it.
 
+#include "BenchGenealogy.h"
 #include "BenchMemory.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GedcomReader.h"
@@ -16,6 +17,7 @@
 #include "genealogy/wizard/ImportGenealogyModels.h"
 #include "store/DataFile.h"
 #include "store/Topics.h"
+#include "BenchMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -218,16 +220,10 @@ int main(int argc, char **argv)
     }
     if (gFileName.isEmpty()) {
         gFileName = tempDir().filePath(QStringLiteral("generated.ged"));
-        QFile file(gFileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(gFileName));
+        if (!WriteBenchGedcom(gFileName))
             return 1;
-        }
     }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(args.size()), args.data());
     if (gParts.topics > 0) {
         std::printf("events: %d, topics: %d\n", gParts.events, gParts.topics);
         printFractions("wall clock", gRead.wall, gParts.read.wall, gParts.persons.wall, gParts.compute.wall,

@@ -9,14 +9,13 @@
 #include "store/DataFile.h"
 #include "store/Topics.h"
 #include "store/Views.h"
+#include "BenchWindows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
-
-void initWrenfoldResources();
 
 namespace {
 
@@ -48,13 +47,11 @@ struct Project {
     }
 };
 
-std::unique_ptr<Project> theProject;
+TBenchFixture<Project> theProject;
 
 Project &project()
 {
-    if (!theProject)
-        theProject = std::make_unique<Project>();
-    return *theProject;
+    return theProject.get();
 }
 
 void BM_OpenProject_100000(benchmark::State &state)
@@ -98,13 +95,5 @@ BENCHMARK(BM_TopicsLoad_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initWrenfoldResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theProject.reset();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, theProject);
 }

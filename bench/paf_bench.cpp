@@ -12,6 +12,8 @@
 
 #include "../tests/genealogy/PafFileBuilder.h"
 #include "common/JetWriter.h"
+#include "BenchGenealogy.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +36,19 @@ QString gPafFile, gGedcomFile, gLegacyFile, gGivenFile;
 double gSeconds[3] = {0, 0, 0}; // PAF, GEDCOM, Legacy
 
 uint32_t dayNumber(int i) { return 2378497 + uint32_t(i % 100000); } // from 1800 on
+
+struct TCivilDate {
+    int Day, Month, Year;
+};
+
+// Person i's day number as a Gregorian date (1800-01-01 is day 2378497), for the files that write dates out.
+TCivilDate birthDate(int i)
+{
+    const int64_t jd = dayNumber(i);
+    int64_t a = jd + 32044, bq = (4 * a + 3) / 146097, c = a - 146097 * bq / 4, d = (4 * c + 3) / 1461,
+            e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+    return {int(e - (153 * m + 2) / 5 + 1), int(m + 3 - 12 * (m / 10)), int(100 * bq + d - 4800 + m / 10)};
+}
 
 int fatherOf(int f) { return 2 * f - 1; }
 int childOf(int f, int c) { return 2 * (f + Families / 2) - 1 + c; }
@@ -97,12 +112,8 @@ QByteArray generatedGedcom()
     static const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     QByteArray out = "0 HEAD\n1 CHAR UTF-8\n";
     for (int i = 1; i <= Individuals; ++i) {
-        // The same day as the PAF file's day number, written out (1800-01-01 is day 2378497).
-        const int64_t jd = dayNumber(i);
-        int64_t a = jd + 32044, bq = (4 * a + 3) / 146097, c = a - 146097 * bq / 4, d = (4 * c + 3) / 1461,
-                e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
-        const int day = int(e - (153 * m + 2) / 5 + 1), month = int(m + 3 - 12 * (m / 10)),
-                  year = int(100 * bq + d - 4800 + m / 10);
+        // The same day as the PAF file's day number, written out.
+        const auto [day, month, year] = birthDate(i);
         const int p = i % Places;
         out += "0 @I" + QByteArray::number(i) + "@ INDI\n1 NAME Given" + QByteArray::number(i % 700) + " /Surname" +
                QByteArray::number(i % 5000) + "/\n1 SEX " + (i % 2 ? "M" : "F") + "\n1 BIRT\n2 DATE " +
@@ -144,11 +155,7 @@ QList<JetWriter::TTable> generatedLegacy()
                                    "EndowD IDTREndow"),
                   {}};
     for (int i = 1; i <= Individuals; ++i) {
-        const int64_t jd = dayNumber(i);
-        int64_t a = jd + 32044, bq = (4 * a + 3) / 146097, c = a - 146097 * bq / 4, d = (4 * c + 3) / 1461,
-                e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
-        const int day = int(e - (153 * m + 2) / 5 + 1), month = int(m + 3 - 12 * (m / 10)),
-                  year = int(100 * bq + d - 4800 + m / 10);
+        const auto [day, month, year] = birthDate(i);
         QStringList r(20);
         r[0] = QString::number(i);
         r[1] = QStringLiteral("Given%1").arg(i % 700);
@@ -174,7 +181,7 @@ QList<JetWriter::TTable> generatedLegacy()
 
 void read(benchmark::State &state, const QString &fileName, TGenReaderClass readerClass, double *seconds)
 {
-    int individuals = 0, families = 0, events = 0, places = 0;
+    TBenchGenCounts counts;
     QString message;
     QElapsedTimer clock;
     for (auto _ : state) {
@@ -184,15 +191,9 @@ void read(benchmark::State &state, const QString &fileName, TGenReaderClass read
         db.Open(fileName, readerClass);
         if (seconds)
             *seconds = double(clock.nsecsElapsed()) / 1e9;
-        individuals = db.Individuals.Count();
-        families = db.Families.Count();
-        events = db.Events.Count();
-        places = db.Places.Count();
+        counts = TBenchGenCounts(db);
     }
-    state.counters["individuals"] = individuals;
-    state.counters["families"] = families;
-    state.counters["events"] = events;
-    state.counters["places"] = places;
+    counts.report(state);
     if (!message.isEmpty())
         std::printf("%s: %s\n", qPrintable(fileName), qPrintable(message));
 }
@@ -249,10 +250,7 @@ int main(int argc, char **argv)
             ->Iterations(3);
         benchmark::RegisterBenchmark("ReadLegacy", BM_ReadLegacy)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(args.size()), args.data());
     if (gSeconds[0] > 0 && gSeconds[1] > 0)
         std::printf("PAF 5 / GEDCOM read time: %.2f (target: at most 2)\n", gSeconds[0] / gSeconds[1]);
     if (gSeconds[2] > 0 && gSeconds[1] > 0)

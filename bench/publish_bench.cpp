@@ -17,6 +17,7 @@
 #include "workspace/main/Main.h"
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -211,10 +212,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open %s\n", qPrintable(gProject));
         return 1;
     }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(args.size()), args.data());
     if (gYardstick.wall > 0) {
         std::printf("visible rows: %d, topics published: %d, pages: %d\n", gMain->VisibleRowCount(), gTopics, gPages);
         std::printf("against the yardstick (wall clock %.3f s, processor %.3f s):\n", gYardstick.wall, gYardstick.cpu);

@@ -7,13 +7,12 @@
 // checked against what a word processor shows:
 //     rtf_bench [--text] file.rtf
 
+#include "BenchDocuments.h"
+#include "BenchMain.h"
 #include "BenchMemory.h"
 
-#include "store/WFXml.h"
 #include "workspace/editor/RtfReader.h"
 #include "workspace/print/RtfWriter.h"
-
-#include "BenchPictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,15 +26,6 @@
 
 namespace {
 
-constexpr int ParagraphCount = 200;
-constexpr int PictureCount = 5;
-constexpr qsizetype PictureBytes = 200 * 1024;
-
-QByteArray MakeJpeg(quint32 seed)
-{
-    return BenchPhotoJpeg(seed, PictureBytes);
-}
-
 struct Fixture {
     TWFStyleSheet styles;
     QByteArray rtf;
@@ -46,7 +36,7 @@ struct Fixture {
         BuildStyles(styles, TWFConfig(nullptr), false);
         QTextDocument doc;
         TWFRichPane pane(&doc, &styles);
-        for (int i = 0; i < ParagraphCount; ++i) {
+        for (int i = 0; i < BenchParagraphCount; ++i) {
             TWFPaneItem lead;
             lead.ParaStyle = i % 4;
             lead.TextStyle = TextStyleIndex(fsBold);
@@ -59,8 +49,8 @@ struct Fixture {
                                        "with something from the garden.")
                             .arg(i);
             pane.appendItem(body);
-            if (i % (ParagraphCount / PictureCount) == 0) {
-                const QByteArray jpeg = MakeJpeg(static_cast<quint32>(i) + 1);
+            if (BenchPictureAfter(i)) {
+                const QByteArray jpeg = BenchParagraphJpeg(i);
                 TWFPaneItem picture;
                 picture.Kind = TWFItemKind::Picture;
                 picture.LineMark = TWFLineMark::SameLine;
@@ -72,9 +62,7 @@ struct Fixture {
         rtf = RtfOf(doc, styles);
         TWFXml xml;
         xml.Composer = &pane;
-        QBuffer out(&wfxml);
-        out.open(QIODevice::WriteOnly);
-        xml.SaveToStream(out);
+        wfxml = SavedWfxml(xml);
     }
 };
 
@@ -88,15 +76,8 @@ void BM_LoadWfxml(benchmark::State &state)
 {
     const Fixture &f = TheFixture();
     for (auto _ : state) {
-        QTextDocument doc;
-        TWFRichPane pane(&doc, &f.styles);
-        TWFXml xml;
-        xml.Composer = &pane;
-        QBuffer in;
-        in.setData(f.wfxml);
-        in.open(QIODevice::ReadOnly);
-        xml.LoadFromStream(in);
-        benchmark::DoNotOptimize(doc.characterCount());
+        TBenchOpenedDocument opened(f.styles, f.wfxml);
+        benchmark::DoNotOptimize(opened.Document.characterCount());
     }
     state.counters["bytes"] = static_cast<double>(f.wfxml.size());
 }
@@ -151,8 +132,7 @@ int CheckFile(const QString &path, bool text)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreenByDefault();
     QGuiApplication app(argc, argv);
     bool text = false;
     QString file;
@@ -165,8 +145,6 @@ int main(int argc, char **argv)
     }
     if (!file.isEmpty())
         return CheckFile(file, text);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

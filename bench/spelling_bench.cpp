@@ -4,6 +4,7 @@
 
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/editor/EditorSpelling.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -145,12 +146,9 @@ BENCHMARK(BM_LiveSpellingKeystroke_50000)->Unit(benchmark::kMicrosecond)->UseRea
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchOffscreenByDefault();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     if (g_checkWords > 0 && g_firstPass > 0)
         std::printf("first pass / CheckWord over the same words: %.2f (target <= 3)\n", g_firstPass / g_checkWords);
     if (g_firstPass > 0 && g_keystroke > 0)

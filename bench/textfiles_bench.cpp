@@ -6,6 +6,7 @@
 // what a spreadsheet program shows.
 
 #include "workspace/imports/TextDataFiles.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,20 +127,6 @@ BENCHMARK(BM_PlainLinesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 int dumpFile(const QString &name, bool cells)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -181,9 +168,8 @@ int main(int argc, char **argv)
     if (!file.isEmpty())
         return dumpFile(file, cells);
 
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, &reporter);
     const double plainRead = reporter.times["BM_PlainLinesRead"];
     const double plainWrite = reporter.times["BM_PlainLinesWrite"];
     if (plainRead > 0 && plainWrite > 0) {
@@ -194,6 +180,5 @@ int main(int argc, char **argv)
             std::printf("  %s  read %.2fx  write %.2fx\n", typeName(t), read / plainRead, write / plainWrite);
         }
     }
-    benchmark::Shutdown();
     return 0;
 }

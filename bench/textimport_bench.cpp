@@ -9,6 +9,7 @@
 #include "store/Topics.h"
 #include "workspace/imports/TextDataFiles.h"
 #include "workspace/imports/TextImport.h"
+#include "BenchMain.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -140,27 +141,13 @@ BENCHMARK(BM_AddTopicsYardstick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv); // categories take their default colours from the palette
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, &reporter);
     const double yardstick = reporter.times["BM_AddTopicsYardstick"];
     if (yardstick > 0) {
         std::printf("\nRatios against adding the same %d topics with TWFTopics::Add and SetDocument:\n", Records);
@@ -168,6 +155,5 @@ int main(int argc, char **argv)
             std::printf("  %s  %.2fx\n", name, reporter.times[name] / yardstick);
     }
     std::printf("Peak memory: %.1f MB\n", double(peakResidentBytes()) / (1024.0 * 1024.0));
-    benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "genealogy/TindlewickReader.h"
 
 #include "common/GenFiles.h"
+#include "BenchGenealogy.h"
+#include "BenchMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,7 +205,7 @@ struct Fastest {
 
 void read(benchmark::State &state, const QString &file, TGenReaderClass readerClass, const std::string &name)
 {
-    int individuals = 0, families = 0, events = 0, places = 0;
+    TBenchGenCounts counts;
     QString message;
     for (auto _ : state) {
         TGenDatabase db;
@@ -213,17 +215,11 @@ void read(benchmark::State &state, const QString &file, TGenReaderClass readerCl
         gFastest.note(name, cpuSeconds() - start);
         if (!ok && message.isEmpty())
             message = QStringLiteral("the file could not be read");
-        individuals = db.Individuals.Count();
-        families = db.Families.Count();
-        events = db.Events.Count();
-        places = db.Places.Count();
+        counts = TBenchGenCounts(db);
     }
-    state.counters["individuals"] = individuals;
-    state.counters["families"] = families;
-    state.counters["events"] = events;
-    state.counters["places"] = places;
-    std::printf("%s: %d individuals, %d families, %d events, %d places\n", name.c_str(), individuals, families, events,
-                places);
+    counts.report(state);
+    std::printf("%s: %d individuals, %d families, %d events, %d places\n", name.c_str(), counts.Individuals,
+                counts.Families, counts.Events, counts.Places);
     if (!message.isEmpty())
         std::printf("%s: %s\n", name.c_str(), qPrintable(message));
 }
@@ -272,10 +268,7 @@ int main(int argc, char **argv)
             read(state, database, tindlewick, "database");
         })->Unit(benchmark::kMillisecond)->Iterations(3);
     }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(int(args.size()), args.data());
 
     if (named.isEmpty() && gFastest.Seconds.count("gedcom")) {
         const double yardstick = gFastest.Seconds["gedcom"];

@@ -6,6 +6,7 @@
 
 #include "common/ProjectGenerator.h"
 #include "store/Views.h"
+#include "BenchWindows.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -17,8 +18,6 @@
 #include <numeric>
 #include <random>
 #include <tuple>
-
-void initWrenfoldResources();
 
 namespace {
 
@@ -47,14 +46,11 @@ struct Fixture {
     }
 };
 
-// Made on first use and freed before the application object goes.
-std::unique_ptr<Fixture> theFixture;
+TBenchFixture<Fixture> theFixture;
 
 Fixture &fixture()
 {
-    if (!theFixture)
-        theFixture = std::make_unique<Fixture>();
-    return *theFixture;
+    return theFixture.get();
 }
 
 std::vector<int> shuffled(size_t n, unsigned seed)
@@ -159,13 +155,5 @@ BENCHMARK(BM_MatchLoop_100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    initWrenfoldResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theFixture.reset();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, theFixture);
 }

@@ -2,8 +2,9 @@
 // Shared by every fuzz target (<name>_fuzz.cpp): the Qt set-up a reader needs, a scratch folder for
 // readers that take a file name, and the registry of generated seeds.
 //
-// A target defines LLVMFuzzerTestOneInput (and LLVMFuzzerInitialize, calling FuzzInit), and may register
-// seeds made with the program's own writers:
+// A target defines LLVMFuzzerTestOneInput (and LLVMFuzzerInitialize, calling FuzzInit, or includes
+// FuzzAppInit.h when that call is all its start-up needs), and may register seeds made with the program's
+// own writers:
 //     static TFuzzSeeds seeds([](TFuzzSeedList &out) { out.push_back({"empty-project", bytes}); });
 // The clang build runs the target under libFuzzer; the test build links it with a replay driver that runs
 // the committed seeds, the generated ones and a fixed batch of mutations of them.

@@ -1,6 +1,7 @@
 // Restoring a project from a backup file: the header, the inflation of the project into the chosen file,
 // and opening what was restored.
 
+#include "FuzzAppInit.h"
 #include "ProjectSeeds.h"
 
 #include "store/Backup.h"
@@ -40,12 +41,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

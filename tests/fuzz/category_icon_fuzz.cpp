@@ -1,6 +1,6 @@
 // libFuzzer target: a picture file chosen as a category icon, read and scaled as the category editor
 // does; any bytes give an icon or nothing, never a crash, a hang or unbounded memory.
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "workspace/dialogs/EditCategoriesFrame.h"
 
@@ -28,12 +28,6 @@ TFuzzSeeds seeds([](TFuzzSeedList &out) {
     out.push_back({"tall.gif", encoded(picture.transformed(QTransform().rotate(90)), "GIF")});
 });
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

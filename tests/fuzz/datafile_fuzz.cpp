@@ -1,6 +1,7 @@
 // A damaged project file opened as the main window opens a project: connect, settings, categories, topics;
 // then the stored views and each topic's document, and closing (which writes the settings back).
 
+#include "FuzzAppInit.h"
 #include "ProjectSeeds.h"
 
 #include "store/Config.h"
@@ -50,12 +51,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

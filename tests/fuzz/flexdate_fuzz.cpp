@@ -1,7 +1,7 @@
 // Flexible date and age text as typed into the date boxes, kept in views and read from genealogy files:
 // parsing, printing, keys and segments of whatever parses.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "genealogy/GedcomReader.h"
 #include "store/FlexDatesAges.h"
@@ -38,12 +38,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

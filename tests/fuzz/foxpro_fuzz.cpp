@@ -2,7 +2,7 @@
 // same table given to the file-set reader for each of its six tables. The input is the table's
 // length (4 bytes, little-endian, taken modulo what follows), the table, then the memo file.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "common/GenFiles.h"
 #include "genealogy/Tindlewick3Reader.h"
@@ -80,12 +80,6 @@ private:
 };
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,6 @@
 // The bytes of a GEDCOM file before it is split into lines: character-set detection and decoding.
 
+#include "FuzzAppInit.h"
 #include "GedcomSeeds.h"
 
 #include "genealogy/Gedcom551Charset.h"
@@ -7,12 +8,6 @@
 #include <cstdlib>
 
 static TFuzzSeeds seeds(AddGedcomSeeds);
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

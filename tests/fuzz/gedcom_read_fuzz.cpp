@@ -1,16 +1,11 @@
 // A whole GEDCOM file read into the genealogy model, as the import wizard opens it.
 
+#include "FuzzAppInit.h"
 #include "GedcomSeeds.h"
 
 #include "genealogy/GedcomReader.h"
 
 static TFuzzSeeds seeds(AddGedcomSeeds);
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

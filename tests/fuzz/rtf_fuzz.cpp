@@ -2,7 +2,7 @@
 // rich-text pane, as Insert File and Paste do; the topic is then saved and its document read back, which
 // must always succeed: whatever the reader lets in, a topic document can hold.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "common/RtfFixtures.h"
 
@@ -59,12 +59,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

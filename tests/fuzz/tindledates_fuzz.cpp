@@ -1,7 +1,7 @@
 // The coded dates of both Tindlewick generations: decoding, the phrase, the direct conversion to a
 // range and, for the older dates, their reading into a range.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "common/GenFiles.h"
 #include "genealogy/Tindlewick3Reader.h"
@@ -45,12 +45,6 @@ void decode(const QString &text)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

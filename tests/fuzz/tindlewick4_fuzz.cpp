@@ -2,7 +2,7 @@
 // is written to a file and read by the SQLite-generation reader, under caps small enough for the
 // fuzzer's time limit.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "common/GenFiles.h"
 #include "genealogy/Tindlewick4Reader.h"
@@ -50,12 +50,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

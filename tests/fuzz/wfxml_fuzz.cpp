@@ -1,7 +1,7 @@
 // A topic document read into the editor's outline tree and rich-text pane, then written back, as opening and
 // saving a topic does.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "store/Config.h"
 #include "store/DocumentStyles.h"
@@ -94,12 +94,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The XML layer every document goes through: decoding (windows-1252, UTF-8, UTF-16), parsing under the size
 // and depth caps, the text helpers, and writing back.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "store/Views.h"
 #include "store/WFXml.h"
@@ -55,12 +55,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

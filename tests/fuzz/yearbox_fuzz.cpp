@@ -1,7 +1,7 @@
 // A Yearbox event pack read as the import wizard reads it: the pack, its groups and topics, each topic's
 // date and outline, and the pack's icon.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "store/WFXml.h"
 #include "store/ZlibStreams.h"
@@ -38,12 +38,6 @@ TFuzzSeeds seeds([](TFuzzSeedList &out) {
 });
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Inflating a stored document, view or picture: both forms of the inflater, under a cap.
 
-#include "FuzzSupport.h"
+#include "FuzzAppInit.h"
 
 #include "store/ZlibStreams.h"
 #include "store/WFXml.h"
@@ -27,12 +27,6 @@ void addSeeds(TFuzzSeedList &out)
 TFuzzSeeds seeds(addSeeds);
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    FuzzInit();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -118,7 +118,7 @@ TWFPaneItem Picture(const QString &type, const QByteArray &data, const QImage &i
 {
     TWFPaneItem i;
     i.Kind = TWFItemKind::Picture;
-    i.Picture = {type, data, image};
+    i.Picture = {type, data, image, {}};
     i.Width = w;
     i.Height = h;
     i.LineMark = mark;

@@ -1,4 +1,7 @@
+#include "SpellMarks.h"
+
 #include "common/ModalDriver.h"
+#include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
@@ -25,11 +28,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -67,15 +65,6 @@ protected:
         W->setFocus();
         QApplication::processEvents();
         editor->UpdateModified();
-    }
-    static QStringList marks(const QTextDocument *Doc)
-    {
-        QStringList out;
-        for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
-            for (const QTextLayout::FormatRange &r : b.layout()->formats())
-                if (r.format.hasProperty(TComposeHighlighter::MisspeltProperty))
-                    out << b.text().mid(r.start, r.length);
-        return out;
     }
 };
 
@@ -194,12 +183,12 @@ TEST_F(EditorWindow, LiveSpellingStartsOnShowAndTheSwitchClearsIt)
     editor->Compose->setPlainText("We recieve letters untill Tuesday.");
     editor->actLiveSpell->setChecked(true);
     editor->show();
-    EXPECT_EQ(marks(editor->Compose->document()), QStringList({"recieve", "untill"}));
+    EXPECT_EQ(MisspeltMarks(editor->Compose->document()), QStringList({"recieve", "untill"}));
     editor->actLiveSpell->trigger(); // off
     EXPECT_FALSE(editor->actLiveSpell->isChecked());
-    EXPECT_TRUE(marks(editor->Compose->document()).isEmpty());
+    EXPECT_TRUE(MisspeltMarks(editor->Compose->document()).isEmpty());
     editor->actLiveSpell->trigger(); // on again
-    EXPECT_EQ(marks(editor->Compose->document()).size(), 2);
+    EXPECT_EQ(MisspeltMarks(editor->Compose->document()).size(), 2);
 
     // The popup on a marked word lists the suggestions; elsewhere it stays empty.
     QTextCursor c(editor->Compose->document());

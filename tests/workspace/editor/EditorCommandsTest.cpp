@@ -1,3 +1,4 @@
+#include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Config.h"
 #include "store/DocumentPanes.h"
@@ -21,12 +22,6 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -87,6 +82,23 @@ struct Pane {
             if (i.Kind == TWFItemKind::Picture)
                 out << i;
         return out;
+    }
+    // Reads what source's document saves as, as closing and opening the topic again does.
+    void loadSavedFrom(Pane &source)
+    {
+        QByteArray xml;
+        {
+            QBuffer b(&xml);
+            b.open(QIODevice::WriteOnly);
+            TWFXml w;
+            w.Composer = &source.rich;
+            w.SaveToStream(b);
+        }
+        QBuffer b(&xml);
+        b.open(QIODevice::ReadOnly);
+        TWFXml r;
+        r.Composer = &rich;
+        r.LoadFromStream(b);
     }
 };
 
@@ -202,20 +214,8 @@ TEST(EditorBreaks, HorizontalLineStandsOnALineOfItsOwn)
     EXPECT_EQ(items[1].Kind, TWFItemKind::Rule);
     EXPECT_EQ(items[2].Text, "typedright");
     // The document keeps it through a save and a read.
-    QByteArray xml;
-    {
-        QBuffer b(&xml);
-        b.open(QIODevice::WriteOnly);
-        TWFXml w;
-        w.Composer = &p.rich;
-        w.SaveToStream(b);
-    }
     Pane q;
-    QBuffer b(&xml);
-    b.open(QIODevice::ReadOnly);
-    TWFXml r;
-    r.Composer = &q.rich;
-    r.LoadFromStream(b);
+    q.loadSavedFrom(p);
     EXPECT_EQ(q.rich.items().size(), 3);
     EXPECT_EQ(q.rich.items()[1].Kind, TWFItemKind::Rule);
 }
@@ -352,8 +352,9 @@ TEST(EditorPictures, InsertingPicturesFollowsTheirKindAndSize)
         EXPECT_EQ(pic.Picture.Type, c.type);
         QFile f(c.path);
         f.open(QIODevice::ReadOnly);
-        if (c.ownBytes)
+        if (c.ownBytes) {
             EXPECT_EQ(pic.Picture.Data, f.readAll());
+        }
         if (c.maxGraphic.isValid()) {
             const QImage stored = pic.Picture.Data.isEmpty() ? pic.Picture.Image : QImage::fromData(pic.Picture.Data);
             EXPECT_LE(stored.width(), c.maxGraphic.width());
@@ -421,20 +422,8 @@ TEST(EditorPictures, ExifOrientationShowsUprightAndKeepsTheBytes)
     copy.Item.Height = 200;
     QTextCursor at(p.edit.document());
     p.rich.insertPicture(at, copy.Item);
-    QByteArray xml;
-    {
-        QBuffer b(&xml);
-        b.open(QIODevice::WriteOnly);
-        TWFXml w;
-        w.Composer = &p.rich;
-        w.SaveToStream(b);
-    }
     Pane q;
-    QBuffer b(&xml);
-    b.open(QIODevice::ReadOnly);
-    TWFXml rd;
-    rd.Composer = &q.rich;
-    rd.LoadFromStream(b);
+    q.loadSavedFrom(p);
     ASSERT_EQ(q.pictures().size(), 1);
     EXPECT_EQ(q.pictures()[0].Picture.Data, bytes);
     EXPECT_EQ(q.pictures()[0].Picture.Image.size(), QSize(200, 400));

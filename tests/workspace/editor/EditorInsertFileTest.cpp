@@ -4,6 +4,7 @@
 #include "common/ProjectGenerator.h"
 #include "common/RtfFixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestPreferences.h"
 
 #include "store/DataFile.h"
 #include "workspace/app/Preferences.h"
@@ -35,8 +36,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
-        Preferences = new TPreferences;
         ASSERT_TRUE(ProjectGenerator::Generate(data, dir.filePath("Story.wfst"), {}));
         TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
         ed = std::make_unique<TfrmEditor>(&data, &list);
@@ -51,13 +50,12 @@ protected:
     {
         ed.reset();
         data.Close();
-        delete Preferences;
-        Preferences = nullptr;
         TOfficeConverter::setCommand({});
     }
     QString pane() { return Describe(TWFRichPane(ed->Compose->document(), &ed->Style).items(), ed->Style); }
 
     QTemporaryDir dir;
+    TTestPreferences preferences{dir.filePath("settings")};
     TWFDataFile data;
     NoList list;
     std::unique_ptr<TfrmEditor> ed;

@@ -1,3 +1,4 @@
+#include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "workspace/editor/EditorSearch.h"
 
@@ -7,12 +8,6 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,4 +1,7 @@
+#include "SpellMarks.h"
+
 #include "common/ModalDriver.h"
+#include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Config.h"
 #include "store/DocumentPanes.h"
@@ -25,12 +28,6 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -64,16 +61,6 @@ protected:
         QFile f(dir.filePath(Name));
         f.open(QIODevice::WriteOnly);
         f.write(Text);
-    }
-    // The marked words of a document, in order.
-    static QStringList marks(const QTextDocument *Doc)
-    {
-        QStringList out;
-        for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
-            for (const QTextLayout::FormatRange &r : b.layout()->formats())
-                if (r.format.hasProperty(TComposeHighlighter::MisspeltProperty))
-                    out << b.text().mid(r.start, r.length);
-        return out;
     }
 };
 
@@ -128,7 +115,7 @@ TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
     const int undoSteps = edit.document()->availableUndoSteps();
     TComposeHighlighter live;
     live.setActive(edit.document());
-    EXPECT_EQ(marks(edit.document()), QStringList({"rememebr", "the", "hous"}));
+    EXPECT_EQ(MisspeltMarks(edit.document()), QStringList({"rememebr", "the", "hous"}));
     // Marking is not an edit: the topic does not count as changed, and there is nothing more to undo.
     EXPECT_FALSE(edit.document()->isModified());
     EXPECT_EQ(edit.document()->availableUndoSteps(), undoSteps);
@@ -136,10 +123,10 @@ TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
     QTextCursor c(edit.document()->firstBlock());
     c.movePosition(QTextCursor::EndOfBlock);
     c.insertText(" matt");
-    EXPECT_EQ(marks(edit.document()), QStringList({"matt", "rememebr", "the", "hous"}));
+    EXPECT_EQ(MisspeltMarks(edit.document()), QStringList({"matt", "rememebr", "the", "hous"}));
     for (int i = 0; i < 5; ++i)
         c.deletePreviousChar();
-    EXPECT_EQ(marks(edit.document()), QStringList({"rememebr", "the", "hous"}));
+    EXPECT_EQ(MisspeltMarks(edit.document()), QStringList({"rememebr", "the", "hous"}));
 
     // What is saved, printed or written as RTF has no mark.
     QByteArray xml;
@@ -156,7 +143,7 @@ TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
     TRVPrintEnhanced print;
     print.AssignSource(edit.document(), styles);
     print.FormatPages();
-    EXPECT_TRUE(marks(print.Document()).isEmpty());
+    EXPECT_TRUE(MisspeltMarks(print.Document()).isEmpty());
     QTemporaryDir out;
     ASSERT_TRUE(print.WriteRTF(out.filePath("t.rtf")));
     QFile rtf(out.filePath("t.rtf"));
@@ -167,9 +154,9 @@ TEST_F(SpellFixture, LiveMarksComeAndGoAndNeverReachTheDocument)
 
     // Switched off: every mark goes, and the document is not modified by it.
     live.setActive(nullptr);
-    EXPECT_TRUE(marks(edit.document()).isEmpty());
+    EXPECT_TRUE(MisspeltMarks(edit.document()).isEmpty());
     live.setActive(edit.document());
-    EXPECT_EQ(marks(edit.document()).size(), 3);
+    EXPECT_EQ(MisspeltMarks(edit.document()).size(), 3);
     live.setActive(nullptr);
     EXPECT_FALSE(live.isActive());
 }
@@ -307,7 +294,7 @@ TEST_F(SpellFixture, OptionsChangeWhatIsReportedAndSurviveARestart)
     edit.setPlainText("THE cat cat HOUS hous2 THe");
     TComposeHighlighter live;
     live.setActive(edit.document());
-    EXPECT_EQ(marks(edit.document()), QStringList({"cat", "HOUS", "hous2", "THe"}));
+    EXPECT_EQ(MisspeltMarks(edit.document()), QStringList({"cat", "HOUS", "hous2", "THe"}));
 
     WhenModal<TfrmSpellOptions>([](TfrmSpellOptions *d) {
         EXPECT_TRUE(d->chkRepeated->isChecked());
@@ -320,7 +307,7 @@ TEST_F(SpellFixture, OptionsChangeWhatIsReportedAndSurviveARestart)
     });
     ASSERT_TRUE(ConfigureSpellCheck(nullptr));
     live.rehighlight();
-    EXPECT_TRUE(marks(edit.document()).isEmpty()) << marks(edit.document()).join(",").toStdString();
+    EXPECT_TRUE(MisspeltMarks(edit.document()).isEmpty()) << MisspeltMarks(edit.document()).join(",").toStdString();
 
     // A new run reads them back.
     load();

@@ -4,6 +4,7 @@
 #include "common/FaultVfs.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestPreferences.h"
 #include "store/Categories.h"
 #include "store/DataFile.h"
 #include "store/Database.h"
@@ -133,18 +134,11 @@ QByteArray richDocument(const TWFStyleSheet &styles)
 class Editor : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
-        Preferences = new TPreferences;
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override
     {
         ed.reset();
         data.Close();
-        delete Preferences;
-        Preferences = nullptr;
     }
     void project(const TProjectOptions &options = {})
     {
@@ -188,6 +182,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    TTestPreferences preferences{dir.filePath("settings")};
     QString path;
     TWFDataFile data;
     FakeList list;
@@ -316,8 +311,9 @@ TEST_F(Editor, EveryActionWithCaptionShortcutTagAndPlace)
         ASSERT_NE(action, nullptr) << row.name;
         EXPECT_EQ(action->text(), QLatin1String(row.caption)) << row.name;
         EXPECT_EQ(action->shortcut(), row.shortcut) << row.name;
-        if (row.tag >= 0)
+        if (row.tag >= 0) {
             EXPECT_EQ(action->data().toInt(), row.tag) << row.name;
+        }
         if (row.menu) {
             auto *menu = e.findChild<QMenu *>(QLatin1String(row.menu));
             ASSERT_NE(menu, nullptr);
@@ -765,8 +761,9 @@ TEST_F(Editor, FailedSaveKeepsEverythingAndCanBeRetried)
             EXPECT_TRUE(e.Compose->toPlainText().contains("Typed text"));
             EXPECT_TRUE(list.added.isEmpty());
             EXPECT_EQ(data.Topics()->Count(), before);
-            if (existing)
+            if (existing) {
                 EXPECT_EQ(topic->Title(), oldTitle) << "memory shows what the project holds";
+            }
             // Once the fault is gone, the same window saves.
             ASSERT_TRUE(e.actFileSaveExecute());
             EXPECT_EQ(data.Topics()->Count(), existing ? before : before + 1);

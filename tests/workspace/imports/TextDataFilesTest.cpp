@@ -1,6 +1,8 @@
 // Tab- and comma-separated text: the splitter, the readers with every encoding and line end, the writers'
 // quoting and encoding, and what a failing write leaves behind.
 
+#include "ReadRecords.h"
+
 #include "workspace/imports/TextDataFiles.h"
 
 #include "store/FileStepHook.h"
@@ -24,12 +26,7 @@ template <class Reader>
 std::vector<QStringList> readAll(const QByteArray &bytes)
 {
     Reader reader(bytes);
-    std::vector<QStringList> rows;
-    QStringList fields;
-    while (reader.ReadRecord(fields))
-        rows.push_back(fields);
-    EXPECT_TRUE(fields.isEmpty());
-    return rows;
+    return ReadRecords(reader);
 }
 
 QByteArray fileBytes(const QString &name)
@@ -254,11 +251,7 @@ TEST(TextWriters, RoundTripThroughTheirReaders)
             writer->WriteRecord(r);
         writer->Finish();
         auto reader = CreateTextDataReader(type, name);
-        std::vector<QStringList> back;
-        QStringList fields;
-        while (reader->ReadRecord(fields))
-            back.push_back(fields);
-        EXPECT_EQ(back, rows) << int(type);
+        EXPECT_EQ(ReadRecords(*reader), rows) << int(type);
     }
 }
 
@@ -280,8 +273,9 @@ TEST(TextWriters, AFailedOrUnfinishedWriteLeavesTheOldFile)
                 auto writer = CreateTextDataWriter(type, name);
                 for (int i = 0; i < 20000; ++i)
                     writer->WriteRecord({QStringLiteral("row %1").arg(i), QStringLiteral("ünïcode Ж")});
-                if (failAt >= 0)
+                if (failAt >= 0) {
                     EXPECT_THROW(writer->Finish(), ETextDataError) << int(type) << " " << failAt;
+                }
             }
             EXPECT_EQ(fileBytes(name), "old contents") << int(type) << " " << failAt;
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.csv"});

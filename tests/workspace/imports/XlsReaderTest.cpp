@@ -1,5 +1,6 @@
 // The Excel 97 reader on workbooks built record by record.
 
+#include "ReadRecords.h"
 #include "XlsFixtures.h"
 
 #include "workspace/imports/TextDataFiles.h"
@@ -19,12 +20,7 @@ namespace {
 std::vector<QStringList> readAll(const QByteArray &file)
 {
     TXlsTextReader reader(QStringLiteral("test.xls"), file);
-    std::vector<QStringList> rows;
-    QStringList fields;
-    while (reader.ReadRecord(fields))
-        rows.push_back(fields);
-    EXPECT_TRUE(fields.isEmpty());
-    return rows;
+    return ReadRecords(reader);
 }
 
 QString refusal(const QByteArray &file)

@@ -1,6 +1,8 @@
 // The Excel 97 writer, proved by our reader, by FreeXL and by LibreOffice; and LibreOffice's own workbooks
 // read by our reader.
 
+#include "ReadRecords.h"
+
 #include "workspace/imports/TextDataFiles.h"
 #include "workspace/imports/XlsWorkbook.h"
 
@@ -37,11 +39,7 @@ void writeXls(const QString &name, const std::vector<QStringList> &rows)
 std::vector<QStringList> readWith(TTextDataType type, const QString &name)
 {
     auto reader = CreateTextDataReader(type, name);
-    std::vector<QStringList> rows;
-    QStringList fields;
-    while (reader->ReadRecord(fields))
-        rows.push_back(fields);
-    return rows;
+    return ReadRecords(*reader);
 }
 
 // The rows FreeXL sees on the first worksheet.

@@ -185,8 +185,9 @@ TEST(YearboxPack, TheThirteenBytesDecideTheForm)
             EXPECT_FALSE(XmlRoot(doc)) << c.name << ": nothing is kept of a pack that fails";
         }
         EXPECT_EQ(read, c.reads) << c.name;
-        if (read)
+        if (read) {
             EXPECT_EQ(YearboxText(XmlRoot(doc), "title"), "G") << c.name;
+        }
     }
 }
 
@@ -264,8 +265,9 @@ TEST(YearboxPack, Icon)
             YearboxIcon(XmlRoot(doc));
             ADD_FAILURE() << c.name;
         } catch (const EYearboxError &e) {
-            if (!c.message.isEmpty())
+            if (!c.message.isEmpty()) {
                 EXPECT_EQ(e.Message(), c.message) << c.name;
+            }
         }
     }
     // A bitmap header claiming a huge picture is refused before anything is decoded.

@@ -1,8 +1,7 @@
 // The main window's topic commands through the topic editor.
 
-#include "workspace/main/Main.h"
+#include "MainWindowFixture.h"
 
-#include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
 #include "store/DataFile.h"
 #include "store/Topics.h"
@@ -21,35 +20,18 @@
 
 namespace {
 
-class MainEditor : public ::testing::Test
+class MainEditor : public TMainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
-        Preferences = new TPreferences;
-        const QString path = dir.filePath("Story.wfst");
-        {
-            TWFDataFile data;
-            TProjectOptions options;
-            options.Topics = 6;
-            ASSERT_TRUE(ProjectGenerator::Generate(data, path, options));
-            data.Close();
-        }
+        TMainWindowFixture::SetUp();
+        const QString path = project("Story.wfst", 6);
+        ASSERT_FALSE(HasFailure());
         frm = std::make_unique<TfrmMain>();
         ASSERT_TRUE(frm->OpenProject(path));
     }
-    void TearDown() override
-    {
-        frm.reset();
-        delete Preferences;
-        Preferences = nullptr;
-    }
     int rows() const { return frm->TopicsModel->rowCount(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
 };
 
 TEST_F(MainEditor, JournalEntryStartsDatedTodayAndIsAddedAsTheFocusedRow)

@@ -87,8 +87,9 @@ TEST_F(ImportExportCommands, ExportRecordsInDefinitionAndDisplayOrder)
         EXPECT_EQ(r[2], frm.TopicsProxy->index(row, vcCategory).data().toString());
         EXPECT_EQ(r[3], frm.TopicsProxy->index(row, vcCreated).data().toString());
         EXPECT_EQ(r[4], QString());
-        if (row > 0)
+        if (row > 0) {
             EXPECT_GE(records[row][0].compare(r[0], Qt::CaseInsensitive), 0) << "titles descending";
+        }
     }
 
     // Nothing visible: the header only.

@@ -147,8 +147,9 @@ TEST(MainSetup, RemovingACategoryReachesMemoryTheWholeListTheViewsAndTheFile)
         EXPECT_EQ(data.Topics()->Count(), expectedRows);
         EXPECT_EQ(listTravel, inTravel + (c.choice == Choice::Other ? count : 0));
         EXPECT_EQ(topicsIn(data, travel), listTravel);
-        if (c.choice == Choice::Unfiled)
+        if (c.choice == Choice::Unfiled) {
             EXPECT_GE(listUnfiled, count);
+        }
 
         // Back to the view that held the category twice, then close: nothing may reach a freed category.
         frm.actViewBackExecute();

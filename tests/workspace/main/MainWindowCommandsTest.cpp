@@ -1,11 +1,8 @@
 // The main window's tool bar, help, hidden dump commands, export records, the steps after imports and
 // option changes, and the fixed views that come back when their rows are missing.
-#include "workspace/dialogs/NewProject.h"
-#include "workspace/editor/Editor.h"
-#include "workspace/main/Main.h"
+#include "MainWindowFixture.h"
 
 #include "common/FaultVfs.h"
-#include "common/ProjectGenerator.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Categories.h"
@@ -44,52 +41,30 @@
 
 namespace {
 
-class MainCommands : public ::testing::Test
+class MainCommands : public TMainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+        TMainWindowFixture::SetUp();
         // The user data folder (where topic dumps go) is this test's own, not the test-mode folder that
         // every test process running at the same time shares.
         QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
-        Preferences = new TPreferences;
     }
     void TearDown() override
     {
-        frm.reset();
-        delete Preferences;
-        Preferences = nullptr;
+        TMainWindowFixture::TearDown();
         qunsetenv("XDG_DATA_HOME");
         QStandardPaths::setTestModeEnabled(true);
     }
     TfrmMain &window()
     {
         if (!frm) {
-            frm = std::make_unique<TfrmMain>();
-            // The editor saves a new topic under a title of its own and leaves an existing one alone.
-            frm->ExecEditor = [](TfrmEditor &e) {
-                if (!e.Topic) {
-                    e.txtTitle->setText(QStringLiteral("New Topic"));
-                    e.actFileSaveExecute();
-                }
-            };
-            frm->ExecNewProject = [](TfrmNewProject &) {};
+            createWindow();
             frm->ExecWelcome = [](TfrmWelcome &d) { d.radExit->setChecked(true); };
         }
         return *frm;
-    }
-    QString project(const QString &name, int topics = 12)
-    {
-        const QString path = dir.filePath(name);
-        TWFDataFile data;
-        TProjectOptions options;
-        options.Topics = topics;
-        EXPECT_TRUE(ProjectGenerator::Generate(data, path, options));
-        data.Close();
-        return path;
     }
     void focusRow(int row)
     {
@@ -97,9 +72,6 @@ protected:
         w.Topics->selectionModel()->setCurrentIndex(w.TopicsProxy->index(row, 0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> frm;
 };
 
 QStringList toolbarNames(QToolBar *bar)
@@ -151,8 +123,9 @@ TEST_F(MainCommands, ToolbarHasItsOrderPicturesWidthsAndHints)
 
     // Every command a menu or button shows says what it does in the status bar.
     for (QAction *action : w.findChildren<QAction *>()) {
-        if (action->objectName().startsWith("act"))
+        if (action->objectName().startsWith("act")) {
             EXPECT_FALSE(action->statusTip().isEmpty()) << action->objectName().toStdString();
+        }
     }
     EXPECT_EQ(w.actTopicsAdd->iconText(), "&Add Topic");
     EXPECT_EQ(w.actViewFilter->iconText(), "F&ilter");
@@ -455,21 +428,15 @@ TEST_F(MainCommands, DumpKeysReachTheirCommands)
 {
     const QString a = project("A.wfst", 3);
     TfrmMain &w = window();
-    ASSERT_TRUE(w.OpenProject(a));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.Topics->setFocus();
+    ASSERT_NO_FATAL_FAILURE(showOpen(w, a));
     const struct {
         Qt::Key key;
         QAction *action;
     } table[] = {{Qt::Key_5, w.actTopicDumpToFile}, {Qt::Key_6, w.actTopicGetFromDump}};
     for (const auto &row : table) {
-        bool reached = false;
-        auto c = QObject::connect(row.action, &QAction::triggered, [&] { reached = true; });
         ScriptedPrompts prompts(QMessageBox::No);
-        QTest::keyClick(w.Topics, row.key, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        QObject::disconnect(c);
-        EXPECT_TRUE(reached) << row.action->objectName().toStdString();
+        EXPECT_TRUE(keyReaches(w, row.key, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, row.action))
+            << row.action->objectName().toStdString();
     }
 }
 

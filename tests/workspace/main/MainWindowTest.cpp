@@ -1,6 +1,5 @@
-#include "workspace/main/Main.h"
+#include "MainWindowFixture.h"
 
-#include "common/ProjectGenerator.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/DataFile.h"
@@ -32,34 +31,13 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class MainWindow : public ::testing::Test
+class MainWindow : public TMainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
-        Preferences = new TPreferences;
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        delete Preferences;
-        Preferences = nullptr;
-    }
     TfrmMain &window()
     {
         if (!frm) {
-            frm = std::make_unique<TfrmMain>(arguments);
-            // The editor saves a new topic under a title of its own and leaves an existing one alone.
-            frm->ExecEditor = [](TfrmEditor &e) {
-                if (!e.Topic) {
-                    e.txtTitle->setText(QStringLiteral("New Topic"));
-                    e.actFileSaveExecute();
-                }
-            };
-            // New runs the set-up wizard; these tests leave it at once.
-            frm->ExecNewProject = [](TfrmNewProject &) {};
+            createWindow(arguments);
             // Each welcome showing takes the next scripted choice; none left = Exit.
             frm->ExecWelcome = [this](TfrmWelcome &d) {
                 welcomeRecent.clear();
@@ -76,21 +54,9 @@ protected:
         }
         return *frm;
     }
-    QString project(const QString &name, int topics = 12)
-    {
-        const QString path = dir.filePath(name);
-        TWFDataFile data;
-        TProjectOptions options;
-        options.Topics = topics;
-        EXPECT_TRUE(ProjectGenerator::Generate(data, path, options));
-        data.Close();
-        return path;
-    }
     int rows() { return window().TopicsModel->rowCount(); }
 
-    QTemporaryDir dir;
     QStringList arguments;
-    std::unique_ptr<TfrmMain> frm;
     std::vector<std::function<void(TfrmWelcome &)>> choices;
     QStringList welcomeRecent;
     int welcomes = 0;
@@ -359,10 +325,7 @@ TEST_F(MainWindow, ShortcutsReachTheirCommands)
 {
     const QString a = project("A.wfst", 6);
     TfrmMain &w = window();
-    ASSERT_TRUE(w.OpenProject(a));
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.Topics->setFocus();
+    ASSERT_NO_FATAL_FAILURE(showOpen(w, a));
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -373,14 +336,11 @@ TEST_F(MainWindow, ShortcutsReachTheirCommands)
         {Qt::Key_Delete, Qt::NoModifier, w.actTopicsDelete},    {Qt::Key_O, Qt::ControlModifier, w.actFileOpen},
     };
     for (const auto &row : table) {
-        bool reached = false;
-        auto c = QObject::connect(row.action, &QAction::triggered, [&] { reached = true; });
         ScriptedPrompts prompts(QMessageBox::No);
-        QTest::keyClick(w.Topics, row.key, row.mods);
-        QObject::disconnect(c);
-        EXPECT_TRUE(reached) << row.action->objectName().toStdString();
-        if (!w.DataFile->IsOpen())
+        EXPECT_TRUE(keyReaches(w, row.key, row.mods, row.action)) << row.action->objectName().toStdString();
+        if (!w.DataFile->IsOpen()) {
             ASSERT_TRUE(w.OpenProject(a));
+        }
     }
 }
 

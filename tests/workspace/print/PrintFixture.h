@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -142,6 +143,16 @@ inline ToolRun RunTool(const QString &Program, const QStringList &Args, int Time
 inline bool HaveTool(const QString &Program)
 {
     return !QStandardPaths::findExecutable(Program).isEmpty();
+}
+
+// The page count pdfinfo reads in a PDF file; -1 when it reads none.
+inline int PdfPages(const QString &File)
+{
+    const ToolRun r = RunTool(QStringLiteral("pdfinfo"), {File});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(r.out));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 } // namespace printfixture

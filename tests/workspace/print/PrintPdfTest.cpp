@@ -21,15 +21,6 @@ namespace {
 
 const QString Title = QStringLiteral("My Life Story");
 
-int PdfPages(const QString &File)
-{
-    const ToolRun r = RunTool(QStringLiteral("pdfinfo"), {File});
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(r.out));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 // The text of each page, as lines without the empty ones.
 QList<QStringList> PdfPageLines(const QString &File)
 {
@@ -126,9 +117,11 @@ TEST(PrintPdf, PagesOfPainterPdfAndPrinterAgreeAndEveryLineIsPrintedOnce)
     // A page break starts a page: the section's first paragraph is the first of its page.
     for (const int start : {SectionStarts[1], SectionStarts[2]}) {
         EXPECT_NE(pageOf.value(start), pageOf.value(start - 1)) << start;
-        for (auto it = pageOf.begin(); it != pageOf.end(); ++it)
-            if (it.value() == pageOf.value(start))
+        for (auto it = pageOf.begin(); it != pageOf.end(); ++it) {
+            if (it.value() == pageOf.value(start)) {
                 EXPECT_GE(it.key(), start);
+            }
+        }
     }
 
     // The picture is in the PDF.

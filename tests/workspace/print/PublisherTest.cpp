@@ -423,15 +423,6 @@ void RunWizard(TfrmPublisher &form, bool IncludeEmpty, bool ByCategory, const QS
     QTest::mouseClick(next, Qt::LeftButton); // publishes; the preview runs modally inside
 }
 
-int PdfPages(const QString &File)
-{
-    const ToolRun r = RunTool(QStringLiteral("pdfinfo"), {File});
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(r.out));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 QStringList VisibleTopLevels()
 {
     QStringList names;

@@ -1,0 +1,44 @@
+#pragma once
+// The start and end of a benchmark program: the platform of a GUI application shown nowhere, running the
+// benchmarks chosen on the command line, and the times kept for the ratios a program prints after its run.
+
+#include <QtGlobal>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The offscreen platform, unless the caller chose one.
+inline void BenchOffscreenByDefault()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs the benchmarks that Google Benchmark's own options in argv choose, reported to reporter (to the
+// console when none is given).
+inline void RunBenchmarks(int argc, char **argv, benchmark::BenchmarkReporter *reporter = nullptr)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    benchmark::Shutdown();
+}
+
+// Reports to the console and keeps each benchmark's time, by its name and arguments ("BM_Read/2") without
+// the run's options (a minimum time, repetitions), so the ratios can be printed after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            const std::string &args = r.run_name.args;
+            times[r.run_name.function_name + (args.empty() ? "" : "/" + args)] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
