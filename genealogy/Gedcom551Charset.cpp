@@ -1,5 +1,7 @@
 #include "genealogy/Gedcom551Charset.h"
 
+#include "store/Cp1252.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -7,14 +9,6 @@
 #include <utility>
 
 namespace {
-
-// windows-1252 for 0x80..0x9F (the rest of the upper half is ISO-8859-1); unassigned bytes map to the
-// C1 control of the same number, as Windows itself does.
-const char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // Code page 437 (IBM PC) for 0x80..0xFF.
 const char16_t Cp437High[128] = {
@@ -145,7 +139,7 @@ QString DecodeWindows1252(QByteArrayView bytes)
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : char16_t(b);
+        out[i] = Cp1252Char(b);
     }
     return text;
 }
@@ -281,7 +275,7 @@ QString DecodeUtf8Lenient(QByteArrayView bytes)
         const int len = utf8Sequence(p, end, cp);
         if (len == 0) {
             const unsigned char b = *p++;
-            text += QChar((b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : char16_t(b));
+            text += QChar(Cp1252Char(b));
         } else {
             p += len;
             if (cp >= 0x10000) {

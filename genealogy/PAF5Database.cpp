@@ -1,5 +1,7 @@
 #include "genealogy/PAF5Database.h"
 
+#include "store/Cp1252.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -15,17 +17,11 @@ int16_t le16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
 QString DecodeWindows1252(const char *bytes, int length)
 {
-    // 0x80..0x9F are the printable characters windows-1252 puts where Latin-1 has controls; its five
-    // unassigned bytes keep their Latin-1 meaning.
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString text(length, Qt::Uninitialized);
     QChar *out = text.data();
     for (int i = 0; i < length; ++i) {
         const uint8_t b = uint8_t(bytes[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+        out[i] = QChar(Cp1252Char(b));
     }
     return text;
 }
