@@ -16,7 +16,7 @@ test:
 	scripts/setup --tests
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWRENFOLD_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
-	scripts/run-tests build/test $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 fuzz:
 	scripts/setup --tests

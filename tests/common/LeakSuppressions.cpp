@@ -10,3 +10,13 @@ extern "C" const char *__lsan_default_suppressions()
            // libgsf keeps a few bytes of a damaged OLE2 directory it gives up on.
            "leak:gsf_infile_msole_new\n";
 }
+
+// The runtime's record of dynamic thread-local storage (a library's TLS block allocated when first used by a
+// thread) is wrong for one block with this C library: the leak check at exit then scans a range that starts
+// near address zero and crashes its own tracer after the test has passed. Without that record only such
+// blocks stop counting as roots: static TLS, stacks, globals and the heap are scanned as before, so no
+// leak can hide behind it.
+extern "C" const char *__asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
