@@ -99,6 +99,12 @@ TEST(TopicCompare, TitleOrderIsCompareTextWhereverTheTitlesDiffer)
         {u(u"\u00e9t\u00e9"), u(u"ete")},
         {u(u"\uffffa"), u(u"\uffff")},
         {u(u"same start, different end"), u(u"same start, different END")},
+        {u(u"abcdefgh"), u(u"abcdefgi")},
+        {u(u"abcdEFG"), u(u"abcdefg")},
+        {u(u"abcd"), u(u"abcd\0", 5)},
+        {u(u"abcdef"), u(u"abcdefghij")},
+        {u(u"abcd\0\0\0\0x", 9), u(u"abcd")},
+        {u(u"abcd_fgh"), u(u"abcdZfgh")},
     };
     for (const auto &p : pairs) {
         SCOPED_TRACE((p[0] + " | " + p[1]).toStdString());
