@@ -1,10 +1,5 @@
 #include "genealogy/GenDB.h"
-#include "genealogy/FTMReader.h"
 
-#include "genealogy/GedcomReader.h"
-#include "genealogy/TindlewickReader.h"
-#include "genealogy/LegacyReader.h"
-#include "genealogy/PAFReader.h"
 #include "store/Errors.h"
 #include "store/TextCompare.h"
 
@@ -655,17 +650,6 @@ TGenReaderInfo *TGenReaderList::Items(int index)
 TGenReaderList &GenReaders()
 {
     static TGenReaderList list;
-    // The built-in readers register on first use (UI thread only). The flag is set first so that
-    // their calls to RegisterGenReader, which come back here, see the list as ready.
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterGedcomReader();
-        RegisterTindlewickReader();
-        RegisterPAFReader();
-        RegisterLegacyReader();
-        RegisterFTMReader();
-    }
     return list;
 }
 

@@ -420,7 +420,7 @@ public:
     bool Sorted = false;
 };
 
-// The registry of readers. The built-in readers register themselves on the first call.
+// The registry of readers; the built-in ones are put in by RegisterBuiltInGenReaders (GenReaderRegistry.h).
 TGenReaderList &GenReaders();
 TGenWriterList &GenWriters();
 void RegisterGenReader(const QString &name, const QString &description, const QString &defaultExt,

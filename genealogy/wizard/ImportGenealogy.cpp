@@ -2,6 +2,7 @@
 
 #include "genealogy/ImportGenealogyRelations.h"
 #include "genealogy/ImportGenealogyTopics.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "store/Categories.h"
 #include "store/Config.h"
 #include "store/DataFile.h"
@@ -472,6 +473,7 @@ void TfrmImportGenealogy::FormCreate()
 
     // Each item carries its own registry entry, so the list's order never has to agree with the registry's.
     lstFileType->clear();
+    RegisterBuiltInGenReaders();
     TGenReaderList &readers = GenReaders();
     for (int i = 0; i < readers.Count(); ++i) {
         TGenReaderInfo *info = readers.Items(i);

@@ -1,4 +1,5 @@
 #include "genealogy/FTMReader.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "store/FlexDatesText.h"
 
 #include "common/GenFiles.h"
@@ -325,6 +326,7 @@ TEST(FtmReader, ABackupThatIsNotACompoundFileGetsTheMessage)
 
 TEST(FtmReader, IsRegistered)
 {
+    RegisterBuiltInGenReaders();
     TGenReaderList &readers = GenReaders();
     ASSERT_GT(readers.Count(), 0);
     const TGenReaderInfo *info = readers.Items(0);

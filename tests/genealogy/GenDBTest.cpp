@@ -1,4 +1,5 @@
 #include "genealogy/GenDB.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "store/TextCompare.h"
 
 #include "common/FlexPrinters.h"
@@ -361,8 +362,22 @@ TEST(GenModel, OpenReportsStepsAndCleansUpAfterAFailedRead)
     EXPECT_FALSE(db.Open(u"/x/z.ged"_qs, GenReaderClass<TGenReader>()));
 }
 
+// The built-in readers come from their own list, once however often it is asked for.
+TEST(GenRegistry, BuiltInReadersAreRegisteredOnce)
+{
+    RegisterBuiltInGenReaders();
+    RegisterBuiltInGenReaders();
+    for (const char *name : {"GEDCOM File", "Tindlewick", "PAF 5", "Legacy", "Family Tree Maker"}) {
+        int found = 0;
+        for (int i = 0; i < GenReaders().Count(); ++i)
+            found += GenReaders().Items(i)->Name == QLatin1String(name) ? 1 : 0;
+        EXPECT_EQ(found, 1) << name;
+    }
+}
+
 TEST(GenRegistry, NameOrderAndFilter)
 {
+    RegisterBuiltInGenReaders();
     TGenReaderList &readers = GenReaders();
     ASSERT_GE(readers.Count(), 1);
     const int before = readers.Count();

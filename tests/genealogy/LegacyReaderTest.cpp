@@ -1,4 +1,5 @@
 #include "genealogy/LegacyReader.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
@@ -446,6 +447,7 @@ TEST(LegacyReader, FilesOfAnotherKindGiveAMessage)
 TEST(LegacyReader, IsOfferedByTheRegistry)
 {
     TGenReaderInfo *found = nullptr;
+    RegisterBuiltInGenReaders();
     for (int i = 0; i < GenReaders().Count(); ++i)
         if (GenReaders().Items(i)->Name == QLatin1String("Legacy"))
             found = GenReaders().Items(i);

@@ -1,4 +1,5 @@
 #include "genealogy/PAFReader.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "store/FlexDatesText.h"
 
 #include "common/FlexPrinters.h"
@@ -424,6 +425,7 @@ TEST(PafReader, SurvivesDamagedFiles)
 TEST(PafReader, IsOfferedByTheRegistry)
 {
     TGenReaderInfo *found = nullptr;
+    RegisterBuiltInGenReaders();
     for (int i = 0; i < GenReaders().Count(); ++i)
         if (GenReaders().Items(i)->Name == QLatin1String("PAF 5"))
             found = GenReaders().Items(i);

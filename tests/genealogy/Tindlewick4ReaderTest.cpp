@@ -1,4 +1,5 @@
 #include "genealogy/Tindlewick4Reader.h"
+#include "genealogy/GenReaderRegistry.h"
 #include "genealogy/TindlewickReader.h"
 
 #include "common/GenFiles.h"
@@ -348,6 +349,7 @@ TEST(TindlewickReader, DispatchesByExtensionAndIsRegistered)
     }
 
     TGenReaderInfo *info = nullptr;
+    RegisterBuiltInGenReaders();
     for (int i = 0; i < GenReaders().Count(); ++i)
         if (GenReaders().Items(i)->Name == u"Tindlewick")
             info = GenReaders().Items(i);
