@@ -257,15 +257,19 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
         TGenEventType *type = eventType(child, lds);
 
         TFlexDateRange date;
+        QString unreadDate;
         if (const TGedcomItem *dateItem = child->FindChild(tagDATE)) {
             TGenHashedKey key(dateItem->ValueBytes());
             auto known = FDateCache.constFind(key);
             if (known == FDateCache.constEnd()) {
-                const TFlexDateRange range = GedcomDateToFlexDateRange(dateItem->Value());
+                TDateRead read;
+                read.Range = GedcomDateToFlexDateRange(dateItem->Value(), &read.Read);
                 key.Text = FCacheKeys.Keep(key.Text);
-                known = FDateCache.insert(key, range);
+                known = FDateCache.insert(key, read);
             }
-            date = *known;
+            date = known->Range;
+            if (!known->Read)
+                unreadDate = dateItem->Value();
         } else
             ClearFlexDateRange(date);
 
@@ -303,6 +307,10 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
                 }
             }
         }
+
+        // A date that could not be read stays with the event as the text it was, ahead of the note.
+        if (!unreadDate.isEmpty())
+            note = note.isEmpty() ? unreadDate : unreadDate + QStringLiteral("\r\n") + note;
 
         const QString value = child->Value();
         const QString description = value == type->Name ? QString() : value;
@@ -544,8 +552,32 @@ bool isBcMarker(QStringView word)
            || (n == 3 && letters[0] == 'B' && letters[1] == 'C' && letters[2] == 'E');
 }
 
+// A month's name or abbreviation ("AUG", "August", "Aug."): a number before it is a day, not a year.
+bool isMonthWord(QStringView word)
+{
+    if (word.endsWith(QLatin1Char('.')))
+        word.chop(1);
+    if (word.size() < 3)
+        return false;
+    char head[3];
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = AsciiUpper(word[i].unicode());
+        if (c < u'A' || c > u'Z')
+            return false;
+        if (i < 3)
+            head[i] = char(c);
+    }
+    static const char *const Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    for (const char *m : Months)
+        if (head[0] == m[0] && head[1] == m[1] && head[2] == m[2])
+            return true;
+    return false;
+}
+
 // True when a date holds anything the parser would misread: an escape, a phrase, a slash (dual
-// year), INT, an era, or a number with leading zeros.
+// year), INT, an era, a number with leading zeros, or a number of one or two digits (which may be a
+// year below 100, which the parser would put in the 1900s).
 bool needsPreparation(QStringView value)
 {
     for (QStringView word : value.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -554,7 +586,7 @@ bool needsPreparation(QStringView value)
                 return true;
         if (SameText(word, u"INT") || isBcMarker(word))
             return true;
-        if (word.size() >= 2 && word[0] == QLatin1Char('0') && allDigits(word))
+        if (allDigits(word) && (word.size() <= 2 || word[0] == QLatin1Char('0')))
             return true;
     }
     return false;
@@ -590,15 +622,26 @@ bool isLeapInBothCalendars(int year) { return year % 4 == 0 && (year % 100 != 0 
 
 } // namespace
 
-TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
+TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read)
 {
-    // Most dates need no preparation; those go to the parser as they stand.
-    if (!needsPreparation(value)) {
+    if (read)
+        *read = true;
+    // What the parser could read whole, in the form every stored date has; nothing of a date it could
+    // read only in part.
+    auto parsed = [read](QStringView text) {
         bool error = false;
-        TFlexDateRange range = TextToFlexDateRange(value, error);
+        TFlexDateRange range = TextToFlexDateRange(text, error);
+        if (error) {
+            if (read)
+                *read = false;
+            return ClearedFlexDateRange();
+        }
         NormalizeFlexDateRange(range);
         return range;
-    }
+    };
+    // Most dates need no preparation; those go to the parser as they stand.
+    if (!needsPreparation(value))
+        return parsed(value);
 
     QString text = value;
 
@@ -609,8 +652,11 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
         QString calendar = text.mid(at + 2, (close < 0 ? text.size() : close) - at - 2).trimmed().toUpper();
         if (calendar.startsWith(QLatin1Char('D')))
             calendar.remove(0, 1);
-        if (calendar != QLatin1String("GREGORIAN") && calendar != QLatin1String("JULIAN"))
+        if (calendar != QLatin1String("GREGORIAN") && calendar != QLatin1String("JULIAN")) {
+            if (read)
+                *read = false;
             return ClearedFlexDateRange();
+        }
         text.replace(at, end - at, QLatin1String(" "));
     }
 
@@ -661,15 +707,17 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
     } fixes[2];
     int segment = 0;
     int lastNumber = -1;
+    int monthAt = -1;
     auto closeSegment = [&](int bcAt) {
-        if (lastNumber < 0)
+        // A number followed by a month is a day ("19 AUG"), and the segment has no year.
+        if (lastNumber < 0 || monthAt > lastNumber)
             return;
         const QString &word = words[lastNumber];
         const int v = digitsValue(word);
         const bool bc = bcAt > lastNumber;
-        // A year under 100 written with three or more digits ("0045") is meant as it stands; the
-        // parser would read it as a year of the 1900s.
-        if ((bc || (v < 100 && word.size() >= 3)) && v > 0 && v <= 32767 && standIns[segment] != 0) {
+        // A GEDCOM year under 100 is that year, however many digits it is written with ("14",
+        // "0045"); the parser would read it as a year of the 1900s.
+        if ((bc || v < 100) && v > 0 && v <= 32767 && standIns[segment] != 0) {
             fixes[segment].needed = true;
             fixes[segment].year = int16_t(bc ? -v : v);
             words[lastNumber] = QString::number(standIns[segment]);
@@ -682,18 +730,19 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value)
             closeSegment(bcAt);
             segment = 1;
             lastNumber = -1;
+            monthAt = -1;
             bcAt = -1;
         } else if (allDigits(w))
             lastNumber = i;
         else if (isBcMarker(w))
             bcAt = i;
+        else if (isMonthWord(w))
+            monthAt = i;
     }
     closeSegment(bcAt);
     words.removeIf([](const QString &w) { return isBcMarker(w); });
 
-    bool error = false;
-    TFlexDateRange range = TextToFlexDateRange(words.join(QLatin1Char(' ')), error);
-    // What the parser could read is kept, in the form every stored date has.
+    TFlexDateRange range = parsed(words.join(QLatin1Char(' ')));
     for (TFlexDate *date : {&range.StartDate, &range.EndDate}) {
         for (int segment = 0; segment < 2; ++segment)
             if (fixes[segment].needed && date->Year == standIns[segment]) {

@@ -87,7 +87,11 @@ private:
     // building its key (the look-up is deterministic while the reader is the only one adding).
     QHash<TGenHashedKey<QByteArrayView>, TGenPlace *> FPlaceCache[2]; // without and with temple look-up
     // Many events share a date text; each text is read once.
-    QHash<TGenHashedKey<QByteArrayView>, TFlexDateRange> FDateCache;
+    struct TDateRead {
+        TFlexDateRange Range;
+        bool Read = true; // false: the text could not be read, and is kept with the event
+    };
+    QHash<TGenHashedKey<QByteArrayView>, TDateRead> FDateCache;
     TGedcomKeyStore FCacheKeys; // the keys of the caches above
     // The text of each NOTE record once: one record may be shared by thousands of events.
     QHash<const TGedcomItem *, QString> FNoteRecordTexts;
@@ -106,10 +110,12 @@ const TGedcomTagSet &GedcomLoadTags();
 extern const char *const GedcomLdsTags[4];
 
 // A GEDCOM date value read into a range: calendar escapes, INT with its phrase, dual years
-// ("1750/51" is 1751 by today's reckoning), B.C. years and years below 100 are prepared here; the
-// rest is the flexible-date parser's. Dates in calendars other than the Gregorian and the Julian give
-// the empty range, since their years cannot be compared with ours.
-TFlexDateRange GedcomDateToFlexDateRange(const QString &value);
+// ("1750/51" is 1751 by today's reckoning), B.C. years and years below 100 (a GEDCOM year is the year
+// written, "14" is A.D. 14) are prepared here; the rest is the flexible-date parser's. A date the
+// parser cannot read whole, and a date in a calendar other than the Gregorian and the Julian (whose
+// years cannot be compared with ours), gives the empty range and clears read when given: a part of
+// such a date would be a made-up date.
+TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read = nullptr);
 
 // Registers the reader under "GEDCOM File".
 void RegisterGedcomReader();

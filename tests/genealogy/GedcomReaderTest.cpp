@@ -382,6 +382,16 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
         {u"@#DFRENCH R@ 1 VEND 12", ""},
         {u"", ""},
         {u"Stillborn", ""},
+        // A GEDCOM year is the year written, however short.
+        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 14"},
+        {u"ABT 14", "Abt. 14"},
+        {u"AUG 9", "Aug 9"},
+        {u"BET 5 AND 14", "Bet. 5 and 14"},
+        {u"FROM 19 AUG 14 TO 1 SEP 1914", "From 19 Aug 14 - 1 Sep 1914"},
+        {u"14 AUG", "14 Aug ????"}, // a day, no year
+        {u"19 AUG 1914", "19 Aug 1914"},
+        // A date read only in part gives no date rather than a made-up one.
+        {u"About 14447 to 52", ""},
     };
     for (const Case &c : cases) {
         const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value));
@@ -392,6 +402,25 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
         NormalizeFlexDateRange(normal);
         EXPECT_EQ(normal, range) << s(QString::fromUtf16(c.value));
     }
+}
+
+// A date that cannot be read leaves the event undated and its text ahead of the event's note; one
+// that can keeps its note as it was.
+TEST(GedcomReader, UnreadDatesAreKeptAsText)
+{
+    GedcomFileFixture fx;
+    const QString path = fx.write("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n"
+                                  "1 BIRT\n2 DATE About 14447 to 52\n2 NOTE born at sea\n"
+                                  "1 CHR\n2 DATE (when the ice broke)\n"
+                                  "1 DEAT\n2 DATE @#DJULIAN@ 19 AUG 14\n2 NOTE at Nola\n"
+                                  "1 BURI\n2 DATE @#DHEBREW@ 5 TSH 5780\n0 TRLR\n");
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, path).ok);
+    EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Ash Unknown b= d=19 Aug 14\n"
+                                "  Birth||||About 14447 to 52¶born at sea\n"
+                                "  Christening||||(when the ice broke)\n"
+                                "  Death|19 Aug 14|||at Nola\n"
+                                "  Burial||||@#DHEBREW@ 5 TSH 5780");
 }
 
 TEST(GedcomReader, YearsBeforeChrist)
