@@ -279,6 +279,16 @@ TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date)
             single();
             break;
         }
+        // "1900–10 June": a dash whose second part has no year reads as the parser reads the phrase
+        // (10 June 1900), not as a range to a yearless date put before its start.
+        if (modifier == 11 && date.Year2 == 0 && date.Year1 != 0) {
+            bool error = false;
+            const TFlexDateRange read = TextToFlexDateRange(TindleDateToText(date), error);
+            if (!error) {
+                range = read;
+                break;
+            }
+        }
         {
             const TPartDates second = partDates(date.Kind, date.Year2, date.Month2, date.Day2, date.DoubleDated2,
                                                 qualifierModifier(date.Qualifier2));

@@ -68,7 +68,8 @@ QString TindleYearText(int year, bool doubleDated);
 // The date as a flexible date range, read from the record rather than from its phrase. Where the
 // flexible-date parser reads the phrase correctly the result is the same as its reading; beyond that:
 // circa and the uncertain words are "about", certainly is exact, by is before and since is after;
-// the dash joins like a hyphen; a quarter is the range between its first and last month; a
+// the dash joins like a hyphen (but a dash whose second part has no year reads as the parser reads
+// the phrase: "1900–10 June" is 10 June 1900); a quarter is the range between its first and last month; a
 // double-dated year is the later year; BC years are negative; a Quaker date keeps its numbers; a day
 // whose month is unknown stays a day without a month. Text dates go to the parser as they stand.
 TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date);

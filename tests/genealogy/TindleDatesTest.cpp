@@ -193,3 +193,35 @@ TEST(TindleDates, DirectConversionEqualsTheParserWhereItReadsThePhrase)
             }
     EXPECT_GT(compared, 5000);
 }
+
+// A dash code whose second part has no year ("1900–10 June") is read as the date parser reads its
+// phrase, not as a range from the first part to a yearless second one.
+TEST(TindleDates, DashWithoutASecondYearFollowsTheParser)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {TindleCode('D', '-', 1900, 0, 0, '.', 0, 6, 10), "10 June 1900 #0"},
+        {TindleCode('D', '-', 1900, 0, 0, 'A', 0, 6, 0), "About June 1900 #0"},
+        // with a year on both sides the dash is still a range
+        {TindleCode('D', '-', 1900, 0, 0, '.', 1901, 6, 10), "1900 to 10 June 1901 #6"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(direct(code), text) << code << " = " << phrase(code);
+
+    struct Part {
+        int year, month, day;
+    };
+    const Part firsts[] = {{1900, 1, 5}, {1900, 3, 0}, {1900, 0, 0}};
+    const Part seconds[] = {{0, 6, 10}, {0, 6, 0}, {0, 0, 7}};
+    for (const char q : {'.', 'A'})
+        for (const Part &a : firsts)
+            for (const Part &b : seconds) {
+                const std::string code = TindleCode('D', '-', a.year, a.month, a.day, q, b.year, b.month, b.day, q);
+                const TTindleDate date = parsed(code);
+                bool error = false;
+                TFlexDateRange viaParser = TextToFlexDateRange(TindleDateToText(date), error);
+                NormalizeFlexDateRange(viaParser);
+                if (!error) {
+                    EXPECT_EQ(TindleDateToFlexDateRange(date), viaParser) << code << " = " << phrase(code);
+                }
+            }
+}
