@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <exception>
 #include <stdexcept>
 #include <new>
@@ -174,7 +175,13 @@ void TPAFReader::readAll()
         FEventTypes[size_t(n)] = AddEventType(int32_t(n), FDb->ReadText(le32(rec)),
                                               ConvertTemplate(FDb->ReadText(le32(rec + 16))));
     }
-    FFixed.Add(*this, typeCount + 1);
+    // The fixed types follow the header's count, as events name them by it, whatever the pages hold.
+    // A count that leaves no room for their IDs is damage: they then follow the records read.
+    const int64_t headerTypes = FDb->HeaderCount(DB::HdrEventTypes);
+    FFixedBase = headerTypes <= int64_t(std::numeric_limits<int32_t>::max()) - TGenFixedEventTypes::FixedTypeCount
+                     ? headerTypes
+                     : typeCount;
+    FFixed.Add(*this, FFixedBase + 1);
     NextStep();
 
     Status(QStringLiteral("Loading Individuals"));
@@ -245,13 +252,20 @@ void TPAFReader::readAll()
         const uint8_t kind = rec[44];
         if (kind == 'D')
             continue;
-        TGenEventType *type = at(FEventTypes, le32(rec + 16));
+        TGenEventType *type = eventType(le32(rec + 16));
         const int32_t ownerNo = le32(rec + 8);
         TGenIDItem *owner = kind == 'M' ? static_cast<TGenIDItem *>(at(FFamilies, ownerNo))
                                         : static_cast<TGenIDItem *>(at(FIndividuals, ownerNo));
         AddPAFEvent(type, owner, rec + 20, le32(rec + 32), le32(rec + 12), false);
     }
     NextStep();
+}
+
+TGenEventType *TPAFReader::eventType(int64_t number) const
+{
+    if (number > FFixedBase && number <= FFixedBase + TGenFixedEventTypes::FixedTypeCount)
+        return FFixed[int(number - FFixedBase - 1)];
+    return at(FEventTypes, number);
 }
 
 void RegisterPAFReader()

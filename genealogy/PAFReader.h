@@ -48,6 +48,9 @@ private:
     std::vector<TGenIndiv *> FIndividuals;
     std::vector<TGenFamily *> FFamilies;
     std::vector<TGenEventType *> FEventTypes;
+    int64_t FFixedBase = 0; // the fixed types have the IDs FFixedBase + 1 .. FFixedBase + 9
+    // The event type an event's type number names: a type read from the file, or a fixed type.
+    TGenEventType *eventType(int64_t number) const;
 };
 
 // Registers the reader under "PAF 5".

@@ -352,6 +352,49 @@ TEST(PafReader, ReadsNoFileOfAnotherKind)
 }
 
 // Damaged files: each gives a result or a message, bounded in time and in the items it adds.
+// The fixed types take their IDs from the header's count of event types, and an event whose type
+// number lies past that count names one of them; only a count too large for those IDs is not
+// followed.
+TEST(PafReader, FixedTypesFollowTheHeadersCount)
+{
+    struct Case {
+        const char *what;
+        uint32_t headerTypes;
+        uint32_t eventType; // of Zoë's extra event
+        int firstFixedID;
+        const char *eventTypeName;
+    };
+    const Case cases[] = {
+        {"a sound file", 3, 3 + 4, 4, "Burial"},
+        {"more types than the pages hold", 60, 60 + 3, 61, "Death"},
+        {"a count past the last ID", 0xFFFFFFF0u, 57 + 1, 58, "Birth"},
+    };
+    for (const Case &c : cases) {
+        PafFileBuilder b = familyFile();
+        b.setCount(hTypes, c.headerTypes);
+        QByteArray event = PafFileBuilder::record(tEvent); // over the fifth event, which had no date
+        PafFileBuilder::set32(event, 8, 38);
+        PafFileBuilder::set32(event, 16, c.eventType);
+        PafFileBuilder::setDayDate(event, 20, 2, 0, Day_1901_01_01);
+        b.putRecord(0, 6, 4, tEvent, event);
+        TGenDatabase db;
+        const ReadResult r = readBytes(db, b.bytes());
+        ASSERT_TRUE(r.ok) << c.what;
+        const TGenEventType *birth = nullptr;
+        for (int i = 0; i < db.EventTypes.Count(); ++i)
+            if (db.EventTypes.Items(i)->Name == QLatin1String("Birth"))
+                birth = db.EventTypes.Items(i);
+        ASSERT_TRUE(birth) << c.what;
+        EXPECT_EQ(birth->ID, c.firstFixedID) << c.what;
+        const TGenIndiv *zoe = db.Individuals.Items(db.Individuals.Count() - 1);
+        QStringList types;
+        for (int i = 0; i < zoe->Events.Count(); ++i)
+            if (zoe->Events.Items(i)->EventType)
+                types << zoe->Events.Items(i)->EventType->Name;
+        EXPECT_TRUE(types.contains(QLatin1String(c.eventTypeName))) << c.what << ": " << s(types.join(u','));
+    }
+}
+
 TEST(PafReader, SurvivesDamagedFiles)
 {
     struct Case {
