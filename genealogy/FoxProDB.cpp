@@ -305,6 +305,8 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         bytes.truncate(nul);
     bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
-    bytes.replace(char(141), char(13)); // a soft line break
+    // A soft line break (byte 141, mostly with a line feed) is where the memo editor wrapped a line.
+    bytes.replace(QByteArrayView("\x8d\n", 2), QByteArrayView(" ", 1));
+    bytes.replace(char(141), ' ');
     text = DecodeWindows1252(bytes);
 }

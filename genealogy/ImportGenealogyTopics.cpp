@@ -104,7 +104,8 @@ QString EventTitle(const TGenEvent *event)
     }
     if (!useDesc && !useADesc && !desc.isEmpty())
         title += QStringLiteral("; ") + desc;
-    return title;
+    // An empty part ("[Name] died [Desc]" without a description) leaves no blank at either end.
+    return GenTrim(title);
 }
 
 bool EventInTimeSpan(const TGenEvent *event, const TGenTimeChoice &choice)

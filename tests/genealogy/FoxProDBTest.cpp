@@ -49,7 +49,7 @@ DbfWriter sampleWriter()
     return w;
 }
 
-const std::vector<std::string> sampleRows{"Café € 5|42|line one\rline two", "“quoted”|-7|ab\x1a" "c", "|0|"};
+const std::vector<std::string> sampleRows{"Café € 5|42|line one line two", "“quoted”|-7|ab\x1a" "c", "|0|"};
 
 } // namespace
 

@@ -102,7 +102,7 @@ TEST(EventTitles, SentencesOfEveryKind)
         {"[Name] [WasWere] married", "Marriage", t.parents, "",
          "John Smith (Father) and Mary Jones (Mother) were married"},
         {"[Name] [WasWere] married", "Marriage", t.motherAlone, "", "Mary Jones (Mother) was married"},
-        {"[Name] [WasWere] married", "Marriage", t.nobody, "", " was married"},
+        {"[Name] [WasWere] married", "Marriage", t.nobody, "", "was married"},
         {"[Name] [WasWere] married", "Marriage", t.couple, "", "John Paul Smith and Wendy Brown (Wife) were married"},
         // "his" or "her" comes with a named relation of known sex; the last person's wins.
         {"[Name] had [HisHer] estate probated", "Probate", t.subject, "", "John Paul Smith had his/her estate probated"},
@@ -112,7 +112,10 @@ TEST(EventTitles, SentencesOfEveryKind)
         {"[HisHer] [HisHer]", "X", t.parents, "", "her her"},
         {"[Name] was [ADesc]", "Occupation", t.subject, "engineer", "John Paul Smith was an engineer"},
         {"[Name] was [ADesc]", "Occupation", t.subject, " teacher ", "John Paul Smith was a teacher"},
-        {"[Name] was [ADesc]", "Occupation", t.subject, "", "John Paul Smith was "},
+        {"[Name] was [ADesc]", "Occupation", t.subject, "", "John Paul Smith was"},
+        // A title never begins or ends with a blank, also where an empty description was to go.
+        {"[Name] died [Desc]", "Death", t.subject, "", "John Paul Smith died"},
+        {"[Name] died [Desc]", "Death", t.subject, " of age ", "John Paul Smith died of age"},
         {"[Name] was [ADesc]", "Occupation", t.subject, "umpire", "John Paul Smith was an umpire"},
         {"[Name] was [ADesc]", "Occupation", t.subject, "Ölmüller", "John Paul Smith was a Ölmüller"},
         {"[Name]: [Event]", "Occupation", t.subject, "Farmer", "John Paul Smith: Occupation; Farmer"},

@@ -82,7 +82,7 @@ struct Fixture {
 };
 
 const char *const sampleDump = "I1 Joél/Smith Male\n"
-                               "  Birth|5 Jan 1900|Provo, Utah|born at home|a~note€ [birth]\n"
+                               "  Birth|5 Jan 1900|Provo, Utah|born at home|a note€ [birth]\n"
                                "  Death|Abt. 5 Jan 1950|São Paulo|of age| [death]\n"
                                "I2 Mary “May”/Jones Female\n"
                                "  Burial|50 B.C.||| [death]\n"
@@ -240,4 +240,27 @@ TEST(Tindlewick3Reader, CoordinatesAndTemplates)
     };
     for (const auto &[markup, result] : templates)
         EXPECT_EQ(s(TTindlewick3Reader::ConvertTemplate(QString::fromLatin1(markup))), s(result)) << markup;
+}
+
+// A memo's soft line break (byte 141, mostly followed by a line feed) is where the memo editor wrapped
+// a line: it reads as a blank, so the words on either side stay apart in notes and in titles. A hard
+// break stays a break.
+TEST(Tindlewick3Reader, SoftLineBreaksInMemosAreBlanks)
+{
+    const std::pair<QByteArray, const char *> cases[] = {
+        {"born\x8d\nhere", "born here"},
+        {"born\x8dhere", "born here"},
+        {"born\r\nhere", "born\r\nhere"},
+    };
+    for (const auto &[memo, text] : cases) {
+        Fixture fx;
+        TwgSet set;
+        set.FactTypes = {{1, "Birth", "<name> was born"}};
+        set.People = {{1, "M", "Jo", "Ash"}};
+        set.Events = {{1, "P", 1, 0, "", older('1', 1900, 1, 5, '0'), memo, memo}};
+        ASSERT_TRUE(fx.read(set.write(fx.dir.path(), QStringLiteral("ash")))) << s(fx.reports.Errors.join(u'\n'));
+        const TGenEvent *birth = fx.db.Individuals.FindByID(1)->Events.Items(0);
+        EXPECT_EQ(s(birth->Description), text) << memo.toStdString();
+        EXPECT_EQ(s(birth->GetNote()), text) << memo.toStdString();
+    }
 }
