@@ -92,9 +92,16 @@ void TFtmDatabase::open(GsfInput *input)
         ErrorMessage = QString::fromLatin1(NotFtmMessage);
         return;
     }
-    Storage = storage;
     IndStream = gsf_infile_child_by_name(storage, "IND.DB");
     AuxStream = gsf_infile_child_by_name(storage, "AUX.DB");
+    // A compound file with neither record stream is another program's (a workbook, a document, a
+    // mail picked by mistake), not a Family Tree Maker file that happens to be empty.
+    if (!IndStream && !AuxStream) {
+        g_object_unref(storage);
+        ErrorMessage = QString::fromLatin1(NotFtmMessage);
+        return;
+    }
+    Storage = storage;
     GeneralStream = gsf_infile_child_by_name(storage, "GENERAL.DB");
     auto count = [fileSize](GsfInput *stream, int size) -> int64_t {
         if (!stream)

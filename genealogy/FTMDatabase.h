@@ -22,8 +22,8 @@ public:
     static constexpr int AuxRecordSize = 64;
     static constexpr int ChainDataBytes = 50; // datum bytes carried by one chain record
 
-    // Opens the file for reading. When it is not a compound file, or its storage cannot be opened,
-    // ErrorMessage says so and there are no streams.
+    // Opens the file for reading. When it is not a compound file, its storage cannot be opened, or it
+    // holds neither IND.DB nor AUX.DB, ErrorMessage says so and there are no streams.
     explicit TFtmDatabase(const QString &fileName);
     // The same over bytes in memory, which must outlive the object.
     explicit TFtmDatabase(const QByteArray &bytes);

@@ -645,7 +645,9 @@ void TfrmImportGenealogy::pageLoadFilePage()
                 persons.push_back(Database->Individuals.Items(i));
             IndivModel->SetPersons(persons);
             FLoadFailed = !read;
-            loaded = true;
+            // A read that failed and loaded no one (the reader has said why): the file or the program
+            // was the wrong one, and the person list would have nothing to choose.
+            loaded = read || !persons.empty();
         });
     }
     if (loaded) {

@@ -275,6 +275,7 @@ TEST(FtmReader, DamagedFilesEndInAMessageOrAModel)
              return f.bytes();
          },
          true},
+        // Neither stream opens: the storage layer refuses sizes beyond the file.
         {"a stream size beyond the file",
          [] {
              QByteArray bytes = sampleFile().bytes();
@@ -286,13 +287,13 @@ TEST(FtmReader, DamagedFilesEndInAMessageOrAModel)
                  putLE32(bytes, aux + 120, 0xFFFFFFC0);
              return bytes;
          },
-         true},
+         false},
         {"a truncated file", [] { const QByteArray b = sampleFile().bytes(); return b.left(b.size() / 2); }, false},
         {"only the header", [] { return sampleFile().bytes().left(512); }, false},
         {"not a compound file", [notOle] { return notOle; }, false},
         {"an empty file", [] { return QByteArray(); }, false},
         {"a compound file without these streams",
-         [] { return compoundFile({{"Workbook", QByteArray(5000, '\x09')}}); }, true},
+         [] { return compoundFile({{"Workbook", QByteArray(5000, '\x09')}}); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +308,35 @@ TEST(FtmReader, DamagedFilesEndInAMessageOrAModel)
             EXPECT_TRUE(r.ok);
         else
             EXPECT_FALSE(r.ok);
+    }
+}
+
+// A compound file is a Family Tree Maker file only with IND.DB or AUX.DB in it: a workbook, a document
+// or a mail picked by mistake gets the message and reads nothing; either stream alone still reads.
+TEST(FtmReader, ACompoundFileWithoutItsStreamsIsNoFamilyTreeMakerFile)
+{
+    const QString notFtm = QStringLiteral("This does not appear to be a valid Family Tree Maker database.");
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, QByteArray>> streams;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a workbook", {{"Workbook", QByteArray(5000, '\x09')}}, false},
+        {"a document", {{"WordDocument", QByteArray(700, 'w')}, {"1Table", QByteArray(600, 't')}}, false},
+        {"a mail", {{"__properties_version1.0", QByteArray(96, '\0')}}, false},
+        {"no streams", {}, false},
+        {"the general stream alone", {{"GENERAL.DB", QByteArray(256, '\0')}}, false},
+        {"the individuals alone", {{"IND.DB", QByteArray(3 * 128, '\0')}}, true},
+        {"the auxiliary records alone", {{"AUX.DB", QByteArray(3 * 64, '\0')}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading r(compoundFile(c.streams));
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.reports.Errors, c.ok ? QStringList() : QStringList{notFtm});
+        if (!c.ok)
+            EXPECT_EQ(r.db.EventTypes.Count(), 0);
     }
 }
 

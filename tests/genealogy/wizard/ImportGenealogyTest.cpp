@@ -2,6 +2,7 @@
 // behind its lists.
 
 #include "common/RecordingTopicList.h"
+#include "common/GenFiles.h"
 #include "common/GenealogyFiles.h"
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
@@ -457,7 +458,8 @@ TEST_F(ImportWizardTest, SameFileAndProgramKeepsTheChoicesAnotherProgramReloads)
     ASSERT_EQ(active(), form->pageRelatives);
     EXPECT_EQ(form->RelativesModel->index(0, 0, groupIndex(2)).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 
-    // The wrong program for the file: it is read with that program, which fails and says so.
+    // The wrong program for the file: it is read with that program, which fails and says so, and
+    // the user is back at the file name.
     back();
     back();
     back();
@@ -467,14 +469,13 @@ TEST_F(ImportWizardTest, SameFileAndProgramKeepsTheChoicesAnotherProgramReloads)
     form->txtFileName->setText(path);
     const qsizetype asked = prompts.asked.size();
     next();
-    ASSERT_EQ(active(), form->pageIndiv);
+    ASSERT_EQ(active(), form->pageFileName);
     EXPECT_GT(prompts.asked.size(), asked) << "the reader's failure is shown";
     EXPECT_EQ(form->IndivModel->rowCount(), 0);
     EXPECT_EQ(form->Subject, nullptr);
-    EXPECT_FALSE(nextEnabled());
+    EXPECT_TRUE(nextEnabled());
 
     // The right program again, same file name: it is read again and the people are back.
-    back();
     back();
     loadFromFileType(path);
     ASSERT_EQ(active(), form->pageIndiv);
@@ -501,6 +502,34 @@ TEST_F(ImportWizardTest, AnErrorThatEscapesALoadReturnsToTheFileName)
     // The same file with a working program loads.
     back();
     loadFromFileType(path);
+    ASSERT_EQ(active(), form->pageIndiv);
+    EXPECT_EQ(form->IndivModel->rowCount(), 11);
+}
+
+// A file the chosen program cannot read, and from which nothing was loaded, gets the reader's message
+// and the user is back on the file page, not on an empty list with nothing to choose.
+TEST_F(ImportWizardTest, AFileTheProgramCannotReadReturnsToTheFileName)
+{
+    makeProject();
+    open();
+    const QString notFtm = QStringLiteral("This does not appear to be a valid Family Tree Maker database.");
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"workbook.ftw", GenFiles::compoundFile({{"Workbook", QByteArray(5000, '\x09')}})},
+        {"zipped.fbk", QByteArrayLiteral("PK\x03\x04 a zipped backup")},
+    };
+    ASSERT_EQ(active(), form->pageWelcome);
+    next();
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        prompts.asked.clear();
+        loadFromFileType(writeGed(QString::fromLatin1(name), bytes), QStringLiteral("Family Tree Maker"));
+        EXPECT_EQ(prompts.asked, QStringList{notFtm});
+        ASSERT_EQ(active(), form->pageFileName);
+        EXPECT_TRUE(nextEnabled());
+        back();
+    }
+    // The right file then loads.
+    loadFromFileType(writeGed(QStringLiteral("family.ged"), FamilyGedcom));
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
