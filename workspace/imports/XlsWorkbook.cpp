@@ -302,13 +302,6 @@ private:
         }
     }
 
-    QString decodeChars(const uint8_t *p, size_t count, bool wide) const
-    {
-        QString s;
-        appendChars(s, p, count, wide);
-        return s;
-    }
-
     void appendChars(QString &s, const uint8_t *p, size_t count, bool wide) const
     {
         const qsizetype old = s.size();
@@ -512,8 +505,8 @@ private:
                 }
                 continue;
             }
-            const bool cell = r.type == RecFormula || r.type == RecFormulaOld || r.type == RecLabelSst || r.type == RecLabel ||
-                              r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
+            const bool cell = r.type == RecFormula || r.type == RecFormulaOld || r.type == RecLabelSst ||
+                              r.type == RecLabel || r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
                               r.type == RecMulRk || r.type == RecBlank || r.type == RecMulBlank ||
                               r.type == RecBoolErr;
             if (!cell)
