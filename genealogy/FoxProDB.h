@@ -18,7 +18,9 @@
 struct TFoxProField {
     std::array<char, 11> Name{}; // padded with NUL bytes
     char FieldType = 0;
-    uint32_t Offset = 0; // in the record; 0 in every descriptor of a dBase table
+    // In the record. Opening keeps the stored offsets only when they make a sound layout (dBase writes 0
+    // in every descriptor, dBase IV writers may leave memory addresses); else the fields follow each other.
+    uint32_t Offset = 0;
     uint8_t Length = 0;
     uint8_t Decimals = 0;
     std::array<uint8_t, 14> Reserved{};
