@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,79 @@ int64_t leadingNumber(QByteArrayView text, bool &wholeText)
         value = value >= cap ? cap : value * 10 + (text[i] - '0');
     wholeText = i > digitsFrom && i == text.size();
     return negative ? -value : value;
+}
+
+// The code page a language driver (header byte 29) names, for the drivers of the DOS and Windows code
+// pages; 0 for none, or one this reader does not know.
+int languageDriverCodePage(uint8_t driver)
+{
+    switch (driver) {
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19:
+    case 0x1B:
+        return 437;
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D:
+    case 0x25: case 0x37:
+        return 850;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case 0x08: case 0x17: case 0x66: return 865;
+    case 0x1C: case 0x6C: return 863;
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return 852;
+    case 0x24: return 860;
+    case 0x26: case 0x65: return 866;
+    case 0x67: return 861;
+    case 0x6A: case 0x86: return 737;
+    case 0x6B: case 0x88: return 857;
+    case 0x13: case 0x7B: return 932;
+    case 0x4D: case 0x7A: return 936;
+    case 0x4E: case 0x79: return 949;
+    case 0x4F: case 0x78: return 950;
+    case 0x50: case 0x7C: return 874;
+    case 0x7D: return 1255;
+    case 0x7E: return 1256;
+    case 0xC8: return 1250;
+    case 0xC9: return 1251;
+    case 0xCA: return 1254;
+    case 0xCB: return 1253;
+    case 0xCC: return 1257;
+    default: return 0;
+    }
+}
+
+// A decoder of a code page other than windows-1252 (each value is decoded on its own), null when the
+// platform has none for it.
+std::unique_ptr<QStringDecoder> codePageDecoder(int codePage)
+{
+    QByteArray name;
+    switch (codePage) {
+    case 932: name = "Shift_JIS"; break;
+    case 936: name = "GBK"; break;
+    case 950: name = "Big5"; break;
+    default: name = (codePage < 1000 ? "IBM" : "windows-") + QByteArray::number(codePage); break;
+    }
+    auto decoder = std::make_unique<QStringDecoder>(name.constData(), QStringConverter::Flag::Stateless);
+    if (!decoder->isValid() && codePage < 1000)
+        decoder = std::make_unique<QStringDecoder>(("cp" + QByteArray::number(codePage)).constData(),
+                                                   QStringConverter::Flag::Stateless);
+    return decoder->isValid() ? std::move(decoder) : nullptr;
+}
+
+// Whether the offsets the descriptors store make a sound layout: every field inside the record after its
+// deletion flag, no two fields sharing a byte. dBase writes 0 in every one, and dBase IV writers may
+// leave memory addresses there.
+bool soundOffsets(const std::vector<TFoxProField> &fields, uint16_t recordSize)
+{
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(fields.size());
+    for (const TFoxProField &f : fields) {
+        if (f.Offset < 1 || int64_t(f.Offset) + f.Length > recordSize)
+            return false;
+        spans.emplace_back(f.Offset, int64_t(f.Offset) + f.Length);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -159,7 +233,8 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
         Fields.push_back(field);
     }
     FieldCount = int32_t(Fields.size());
-    if (std::all_of(Fields.begin(), Fields.end(), [](const TFoxProField &f) { return f.Offset == 0; })) {
+    // Offsets that make no sound layout are worked out from the lengths: the fields one after the other.
+    if (!soundOffsets(Fields, RecordSize)) {
         uint32_t offset = 1;
         for (TFoxProField &field : Fields) {
             field.Offset = offset;
@@ -171,6 +246,12 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
     const int64_t available = std::max<int64_t>(0, FTableSize - FHeaderSize);
     const int64_t fitting = RecordSize == 0 ? 0 : available / RecordSize;
     RecordCount = int32_t(std::min<int64_t>({int64_t(claimedRecords), fitting, std::numeric_limits<int32_t>::max()}));
+
+    if (const int codePage = languageDriverCodePage(Header[29]); codePage != 0 && codePage != 1252) {
+        FDecoder = codePageDecoder(codePage);
+        if (FDecoder)
+            FCodePage = codePage;
+    }
 
     if (FMemo) {
         if (!readAt(FMemo.get(), FMemoSize, 0, reinterpret_cast<char *>(MemoHeader.data()), 512))
@@ -228,9 +309,10 @@ bool TFoxProDatabase::Deleted()
 int TFoxProDatabase::FieldIndex(QStringView name) const
 {
     for (int i = 0; i < FieldCount; ++i) {
-        const QByteArrayView raw(Fields[size_t(i)].Name.data(), 11);
-        // Trimmed of blanks and control characters, the NUL padding among them (not cut at it).
-        QByteArrayView trimmed = raw;
+        // Up to the first NUL (writers leave other bytes after it), trimmed of blanks and control characters.
+        QByteArrayView trimmed(Fields[size_t(i)].Name.data(), 11);
+        if (const qsizetype nul = trimmed.indexOf('\0'); nul >= 0)
+            trimmed = trimmed.first(nul);
         while (!trimmed.isEmpty() && isBlankOrControl(trimmed.front()))
             trimmed = trimmed.sliced(1);
         while (!trimmed.isEmpty() && isBlankOrControl(trimmed.back()))
@@ -262,7 +344,12 @@ QByteArray TFoxProDatabase::fieldBytes(int field)
 QString TFoxProDatabase::AsString(int field)
 {
     const QByteArray bytes = fieldBytes(field);
-    return DecodeWindows1252(fieldText(bytes));
+    return decode(fieldText(bytes));
+}
+
+QString TFoxProDatabase::decode(QByteArrayView bytes) const
+{
+    return FDecoder ? FDecoder->decode(bytes) : DecodeWindows1252(bytes);
 }
 
 int32_t TFoxProDatabase::AsInteger(int field)
@@ -305,8 +392,11 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         bytes.truncate(nul);
     bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
-    // A soft line break (byte 141, mostly with a line feed) is where the memo editor wrapped a line.
+    // A soft line break (byte 141 and a line feed) is where the memo editor wrapped a line: a blank keeps the
+    // words apart. A lone 141 is a soft break too in windows-1252, where it is no character; in other code
+    // pages it can be a letter and is left to the decoder.
     bytes.replace(QByteArrayView("\x8d\n", 2), QByteArrayView(" ", 1));
-    bytes.replace(char(141), ' ');
-    text = DecodeWindows1252(bytes);
+    if (!FDecoder)
+        bytes.replace(char(141), ' ');
+    text = decode(bytes);
 }

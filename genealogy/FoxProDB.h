@@ -18,7 +18,9 @@
 struct TFoxProField {
     std::array<char, 11> Name{}; // padded with NUL bytes
     char FieldType = 0;
-    uint32_t Offset = 0; // in the record; 0 in every descriptor of a dBase table
+    // In the record. Opening keeps the stored offsets only when they make a sound layout (dBase writes 0
+    // in every descriptor, dBase IV writers may leave memory addresses); else the fields follow each other.
+    uint32_t Offset = 0;
     uint8_t Length = 0;
     uint8_t Decimals = 0;
     std::array<uint8_t, 14> Reserved{};
@@ -31,6 +33,8 @@ uint16_t SwapWord(uint16_t value);
 // name them (SMITH_P.DBF for SMITH_P.dbf); path itself when it exists or nothing matches. When
 // several names match, the first in byte order is taken.
 QString FoxProFindFile(const QString &path);
+
+class QStringDecoder;
 
 class TFoxProDatabase
 {
@@ -52,16 +56,21 @@ public:
     void Next();
     void SetRecNo(int32_t value);
     bool Deleted();
-    // The position of the first field named name (ASCII letters in any case), -1 when none.
+    // The position of the first field named name (ASCII letters in any case; a stored name ends at its
+    // first NUL), -1 when none.
     int FieldIndex(QStringView name) const;
-    // The field's text in the current record up to its first NUL, trimmed, read as windows-1252.
+    // The field's text in the current record up to its first NUL, trimmed, read in the table's code page.
     QString AsString(int field);
     // The leading whole number of AsString (0 when it does not begin with one), saturated to 32 bits.
     int32_t AsInteger(int field);
     // The memo whose block number the field holds; empty unless the field is a whole number.
     QString MemoAsString(int field);
-    // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141) as CR.
+    // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141) as CR, read in the
+    // table's code page.
     void ReadMemo(int64_t block, QString &text);
+    // The code page of the table's texts, named by its language driver (header byte 29): one of the DOS
+    // and Windows code pages, 1252 when the byte is 0 or names none of them.
+    int CodePage() const { return FCodePage; }
 
     QString FileName;
     int32_t RecNo = 0;
@@ -77,12 +86,15 @@ private:
     // The raw bytes of the field in the current record (empty when they cannot be read).
     QByteArray fieldBytes(int field);
     bool loadRecord();
+    QString decode(QByteArrayView bytes) const;
     uint16_t blockSize() const;
 
     std::unique_ptr<QIODevice> FTable;
     std::unique_ptr<QIODevice> FMemo;
     int64_t FTableSize = 0, FMemoSize = 0;
     uint16_t FHeaderSize = 0;
+    int FCodePage = 1252;
+    std::unique_ptr<QStringDecoder> FDecoder; // null for windows-1252, read with the store's table
     // The current record, read whole on first use: one read per record instead of one per value.
     QByteArray FRecord;
     int32_t FRecordNo = -1;

@@ -2,7 +2,8 @@
 // The generator of the binary genealogy files for tests, benchmarks and fuzzing seeds, written from the
 // formats' public descriptions: DBF tables with FPT memo files (and the Tindlewick file sets made of
 // them), Tindlewick SQLite databases and Family Tree Maker compound files. Texts of DBF files are given
-// as windows-1252 bytes. GEDCOM files come from common/GenealogyFiles.h.
+// as bytes of the table's code page (windows-1252 unless its language driver names another). GEDCOM
+// files come from common/GenealogyFiles.h.
 
 #include "genealogy/lxUnicode.h"
 
@@ -101,6 +102,10 @@ public:
 
     bool FoxProOffsets = true; // descriptors carry their offsets (dBase writes 0 in every one)
     bool Backlink = false;     // the 263 bytes FoxPro writes after the terminator
+    uint8_t LanguageDriver = 0; // header byte 29: the code page the texts are written in (0: none named)
+    // When not empty, what descriptor i stores as its offset instead of the real one (dBase IV writers
+    // leave memory addresses there); the records are laid out by the lengths all the same.
+    std::vector<uint32_t> StoredOffsets;
 
     void add(const std::vector<QByteArray> &values, bool deleted = false)
     {
@@ -127,6 +132,7 @@ public:
         putLE32(out, 4, uint32_t(FRows.size()));
         putLE16(out, 8, headerSize());
         putLE16(out, 10, recordSize());
+        out[29] = char(LanguageDriver);
         uint32_t offset = 1;
         for (size_t i = 0; i < FFields.size(); ++i) {
             const qsizetype at = 32 + 32 * qsizetype(i);
@@ -134,7 +140,7 @@ public:
             for (qsizetype c = 0; c < f.Name.size() && c < 10; ++c)
                 out[at + c] = f.Name[c];
             out[at + 11] = f.Type;
-            putLE32(out, at + 12, FoxProOffsets ? offset : 0);
+            putLE32(out, at + 12, i < StoredOffsets.size() ? StoredOffsets[i] : FoxProOffsets ? offset : 0);
             out[at + 16] = char(f.Length);
             offset += f.Length;
         }

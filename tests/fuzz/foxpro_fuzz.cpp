@@ -56,6 +56,19 @@ void addSeeds(TFuzzSeedList &out)
     backlink.add({"x", "memo text"});
     FptWriter memo(512);
     out.push_back({QStringLiteral("backlink.bin"), pack(backlink.bytes(&memo), memo.bytes())});
+    // A table in windows-1251 whose descriptors hold memory addresses and names with bytes after their NUL,
+    // and one in DOS 866 with its fields stored out of order.
+    DbfWriter cyrillic({{QByteArray("NAME\0\x7f\x01", 7), 'C', 12}, {"NOTE", 'M', 10}});
+    cyrillic.LanguageDriver = 0xC9;
+    cyrillic.StoredOffsets = {0x0041F2A0u, 0x0041F2C0u};
+    cyrillic.add({"\xe0\xec\xe1\xf3\xeb", "\xe0\xec\x8d\xe1"});
+    FptWriter cyrillicMemo;
+    out.push_back({QStringLiteral("cp1251.bin"), pack(cyrillic.bytes(&cyrillicMemo), cyrillicMemo.bytes())});
+    DbfWriter dos({{"GIVEN", 'C', 6}, {"SURNAME", 'C', 6}});
+    dos.LanguageDriver = 0x65;
+    dos.StoredOffsets = {7, 1};
+    dos.add({"\x8f\xf1\xe2\xe0", "\x8f\xf1"});
+    out.push_back({QStringLiteral("cp866.bin"), pack(dos.bytes(nullptr), {})});
 }
 
 TFuzzSeeds seeds(addSeeds);

@@ -2,7 +2,35 @@
 // without bound.
 #include "TextDataFuzz.h"
 
+#include "FuzzSupport.h"
+#include "workspace/imports/XlsFixtures.h"
+
 #include <glib.h>
+
+namespace {
+
+// Strings that go on in CONTINUE records (a number format, a label, a formula's text result) and formulas
+// under the older record type.
+void addSeeds(TFuzzSeedList &out)
+{
+    using namespace xlsfix;
+    QByteArray formatHead;
+    put16(formatHead, 164);
+    const QByteArray globals =
+        continuedString(0x041E, formatHead, QStringLiteral("\"on \"dd/mm/yyyy"), 4, false) + xf(164);
+    QByteArray seven;
+    putDouble(seven, 7);
+    const QByteArray sheet =
+        continuedString(0x0204, cellHead(0, 0), QStringLiteral("Müller Жанна"), 7, true) +
+        formula(0, 1, typedResult(0, 0)) + continuedString(0x0207, QByteArray(), QStringLiteral("result"), 2, true) +
+        number(0, 2, 18388, 16) + formula(1, 0, seven, 15, 0x0206) + formula(1, 1, typedResult(0, 0), 15, 0x0206) +
+        rec(0x0207, ustr(QStringLiteral("made")));
+    out.push_back({QStringLiteral("continued.xls"), workbook(globals, sheet)});
+}
+
+TFuzzSeeds seeds(addSeeds);
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -216,3 +216,73 @@ TEST(FoxProDB, MemoLengthIsClampedToTheFile)
     auto db = table(dbf, fpt);
     EXPECT_EQ(s(db->MemoAsString(0)), "short text");
 }
+
+// Tables as other writers leave them: the offsets a descriptor stores are used only when they make a sound
+// layout, and a field name ends at its first NUL whatever bytes follow it.
+TEST(FoxProDB, StoredOffsetsOnlyWhenSoundAndNamesEndAtTheirNul)
+{
+    // GIVEN and SURNAME have the same length, so swapping their stored offsets is a sound layout that
+    // differs from the one the lengths give.
+    struct Case {
+        const char *name;
+        std::vector<uint32_t> stored; // empty: the writer's own offsets
+        const char *given, *surname;
+    };
+    const std::vector<Case> cases{
+        {"memory addresses (dBase IV)", {0x0041F2A0u, 0x0041F2C0u, 0x0041F2E0u}, "Anna", "Berg"},
+        {"every field at the same offset", {1, 1, 1}, "Anna", "Berg"},
+        {"overlapping fields", {1, 6, 10}, "Anna", "Berg"},
+        {"a field reaching past the record", {1, 6, 15}, "Anna", "Berg"},
+        {"a field over the deletion flag", {0, 6, 14}, "Anna", "Berg"},
+        {"offsets 0 (dBase)", {0, 0, 0}, "Anna", "Berg"},
+        {"sound offsets in another order", {1, 14, 6}, "Berg", "Anna"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbfWriter w({{QByteArray("ID\0\x7f\x01junk", 9), 'N', 5}, {"GIVEN", 'C', 8}, {"SURNAME", 'C', 8}});
+        w.StoredOffsets = c.stored;
+        w.add({"17", "Anna", "Berg"});
+        auto db = table(w.bytes(nullptr), {}, false);
+        const int id = db->FieldIndex(u"id"), given = db->FieldIndex(u"GIVEN"), surname = db->FieldIndex(u"surname");
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(db->AsInteger(id), 17);
+        EXPECT_EQ(s(db->AsString(given)), c.given);
+        EXPECT_EQ(s(db->AsString(surname)), c.surname);
+    }
+}
+
+// The language driver (header byte 29) names the code page of every text and memo; none, or one not known,
+// is windows-1252.
+TEST(FoxProDB, LanguageDriverNamesTheCodePage)
+{
+    struct Case {
+        uint8_t driver;
+        QByteArray bytes;
+        const char *text;
+    };
+    const std::vector<Case> cases{
+        {0xC9, "\xe0\xec\xe1\xf3\xeb\xe0\xf2\xee\xf0\xed\xee", "амбулаторно"}, // windows-1251
+        {0xC8, "\xa3\xf3" "d\x9f", "Łódź"},                                    // windows-1250
+        {0xCB, "\xc5\xeb\xdd\xed\xe7", "Ελένη"},                               // windows-1253
+        {0x65, "\x8f\xf1\xe2\xe0", "Пётр"},                                    // DOS 866
+        {0x26, "\x8f\xf1\xe2\xe0", "Пётр"},                                    // DOS 866, older id
+        {0x64, "\xe6\x9c" "astn\xec", "Šťastný"},                              // DOS 852
+        {0x02, "M\x81ller", "Müller"},                                         // DOS 850
+        {0x01, "M\x81ller", "Müller"},                                         // DOS 437
+        {0x03, "\x8cuvre \x80", "Œuvre €"},                                    // windows-1252
+        {0x57, "\x8cuvre \x80", "Œuvre €"},                                    // windows-1252 (ANSI)
+        {0x00, "\x8cuvre \x80", "Œuvre €"},                                    // none named
+        {0xFE, "\x8cuvre \x80", "Œuvre €"},                                    // not known
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "driver 0x" << std::hex << int(c.driver));
+        DbfWriter w({{"NAME", 'C', 20}, {"NOTE", 'M', 10}});
+        w.LanguageDriver = c.driver;
+        w.add({c.bytes, c.bytes + "\x8d" + c.bytes});
+        FptWriter memo;
+        const QByteArray dbf = w.bytes(&memo);
+        auto db = table(dbf, memo.bytes());
+        EXPECT_EQ(s(db->AsString(0)), c.text);
+        EXPECT_EQ(s(db->MemoAsString(1)), std::string(c.text) + "\r" + c.text);
+    }
+}

@@ -613,6 +613,14 @@ bool TfrmImportTextData::pageFieldsEnterPage()
             std::unique_ptr<TTextDataReader> reader =
                 CreateTextDataReader(type == 2 ? TTextDataType::Xls : type == 1 ? TTextDataType::Comma : TTextDataType::Tab,
                                      txtFileName->text());
+            // A picture or program picked by mistake reads as one column of garbage: the user is told and
+            // may still go on (a text file can hold a stray NUL, or bytes of another code page).
+            if (!reader->LooksLikeText() &&
+                UiPrompts::instance().message(this, QMessageBox::Warning, Caption,
+                                              QStringLiteral("\"%1\" does not look like a text file. Import it anyway?")
+                                                  .arg(QFileInfo(reader->FileName()).fileName()),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return false;
             reader->ReadRecord(HeaderFields);
             Reader = std::move(reader);
         } catch (const EWFError &e) {

@@ -248,8 +248,75 @@ void TTextLineSource::detectEncoding()
         }
         FEncoding = valid && check.complete() ? TEncoding::Utf8 : TEncoding::Windows1252;
     }
+    checkText(start);
     if (!seekRaw(start))
         throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+}
+
+void TTextLineSource::checkText(qint64 start)
+{
+    if (!seekRaw(start))
+        throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+    // Lines end at LF, CR or CR LF, as ReadLine has them.
+    qint64 lines = 0, nulLines = 0;
+    bool lineOpen = false, lineNul = false, afterCr = false;
+    auto character = [&](char32_t c) {
+        if (c == u'\n' && afterCr) {
+            afterCr = false;
+            return;
+        }
+        afterCr = c == u'\r';
+        if (c == u'\n' || c == u'\r') {
+            ++lines;
+            nulLines += lineNul ? 1 : 0;
+            lineOpen = lineNul = false;
+            return;
+        }
+        lineOpen = true;
+        lineNul = lineNul || c == 0;
+    };
+    const bool utf16 = FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE;
+    bool valid = true;
+    Utf8Check utf8;
+    bool highSurrogate = false;
+    QByteArray carry; // a UTF-16 unit split between pieces
+    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = readRaw(piece.data(), ReadPiece);
+        if (n == 0)
+            break;
+        const auto *p = reinterpret_cast<const unsigned char *>(piece.constData());
+        if (utf16) {
+            const QByteArray bytes = carry + QByteArray::fromRawData(piece.constData(), n);
+            const qsizetype units = bytes.size() / 2;
+            carry = bytes.mid(units * 2);
+            const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+            for (qsizetype i = 0; i < units; ++i) {
+                const char16_t u = FEncoding == TEncoding::Utf16LE ? char16_t(b[2 * i] | (b[2 * i + 1] << 8))
+                                                                   : char16_t((b[2 * i] << 8) | b[2 * i + 1]);
+                const bool low = QChar::isLowSurrogate(u);
+                valid = valid && low == highSurrogate;
+                highSurrogate = QChar::isHighSurrogate(u);
+                character(u);
+            }
+            continue;
+        }
+        if (FEncoding == TEncoding::Utf8Bom)
+            valid = valid && utf8.feed(p, n);
+        for (qint64 i = 0; i < n; ++i) {
+            // The five bytes windows-1252 leaves undefined.
+            if (FEncoding == TEncoding::Windows1252 &&
+                (p[i] == 0x81 || p[i] == 0x8D || p[i] == 0x8F || p[i] == 0x90 || p[i] == 0x9D))
+                valid = false;
+            character(p[i]);
+        }
+    }
+    if (lineOpen) {
+        ++lines;
+        nulLines += lineNul ? 1 : 0;
+    }
+    valid = valid && !highSurrogate && (FEncoding != TEncoding::Utf8Bom || utf8.complete());
+    FLooksLikeText = valid && nulLines * 2 <= lines;
 }
 
 bool TTextLineSource::fillBuffer()
@@ -338,7 +405,7 @@ bool TTextLineSource::ReadLine(QString &Line)
             }
             if (end - FTextPos > TextDataMaxLineChars)
                 break;
-            Line = FText.mid(FTextPos, end - FTextPos);
+            takeLine(Line, end - FTextPos);
             qsizetype next = end + 1;
             if (p[end] == QLatin1Char('\r') && next < FText.size() && p[next] == QLatin1Char('\n'))
                 ++next;
@@ -358,7 +425,7 @@ bool TTextLineSource::ReadLine(QString &Line)
                 return false;
             if (FText.size() - FTextPos > TextDataMaxLineChars)
                 break;
-            Line = FText.mid(FTextPos);
+            takeLine(Line, FText.size() - FTextPos);
             FText.clear();
             FTextPos = 0;
             ++FLineNumber;
@@ -369,6 +436,14 @@ bool TTextLineSource::ReadLine(QString &Line)
                              .arg(FLineNumber + 1)
                              .arg(FName.isEmpty() ? QStringLiteral("the file") : FName)
                              .arg(TextDataMaxLineChars));
+}
+
+void TTextLineSource::takeLine(QString &Line, qsizetype length)
+{
+    Line = FText.mid(FTextPos, length);
+    // A NUL is no character of any field: it goes, the rest of its field and line stay.
+    if (Line.contains(QChar::Null))
+        Line.remove(QChar::Null);
 }
 
 void TTextLineSource::PushBack(const QString &Line)

@@ -64,6 +64,10 @@ public:
     // How far reading has got, for progress: a position from 0 to Size().
     virtual qint64 Position() const { return 0; }
     virtual qint64 Size() const { return 0; }
+    // False for a text file that seems to be something else (a picture or a program given a text file's
+    // name): NUL bytes in most of its lines, or bytes that none of the encodings tried can hold. It is
+    // read all the same; the caller asks the user.
+    virtual bool LooksLikeText() const { return true; }
 
 private:
     QString FFileName;
@@ -80,7 +84,8 @@ public:
     explicit TTextLineSource(const QByteArray &Bytes);
     ~TTextLineSource();
 
-    // The next line without its line end; false at the end of the file. Throws ETextDataError for a line
+    // The next line without its line end and without NUL characters (which no field holds: a stray NUL
+    // goes, the rest of the line stays); false at the end of the file. Throws ETextDataError for a line
     // longer than TextDataMaxLineChars or a read error.
     bool ReadLine(QString &Line);
     // Makes Line the next line ReadLine returns (one line at most).
@@ -88,13 +93,17 @@ public:
 
     enum class TEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Windows1252 };
     TEncoding Encoding() const { return FEncoding; }
+    // See TTextDataReader::LooksLikeText.
+    bool LooksLikeText() const { return FLooksLikeText; }
     // Bytes taken from the file so far (read ahead by at most one piece), and its size.
     qint64 Position() const;
     qint64 Size() const;
 
 private:
     void detectEncoding();
+    void checkText(qint64 start);
     bool fillBuffer();
+    void takeLine(QString &Line, qsizetype length);
     qint64 readRaw(char *data, qint64 max);
     bool seekRaw(qint64 pos);
 
@@ -103,6 +112,7 @@ private:
     QByteArray FMemory;
     qint64 FMemoryPos = 0;
     TEncoding FEncoding = TEncoding::Utf8;
+    bool FLooksLikeText = true;
     QByteArray FPendingBytes; // undecoded tail (a character split across reads)
     QString FText;            // decoded, not yet returned
     qsizetype FTextPos = 0;
@@ -120,6 +130,7 @@ public:
     bool ReadRecord(QStringList &Fields) override;
     qint64 Position() const override { return FSource.Position(); }
     qint64 Size() const override { return FSource.Size(); }
+    bool LooksLikeText() const override { return FSource.LooksLikeText(); }
 
 private:
     TTextLineSource FSource;
@@ -134,6 +145,7 @@ public:
     bool ReadRecord(QStringList &Fields) override;
     qint64 Position() const override { return FSource.Position(); }
     qint64 Size() const override { return FSource.Size(); }
+    bool LooksLikeText() const override { return FSource.LooksLikeText(); }
 
 private:
     TTextLineSource FSource;

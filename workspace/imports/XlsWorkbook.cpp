@@ -27,6 +27,7 @@ namespace {
 // Record types.
 enum : uint16_t {
     RecFormula = 0x0006,
+    RecFormulaOld = 0x0206, // FORMULA as older writers number it
     RecEof = 0x000A,
     RecDateMode = 0x0022,
     RecFilePass = 0x002F,
@@ -236,8 +237,7 @@ private:
                 break;
             case RecFormat:
                 if (r.len >= 2) {
-                    size_t at = 2;
-                    const QString code = plainString(r, at);
+                    const QString code = plainString(r, 2);
                     FCustomFormats.insert(u16(r.body));
                     if (formatIsDate(code))
                         FDateFormats.insert(u16(r.body));
@@ -265,31 +265,41 @@ private:
         }
     }
 
-    // A string of a record outside the shared strings (a 16-bit count, flags, characters).
-    QString plainString(const Record &r, size_t &at) const
+    // A string of a record outside the shared strings (a 16-bit count, flags, characters), starting at byte
+    // at of the record. Characters that do not fit go on in the CONTINUE records after it, each starting
+    // with a flags byte of its own, as in the shared strings.
+    QString plainString(const Record &r, size_t at) const
     {
         if (r.len < at + 3)
             damaged(FFile, QStringLiteral("a text is cut short"));
-        const size_t count = u16(r.body + at);
+        size_t left = u16(r.body + at);
         const uint8_t flags = r.body[at + 2];
         at += 3;
         if (flags & 0x08)
             at += 2;
         if (flags & 0x04)
             at += 4;
-        const size_t width = (flags & 0x01) ? 2 : 1;
-        if (at > r.len || (r.len - at) / width < count)
+        if (at > r.len)
             damaged(FFile, QStringLiteral("a text is cut short"));
-        QString s = decodeChars(r.body + at, count, width == 2);
-        at += count * width;
-        return s;
-    }
-
-    QString decodeChars(const uint8_t *p, size_t count, bool wide) const
-    {
+        bool wide = flags & 0x01;
+        Record piece = r;
         QString s;
-        appendChars(s, p, count, wide);
-        return s;
+        for (;;) {
+            const size_t width = wide ? 2 : 1;
+            const size_t k = std::min(left, (piece.len - at) / width);
+            appendChars(s, piece.body + at, k, wide);
+            at += k * width;
+            left -= k;
+            if (left == 0)
+                return s;
+            // The rest follows in a CONTINUE record; a character split between two records is damage.
+            Record next;
+            if (at != piece.len || !record(piece.next, next) || next.type != RecContinue || next.len == 0)
+                damaged(FFile, QStringLiteral("a text is cut short"));
+            piece = next;
+            wide = piece.body[0] & 0x01;
+            at = 1;
+        }
     }
 
     void appendChars(QString &s, const uint8_t *p, size_t count, bool wide) const
@@ -490,14 +500,13 @@ private:
                 continue;
             if (r.type == RecString) {
                 if (pendingString) {
-                    size_t at = 0;
-                    addText(pendingRow, pendingCol, plainString(r, at));
+                    addText(pendingRow, pendingCol, plainString(r, 0));
                     pendingString = false;
                 }
                 continue;
             }
-            const bool cell = r.type == RecFormula || r.type == RecLabelSst || r.type == RecLabel ||
-                              r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
+            const bool cell = r.type == RecFormula || r.type == RecFormulaOld || r.type == RecLabelSst ||
+                              r.type == RecLabel || r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
                               r.type == RecMulRk || r.type == RecBlank || r.type == RecMulBlank ||
                               r.type == RecBoolErr;
             if (!cell)
@@ -527,11 +536,9 @@ private:
                 break;
             }
             case RecLabel:
-            case RecRString: {
-                size_t at = 6;
-                addText(row, col, plainString(r, at));
+            case RecRString:
+                addText(row, col, plainString(r, 6));
                 break;
-            }
             case RecNumber:
                 needLength(r, 14);
                 addNumber(row, col, xf, f64(r.body + 6));
@@ -562,8 +569,11 @@ private:
                 addCode(row, col, r.body[7] ? TXlsWorkbook::TCellKind::Error : TXlsWorkbook::TCellKind::Boolean,
                         r.body[6]);
                 break;
-            case RecFormula: {
-                needLength(r, 20);
+            case RecFormula:
+            case RecFormulaOld: {
+                // Only the result is read: the older layout's fixed part ends after its flags (16 bytes),
+                // the newer one's 4 bytes later.
+                needLength(r, r.type == RecFormula ? 20 : 16);
                 const uint8_t *v = r.body + 6;
                 if (u16(v + 6) != 0xFFFF) {
                     addNumber(row, col, xf, f64(v));

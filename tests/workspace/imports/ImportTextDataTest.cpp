@@ -553,6 +553,45 @@ TEST_F(ImportWizard, DialogsAndUnreadableFile)
     EXPECT_EQ(page(), form->pageFields);
 }
 
+// A file that does not look like text: the user is told and chooses whether to go on with it.
+TEST_F(ImportWizard, FileThatIsNoTextIsQuestioned)
+{
+    QByteArray binary("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 300; ++i)
+        binary += i % 5 == 0 ? '\0' : char(i * 53 % 256);
+    const QString bad = dir.filePath(QStringLiteral("picture.csv"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(binary);
+    file.close();
+    const QString good = writeFile(1, QStringLiteral("good"), SampleHeader, SampleRecords);
+
+    openWizard();
+    prompts.answers << QMessageBox::No;
+    press(bkNext);
+    form->lstFileType->setCurrentRow(1);
+    press(bkNext);
+    form->txtFileName->setText(bad);
+    press(bkNext);
+    EXPECT_EQ(page(), form->pageFileName);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains(QLatin1String("\"picture.csv\" does not look like a text file")))
+        << prompts.asked[0].toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    prompts.answers << QMessageBox::Yes;
+    press(bkNext);
+    EXPECT_EQ(page(), form->pageFields);
+    EXPECT_EQ(prompts.asked.size(), 2);
+
+    // A text file is not questioned.
+    press(bkBack);
+    form->txtFileName->setText(good);
+    press(bkNext);
+    EXPECT_EQ(page(), form->pageFields);
+    EXPECT_EQ(prompts.asked.size(), 2);
+}
+
 // A topic the store refuses ends the run: the topics before it stay, with their rows.
 TEST_F(ImportWizard, RefusedTopicEndsTheRun)
 {

@@ -191,6 +191,73 @@ TEST(CommaTextReader, AnUnclosedQuoteSwallowsOnlyWhatACellCanHold)
     EXPECT_EQ(rows.back(), (QStringList{"row 4999", "2"}));
 }
 
+// A NUL byte (or a NUL character of UTF-16) in a field is dropped; the record and its other fields stay.
+TEST(TextReaders, NulBytesAreDroppedNotTheirRecord)
+{
+    const QByteArray utf16 = QByteArray("\xFF\xFE" "a\0,\0\0\0b\0\n\0x\0", 14);
+    struct Case {
+        const char *what;
+        bool comma;
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"a field that is only a NUL", true, QByteArray("a,b,c\n\0,2,3", 11), {{"a", "b", "c"}, {"", "2", "3"}}},
+        {"NULs inside and between fields", true, QByteArray("x\0y,\"q\0,r\",\0\0\n", 14), {{"xy", "q,r", ""}}},
+        {"a NUL closing a quoted field", true, QByteArray("\"t\"\0,u", 6), {{"t", "u"}}},
+        {"tab-separated", false, QByteArray("a\0\tb\n\0\0\t2", 9), {{"a", "b"}, {"", "2"}}},
+        {"UTF-16", true, utf16, {{"a", "b"}, {"x"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.comma ? readAll<TCommaTextReader>(c.bytes) : readAll<TTabTextReader>(c.bytes), c.rows);
+    }
+}
+
+// A file with NUL bytes in most of its lines, or valid in none of the encodings tried, does not look like
+// text; the readers still read it (the user may go on).
+TEST(TextReaders, SayWhetherAFileLooksLikeText)
+{
+    QByteArray binary;
+    for (int i = 0; i < 400; ++i)
+        binary += i % 7 == 0 ? '\0' : char(i * 37 % 256);
+    QByteArray fewNuls;
+    for (int i = 0; i < 10; ++i)
+        fewNuls += i == 3 ? QByteArray("a\0,b\n", 5) : QByteArray("a,b\n");
+    QByteArray mostNuls;
+    for (int i = 0; i < 10; ++i)
+        mostNuls += i % 3 == 0 ? QByteArray("a,b\r\n") : QByteArray("\0a,b\r\n", 6);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool text;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"UTF-8", "Name,Date\r\nMüller,1950\r\n", true},
+        {"windows-1252", "Name\tDate\r\nM\xFCller \x80\t1950\r\n", true},
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFEN\0a\0\r\0\n\0x\0", 12), true},
+        {"a NUL in one line of ten", fewNuls, true},
+        {"NULs in most lines", mostNuls, false},
+        {"UTF-16 without a byte-order mark", QByteArray("N\0a\0,\0b\0\r\0\n\0x\0,\0y\0", 18), false},
+        {"bytes no encoding tried has", "Name,Date\r\n\x81\x8D\x8F,\x90\x9D\r\n", false},
+        {"binary", binary, false},
+        {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), false},
+        {"UTF-8 byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF" "caf\xE9,1\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TTabTextReader tab(c.bytes);
+        TCommaTextReader comma(c.bytes);
+        EXPECT_EQ(tab.LooksLikeText(), c.text);
+        EXPECT_EQ(comma.LooksLikeText(), c.text);
+        QStringList fields;
+        if (!c.bytes.isEmpty()) {
+            EXPECT_TRUE(comma.ReadRecord(fields));
+        }
+    }
+}
+
 TEST(TextReaders, RefuseAMissingFileAndAnEndlessLine)
 {
     QTemporaryDir dir;

@@ -130,14 +130,16 @@ inline QByteArray dimensions(uint32_t firstRow, uint32_t rowsEnd, unsigned first
 }
 
 // A formula cell whose cached result is the 8 bytes given (a number, or a typed result ending in FF FF).
-inline QByteArray formula(unsigned row, unsigned col, const QByteArray &result, unsigned xf = 15)
+// Older writers store it under record type 0x0206.
+inline QByteArray formula(unsigned row, unsigned col, const QByteArray &result, unsigned xf = 15,
+                          unsigned type = 0x0006)
 {
     QByteArray b = cellHead(row, col, xf) + result;
     put16(b, 0);  // options
     put32(b, 0);  // reserved
     put16(b, 3);  // formula length
     b += QByteArray("\x1E\x01\x00", 3); // =1
-    return rec(0x0006, b);
+    return rec(type, b);
 }
 
 inline QByteArray typedResult(unsigned kind, unsigned value)
@@ -149,6 +151,27 @@ inline QByteArray typedResult(unsigned kind, unsigned value)
     b += QByteArray(3, '\0');
     put16(b, 0xFFFF);
     return b;
+}
+
+// A record of the given type holding head and then a string whose characters go on in a CONTINUE record
+// after the first splitAt of them (8-bit in the record); the CONTINUE record starts with its own flags byte
+// (UTF-16 when wideAfter) and ends with tail.
+inline QByteArray continuedString(unsigned type, const QByteArray &head, const QString &s, int splitAt,
+                                  bool wideAfter, const QByteArray &tail = {})
+{
+    QByteArray first = head;
+    put16(first, unsigned(s.size()));
+    first += char(0);
+    first += s.left(splitAt).toLatin1();
+    QByteArray rest;
+    rest += char(wideAfter ? 1 : 0);
+    for (QChar c : s.mid(splitAt)) {
+        if (wideAfter)
+            put16(rest, c.unicode());
+        else
+            rest += char(c.unicode());
+    }
+    return rec(type, first) + rec(0x003C, rest + tail);
 }
 
 inline QByteArray xf(unsigned format)

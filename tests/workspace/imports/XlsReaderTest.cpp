@@ -105,6 +105,44 @@ TEST(XlsReader, SharedStringsCrossContinueRecordsAndChangeWidth)
     EXPECT_EQ(rows[0], (QStringList{"abc", "abcЖЖЖ", "xy", "end"}));
 }
 
+// Strings outside the shared strings go on in CONTINUE records like the shared ones: a label, a rich label,
+// a formula's text result and a number format (whose date codes lie in the CONTINUE record here).
+TEST(XlsReader, EveryStringFollowsItsContinueRecords)
+{
+    QByteArray formatHead;
+    put16(formatHead, 164);
+    const QByteArray globals = continuedString(0x041E, formatHead, QStringLiteral("\"on \"dd/mm/yyyy"), 4, false) +
+                               xf(164);
+    QByteArray runs;
+    put16(runs, 0); // no formatting runs given in the head; their data would follow the characters
+    const QByteArray sheet =
+        continuedString(0x0204, cellHead(0, 0), QStringLiteral("Müller Жанна"), 7, true) +
+        continuedString(0x00D6, cellHead(0, 1), QStringLiteral("rich text"), 4, false, runs) +
+        formula(0, 2, typedResult(0, 0)) +
+        continuedString(0x0207, QByteArray(), QStringLiteral("long result"), 0, false) +
+        number(0, 3, 18388, 16) + label(0, 4, QStringLiteral("after"));
+    EXPECT_EQ(readAll(workbook(globals, sheet)),
+              (std::vector<QStringList>{{"Müller Жанна", "rich text", "long result", "5 May 1950", "after"}}));
+
+    // Without its CONTINUE record the string is still cut short.
+    QByteArray cut = continuedString(0x0204, cellHead(0, 0), QStringLiteral("cut here"), 3, false);
+    cut.truncate(cut.indexOf(QByteArray("\x3c\x00", 2), 4));
+    EXPECT_TRUE(refusal(workbook({}, cut)).contains(QLatin1String("a text is cut short")));
+}
+
+// Formulas under the older record type read like FORMULA, text results included.
+TEST(XlsReader, FormulasUnderTheOlderRecordTypeAreRead)
+{
+    QByteArray seven;
+    putDouble(seven, 7);
+    const QByteArray sheet = label(0, 0, QStringLiteral("Year")) + label(0, 1, QStringLiteral("What")) +
+                             formula(1, 0, seven, 15, 0x0206) + formula(1, 1, typedResult(0, 0), 15, 0x0206) +
+                             rec(0x0207, ustr(QStringLiteral("made"))) + formula(2, 0, typedResult(1, 1), 15, 0x0206) +
+                             formula(2, 1, typedResult(2, 0x07), 15, 0x0206);
+    EXPECT_EQ(readAll(workbook({}, sheet)),
+              (std::vector<QStringList>{{"Year", "What"}, {"7", "made"}, {"Yes", "#DIV/0!"}}));
+}
+
 TEST(XlsReader, DateFormattedNumbersReadAsDatesTheDateParserReads)
 {
     // Formats 16, 17, 18 after the sixteen general ones: built-in date 14, a custom date, a time of day.
