@@ -481,7 +481,8 @@ void TfrmEditor::CreateWidgets()
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    lblTitle = label(QStringLiteral("&Title:"), "lblTitle");
+    // Alt+T belongs to the Tools menu.
+    lblTitle = label(QStringLiteral("Tit&le:"), "lblTitle");
     txtTitle = new QLineEdit(pnlInfo);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     lblTitle->setBuddy(txtTitle);
@@ -590,6 +591,7 @@ void TfrmEditor::FormCreate()
         BuildStyles(Style, TWFConfig(nullptr), false);
     Compose->document()->setDefaultFont(Style.CharFormat(0).font());
     Compose->setCurrentCharFormat(Style.CharFormat(0));
+    StyleEmptyPane();
     SearchDialog = dlgFindText;
     StatusTouched = false;
 

@@ -229,6 +229,9 @@ private:
     void cbxCategoryEditCategories();
     void AfterEditCategories();
     void ShowCaption();
+    // Gives the one empty paragraph of an empty pane paragraph style 0, so that typed paragraphs carry its
+    // spacing from the start; neither undoable nor a modification.
+    void StyleEmptyPane();
     void SetAgeFromDates();
     void SetDatesFromAges();
 

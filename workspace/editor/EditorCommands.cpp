@@ -179,10 +179,16 @@ void InsertPageBreak(QTextEdit *Pane)
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     QTextBlockFormat bf = cursor.blockFormat();
-    // A rule keeps its own block: the page starts with an ordinary paragraph.
-    bf.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
     bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    cursor.insertBlock(bf);
+    if (cursor.atBlockStart()) {
+        // Nothing of the paragraph stands before the caret: the paragraph itself starts the page, and no
+        // empty paragraph is left behind on the page before.
+        cursor.setBlockFormat(bf);
+    } else {
+        // A rule keeps its own block: the page starts with an ordinary paragraph.
+        bf.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        cursor.insertBlock(bf);
+    }
     cursor.endEditBlock();
     Pane->setTextCursor(cursor);
 }

@@ -30,8 +30,8 @@ bool IsRuleBlock(const QTextBlockFormat &f)
     return f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
 }
 
-// What a document can hold of a text: no control characters but the tab, no object marks, line or
-// paragraph separators (the pane gives them meanings of their own), no lone surrogates.
+} // namespace
+
 QString CleanText(const QString &Text)
 {
     QString out;
@@ -51,6 +51,8 @@ QString CleanText(const QString &Text)
     }
     return out;
 }
+
+namespace {
 
 // A document that loads pictures of HTML only from data: URLs and from files inside one folder, keeping
 // each picture's bytes beside the image shown.
@@ -406,9 +408,9 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
         return false;
     }
     QByteArray rtf;
-    const TConvertResult result = Converter.convertToRtf(FileName, rtf, Parent);
+    const TConvertResult result = Converter.convertToRtf(FileName, format, rtf, Parent);
     if (result != TConvertResult::Ok) {
-        const QString text = TOfficeConverter::message(result, FileName);
+        const QString text = TOfficeConverter::message(result, FileName, Converter.lastReason());
         if (!text.isEmpty())
             Tell(Parent, text);
         return false;

@@ -32,6 +32,10 @@ QTextCharFormat PaneItemCharFormat(const TWFStyleSheet &Styles, const TWFPaneIte
 // Starts an item at Cursor as Mark says: a new paragraph in Block, a line break, or nothing (same line).
 void StartPaneItem(QTextCursor &Cursor, TWFLineMark Mark, const QTextBlockFormat &Block, const QTextCharFormat &Char);
 
+// What a document can hold of a text: no control characters but the tab, no object marks, line or
+// paragraph separators (the pane gives them meanings of their own), no lone surrogates.
+QString CleanText(const QString &Text);
+
 // Inserts Items at Cursor, replacing its selection, as one undo step. The first item joins the paragraph
 // before the caret (unless it must start one: a rule, a page break, or a paragraph at the start of an
 // empty one, which takes its alignment), every later paragraph starts a new one, and the text after the

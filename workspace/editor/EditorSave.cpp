@@ -43,6 +43,7 @@ void TfrmEditor::LoadTopic(TWFTopic *ATopic)
         TWaitCursor wait;
         // Marks the topic when its document cannot be read, so that nothing is ever saved over it.
         WFXmlInterface->LoadFromTopic(*ATopic);
+        StyleEmptyPane();
         Compose->moveCursor(QTextCursor::Start);
         Compose->document()->setModified(false);
         Organizer->Modified = false;

@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 void TfrmEditor::ScheduleUpdate()
@@ -36,6 +39,21 @@ void TfrmEditor::SetDefaultCaption(const QString &Caption)
 void TfrmEditor::ShowCaption()
 {
     setWindowTitle(txtTitle->text().isEmpty() ? DefaultCaption : txtTitle->text());
+}
+
+void TfrmEditor::StyleEmptyPane()
+{
+    QTextDocument *document = Compose->document();
+    if (document->blockCount() != 1 || document->firstBlock().length() > 1)
+        return;
+    const bool modified = document->isModified();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.setBlockFormat(Style.BlockFormat(0));
+    cursor.setBlockCharFormat(Style.CharFormat(0));
+    document->setUndoRedoEnabled(undo);
+    document->setModified(modified);
 }
 
 void TfrmEditor::txtTitleChange()

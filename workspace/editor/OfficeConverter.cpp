@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <signal.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -40,16 +41,16 @@ TOfficeConverter::TOfficeConverter()
     m_program = command();
     if (m_program.isEmpty())
         return;
-    const std::pair<const char *, QStringList> office[] = {
-        {"Word Documents", {"docx", "docm", "dotx"}},
-        {"Word 97-2003 Documents", {"doc", "dot"}},
-        {"OpenDocument Text", {"odt", "fodt"}},
-        {"WordPerfect Documents", {"wpd"}},
-        {"Works Documents", {"wps"}},
-        {"AbiWord Documents", {"abw"}},
+    const std::tuple<const char *, QStringList, QStringList> office[] = {
+        {"Word Documents", {"docx", "docm", "dotx"}, {"MS Word 2007 XML", "MS Word 2007 XML VBA", "MS Word 2007 XML Template"}},
+        {"Word 97-2003 Documents", {"doc", "dot"}, {"MS Word 97", "MS Word 97 Vorlage"}},
+        {"OpenDocument Text", {"odt", "fodt"}, {"writer8", "OpenDocument Text Flat XML"}},
+        {"WordPerfect Documents", {"wpd"}, {"WordPerfect"}},
+        {"Works Documents", {"wps"}, {"MS_Works"}},
+        {"AbiWord Documents", {"abw"}, {"AbiWord"}},
     };
-    for (const auto &[name, extensions] : office)
-        m_formats.append({QString::fromLatin1(name), extensions, false});
+    for (const auto &[name, extensions, filters] : office)
+        m_formats.append({QString::fromLatin1(name), extensions, false, filters});
 }
 
 void TOfficeConverter::setCommand(const QString &Program)
@@ -102,11 +103,43 @@ int TOfficeConverter::formatForFile(const QString &FileName) const
     return -1;
 }
 
-TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, QByteArray &Rtf, QWidget *Parent)
+QString TOfficeConverter::importFilter(int Format, const QString &FileName) const
+{
+    if (Format < 0 || Format >= m_formats.size())
+        return {};
+    const TConverterFormat &f = m_formats.at(Format);
+    if (f.Filters.isEmpty())
+        return {};
+    const qsizetype own = f.Extensions.indexOf(QFileInfo(FileName).suffix().toLower());
+    return own >= 0 && own < f.Filters.size() ? f.Filters.at(own) : f.Filters.first();
+}
+
+namespace {
+
+// The converter's own account of a failure: its "Error: ..." line, without the prefix.
+QString ConverterError(const QByteArray &Output)
+{
+    for (const QByteArray &line : Output.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("Error:"))
+            return QString::fromUtf8(t.mid(6).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent)
 {
     Rtf.clear();
+    m_reason.clear();
     if (m_program.isEmpty())
         return TConvertResult::Missing;
+    const QString filter = importFilter(Format, FileName);
+    if (filter.isEmpty()) {
+        m_reason = QStringLiteral("no converter reads it");
+        return TConvertResult::Failed;
+    }
     // A private folder (mode 0700) for the profile and the result; removed when this returns.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/wrenfold-convert-XXXXXX"));
     if (!work.isValid())
@@ -120,7 +153,8 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, QByteArra
     process.setProgram(m_program);
     process.setArguments({QStringLiteral("-env:UserInstallation=") +
                               QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                          QStringLiteral("--infilter=") + filter, QStringLiteral("--convert-to"),
                           QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir, input});
     // Its own temporary files go into the private folder too, and so are removed with it.
     const QString ownTemp = work.filePath(QStringLiteral("tmp"));
@@ -128,9 +162,16 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, QByteArra
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), ownTemp);
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    // Its messages tell why it failed; only their start is kept.
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    QByteArray output;
+    constexpr qsizetype MaxOutput = 64 * 1024;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+        const QByteArray more = process.readAllStandardOutput();
+        if (output.size() < MaxOutput)
+            output += more.left(MaxOutput - output.size());
+    });
     // Its own process group, so that killing it takes the helpers it starts along.
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
@@ -179,21 +220,36 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, QByteArra
     ::kill(pid_t(-pid), SIGKILL);
     if (cancelled)
         return TConvertResult::Cancelled;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    output += process.readAllStandardOutput().left(qMax<qsizetype>(0, MaxOutput - output.size()));
+    const QString said = ConverterError(output);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        m_reason = !said.isEmpty() ? said
+                   : process.exitStatus() != QProcess::NormalExit
+                       ? QStringLiteral("the converter stopped unexpectedly")
+                       : QStringLiteral("the converter ended with exit code %1").arg(process.exitCode());
         return TConvertResult::Failed;
+    }
 
+    // LibreOffice ends normally also when it could not load the file: then it writes no document.
     QFile result(QDir(outDir).filePath(QFileInfo(FileName).completeBaseName() + QStringLiteral(".rtf")));
-    if (!result.open(QIODevice::ReadOnly))
+    if (!result.open(QIODevice::ReadOnly)) {
+        if (said.contains(QLatin1String("could not be loaded")))
+            m_reason = QStringLiteral("it could not be read as %1").arg(m_formats.at(Format).Name);
+        else
+            m_reason = !said.isEmpty() ? said : QStringLiteral("the converter produced no document");
         return TConvertResult::Failed;
+    }
     if (result.size() > InsertFileMaxBytes())
         return TConvertResult::TooLarge;
     Rtf = result.read(InsertFileMaxBytes() + 1);
-    if (Rtf.isEmpty())
+    if (Rtf.isEmpty()) {
+        m_reason = QStringLiteral("the converter produced an empty document");
         return TConvertResult::Failed;
+    }
     return TConvertResult::Ok;
 }
 
-QString TOfficeConverter::message(TConvertResult Result, const QString &FileName)
+QString TOfficeConverter::message(TConvertResult Result, const QString &FileName, const QString &Reason)
 {
     const QString name = QFileInfo(FileName).fileName();
     switch (Result) {
@@ -205,6 +261,8 @@ QString TOfficeConverter::message(TConvertResult Result, const QString &FileName
     case TConvertResult::TimedOut:
         return QStringLiteral("Converting \"%1\" took too long and was stopped.").arg(name);
     case TConvertResult::Failed:
+        if (!Reason.isEmpty())
+            return QStringLiteral("The file \"%1\" could not be converted: %2.").arg(name, Reason);
         return QStringLiteral("The file \"%1\" could not be converted.").arg(name);
     case TConvertResult::TooLarge:
         return QString::fromLatin1(MsgInsertFileTooLarge).arg(name);

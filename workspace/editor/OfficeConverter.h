@@ -1,9 +1,11 @@
 #pragma once
 // The converters Insert File offers beside RTF and plain text: HTML, read by the program itself and
 // always present, and the word-processor formats LibreOffice reads, when LibreOffice is found at run
-// time. LibreOffice runs as a separate process ("soffice --headless --convert-to rtf") with a private
-// profile, an argument list, a private temporary output folder that is removed afterwards, and a time
-// limit; a small progress dialog lets the user cancel it. The command is settable for tests.
+// time. LibreOffice runs as a separate process ("soffice --headless --infilter=... --convert-to rtf") with
+// the import filter of the chosen format forced (so that a damaged file fails instead of being read as
+// plain text), a private profile, an argument list, a private temporary output folder that is removed
+// afterwards, and a time limit; a small progress dialog lets the user cancel it. The command is settable
+// for tests.
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +18,7 @@ struct TConverterFormat {
     QString Name;          // "Word Documents"
     QStringList Extensions; // lower case, without dot
     bool Html = false;      // read by the program itself
+    QStringList Filters;    // LibreOffice's import filter for each extension, in the same order
 };
 
 enum class TConvertResult {
@@ -47,12 +50,20 @@ public:
     // The format for a file's extension; -1 when none reads it.
     int formatForFile(const QString &FileName) const;
 
-    // Converts FileName with LibreOffice into RTF. Rtf receives the converted document.
-    TConvertResult convertToRtf(const QString &FileName, QByteArray &Rtf, QWidget *Parent);
-    // The message for a failed conversion of FileName (empty for Ok and Cancelled).
-    static QString message(TConvertResult Result, const QString &FileName);
+    // The import filter that reads FileName as Format: the one of its extension when the format has it,
+    // else the format's first. Empty for HTML and for a format out of range.
+    QString importFilter(int Format, const QString &FileName) const;
+
+    // Converts FileName with LibreOffice into RTF, read by the import filter of Format (forced). Rtf
+    // receives the converted document. A failure leaves its reason in lastReason().
+    TConvertResult convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent);
+    // Why the last conversion failed, in the user's words ("the converter could not load it"); may be empty.
+    QString lastReason() const { return m_reason; }
+    // The message for a failed conversion of FileName (empty for Ok and Cancelled), with Reason when given.
+    static QString message(TConvertResult Result, const QString &FileName, const QString &Reason = {});
 
 private:
     QString m_program;
     QList<TConverterFormat> m_formats;
+    QString m_reason;
 };

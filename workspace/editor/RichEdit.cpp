@@ -26,8 +26,9 @@ void insertPaneItem(QTextCursor &Cursor, TWFRichPane &Target, const TWFPaneItem 
                   PaneItemBlockFormat(styles, Item), charFormat);
     switch (Item.Kind) {
     case TWFItemKind::Text:
-        if (!Item.Text.isEmpty())
-            Cursor.insertText(Item.Text, charFormat);
+        // HTML can carry control characters (as characters or entities) that typing never could.
+        if (const QString text = CleanText(Item.Text); !text.isEmpty())
+            Cursor.insertText(text, charFormat);
         break;
     case TWFItemKind::Picture: {
         QTextImageFormat imf = Target.addPicture(Item);
@@ -151,9 +152,17 @@ void TRichEdit::insertMapped(const QMimeData *MimeData)
         imf.setProperty(PictureTypeProperty, QStringLiteral("bitmap"));
         c.insertImage(imf);
     } else if (MimeData->hasText()) {
-        // Plain text takes the style at the caret.
+        // Plain text takes the style at the caret; its line ends make paragraphs, other control characters
+        // are no text.
+        QString text = MimeData->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.removeIf([](QChar ch) {
+            const char16_t c = ch.unicode();
+            return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F || c == 0xFFFC || c == 0xFFFE ||
+                   c == 0xFFFF;
+        });
         QTextCursor cursor = textCursor();
-        cursor.insertText(MimeData->text());
+        cursor.insertText(text);
         setTextCursor(cursor);
         ensureCursorVisible();
         return;

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -38,8 +40,17 @@ struct GroupState {
     Align align = Align::Left;
     bool pageBreakBefore = false;
     bool borderBottom = false;
+    bool hidden = false; // \v: text no reader shows
     int font = -1;
     int uc = 1;
+};
+
+// What a group past the depth cap changes and its closing brace must undo: the destination and the
+// hidden and font-style bits. Consecutive levels that saved the same state share one entry.
+struct OverflowLevel {
+    Dest dest;
+    quint8 bits; // hidden, bold, italic, underline, strike
+    int count;
 };
 
 enum class Blip : quint8 { None, Jpeg, Png, Dib, Wbitmap, Wmf, Emf, Unknown };
@@ -56,12 +67,25 @@ struct PictState {
 // A symbol font's bytes are glyph numbers, not characters of a code page.
 constexpr int SymbolCodePage = 42;
 
-// Code pages by \fcharset value (0 and 1 follow the document's code page).
+// Code pages by \fcharset value; 1 (the default charset) and unknown values follow the document's.
 int CharsetCodePage(int charset)
 {
     switch (charset) {
+    case 0: return 1252;
     case 2: return SymbolCodePage;
-    case 77: return 10000;
+    case 77: return 10000;  // Mac Roman
+    case 78: return 10001;  // Mac Japanese
+    case 79: return 10003;  // Mac Korean
+    case 80: return 10008;  // Mac simplified Chinese
+    case 81: return 10002;  // Mac traditional Chinese
+    case 82: return 1361;   // Mac Johab
+    case 83: return 10005;  // Mac Hebrew
+    case 84: return 10004;  // Mac Arabic
+    case 85: return 10006;  // Mac Greek
+    case 86: return 10081;  // Mac Turkish
+    case 87: return 10021;  // Mac Thai
+    case 88: return 10029;  // Mac Central European
+    case 89: return 10007;  // Mac Cyrillic
     case 128: return 932;
     case 129: return 949;
     case 130: return 1361;
@@ -116,6 +140,37 @@ bool IsSkippedDestination(const char *word)
     return false;
 }
 
+// The names Qt may know a Windows code page by, best first. The Mac code pages that have no codec of
+// their own get the nearest one that reads the same bytes the same way (the Mac CJK code pages are their
+// Windows counterparts plus a few vendor symbols).
+QList<QByteArray> CodePageCodecNames(int codePage)
+{
+    switch (codePage) {
+    case 437: return {"IBM437"};
+    case 850: return {"IBM850"};
+    case 874: return {"windows-874", "TIS-620"};
+    case 932: return {"Shift_JIS", "windows-31j"};
+    case 936: return {"GBK", "GB2312"};
+    case 949: return {"windows-949", "EUC-KR"};
+    case 950: return {"Big5"};
+    case 1361: return {"johab", "windows-1361"};
+    case 10000: return {"macintosh", "x-mac-roman", "MacRoman"};
+    case 10001: return {"x-mac-japanese", "Shift_JIS"};
+    case 10002: return {"x-mac-chinesetrad", "Big5"};
+    case 10003: return {"x-mac-korean", "windows-949", "EUC-KR"};
+    case 10004: return {"x-mac-arabic"};
+    case 10005: return {"x-mac-hebrew"};
+    case 10006: return {"x-mac-greek"};
+    case 10007: return {"x-mac-cyrillic"};
+    case 10008: return {"x-mac-chinesesimp", "GBK", "GB2312"};
+    case 10021: return {"x-mac-thai"};
+    case 10029: return {"x-mac-centraleurroman", "x-mac-ce"};
+    case 10079: return {"x-mac-icelandic"};
+    case 10081: return {"x-mac-turkish"};
+    default: return {"windows-" + QByteArray::number(codePage)};
+    }
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -155,6 +210,9 @@ private:
     QStringDecoder *decoderFor(int codePage);
     int currentCodePage() const;
     bool consumeSkip();
+    void flushPendingSpaces();
+    void pushOverflowLevel();
+    void popOverflowLevel();
 
     // --- items
     TWFPaneItem &push(TWFPaneItem item);
@@ -176,6 +234,8 @@ private:
     QList<GroupState> m_stack;
     int m_overflow = 0;        // groups opened beyond RtfMaxGroupDepth and not yet closed
     GroupState m_overflowSaved; // the deepest kept state, restored when they all close
+    QList<OverflowLevel> m_overflowLevels; // what each of those groups restores, run-length coded
+    qsizetype m_pendingSpaces = 0; // spaces just after a group's brace: text unless a destination follows
     bool m_ignorableNext = false; // \* seen: the next control word names a destination we may skip
     bool m_groupStart = false;    // the last token opened a group
     int m_skip = 0;               // fallback characters of a \u still to skip
@@ -185,6 +245,7 @@ private:
     int m_fontEntry = -1; // the font table entry being read
     QHash<int, int> m_fontCodePages;
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    QSet<int> m_substitutedCodePages; // those decoded by windows-1252 for want of a codec
 
     // Text not yet made into a run: bytes of one code page, then decoded text.
     QByteArray m_bytes;
@@ -221,6 +282,15 @@ TRtfReadResult RtfParser::run()
     const char *p = m_in.constData();
     while (i < n) {
         const char c = p[i];
+        if (c == ' ' && m_groupStart) {
+            // Writers put spaces between a brace and its destination word ("{ \\fonttbl"): whether they
+            // are text is known only from what follows.
+            ++i;
+            ++m_pendingSpaces;
+            continue;
+        }
+        if (m_pendingSpaces > 0 && c != '\\' && c != '\r' && c != '\n')
+            flushPendingSpaces();
         if (c == '{') {
             ++i;
             group();
@@ -272,12 +342,14 @@ TRtfReadResult RtfParser::run()
                 if (i < n && p[i] == ' ')
                     ++i;
                 if (tooLong) {
+                    flushPendingSpaces();
                     m_ignorableNext = false;
                     m_groupStart = false;
                     consumeSkip();
                     continue;
                 }
                 if (std::strcmp(word, "bin") == 0) {
+                    flushPendingSpaces();
                     const qint64 count = hasParam ? qMax(0, param) : 0;
                     const qint64 take = qMin<qint64>(count, n - i);
                     if (m_skip > 0) {
@@ -299,6 +371,8 @@ TRtfReadResult RtfParser::run()
                 continue;
             }
             const char sym = p[i++];
+            if (sym != '*')
+                flushPendingSpaces();
             if (sym == '\'') {
                 int hi = i < n ? HexValue(p[i]) : -1;
                 int lo = i + 1 < n ? HexValue(p[i + 1]) : -1;
@@ -353,6 +427,7 @@ TRtfReadResult RtfParser::run()
     }
     if (!m_stack.isEmpty() || m_overflow > 0) {
         // The input ended inside a group: what was read stands.
+        flushPendingSpaces();
         m_out.Complete = false;
         while (!m_stack.isEmpty() || m_overflow > 0)
             endGroup();
@@ -364,9 +439,11 @@ void RtfParser::group()
 {
     m_skip = 0;
     if (m_stack.size() >= RtfMaxGroupDepth) {
+        flushBytes();
         if (m_overflow == 0)
             m_overflowSaved = st();
         ++m_overflow;
+        pushOverflowLevel();
         return;
     }
     flushBytes();
@@ -382,6 +459,7 @@ void RtfParser::endGroup()
     m_ignorableNext = false;
     if (m_overflow > 0) {
         flushBytes();
+        popOverflowLevel();
         if (--m_overflow == 0)
             st() = m_overflowSaved;
         return;
@@ -402,6 +480,40 @@ void RtfParser::endGroup()
             endParagraph(false);
     }
     m_stack.removeLast();
+}
+
+void RtfParser::flushPendingSpaces()
+{
+    for (; m_pendingSpaces > 0; --m_pendingSpaces)
+        if (st().dest == Dest::Text)
+            textByte(' ');
+}
+
+void RtfParser::pushOverflowLevel()
+{
+    const GroupState &s = st();
+    const quint8 bits = quint8((s.hidden ? 1 : 0) | (s.bold ? 2 : 0) | (s.italic ? 4 : 0) | (s.underline ? 8 : 0) |
+                               (s.strike ? 16 : 0));
+    if (!m_overflowLevels.isEmpty() && m_overflowLevels.back().dest == s.dest && m_overflowLevels.back().bits == bits)
+        ++m_overflowLevels.back().count;
+    else
+        m_overflowLevels.append({s.dest, bits, 1});
+}
+
+void RtfParser::popOverflowLevel()
+{
+    if (m_overflowLevels.isEmpty())
+        return;
+    OverflowLevel &level = m_overflowLevels.back();
+    GroupState &s = st();
+    s.dest = level.dest;
+    s.hidden = level.bits & 1;
+    s.bold = level.bits & 2;
+    s.italic = level.bits & 4;
+    s.underline = level.bits & 8;
+    s.strike = level.bits & 16;
+    if (--level.count == 0)
+        m_overflowLevels.removeLast();
 }
 
 bool RtfParser::consumeSkip()
@@ -427,29 +539,26 @@ QStringDecoder *RtfParser::decoderFor(int codePage)
 {
     auto it = m_decoders.find(codePage);
     if (it == m_decoders.end()) {
-        QByteArray name;
-        switch (codePage) {
-        case 10000: name = "macintosh"; break;
-        case 437: name = "IBM437"; break;
-        case 850: name = "IBM850"; break;
-        case 932: name = "Shift_JIS"; break;
-        case 936: name = "GBK"; break;
-        case 949: name = "windows-949"; break;
-        case 950: name = "Big5"; break;
-        case 1361: name = "johab"; break;
-        case 874: name = "windows-874"; break;
-        default: name = "windows-" + QByteArray::number(codePage); break;
+        std::unique_ptr<QStringDecoder> decoder;
+        for (const QByteArray &name : CodePageCodecNames(codePage)) {
+            decoder = std::make_unique<QStringDecoder>(name.constData());
+            if (decoder->isValid())
+                break;
+            decoder.reset();
         }
-        auto decoder = std::make_unique<QStringDecoder>(name.constData());
-        if (!decoder->isValid())
-            decoder = std::make_unique<QStringDecoder>("windows-1252");
-        it = m_decoders.emplace(codePage, std::move(decoder)).first;
+        // No codec for it: windows-1252 stands in, and what it decodes is counted as substituted.
+        if (!decoder)
+            m_substitutedCodePages.insert(codePage);
+        it = m_decoders.emplace(codePage, decoder ? std::move(decoder) : std::make_unique<QStringDecoder>("windows-1252"))
+                 .first;
     }
     return it->second.get();
 }
 
 void RtfParser::textByte(char c)
 {
+    if (st().hidden)
+        return;
     const int cp = currentCodePage();
     if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
         flushBytes();
@@ -474,6 +583,9 @@ void RtfParser::flushBytes()
             decoded += static_cast<unsigned char>(b) == 0xB7 ? QChar(0x2022) : QChar(static_cast<unsigned char>(b));
     } else {
         QStringDecoder *d = decoderFor(m_bytesCodePage);
+        if (m_substitutedCodePages.contains(m_bytesCodePage))
+            for (char b : std::as_const(m_bytes))
+                m_out.Substituted += static_cast<unsigned char>(b) >= 0x80 ? 1 : 0;
         decoded = d->decode(m_bytes);
         // A multi-byte code page keeps an unfinished character for the next call; it will not come.
         d->resetState();
@@ -487,6 +599,8 @@ void RtfParser::appendUnicode(char16_t c)
 {
     // Bytes read before this character come before it.
     flushBytes();
+    if (st().hidden)
+        return;
     // Characters the document cannot keep, or that the pane gives a meaning of its own, are left out:
     // control characters (XML cannot hold them), the object mark, non-characters.
     if ((c < 0x20 && c != u'\t') || c == 0x7F || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF)
@@ -681,6 +795,7 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
 
     // A \u and the fallback characters it skips.
     if (std::strcmp(w, "u") == 0 && hasParam) {
+        flushPendingSpaces();
         if (m_skip > 0) {
             --m_skip;
             return;
@@ -702,8 +817,9 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         return;
     }
 
-    // Destinations: only at the start of a group.
+    // Destinations: only at the start of a group (spaces before the word are no text then).
     if (groupStart && s.dest != Dest::Skip) {
+        const qsizetype spaces = std::exchange(m_pendingSpaces, 0);
         if (s.dest == Dest::Upr && std::strcmp(w, "ud") == 0) {
             flushBytes();
             s.dest = Dest::Text;
@@ -717,7 +833,10 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             return;
         } else if (std::strcmp(w, "pict") == 0) {
             flushText();
-            if (m_pict || s.dest != Dest::Text) {
+            // A picture past the depth cap is dropped: its group shares the deepest kept state.
+            if (m_pict || s.dest != Dest::Text || m_overflow > 0) {
+                if (m_overflow > 0)
+                    m_out.Complete = false;
                 s.dest = Dest::Skip;
             } else {
                 s.dest = Dest::Pict;
@@ -736,7 +855,9 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             s.dest = Dest::Skip;
             return;
         }
+        m_pendingSpaces = spaces;
     }
+    flushPendingSpaces();
 
     switch (s.dest) {
     case Dest::Skip:
@@ -815,9 +936,10 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         return;
     }
     if (std::strcmp(w, "ulnone") == 0) { flushBytes(); s.underline = false; return; }
+    if (std::strcmp(w, "v") == 0) { flushBytes(); s.hidden = on; return; }
     if (std::strcmp(w, "plain") == 0) {
         flushBytes();
-        s.bold = s.italic = s.underline = s.strike = false;
+        s.bold = s.italic = s.underline = s.strike = s.hidden = false;
         s.font = -1;
         return;
     }

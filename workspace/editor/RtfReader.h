@@ -3,7 +3,7 @@
 // writer) into the item list of the topic document: text runs with the four font-style bits, paragraphs
 // with their alignment, line breaks, page breaks, rules and pictures with their original bytes. Fonts,
 // sizes and colours are dropped: a run takes the style of the sheet with its bits, a paragraph the one
-// with its alignment. Tables are flattened (one paragraph per cell, in reading order), fields keep their
+// with its alignment. Hidden text (\v) is left out. Tables are flattened (one paragraph per cell, in reading order), fields keep their
 // shown result, list numbers and bullets stay as the text the writer put beside them.
 //
 // The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
@@ -32,6 +32,8 @@ struct TRtfReadResult {
     // False when the input ended inside a group, a picture was dropped or a limit cut the read short: the
     // items are what could be read.
     bool Complete = true;
+    // Characters in a code page Qt has no codec for, decoded as windows-1252 instead (and so perhaps wrong).
+    qsizetype Substituted = 0;
 };
 
 // Reads Rtf; text and paragraph styles of the items are those of Styles found for the bits and the

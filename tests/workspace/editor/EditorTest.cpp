@@ -7,6 +7,7 @@
 #include "common/TestPreferences.h"
 #include "store/Categories.h"
 #include "store/DataFile.h"
+#include "store/DocumentStyles.h"
 #include "store/Database.h"
 #include "store/Topics.h"
 #include "store/WFXml.h"
@@ -25,8 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -880,6 +883,23 @@ TEST_F(Editor, PasteKeepsOnlyStyleBitsAndAlignment)
     EXPECT_TRUE(e.Compose->document()->allFormats().size() > 0);
 }
 
+TEST_F(Editor, PastedControlCharactersAreNoText)
+{
+    project();
+    TfrmEditor &e = editor();
+    focus(e.Compose);
+    QMimeData html;
+    html.setHtml(QString::fromUtf8("<p>a\x01" "b&#7;c<b>d\x1F" "e</b></p>"));
+    e.Compose->insertMapped(&html);
+    QMimeData plain;
+    plain.setText(QString::fromUtf8(" f\x02g\x7F\r\nh\x1B"));
+    e.Compose->insertMapped(&plain);
+    QStringList texts;
+    for (const TWFPaneItem &item : TWFRichPane(e.Compose->document(), &e.Style).items())
+        texts << item.Text;
+    EXPECT_EQ(texts.join('|'), "abc|de| fg|h");
+}
+
 TEST_F(Editor, PastedPictureTooLargeForADocumentIsRefused)
 {
     project();
@@ -941,6 +961,96 @@ TEST_F(Editor, PageBreakIsDrawnAboveItsParagraph)
     EXPECT_TRUE(e.Compose->pageBreakLine(one.next().next()).isNull());
     // And the pane paints without trouble.
     EXPECT_FALSE(e.Compose->viewport()->grab().isNull());
+}
+
+// The document a new topic stores after its pane was typed into and a page break inserted at the caret.
+TEST_F(Editor, PageBreakAtAParagraphStartLeavesNoEmptyParagraph)
+{
+    project();
+    const struct {
+        const char *name;
+        int caret; // in "one\ntwo"
+        QString stored;
+    } cases[] = {
+        {"at the start of the second paragraph", 4,
+         "<p><text>one</text></p><pagebreak/><p><text>two</text></p>"},
+        {"at the start of the first paragraph", 0, "<pagebreak/><p><text>one</text></p><p><text>two</text></p>"},
+        {"inside a paragraph: it is split", 5,
+         "<p><text>one</text></p><p><text>t</text></p><pagebreak/><p><text>wo</text></p>"},
+    };
+    for (const auto &c : cases) {
+        TfrmEditor &e = editor();
+        focus(e.Compose);
+        QTest::keyClicks(e.Compose, "one");
+        QTest::keyClick(e.Compose, Qt::Key_Return);
+        QTest::keyClicks(e.Compose, "two");
+        QTextCursor at = e.Compose->textCursor();
+        at.setPosition(c.caret);
+        e.Compose->setTextCursor(at);
+        e.actInsertPageBreak->trigger();
+        e.actFileSave->trigger();
+        ASSERT_FALSE(list.added.isEmpty()) << c.name;
+        QString xml = QString::fromLatin1(list.added.last()->GetDocument());
+        const qsizetype from = xml.indexOf("<document>"), to = xml.indexOf("</document>");
+        ASSERT_TRUE(from >= 0 && to > from) << c.name << ": " << xml.toStdString();
+        xml = xml.mid(from + 10, to - from - 10);
+        xml.remove(QRegularExpression(QStringLiteral("\\s+(?=<)|(?<=>)\\s+")));
+        xml.replace(QStringLiteral(" />"), QStringLiteral("/>"));
+        EXPECT_EQ(xml, c.stored) << c.name;
+    }
+}
+
+TEST_F(Editor, ParagraphsTypedIntoANewTopicHaveTheBodySpacing)
+{
+    project();
+    TfrmEditor &e = editor();
+    const QTextBlockFormat body = e.Style.BlockFormat(0);
+    ASSERT_GT(body.bottomMargin(), 0);
+    focus(e.Compose);
+    QTest::keyClicks(e.Compose, "one");
+    QTest::keyClick(e.Compose, Qt::Key_Return);
+    QTest::keyClicks(e.Compose, "two");
+    QTest::keyClick(e.Compose, Qt::Key_Return);
+    int blocks = 0;
+    for (QTextBlock b = e.Compose->document()->begin(); b.isValid(); b = b.next(), ++blocks) {
+        EXPECT_EQ(b.blockFormat().bottomMargin(), body.bottomMargin()) << blocks;
+        EXPECT_EQ(b.blockFormat().intProperty(ParagraphStyleProperty), 0) << blocks;
+        EXPECT_TRUE(b.blockFormat().hasProperty(ParagraphStyleProperty)) << blocks;
+    }
+    EXPECT_EQ(blocks, 3);
+    // Styling the empty pane is no change of the user's: the status stays until something is typed.
+    TfrmEditor &fresh = editor();
+    EXPECT_FALSE(fresh.Compose->document()->isModified());
+    EXPECT_FALSE(fresh.Compose->document()->isUndoAvailable());
+    EXPECT_EQ(fresh.Compose->document()->firstBlock().blockFormat().bottomMargin(), body.bottomMargin());
+}
+
+// Every mnemonic of the window's menu bar and labelled boxes is its own: Alt+T reaches the Tools menu.
+TEST_F(Editor, MnemonicsOfMenusAndBoxesDiffer)
+{
+    project();
+    TfrmEditor &e = editor();
+    auto mnemonic = [](const QString &text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('&')) {
+                if (text.at(i + 1) != QLatin1Char('&'))
+                    return text.at(i + 1).toLower();
+                ++i;
+            }
+        }
+        return QChar();
+    };
+    QMap<QChar, QStringList> owners;
+    for (QAction *menu : e.MenuBar->actions())
+        if (const QChar key = mnemonic(menu->text()); !key.isNull())
+            owners[key] << menu->text();
+    for (QLabel *label : e.findChildren<QLabel *>())
+        if (const QChar key = mnemonic(label->text()); !key.isNull() && label->buddy() && label->window() == &e)
+            owners[key] << label->text();
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(", ").toStdString();
+    EXPECT_EQ(e.lblTitle->text(), "Tit&le:");
+    EXPECT_EQ(e.lblTitle->buddy(), e.txtTitle);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -258,11 +259,13 @@ TEST_F(InsertFileTest, ConverterRunsWithAnArgumentListAndItsResultIsInserted)
     QFile a(args);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     const QStringList list = QString::fromUtf8(a.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(list.size(), 8);
+    ASSERT_EQ(list.size(), 9);
     EXPECT_TRUE(list[0].startsWith(QStringLiteral("-env:UserInstallation=file://") + tmp + QStringLiteral("/wrenfold-convert-")));
-    EXPECT_EQ(list.mid(1, 5), (QStringList{"--headless", "--norestore", "--convert-to", "rtf", "--outdir"}));
-    EXPECT_TRUE(list[6].startsWith(tmp + QStringLiteral("/wrenfold-convert-")));
-    EXPECT_EQ(list[7], odd); // one argument, as it is
+    // The chosen format's import filter is forced: LibreOffice guesses no other.
+    EXPECT_EQ(list.mid(1, 6),
+              (QStringList{"--headless", "--norestore", "--infilter=MS Word 2007 XML", "--convert-to", "rtf", "--outdir"}));
+    EXPECT_TRUE(list[7].startsWith(tmp + QStringLiteral("/wrenfold-convert-")));
+    EXPECT_EQ(list[8], odd); // one argument, as it is
     EXPECT_TRUE(QDir(tmp).isEmpty()); // the private folder is gone
 }
 
@@ -305,12 +308,30 @@ TEST_F(InsertFileTest, CancelStopsTheConverter)
     EXPECT_TRUE(QDir(tmp).isEmpty());
 }
 
-TEST_F(InsertFileTest, AConverterThatFailsIsTold)
+TEST_F(InsertFileTest, AConverterThatFailsIsToldWithItsReason)
 {
-    standIn("exit 3\n");
+    const struct {
+        const char *name;
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"an exit code", "exit 3\n", "The file \"w.wpd\" could not be converted: the converter ended with exit code 3."},
+        // LibreOffice ends with 0 when the forced filter cannot load the file, and writes nothing.
+        {"no document, and LibreOffice's word for it", "echo 'Error: source file could not be loaded'\nexit 0\n",
+         "The file \"w.wpd\" could not be converted: it could not be read as WordPerfect Documents."},
+        {"no document, nothing said", "exit 0\n", "The file \"w.wpd\" could not be converted: the converter produced no document."},
+        {"an empty document",
+         "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n: > \"$out/w.rtf\"\n",
+         "The file \"w.wpd\" could not be converted: the converter produced an empty document."},
+    };
     f.setParagraphs({QStringLiteral("keep")});
-    EXPECT_FALSE(insert(file(QStringLiteral("w.wpd"), "x"), RtfEntry));
-    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("The file \"w.wpd\" could not be converted.")});
+    const QString wpd = file(QStringLiteral("w.wpd"), "x");
+    for (const auto &c : cases) {
+        standIn(c.body);
+        prompts.asked.clear();
+        EXPECT_FALSE(insert(wpd, RtfEntry)) << c.name;
+        EXPECT_EQ(prompts.asked, QStringList{c.message}) << c.name;
+    }
     EXPECT_EQ(pane(), "|l 'keep'");
 }
 
@@ -393,5 +414,46 @@ TEST_P(LibreOfficeTest, WordProcessorFilesKeepTextBitsAlignmentsAndPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeTest, ::testing::Values("docx", "doc", "odt"));
+
+// Damaged word-processor files through the real LibreOffice: read by the chosen format's filter they fail
+// (read any other way they would arrive as a page of garbage), and a sound file of that format arrives.
+TEST_F(InsertFileTest, DamagedFilesThroughLibreOfficeInsertNothingAndSayWhy)
+{
+    if (TOfficeConverter::command().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TOfficeConverter::setTimeoutMs(240000);
+    QByteArray damaged(2000, '\0');
+    QRandomGenerator random(34);
+    for (char &c : damaged)
+        c = char(random.bounded(256));
+    const int OdtEntry = WordEntry + 2;
+    const struct {
+        QString name;
+        int entry;
+        QString message;
+    } cases[] = {
+        {"damaged.docx", WordEntry, "The file \"damaged.docx\" could not be converted: it could not be read as Word Documents."},
+        {"damaged.odt", OdtEntry, "The file \"damaged.odt\" could not be converted: it could not be read as OpenDocument Text."},
+    };
+    f.setParagraphs({QStringLiteral("keep")});
+    for (const auto &c : cases) {
+        prompts.asked.clear();
+        EXPECT_FALSE(insert(file(c.name, damaged), c.entry)) << c.name.toStdString();
+        EXPECT_EQ(prompts.asked, QStringList{c.message}) << c.name.toStdString();
+        EXPECT_EQ(pane(), "|l 'keep'") << c.name.toStdString();
+    }
+
+    const QString good = file(QStringLiteral("good.fodt"),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+                              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+                              "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+                              "<text:p>Sound text arrives</text:p></office:text></office:body></office:document>\n");
+    prompts.asked.clear();
+    EXPECT_TRUE(insert(good, OdtEntry));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pane().contains("Sound text arrives")) << pane().toStdString();
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
 
 } // namespace

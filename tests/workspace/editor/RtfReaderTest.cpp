@@ -89,6 +89,51 @@ TEST_F(RtfReaderTest, SnippetsGiveTheirItems)
         EXPECT_EQ(read(s.rtf), s.items) << s.name;
 }
 
+// Hidden text, the code page of each font and of Mac documents, groups past the depth cap and
+// destinations written after a space: each case once lost or garbled text.
+TEST_F(RtfReaderTest, HiddenTextCodePagesDeepGroupsAndSpacedDestinations)
+{
+    const QByteArray deep(RtfMaxGroupDepth + 50, '{'), undeep(RtfMaxGroupDepth + 50, '}');
+    struct Case {
+        const char *name;
+        QByteArray rtf;
+        QString items;
+        qsizetype substituted;
+    } cases[] = {
+        {"hidden text is left out", "{\\rtf1 Visible {\\v hidden words} end.}", "|l 'Visible  end.'", 0},
+        {"\\v0 and \\plain end hidden text", "{\\rtf1 a\\v b\\'e9\\u8364?\\emdash\\v0 c\\v d\\plain e}", "|l 'ace'", 0},
+        {"a charset 0 font is windows-1252 in a Japanese document",
+         "{\\rtf1\\ansi\\ansicpg932\\deff1{\\fonttbl{\\f0\\fcharset0 Times;}{\\f1\\fcharset128 Mincho;}}"
+         "\\f0 \\'93x\\'94\\f1 \\'82\\'a0}",
+         QStringLiteral("|l '\u201Cx\u201D\u3042'"), 0},
+        {"a font without charset follows the document", "{\\rtf1\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'cf}",
+         QStringLiteral("|l '\u041F'"), 0},
+        {"\\ansicpg10001 (Mac Japanese)", "{\\rtf1\\mac\\ansicpg10001 \\'82\\'a0}", QStringLiteral("|l '\u3042'"), 0},
+        {"\\ansicpg10000 (Mac Roman)", "{\\rtf1\\ansi\\ansicpg10000 \\'8e}", QStringLiteral("|l '\u00E9'"), 0},
+        {"\\ansicpg10007 (Mac Cyrillic)", "{\\rtf1\\mac\\ansicpg10007 \\'8f}", QStringLiteral("|l '\u041F'"), 0},
+        {"Mac charsets of fonts",
+         "{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset78 Osaka;}{\\f1\\fcharset89 Charcoal;}{\\f2\\fcharset85 Greek;}}"
+         "\\f0 \\'82\\'a0\\f1 \\'8f\\f2 \\'e1}",
+         QStringLiteral("|l '\u3042\u041F\u03B1'"), 0},
+        {"a Mac code page without a codec is counted",
+         "{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset84 Arabic;}}\\f0 ab\\'c7\\'e1}", QStringLiteral("|l 'ab\u00C7\u00E1'"), 2},
+        {"an ignorable group past the depth cap", "{\\rtf1 a" + deep + "{\\*\\unknown x}b{\\*\\other{\\y}}c" + undeep + "d}",
+         "|l 'abcd'", 0},
+        {"hidden text past the depth cap", "{\\rtf1 a" + deep + "{\\v x}b{{\\v y}}c" + undeep + "d}", "|l 'abcd'", 0},
+        {"bits past the depth cap end with their group", "{\\rtf1 a" + deep + "{\\b b}c" + undeep + "}", "|l 'a' b'b' 'c'", 0},
+        {"a font table after a space",
+         "{\\rtf1\\ansicpg1252{ \\fonttbl{\\f0\\fcharset204 Arial;}}{  \\*\\generator Writer;}\\f0 \\'cf}",
+         QStringLiteral("|l '\u041F'"), 0},
+        {"spaces after a brace are text otherwise", "{\\rtf1 a{ \\b b}{  c}{ }{ \\u8364?}}",
+         QStringLiteral("|l 'a ' b'b' '  c  \u20AC'"), 0},
+    };
+    for (const Case &c : cases) {
+        const TRtfReadResult r = ReadRtf(c.rtf, f.Styles);
+        EXPECT_EQ(Describe(r.Items, f.Styles), c.items) << c.name;
+        EXPECT_EQ(r.Substituted, c.substituted) << c.name;
+    }
+}
+
 TEST_F(RtfReaderTest, WritersOwnFormsKeepTheirContent)
 {
     const Snippet documents[] = {
