@@ -283,6 +283,6 @@ TEST(FoxProDB, LanguageDriverNamesTheCodePage)
         const QByteArray dbf = w.bytes(&memo);
         auto db = table(dbf, memo.bytes());
         EXPECT_EQ(s(db->AsString(0)), c.text);
-        EXPECT_EQ(s(db->MemoAsString(1)), std::string(c.text) + "\r" + c.text);
+        EXPECT_EQ(s(db->MemoAsString(1)), std::string(c.text) + " " + c.text);
     }
 }
