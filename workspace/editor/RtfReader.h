@@ -7,7 +7,8 @@
 // shown result, list numbers and bullets stay as the text the writer put beside them.
 //
 // The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
-// as part of the deepest group kept. Numbers saturate, control words are cut at RtfMaxControlWordLength,
+// as part of the deepest group kept, each restoring only its destination, hidden bit and font-style bits
+// when it closes (so an ignorable group that deep hides nothing after it). Numbers saturate, control words are cut at RtfMaxControlWordLength,
 // \uc skip counts are bounded, picture data (hexadecimal or \bin) is capped at the document format's picture
 // limit, and the item count is capped. A damaged file gives what could be read, marked incomplete.
 
