@@ -9,6 +9,7 @@
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
@@ -172,6 +173,7 @@ TfrmImportGenealogy::TfrmImportGenealogy(TWFDataFile *dataFile, QWidget *parent)
     setWindowTitle(QStringLiteral("Import Genealogy"));
     resize(600, 440);
     buildPages();
+    setProperty("helpContext", HelpContexts::ImportGenealogy);
     pnlWizard->Loaded();
     FormCreate();
 }

@@ -39,6 +39,9 @@ struct TProjectOptions {
     QSize PictureSize{1600, 1200};
     // Each category gets an icon of its own (a shape in its colour) instead of the default icon.
     bool CategoryIcons = false;
+    // Titles a person writing a life story would give, taken in turn, instead of numbered word mixes:
+    // for pictures of the windows.
+    bool StoryTitles = false;
 };
 
 namespace ProjectGenerator {
@@ -196,6 +199,18 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
     static const char *const words[] = {"Summer", "holidays", "First", "day", "at", "school", "Moving",
                                         "house",  "Wedding",  "Trip",  "to", "the",   "sea",    "Garden",
                                         "Letters", "from",    "Grandmother", "New", "job", "Winter"};
+    // In the order of a life, with the year each happened.
+    static const struct {
+        const char *Title;
+        int Year;
+    } storyTitles[] = {
+        {"The house on Mill Lane", 1952},    {"Grandmother's kitchen", 1955},   {"Starting school", 1956},
+        {"My first bicycle", 1958},          {"Learning to swim", 1960},        {"Summers at the seaside", 1962},
+        {"The winter of the big snow", 1963}, {"Our first television", 1964},  {"Leaving school", 1966},
+        {"My first job at the bakery", 1967}, {"Meeting Ben", 1970},           {"Our wedding day", 1972},
+        {"Moving to the city", 1974},        {"The children are born", 1976},  {"Holidays in the mountains", 1985},
+        {"Letters from abroad", 1990},
+    };
     uint32_t state = options.Seed;
     {
         TWFTransaction transaction(*dataFile.Database());
@@ -204,10 +219,17 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
             const int wordCount = 2 + int(next(state) % 3);
             for (int w = 0; w < wordCount; ++w)
                 title << QString::fromLatin1(words[next(state) % std::size(words)]);
-            const int year = 1950 + int(next(state) % 60);
+            QString titleText = title.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i + 1);
+            if (options.StoryTitles)
+                titleText = QString::fromLatin1(storyTitles[i % std::size(storyTitles)].Title);
+            int year = 1950 + int(next(state) % 60);
+            if (options.StoryTitles)
+                year = storyTitles[i % std::size(storyTitles)].Year;
             TFlexDateRange range;
             switch (next(state) % 8) {
             case 0:
+                if (options.StoryTitles)
+                    range = MakeFlexDateRange(MakeFlexDate(year));
                 break; // undated
             case 1:
                 range = MakeFlexDateRange(MakeFlexDate(year, 0, 0, fmAbout));
@@ -226,8 +248,7 @@ inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProj
             const uint32_t pick = next(state) % (uint32_t(categories.size()) + 1);
             TWFCategory *category = pick < uint32_t(categories.size()) ? categories[int(pick)] : nullptr;
             const TTopicStatus status = TTopicStatus(next(state) % 4);
-            TWFTopic *topic = dataFile.Topics()->Add(title.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i + 1),
-                                                     category, range, status);
+            TWFTopic *topic = dataFile.Topics()->Add(titleText, category, range, status);
             if (!topic)
                 return false;
             if (options.DocumentWords > 0) {

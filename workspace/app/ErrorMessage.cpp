@@ -1,5 +1,7 @@
 #include "workspace/app/ErrorMessage.h"
 
+#include "workspace/app/HelpRouter.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmErrorMessage"));
     setWindowTitle(QStringLiteral("Wrenfold Error"));
+    setProperty("helpContext", HelpContexts::ErrorReport);
 
     Image = new QLabel(this);
     Image->setObjectName(QStringLiteral("Image"));

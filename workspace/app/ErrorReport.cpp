@@ -1,6 +1,7 @@
 #include "workspace/app/ErrorReport.h"
 
 #include "workspace/app/ErrorMessage.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/ProgramInfo.h"
 
@@ -179,6 +180,7 @@ TfrmErrorDetails::TfrmErrorDetails(const TErrorReport &Report, QWidget *parent) 
 {
     setObjectName(QStringLiteral("frmErrorDetails"));
     setWindowTitle(QStringLiteral("Wrenfold Error Report"));
+    setProperty("helpContext", HelpContexts::ErrorReport);
     auto *intro = new QLabel(QStringLiteral("This is the error report that will be sent. It holds no text of your "
                                             "projects and no file or folder names."),
                              this);

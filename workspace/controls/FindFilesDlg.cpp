@@ -1,5 +1,6 @@
 #include "workspace/controls/FindFilesDlg.h"
 
+#include "workspace/app/HelpRouter.h"
 #include "workspace/controls/FindFiles.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ TlxFindFilesForm::TlxFindFilesForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("lxFindFilesForm"));
+    setProperty("helpContext", HelpContexts::FindFiles);
     SetDialogFont(this);
     FindFiles = new TlxFindFilesFrame(this);
     FindFiles->setObjectName(QStringLiteral("FindFiles"));

@@ -1,6 +1,7 @@
 #include "workspace/controls/lxWizard.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -186,8 +187,8 @@ void TlxWizardButton::Click()
 {
     if (m_kind == bkHelp) {
         const int context = m_wizard ? m_wizard->CurrentHelpContext() : 0;
-        if (context != 0 && TlxWizard::HelpHandler)
-            TlxWizard::HelpHandler(context);
+        if (context != 0)
+            THelpRouter::ShowContext(context);
         return;
     }
     QPointer<TlxWizardButton> self(this);
@@ -852,7 +853,7 @@ int TlxWizard::CurrentHelpContext() const
         return m_activePage->HelpContext;
     if (HelpContext != 0)
         return HelpContext;
-    return window()->property("HelpContext").toInt();
+    return window()->property("helpContext").toInt();
 }
 
 void TlxWizard::UpdateButtons()

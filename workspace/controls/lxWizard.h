@@ -343,8 +343,6 @@ public:
     void SetColor(const QColor &color);
 
     int HelpContext = 0;
-    // Opens help on a context; without a handler Help does nothing.
-    static inline std::function<void(int)> HelpHandler;
 
     TlxWizardSelectPageEvent OnSelectNextPage;
     TlxWizardSelectPageEvent OnSelectPriorPage;
@@ -376,7 +374,7 @@ public:
     void LayoutButtons();
 
     // The effective help context: the active page's, else the wizard's, else the window's
-    // "HelpContext" property.
+    // "helpContext" property.
     int CurrentHelpContext() const;
 
 protected:

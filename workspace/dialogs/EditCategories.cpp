@@ -12,7 +12,7 @@ TfrmEditCategories::TfrmEditCategories(TWFDataFile *dataFile, TTopicListOps *top
 {
     setObjectName(QStringLiteral("frmEditCategories"));
     setWindowTitle(tr("Edit Categories"));
-    setProperty("HelpContext", HelpContext);
+    setProperty("helpContext", HelpContext);
     frameEditCategories = new TframeEditCategories(this);
     frameEditCategories->DataFile = dataFile;
     frameEditCategories->TopicList = topicList;

@@ -3,6 +3,7 @@
 #include "store/Config.h"
 #include "store/DataFile.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/controls/FlexEdit.h"
 
@@ -231,6 +232,7 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
     pageYearboxes->setEnabled(false);
 
     resize(540, 400);
+    setProperty("helpContext", HelpContexts::NewProject);
     pnlWizard->Loaded();
     FormCreate();
 }

@@ -1,5 +1,7 @@
 #include "workspace/dialogs/ProgramOptions.h"
 
+#include "workspace/app/HelpRouter.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,7 @@ TfrmProgramOptions::TfrmProgramOptions(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProgramOptions"));
     setWindowTitle(QStringLiteral("Program Options"));
+    setProperty("helpContext", HelpContexts::ProgramOptions);
     resize(420, 340);
 
     auto *layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "store/DataFile.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/dialogs/EditCategoriesFrame.h"
@@ -204,6 +205,7 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
 {
     setObjectName(QStringLiteral("frmProjectOptions"));
     setWindowTitle(tr("Wrenfold Project Options"));
+    setProperty("helpContext", HelpContexts::ProjectOptions);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));

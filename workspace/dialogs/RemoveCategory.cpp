@@ -1,6 +1,7 @@
 #include "workspace/dialogs/RemoveCategory.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@ TfrmRemoveCategory::TfrmRemoveCategory(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRemoveCategory"));
     setWindowTitle(tr("Remove Category"));
+    setProperty("helpContext", HelpContexts::RemoveCategory);
     lblPrompt = new QLabel(
         tr("There are [X] topics currently assigned to this category.  What do you wish to do with them?"), this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));

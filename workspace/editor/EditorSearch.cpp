@@ -1,5 +1,6 @@
 #include "workspace/editor/EditorSearch.h"
 
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
 
@@ -45,6 +46,7 @@ TfrmFindReplace::TfrmFindReplace(bool Replace, QWidget *Parent) : QDialog(Parent
 {
     setObjectName(Replace ? QStringLiteral("dlgFindReplace") : QStringLiteral("dlgFindText"));
     setWindowTitle(Replace ? tr("Replace") : tr("Find"));
+    setProperty("helpContext", HelpContexts::FindReplace);
     setModal(false);
 
     txtFind = new QLineEdit(this);

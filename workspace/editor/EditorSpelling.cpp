@@ -1,5 +1,6 @@
 #include "workspace/editor/EditorSpelling.h"
 
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
 
@@ -227,6 +228,7 @@ TfrmSpellCheck::TfrmSpellCheck(QTextEdit *Pane, QWidget *Parent) : QDialog(Paren
 {
     setObjectName(QStringLiteral("frmSpellCheck"));
     setWindowTitle(tr("Spell Check"));
+    setProperty("helpContext", HelpContexts::SpellCheck);
     setModal(false);
 
     lblReason = new QLabel(tr("Not in dictionary:"), this);
@@ -452,6 +454,7 @@ TfrmSpellOptions::TfrmSpellOptions(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmSpellOptions"));
     setWindowTitle(tr("Spell Check Options"));
+    setProperty("helpContext", HelpContexts::SpellOptions);
     chkIgnoreUpcase = new QCheckBox(tr("Ignore words in &UPPERCASE"), this);
     chkIgnoreNumbers = new QCheckBox(tr("Ignore words with &numbers"), this);
     chkPrimaryOnly = new QCheckBox(tr("Use the &main dictionary only (not the words you added)"), this);

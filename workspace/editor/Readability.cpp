@@ -1,6 +1,7 @@
 #include "workspace/editor/Readability.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/WaitCursor.h"
 
 #include <QApplication>
@@ -347,6 +348,7 @@ TfrmReadability::TfrmReadability(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmReadability"));
     setWindowTitle(QStringLiteral("Readability Check"));
+    setProperty("helpContext", HelpContexts::Readability);
 
     auto *counts = new QGroupBox(QStringLiteral("Counts"), this);
     auto *countGrid = new QGridLayout(counts);

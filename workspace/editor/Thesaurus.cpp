@@ -1,5 +1,6 @@
 #include "workspace/editor/Thesaurus.h"
 
+#include "workspace/app/HelpRouter.h"
 #include "workspace/editor/EditorSpelling.h"
 
 #include <QGridLayout>
@@ -15,6 +16,7 @@ TfrmThesaurus::TfrmThesaurus(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmThesaurus"));
     setWindowTitle(tr("Thesaurus"));
+    setProperty("helpContext", HelpContexts::Thesaurus);
 
     txtLookedUp = new QLineEdit(this);
     auto *lblLookedUp = new QLabel(tr("&Looked up:"), this);

@@ -1,5 +1,6 @@
 #include "workspace/editor/WritingTips.h"
 
+#include "workspace/app/HelpRouter.h"
 #include "workspace/editor/Organizer.h"
 
 #include <QFile>
@@ -63,6 +64,7 @@ TfrmWritingTips::TfrmWritingTips(QWidget *owner) : QDialog(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmWritingTips"));
     setWindowTitle(QStringLiteral("Writing Tips"));
+    setProperty("helpContext", HelpContexts::WritingTips);
     setSizeGripEnabled(true);
     AddResourceBitmap(Images, QStringLiteral("WRITINGTIPSIMAGES"));
 

@@ -6,6 +6,7 @@
 #include "store/Errors.h"
 #include "store/FlexDatesText.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
@@ -280,6 +281,7 @@ TfrmImportTextData::TfrmImportTextData(TWFDataFile *DataFile, TTopicListOps *Lis
     setObjectName(QStringLiteral("frmImportTextData"));
     setWindowTitle(Caption);
     BuildPages();
+    setProperty("helpContext", HelpContexts::ImportTextData);
     pnlWizard->Loaded();
     FormCreate();
 }
@@ -297,7 +299,7 @@ void TfrmImportTextData::BuildPages()
     pageWelcome = new TlxWizardWelcomePage(pnlWizard);
     pageWelcome->setObjectName(QStringLiteral("pageWelcome"));
     pageWelcome->SetTitle(QStringLiteral("Import Text Data"));
-    pageWelcome->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageWelcome->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageWelcome);
         layout->addWidget(label(QStringLiteral("This wizard adds topics from a table of dates and events.\n\n"
@@ -313,7 +315,7 @@ void TfrmImportTextData::BuildPages()
     pageFileType->setObjectName(QStringLiteral("pageFileType"));
     pageFileType->SetTitle(QStringLiteral("File Format"));
     pageFileType->SetSubtitle(QStringLiteral("What kind of file holds the data?"));
-    pageFileType->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageFileType->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageFileType);
         layout->addWidget(label(QStringLiteral("Select the format of the file to import:"), pageFileType));
@@ -329,7 +331,7 @@ void TfrmImportTextData::BuildPages()
     pageFileName->setObjectName(QStringLiteral("pageFileName"));
     pageFileName->SetTitle(QStringLiteral("Filename"));
     pageFileName->SetSubtitle(QStringLiteral("Which file do you want to import?"));
-    pageFileName->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageFileName->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageFileName);
         layout->addWidget(label(QStringLiteral("Type the name of the file, browse for it, or search your computer:"),
@@ -360,7 +362,7 @@ void TfrmImportTextData::BuildPages()
     pageFields->setObjectName(QStringLiteral("pageFields"));
     pageFields->SetTitle(QStringLiteral("Text Data Fields"));
     pageFields->SetSubtitle(QStringLiteral("Which columns of the file hold which fields?"));
-    pageFields->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageFields->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QGridLayout(pageFields);
         layout->addWidget(new QLabel(QStringLiteral("Imported Fields"), pageFields), 0, 0);
@@ -409,7 +411,7 @@ void TfrmImportTextData::BuildPages()
     pageTime->setObjectName(QStringLiteral("pageTime"));
     pageTime->SetTitle(QStringLiteral("Time Span"));
     pageTime->SetSubtitle(QStringLiteral("Which records do you want to import?"));
-    pageTime->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageTime->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageTime);
         radTimeAll = new QRadioButton(QStringLiteral("&All events."), pageTime);
@@ -449,7 +451,7 @@ void TfrmImportTextData::BuildPages()
     pageCategory->setObjectName(QStringLiteral("pageCategory"));
     pageCategory->SetTitle(QStringLiteral("Category"));
     pageCategory->SetSubtitle(QStringLiteral("Where do the imported topics go?"));
-    pageCategory->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageCategory->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageCategory);
         radCategoryNew = new QRadioButton(QStringLiteral("In a &new category:"), pageCategory);
@@ -484,7 +486,7 @@ void TfrmImportTextData::BuildPages()
     pageFinish->SetTitle(QStringLiteral("Ready to Import"));
     pageFinish->SetSubtitle(QStringLiteral("The wizard is ready to import the file."));
     pageFinish->SetNextButtonCaption(QStringLiteral("&Import"));
-    pageFinish->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageFinish->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageFinish);
         layout->addWidget(label(QStringLiteral("Click Import to add the records of the file as topics of your "

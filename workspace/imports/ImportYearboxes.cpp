@@ -9,6 +9,7 @@
 #include "store/WFXml.h"
 #include "store/XmlFile.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/ProgramInfo.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
@@ -80,6 +81,7 @@ TfrmImportYearboxes::TfrmImportYearboxes(TWFDataFile *DataFile, TTopicListOps *L
     setWindowTitle(QStringLiteral("Import Yearboxes"));
     setObjectName(QStringLiteral("frmImportYearboxes"));
     buildPages();
+    setProperty("helpContext", HelpContexts::ImportYearboxes);
     pnlWizard->Loaded();
     FormCreate();
 }
@@ -279,7 +281,7 @@ void TfrmImportYearboxes::buildPages()
 
     pageAnother = interior("pageAnother", QStringLiteral("Import Another"),
                            QStringLiteral("Would you like to import another Yearbox?"));
-    pageAnother->SetVisibleButtons({bkFinish, bkCancel});
+    pageAnother->SetVisibleButtons({bkFinish, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageAnother);
         radAnotherYes = new QRadioButton(QStringLiteral("&Yes.  Import another Yearbox."), pageAnother);

@@ -1,6 +1,7 @@
 #include "workspace/main/EditFavoriteView.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@ TfrmEditFavoriteView::TfrmEditFavoriteView(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEditFavoriteView"));
     setWindowTitle(QStringLiteral("Add Favorite View"));
+    setProperty("helpContext", HelpContexts::FavoriteView);
     lblInstructions = new QLabel(QStringLiteral("Wrenfold will add the current view to your list of favorites."), this);
     lblInstructions->setObjectName(QStringLiteral("lblInstructions"));
     lblInstructions->setWordWrap(true);

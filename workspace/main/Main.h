@@ -319,7 +319,7 @@ public:
     // The window's pictures, tool bar, status tips and "What's this?" help (MainLook.cpp).
     void SetupLook();
     QToolButton *btnFavorites = nullptr; // the tool bar's drop-down of the favourite views
-    QAction *actHelpContext = nullptr;   // F1: the help text of the focused control
+    QAction *actHelpContext = nullptr;   // F1: the help page of the focused control
     QAction *actTopicDumpToFile = nullptr;
     QAction *actTopicGetFromDump = nullptr;
     void actHelpWhatsThisExecute();

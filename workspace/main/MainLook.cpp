@@ -5,6 +5,7 @@
 #include "workspace/main/Main.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/controls/Timeline.h"
 #include "workspace/dialogs/ProgramOptions.h"
 
@@ -189,13 +190,24 @@ void TfrmMain::SetupLook()
     lblStatusText->setWhatsThis(QString::fromLatin1(HelpStatusBar));
     Progress->setWhatsThis(QString::fromLatin1(HelpStatusBar));
 
+    // The help numbers of the same parts: F1 opens the help page of the focused one.
+    const struct {
+        QWidget *control;
+        int context;
+    } contexts[] = {{this, 1360},          {menuBar(), 1360},      {barToolbar, 1370},  {barTimeline, 1380},
+                    {Timeline, 1380},      {lblNoTimeline, 1380},  {Topics, 1400},      {statusBar(), 1460},
+                    {lblStatusText, 1460}, {Progress, 1460}};
+    for (const auto &part : contexts)
+        part.control->setProperty("helpContext", part.context);
+    THelpRouter::Install();
+
     // F1 belongs to the context help; the help contents have no key of their own.
     actHelpHelp->setShortcut({});
     actHelpContext = new QAction(QStringLiteral("Context Help"), this);
     actHelpContext->setObjectName(QStringLiteral("actHelpContext"));
     actHelpContext->setShortcut(QKeySequence(Qt::Key_F1));
     actHelpContext->setShortcutContext(Qt::WindowShortcut);
-    actHelpContext->setStatusTip(QStringLiteral("Shows what the focused part of the window is"));
+    actHelpContext->setStatusTip(QStringLiteral("Shows the help of the focused part of the window"));
     addAction(actHelpContext);
     connect(actHelpContext, &QAction::triggered, this, guard([this] { actHelpContextExecute(); }));
 
@@ -217,6 +229,9 @@ void TfrmMain::actHelpContextExecute()
     QWidget *control = QApplication::focusWidget();
     if (!control || control->window() != this)
         control = this;
+    if (THelpRouter::ShowHelpFor(control))
+        return;
+    // Without the help pages the part still says what it is.
     QString text;
     QWidget *owner = control;
     for (; owner && text.isEmpty(); owner = owner->parentWidget())

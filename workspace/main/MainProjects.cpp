@@ -9,6 +9,7 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
@@ -248,7 +249,7 @@ void TfrmMain::CreateProjectActions()
     connect(actTopicsEditCategories, &QAction::triggered, this, guard([this] { actTopicsEditCategoriesExecute(); }));
     connect(actFileOptions, &QAction::triggered, this, guard([this] { actFileOptionsExecute(); }));
     connect(actHelpHelp, &QAction::triggered, this,
-            guard([] { QDesktopServices::openUrl(QUrl::fromLocalFile(ApplicationHelpFile)); }));
+            guard([] { THelpRouter::ShowContents(); }));
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([this] { actHelpWhatsThisExecute(); }));
     connect(actTopicDumpToFile, &QAction::triggered, this, guard([this] { actTopicDumpToFileExecute(); }));
     connect(actTopicGetFromDump, &QAction::triggered, this, guard([this] { actTopicGetFromDumpExecute(); }));
@@ -268,7 +269,7 @@ void TfrmMain::UpdateActions()
     for (QAction *action : {actTopicsAdd, actTopicsDelete, actTopicsAddJournal, actFileImportYearbox,
                             actFileImportGenealogy})
         action->setEnabled(writable);
-    actHelpHelp->setEnabled(!ApplicationHelpFile.isEmpty() && QFileInfo::exists(ApplicationHelpFile));
+    actHelpHelp->setEnabled(THelpRouter::Available());
     // Both copy the file of the project opened in this run; before one was opened there is none.
     const bool hadProject = DataFile && !DataFile->GetFileName().isEmpty();
     actFileBackup->setEnabled(hadProject);

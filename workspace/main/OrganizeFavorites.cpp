@@ -6,6 +6,7 @@
 #include "store/FlexDatesText.h"
 #include "store/Views.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/main/EditFavoriteView.h"
 
 #include <QGroupBox>
@@ -30,6 +31,7 @@ TfrmOrganizeFavorites::TfrmOrganizeFavorites(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOrganizeFavorites"));
     setWindowTitle(QStringLiteral("Organize Favorite Views"));
+    setProperty("helpContext", HelpContexts::OrganizeFavorites);
     lstViews = new QListWidget(this);
     lstViews->setObjectName(QStringLiteral("lstViews"));
     btnRename = new QPushButton(QStringLiteral("Re&name Favorite View"), this);

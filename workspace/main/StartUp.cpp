@@ -3,6 +3,7 @@
 #include "store/DataAccessCheck.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/main/Main.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/ModImages.h"
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/app/Preferences.h"
@@ -16,8 +17,6 @@
 #include <QPointer>
 
 #include <sqlite3.h>
-
-QString ApplicationHelpFile;
 
 namespace {
 // The splash window while it lives (it frees itself), so that it can stay in front of the main window
@@ -60,7 +59,7 @@ bool CheckDataAccess(int SQLiteVersionNumber, const std::function<void(const QUr
 
 bool StartUp()
 {
-    ApplicationHelpFile = ProgramFolder() + QStringLiteral("help/Wrenfold.html");
+    THelpRouter::SetHelpFile(THelpRouter::FindHelpFile(ProgramFolder()));
     if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { QDesktopServices::openUrl(url); }))
         return false;
     Preferences = new TPreferences;

@@ -19,8 +19,6 @@ TInstanceMutexes CreateInstanceMutexes(const QString &Name);
 QString SupportWebPage();
 QString SupportEmail();
 
-// The help file the Help commands open.
-extern QString ApplicationHelpFile;
 
 // The data-access test: true when the library is recent enough. Otherwise asks whether to open the
 // support page (OpenUrl on Yes), explains what to do on No, and returns false: the program must stop

@@ -1,5 +1,7 @@
 #include "workspace/main/Welcome.h"
 
+#include "workspace/app/HelpRouter.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -26,6 +28,7 @@ TfrmWelcome::TfrmWelcome(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmWelcome"));
     setWindowTitle(QStringLiteral("Welcome to Wrenfold"));
+    setProperty("helpContext", HelpContexts::Welcome);
 
     lblWelcome = new QLabel(QStringLiteral("Welcome to Wrenfold"), this);
     lblWelcome->setObjectName(QStringLiteral("lblWelcome"));

@@ -22,6 +22,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
 {
     setObjectName(QStringLiteral("frmPrintPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
+    setProperty("helpContext", HelpContext);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setMinimumSize(600, 200);

@@ -7,6 +7,7 @@
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
 #include "store/Views.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
@@ -236,6 +237,7 @@ TfrmPublisher::TfrmPublisher(TWFDataFile *DataFile, TTopicListOps *TopicList, QW
     // Nobody edits the history: recording every insertion for undo would only cost memory.
     Document.setUndoRedoEnabled(false);
     buildPages();
+    setProperty("helpContext", HelpContexts::Publisher);
     pnlWizard->Loaded();
     FormCreate();
 }
@@ -260,7 +262,7 @@ void TfrmPublisher::buildPages()
         page->SetTitle(Title);
         if (!Subtitle.isEmpty())
             page->SetSubtitle(Subtitle);
-        page->SetVisibleButtons({bkBack, bkNext, bkCancel});
+        page->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
         return page;
     };
     // A page's text above the two radio buttons of its choice.
@@ -290,7 +292,7 @@ void TfrmPublisher::buildPages()
          QString(),
          QStringLiteral("If you want other topics or another order, press Cancel to return to the main window, "
                         "change the filter and sorting of the view, and start this wizard again.")});
-    pageWelcome->SetVisibleButtons({bkBack, bkNext, bkCancel});
+    pageWelcome->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
 
     pageTitle = interiorPage("pageTitle", QStringLiteral("Title"),
                              QStringLiteral("What do you want the title of the published document to be?"));
