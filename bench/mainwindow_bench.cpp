@@ -1,6 +1,11 @@
 // Opening a 100,000-topic project in the real main window (offscreen): the data file opened, one row per
 // topic, the last view (sorted by title, filtered by title and date) applied, the timeline set up;
 // against TWFTopics::Load of the same file, which reads the same topics from the same database.
+//
+// The genealogy import of a generated file of 200,000 people (everyone, every event, undated ones too,
+// a new category) through the wizard into an open main window, against the same import with no
+// window; and rows added to the list as an import adds them, sorted and filtered after it, at 65,000
+// and 650,000 rows, which must cost the same per row.
 
 #include "workspace/main/Main.h"
 
@@ -9,13 +14,28 @@
 #include "store/DataFile.h"
 #include "store/Topics.h"
 #include "store/Views.h"
+#include "BenchGenealogy.h"
 #include "BenchWindows.h"
+#include "common/ModalDriver.h"
+#include "genealogy/wizard/ImportGenealogy.h"
+#include "genealogy/wizard/ImportGenealogyModels.h"
+#include "workspace/controls/lxWizard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -91,9 +111,204 @@ void BM_TopicsLoad_100000(benchmark::State &state)
 }
 BENCHMARK(BM_TopicsLoad_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// ---------------------------------------------------------------------------------------------------------
+// The genealogy import
+
+QTemporaryDir &importDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString &benchGedcom()
+{
+    static const QString path = [] {
+        const QString file = importDir().filePath(QStringLiteral("people.ged"));
+        if (!WriteBenchGedcom(file))
+            qFatal("could not write the GEDCOM file");
+        return file;
+    }();
+    return path;
+}
+
+// An empty project, made afresh for each run.
+QString freshProject(int run)
+{
+    const QString path = importDir().filePath(QStringLiteral("import%1.wfst").arg(run));
+    QFile::remove(path);
+    TWFDataFile data;
+    TProjectOptions options;
+    options.Topics = 0;
+    if (!ProjectGenerator::Generate(data, path, options))
+        qFatal("could not generate the project");
+    data.Close();
+    return path;
+}
+
+// Goes through the wizard as the user would: the GEDCOM file, its first person as the subject, every
+// relative, every event, all dates and undated events too, a new category, Import.
+void driveImport(TfrmImportGenealogy *wizard)
+{
+    auto next = [wizard] { wizard->pnlWizard->Buttons[bkNext]->click(); };
+    next();
+    wizard->lstFileType->setCurrentItem(
+        wizard->lstFileType->findItems(QStringLiteral("GEDCOM File"), Qt::MatchExactly).value(0));
+    next();
+    wizard->txtFileName->setText(benchGedcom());
+    next();
+    TGenIndiv *first = wizard->Database->Individuals.Items(0);
+    for (int row = 0; row < wizard->IndivModel->rowCount(); ++row)
+        if (wizard->IndivModel->Person(row) == first) {
+            wizard->lstIndiv->setCurrentIndex(wizard->IndivModel->index(row, 0));
+            break;
+        }
+    for (int i = 0; i < 12 && wizard->isVisible(); ++i) {
+        const TlxWizardCustomPage *page = wizard->pnlWizard->ActivePage();
+        if (page == wizard->pageRelatives)
+            wizard->btnRelativesSelectAll->click();
+        else if (page == wizard->pageEvents)
+            wizard->btnEventsSelectAll->click();
+        else if (page == wizard->pageTime) {
+            wizard->radTimeAll->click();
+            wizard->chkTimeNoDates->setChecked(true);
+        }
+        next();
+    }
+}
+
+std::map<std::string, double> gImportSeconds;
+int gImportRuns = 0;
+
+void BM_ImportGenealogy_NoWindow_200000(benchmark::State &state)
+{
+    benchGedcom();
+    int topics = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TWFDataFile data;
+        data.Open(freshProject(++gImportRuns));
+        state.ResumeTiming();
+        WhenModal<TfrmImportGenealogy>(driveImport);
+        if (!ExecuteImportGenealogy(nullptr, &data, false, nullptr, {}))
+            state.SkipWithError("the import did not finish");
+        state.PauseTiming();
+        topics = data.Topics()->Count();
+        data.Close();
+        state.ResumeTiming();
+    }
+    state.counters["topics"] = topics;
+    state.counters["peak_MB"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ImportGenealogy_NoWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportGenealogy_MainWindow_200000(benchmark::State &state)
+{
+    benchGedcom();
+    int rows = 0;
+    QString status;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TfrmMain frm;
+        frm.FirstActivation = false;
+        frm.resize(1000, 700);
+        frm.show();
+        if (!frm.OpenProject(freshProject(++gImportRuns)))
+            state.SkipWithError("the project did not open");
+        QApplication::processEvents();
+        state.ResumeTiming();
+        WhenModal<TfrmImportGenealogy>(driveImport);
+        frm.actFileImportGenealogy->trigger();
+        // Until the list has painted the result.
+        QApplication::processEvents();
+        state.PauseTiming();
+        rows = frm.TopicsModel->rowCount();
+        status = frm.lblStatusText->text();
+        if (rows != frm.DataFile->Topics()->Count())
+            state.SkipWithError("the list does not show every topic");
+        frm.CloseProject();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.SetLabel(status.toStdString());
+    state.counters["peak_MB"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ImportGenealogy_MainWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// ---------------------------------------------------------------------------------------------------------
+// Rows added as an import adds them: one batch, one row per topic, then the import's sort and filter.
+
+struct DetachedTopics {
+    std::vector<std::unique_ptr<TWFTopic>> topics;
+    explicit DetachedTopics(int count)
+    {
+        static const char *const words[] = {"Summer", "Wedding", "School", "Moving", "Holiday", "Birth",
+                                            "Journey", "Letter", "Garden", "Winter", "Harvest", "Party"};
+        topics.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            auto t = std::make_unique<TWFTopic>();
+            const QString title = QStringLiteral("%1 %2 %3")
+                                      .arg(QLatin1String(words[i % 12]), QLatin1String(words[(i / 12) % 12]))
+                                      .arg(i);
+            t->Update(title, nullptr, MakeFlexDateRange(MakeFlexDate(1950 + i % 60, 1 + i % 12, 1 + i % 28)),
+                      TTopicStatus(i % 3 == 0 ? tsComplete : tsNone));
+            topics.push_back(std::move(t));
+        }
+    }
+};
+
+void BM_AddImportedRows(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    DetachedTopics topics(count);
+    QTemporaryDir dir;
+    TfrmMain frm;
+    TProjectOptions options;
+    options.Topics = 0;
+    if (!ProjectGenerator::Generate(*frm.DataFile, dir.filePath(QStringLiteral("Rows.wfst")), options))
+        qFatal("could not generate the project");
+    frm.ShowProject();
+    frm.FirstActivation = false;
+    frm.resize(1000, 700);
+    frm.show();
+    QApplication::processEvents();
+    TTopicListOps &list = frm;
+    for (auto _ : state) {
+        list.BeginBatch();
+        for (const auto &topic : topics.topics)
+            list.AddTopicRow(topic.get(), false);
+        list.EndBatch();
+        frm.FinishImport();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (frm.TopicsModel->rowCount() != count)
+            state.SkipWithError("rows are missing");
+        frm.ReloadTopicRows(); // back to the project's own (no) topics
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_row"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frm.ClearTopicList();
+    frm.DataFile->Close();
+}
+BENCHMARK(BM_AddImportedRows)->Arg(65000)->Arg(650000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWindowBenchmarks(argc, argv, theProject);
+    BenchOffscreenByDefault();
+    QApplication app(argc, argv);
+    initWrenfoldResources();
+    RatioReporter reporter;
+    RunBenchmarks(argc, argv, &reporter);
+    theProject.reset();
+    const auto ratio = [&](const char *what, const std::string &a, const std::string &b) {
+        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
+            std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
+    };
+    ratio("import into the main window against the import alone", "BM_ImportGenealogy_MainWindow_200000",
+          "BM_ImportGenealogy_NoWindow_200000");
+    ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
+    return 0;
 }

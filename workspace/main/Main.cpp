@@ -25,6 +25,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 TfrmMain *frmMain = nullptr;
 
@@ -453,6 +455,8 @@ void TfrmMain::ShowProject()
 
 void TfrmMain::LoadTopicRows()
 {
+    // Rows still waiting for their batch may point at topics the project no longer holds.
+    FPendingRows.clear();
     std::vector<TTopicNodeData> rows;
     TWFTopics *topics = DataFile->Topics();
     rows.reserve(size_t(topics->Count()));
@@ -463,6 +467,7 @@ void TfrmMain::LoadTopicRows()
 
 void TfrmMain::ClearTopicList()
 {
+    FPendingRows.clear();
     TopicsModel->Clear();
     Topics->hide();
     History->Clear();
@@ -550,6 +555,7 @@ void TfrmMain::ApplyView(bool PushHistory)
 
 void TfrmMain::ApplySort()
 {
+    FlushPendingRows();
     const TWFView &V = History->Current();
     BeginListUpdate();
     const int first = V.SortOrder[0] < ViewColumnCount ? int(V.SortOrder[0]) : -1;
@@ -564,6 +570,7 @@ void TfrmMain::ApplySort()
 
 bool TfrmMain::RefilterTopics(int Scope)
 {
+    FlushPendingRows();
     TWaitCursor wait;
     BeginListUpdate();
     Timeline->ClearCounts();
@@ -580,8 +587,14 @@ bool TfrmMain::RefilterTopics(int Scope)
             if (focused >= 0)
                 inScope[size_t(focused)] = true;
         } else {
-            for (const QModelIndex &index : Topics->selectionModel()->selectedRows())
-                inScope[size_t(TopicsProxy->mapToSource(index).row())] = true;
+            // Range by range: asking row by row whether it is selected walks every range each time,
+            // and a sorted import leaves as many ranges as there are gaps between its rows.
+            for (const QItemSelectionRange &range : Topics->selectionModel()->selection())
+                for (int row = range.top(); row <= range.bottom(); ++row) {
+                    const int source = TopicsProxy->mapToSource(TopicsProxy->index(row, 0)).row();
+                    if (source >= 0 && source < count)
+                        inScope[size_t(source)] = true;
+                }
         }
     }
 
@@ -590,7 +603,15 @@ bool TfrmMain::RefilterTopics(int Scope)
     ShowProgress(0, count);
     bool result = false;
     int changedRows = 0;
+    // The rows come in view order while their topics lie anywhere in memory: asking for the topics
+    // and their titles a few rows ahead keeps the loop from waiting on memory at every row.
+    constexpr int TopicAhead = 16, TitleAhead = 8;
+    const std::vector<TTopicNodeData> &rows = TopicsModel->Rows();
     for (int i = 0; i < count; ++i) {
+        if (i + TopicAhead < count)
+            PrefetchTopic(rows[size_t(i + TopicAhead)].Topic);
+        if (i + TitleAhead < count && rows[size_t(i + TitleAhead)].Topic)
+            PrefetchMemory(rows[size_t(i + TitleAhead)].Topic->Title().constData());
         TTopicNodeData &row = TopicsModel->Row(i);
         if (Scope == 2 || (!inScope.empty() && inScope[size_t(i)])) {
             row.Matched = V.MatchesTopic(row.Topic);
@@ -934,6 +955,14 @@ void TfrmMain::actViewSortExecute(int Tag) { SortByColumn(Tag); }
 
 void TfrmMain::AddTopicRow(TWFTopic *topic, bool focus)
 {
+    // Inside a batch the rows wait and join the list together when it ends: one insertion and one
+    // selection for the whole import, where a row at a time costs the list and the selection a walk
+    // over everything they hold.
+    if (FBatchDepth > 0 && !focus) {
+        FPendingRows.push_back(topic);
+        return;
+    }
+    FlushPendingRows();
     const int row = TopicsModel->AddRow(topic);
     const QModelIndex index = TopicsProxy->mapFromSource(TopicsModel->index(row, 0));
     QItemSelectionModel *selection = Topics->selectionModel();
@@ -943,6 +972,37 @@ void TfrmMain::AddTopicRow(TWFTopic *topic, bool focus)
     } else {
         selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+void TfrmMain::FlushPendingRows()
+{
+    if (FPendingRows.empty())
+        return;
+    const std::vector<TWFTopic *> topics = std::exchange(FPendingRows, {});
+    const int first = TopicsModel->AddRows(topics);
+    // New rows are shown until they are filtered, so they normally stand together at the end of the
+    // view; runs of neighbouring rows become one range each whatever the view does.
+    QItemSelection added;
+    int runStart = -1, runEnd = -1;
+    const auto closeRun = [&] {
+        if (runStart >= 0)
+            added.append(QItemSelectionRange(TopicsProxy->index(runStart, 0),
+                                             TopicsProxy->index(runEnd, ViewColumnCount - 1)));
+    };
+    for (int row = first; row < first + int(topics.size()); ++row) {
+        const QModelIndex index = TopicsProxy->mapFromSource(TopicsModel->index(row, 0));
+        if (!index.isValid())
+            continue;
+        if (index.row() == runEnd + 1 && runStart >= 0) {
+            runEnd = index.row();
+            continue;
+        }
+        closeRun();
+        runStart = runEnd = index.row();
+    }
+    closeRun();
+    if (!added.isEmpty())
+        Topics->selectionModel()->select(added, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TfrmMain::BeginBatch()
@@ -956,6 +1016,8 @@ void TfrmMain::EndBatch()
 {
     if (FBatchDepth == 0)
         return;
+    if (FBatchDepth == 1)
+        FlushPendingRows();
     EndListUpdate();
     if (--FBatchDepth == 0 && FStatusPending) {
         FStatusPending = false;
@@ -965,6 +1027,8 @@ void TfrmMain::EndBatch()
 
 void TfrmMain::VisitRows(const std::function<bool(TWFTopic *)> &visit) const
 {
+    // A reader sees every row added so far, also inside a batch.
+    const_cast<TfrmMain *>(this)->FlushPendingRows();
     // A copy, so the visitor may delete rows as it goes.
     const std::vector<TTopicNodeData> rows = TopicsModel->Rows();
     for (const TTopicNodeData &row : rows)
@@ -974,6 +1038,7 @@ void TfrmMain::VisitRows(const std::function<bool(TWFTopic *)> &visit) const
 
 void TfrmMain::VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) const
 {
+    const_cast<TfrmMain *>(this)->FlushPendingRows();
     const int count = TopicsProxy->rowCount();
     for (int i = 0; i < count; ++i) {
         const int row = TopicsProxy->mapToSource(TopicsProxy->index(i, 0)).row();
@@ -982,9 +1047,17 @@ void TfrmMain::VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) co
     }
 }
 
-int TfrmMain::VisibleRowCount() const { return TopicsProxy->rowCount(); }
+int TfrmMain::VisibleRowCount() const
+{
+    const_cast<TfrmMain *>(this)->FlushPendingRows();
+    return TopicsProxy->rowCount();
+}
 
-void TfrmMain::DeleteTopicRow(const TWFTopic *topic) { TopicsModel->RemoveRow(TopicsModel->RowOf(topic)); }
+void TfrmMain::DeleteTopicRow(const TWFTopic *topic)
+{
+    FlushPendingRows();
+    TopicsModel->RemoveRow(TopicsModel->RowOf(topic));
+}
 
 void TfrmMain::ReshowView()
 {

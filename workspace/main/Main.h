@@ -376,6 +376,9 @@ private:
     QStringList FRecent;
     int FUpdateDepth = 0;
     int FBatchDepth = 0;
+    // Rows added inside a batch, not yet in the list: they join it in one insertion and one selection.
+    std::vector<TWFTopic *> FPendingRows;
+    void FlushPendingRows();
     bool FStatusPending = false;
     // Header changes made by the window itself, which are not the user's.
     bool FHeaderByCode = false;

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 const std::array<TTopicColumnDef, ViewColumnCount> TopicColumns{{
     {"Title", Qt::AlignLeft, 240, 16, 0xFFFF},
@@ -144,44 +145,182 @@ TTopicSortKey MakeTopicSortKey(const TWFTopic *topic)
     return key;
 }
 
+namespace {
+// The keys of every row of one sort in one contiguous array, built once per sort. Categories become
+// their rank among the categories present, and the titles past their packed first four characters are
+// folded as CompareText folds them into one buffer of text, so a comparison reads neither a topic, a
+// category nor a text of its own, and never folds a character twice.
+class TSortKeyArray
+{
+public:
+    struct Entry {
+        uint64_t TitlePrefix;
+        TFlexDateKey DateStart, DateEnd;
+        double Modified, Created;
+        uint32_t TailOffset; // where the title's characters after the fourth start in the text buffer
+        uint32_t TitleLength;
+        int32_t CatRank;
+        int32_t Row;
+        uint8_t DateType, Status;
+    };
+
+    // Empty, with room for count entries. The memory of the last sort is kept: fresh memory of this
+    // size costs more to touch than the sort itself.
+    void Reset(size_t count)
+    {
+        FEntries.clear();
+        FTexts.clear();
+        FCategories.clear();
+        FCategoryIndex.clear();
+        FLastCategory = -1;
+        FEntries.reserve(count);
+    }
+
+    static size_t TailLength(const QString &title) { return title.size() > 4 ? size_t(title.size() - 4) : 0; }
+
+    void Add(const TTopicSortKey &key, int row)
+    {
+        static const QString empty;
+        const QString &title = key.Title ? *key.Title : empty;
+        Entry entry{};
+        // From the text itself, which the tail below continues.
+        entry.TitlePrefix = TitleSortPrefix(title);
+        entry.DateStart = key.DateStart;
+        entry.DateEnd = key.DateEnd;
+        entry.Modified = key.Modified;
+        entry.Created = key.Created;
+        entry.TailOffset = uint32_t(FTexts.size());
+        entry.TitleLength = uint32_t(title.size());
+        const size_t tail = TailLength(title);
+        FTexts.resize(FTexts.size() + tail);
+        const char16_t *from = reinterpret_cast<const char16_t *>(title.constData()) + 4;
+        char16_t *to = FTexts.data() + entry.TailOffset;
+        for (size_t i = 0; i < tail; ++i)
+            to[i] = AsciiUpper(from[i]);
+        entry.CatRank = categoryIndex(key.CatOrder, key.CatTitle ? key.CatTitle : &empty);
+        entry.Row = row;
+        entry.DateType = key.DateType;
+        entry.Status = key.Status;
+        FEntries.push_back(entry);
+    }
+
+    // Turns each entry's category into its rank: by order number, then by CompareText of the titles;
+    // categories that compare equal share a rank.
+    void Finish()
+    {
+        std::vector<int> byOrder(FCategories.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return compareCategories(a, b) < 0; });
+        std::vector<int32_t> rank(FCategories.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            rank[size_t(byOrder[i])] =
+                i > 0 && compareCategories(byOrder[i - 1], byOrder[i]) == 0 ? rank[size_t(byOrder[i - 1])] : int32_t(i);
+        for (Entry &entry : FEntries)
+            entry.CatRank = rank[size_t(entry.CatRank)];
+    }
+
+    std::vector<Entry> &Entries() { return FEntries; }
+
+    int Compare(const Entry &a, const Entry &b, const TViewColumnArray &order) const
+    {
+        for (TViewColumn column : order) {
+            int result = 0;
+            switch (column) {
+            case vcTitle:
+                result = a.TitlePrefix != b.TitlePrefix ? (a.TitlePrefix < b.TitlePrefix ? -1 : 1) : compareTails(a, b);
+                break;
+            case vcDate:
+            case vcAge:
+                result = sign(a.DateStart, b.DateStart);
+                if (result == 0)
+                    result = sign(a.DateEnd, b.DateEnd);
+                if (result == 0)
+                    result = sign(a.DateType, b.DateType);
+                break;
+            case vcCategory:
+                result = sign(a.CatRank, b.CatRank);
+                break;
+            case vcModified:
+                result = compareTimes(a.Modified, b.Modified);
+                break;
+            case vcCreated:
+                result = compareTimes(a.Created, b.Created);
+                break;
+            case vcStatus:
+                result = sign(a.Status, b.Status);
+                break;
+            default:
+                break; // not a column: skipped
+            }
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    }
+
+private:
+    struct Category {
+        int64_t Order;
+        const QString *Title;
+    };
+
+    int32_t categoryIndex(int64_t order, const QString *title)
+    {
+        // Rows of one category come in any order, but there are few categories.
+        if (FLastCategory >= 0 && FCategories[size_t(FLastCategory)].Order == order &&
+            FCategories[size_t(FLastCategory)].Title == title)
+            return FLastCategory;
+        const auto [it, added] = FCategoryIndex.try_emplace({title, order}, int32_t(FCategories.size()));
+        if (added)
+            FCategories.push_back({order, title});
+        FLastCategory = it->second;
+        return it->second;
+    }
+
+    int compareCategories(int a, int b) const
+    {
+        const Category &x = FCategories[size_t(a)], &y = FCategories[size_t(b)];
+        const int result = sign(x.Order, y.Order);
+        return result != 0 ? result : CompareText(*x.Title, *y.Title);
+    }
+
+    // Two titles whose first four characters compare equal: the rest, then the shorter first.
+    int compareTails(const Entry &a, const Entry &b) const
+    {
+        const uint32_t tailA = a.TitleLength > 4 ? a.TitleLength - 4 : 0;
+        const uint32_t tailB = b.TitleLength > 4 ? b.TitleLength - 4 : 0;
+        const char16_t *x = FTexts.data() + a.TailOffset;
+        const char16_t *y = FTexts.data() + b.TailOffset;
+        const uint32_t common = std::min(tailA, tailB);
+        for (uint32_t i = 0; i < common; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i] ? -1 : 1;
+        return sign(a.TitleLength, b.TitleLength);
+    }
+
+    struct PairHash {
+        size_t operator()(const std::pair<const QString *, int64_t> &key) const
+        {
+            return std::hash<const void *>()(key.first) ^ std::hash<int64_t>()(key.second);
+        }
+    };
+
+    std::vector<Entry> FEntries;
+    std::vector<char16_t> FTexts;
+    std::vector<Category> FCategories;
+    std::unordered_map<std::pair<const QString *, int64_t>, int32_t, PairHash> FCategoryIndex;
+    int32_t FLastCategory = -1;
+};
+} // namespace
+
 int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TViewColumnArray &order)
 {
-    for (TViewColumn column : order) {
-        int result = 0;
-        switch (column) {
-        case vcTitle:
-            result = a.TitlePrefix != b.TitlePrefix ? (a.TitlePrefix < b.TitlePrefix ? -1 : 1)
-                                                    : CompareText(*a.Title, *b.Title);
-            break;
-        case vcDate:
-        case vcAge:
-            result = sign(a.DateStart, b.DateStart);
-            if (result == 0)
-                result = sign(a.DateEnd, b.DateEnd);
-            if (result == 0)
-                result = sign(a.DateType, b.DateType);
-            break;
-        case vcCategory:
-            result = sign(a.CatOrder, b.CatOrder);
-            if (result == 0)
-                result = CompareText(*a.CatTitle, *b.CatTitle);
-            break;
-        case vcModified:
-            result = compareTimes(a.Modified, b.Modified);
-            break;
-        case vcCreated:
-            result = compareTimes(a.Created, b.Created);
-            break;
-        case vcStatus:
-            result = sign(a.Status, b.Status);
-            break;
-        default:
-            break; // not a column: skipped
-        }
-        if (result != 0)
-            return result < 0 ? -1 : 1;
-    }
-    return 0;
+    // The same comparison as a sort makes, over an array of the two.
+    TSortKeyArray keys;
+    keys.Add(a, 0);
+    keys.Add(b, 1);
+    keys.Finish();
+    return keys.Compare(keys.Entries()[0], keys.Entries()[1], order);
 }
 
 int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
@@ -191,32 +330,37 @@ int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
 
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view)
 {
-    // The keys travel with their row numbers, so comparisons read neighbouring memory.
-    struct Entry {
-        TTopicSortKey Key;
-        int Row;
-    };
     static const QString empty;
-    std::vector<Entry> entries;
-    entries.reserve(rows.size());
+    // Only the user-interface thread sorts the list; the array is kept for the next sort.
+    thread_local TSortKeyArray keys;
+    keys.Reset(rows.size());
+    // The rows come in view order while their topics lie anywhere in memory: asking for the topics
+    // and their titles a few rows ahead keeps the loop from waiting on memory at every row.
+    constexpr size_t TopicAhead = 16, TitleAhead = 8;
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + TopicAhead < rows.size())
+            PrefetchTopic(rows[i + TopicAhead].Topic);
+        if (i + TitleAhead < rows.size() && rows[i + TitleAhead].Topic)
+            PrefetchMemory(rows[i + TitleAhead].Topic->Title().constData());
         if (rows[i].Topic) {
-            entries.push_back({MakeTopicSortKey(rows[i].Topic), int(i)});
+            keys.Add(MakeTopicSortKey(rows[i].Topic), int(i));
         } else {
             TTopicSortKey key;
             key.Title = key.CatTitle = &empty;
-            entries.push_back({key, int(i)});
+            keys.Add(key, int(i));
         }
     }
+    keys.Finish();
+    std::vector<TSortKeyArray::Entry> &entries = keys.Entries();
     const TViewColumnArray sortOrder = view.SortOrder;
-    if (view.SortDescending)
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-            return CompareTopicKeys(a.Key, b.Key, sortOrder) > 0;
-        });
-    else
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-            return CompareTopicKeys(a.Key, b.Key, sortOrder) < 0;
-        });
+    using Entry = TSortKeyArray::Entry;
+    // Equal rows keep their order by their row numbers, which makes the sort stable without the
+    // merge sort's second array.
+    const bool descending = view.SortDescending;
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int result = keys.Compare(a, b, sortOrder);
+        return result != 0 ? (descending ? result > 0 : result < 0) : a.Row < b.Row;
+    });
     std::vector<int> order;
     order.reserve(entries.size());
     for (const Entry &entry : entries)
@@ -454,6 +598,19 @@ int TTopicListModel::AddRow(TWFTopic *topic)
     FRows.push_back({topic, false, true});
     endInsertRows();
     return row;
+}
+
+int TTopicListModel::AddRows(const std::vector<TWFTopic *> &topics)
+{
+    if (topics.empty())
+        return -1;
+    const int first = int(FRows.size());
+    beginInsertRows({}, first, first + int(topics.size()) - 1);
+    FRows.reserve(FRows.size() + topics.size());
+    for (TWFTopic *topic : topics)
+        FRows.push_back({topic, false, true});
+    endInsertRows();
+    return first;
 }
 
 void TTopicListModel::RemoveRow(int row)

@@ -84,6 +84,25 @@ int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TView
 // The new order of the rows (indices into rows) sorted by the view; stable.
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view);
 
+// A hint that memory will be read soon, for loops that visit the rows' topics in view order while the
+// topics lie anywhere in memory; nothing where the compiler has no such hint.
+inline void PrefetchMemory(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+// The fields of a topic that sorting and filtering read span its first two cache lines.
+inline void PrefetchTopic(const TWFTopic *topic)
+{
+    if (!topic)
+        return;
+    PrefetchMemory(topic);
+    PrefetchMemory(reinterpret_cast<const char *>(topic) + 64);
+}
+
 // A click on a column: the first key toggles the direction; another column becomes the first key with
 // the keys before its former place moving down one. False (nothing changed) outside 0..6.
 bool SortViewByColumn(TWFView &view, int column);
@@ -130,6 +149,8 @@ public:
     void SetRows(std::vector<TTopicNodeData> rows);
     void Clear();
     int AddRow(TWFTopic *topic);
+    // Many rows at the end in one insertion; the number of the first, or -1 when there are none.
+    int AddRows(const std::vector<TWFTopic *> &topics);
     void RemoveRow(int row);
     const std::vector<TTopicNodeData> &Rows() const { return FRows; }
     TTopicNodeData &Row(int row) { return FRows[size_t(row)]; }

@@ -6,8 +6,13 @@
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
 #include "genealogy/wizard/ImportGenealogy.h"
+#include "store/Topics.h"
+#include "store/Views.h"
+#include "workspace/controls/Timeline.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -15,6 +20,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +44,15 @@ const char *const CoupleGedcom = R"(0 HEAD
 2 DATE 8 JUL 1835
 0 TRLR
 )";
+
+// Ada, born in 1950, with eight censuses a year from 1951 to 1990, 320 in all.
+QByteArray CensusGedcom()
+{
+    QByteArray text = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Ada /Lovelace/\n1 SEX F\n1 BIRT\n2 DATE 1950\n";
+    for (int i = 0; i < 320; ++i)
+        text += "1 CENS\n2 DATE " + QByteArray::number(1951 + i % 40) + "\n";
+    return text + "0 TRLR\n";
+}
 
 // Goes through the wizard choosing the file, Ada as the subject and every event.
 void importAda(TfrmImportGenealogy *wizard, const QString &file)
@@ -88,4 +104,73 @@ TEST(MainImportGenealogy, ImportedTopicsJoinTheListAndTheSelectionIsCleared)
     frm.DataFile->Close();
     frm.UpdateActions();
     EXPECT_FALSE(frm.actFileImportGenealogy->isEnabled());
+}
+
+// A large import joins the list in one insertion and is selected in one step: row by row, the list
+// and the selection walked everything they held for every topic, and the window froze for hours.
+TEST(MainImportGenealogy, ManyImportedTopicsJoinTheListAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScriptedPrompts prompts(QMessageBox::No); // the filter stays
+    TfrmMain frm;
+    ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, dir.filePath(QStringLiteral("Story.wfst"))));
+    frm.ShowProject();
+    frm.UpdateActions();
+    // The 1950s only: most of the census topics arrive hidden.
+    TWFView &view = frm.History->Current();
+    view.DateAgeFilter = daDateRange;
+    view.SetDateFilter(MakeFlexDateRange(MakeFlexDate(1950), MakeFlexDate(1959), rtThrough));
+    frm.ApplyView(true);
+    const int before = frm.TopicsModel->rowCount();
+    const uint32_t counted1975 = frm.Timeline->GetYearCount(1975);
+    qint64 lastID = 0;
+    for (int i = 0; i < before; ++i)
+        lastID = std::max<qint64>(lastID, frm.DataFile->Topics()->GetTopic(i)->ID);
+
+    const QString file = dir.filePath(QStringLiteral("census.ged"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(CensusGedcom());
+    }
+    QSignalSpy inserted(frm.TopicsModel, &QAbstractItemModel::rowsInserted);
+    QItemSelectionModel *selection = frm.Topics->selectionModel();
+    QSignalSpy selectionChanges(selection, &QItemSelectionModel::selectionChanged);
+    qsizetype mostSelected = 0;
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, &frm,
+                     [&] { mostSelected = std::max(mostSelected, selection->selectedRows().size()); });
+    WhenModal<TfrmImportGenealogy>([file](TfrmImportGenealogy *wizard) { importAda(wizard, file); });
+    frm.actFileImportGenealogy->trigger();
+
+    const int imported = frm.DataFile->Topics()->Count() - before;
+    ASSERT_EQ(imported, 321) << "the birth and 320 censuses";
+    ASSERT_EQ(inserted.count(), 1) << "one insertion for the whole import";
+    EXPECT_EQ(inserted.at(0).at(2).toInt() - inserted.at(0).at(1).toInt() + 1, imported);
+    EXPECT_LE(selectionChanges.count(), 4) << "cleared, selected once, cleared";
+    EXPECT_EQ(mostSelected, imported) << "every new row selected";
+    EXPECT_TRUE(selection->selectedRows().isEmpty());
+
+    // Sorted and filtered with the rest: the 1950s rows show, the question was asked, the timeline
+    // counts every imported year and the status bar counts every row.
+    EXPECT_EQ(prompts.asked.value(0), QStringLiteral("There is currently a filter in place that hides some of the "
+                                                     "imported topics.  Would you like to remove the filter?"));
+    int shown1950s = 0;
+    for (int i = 0; i < frm.TopicsProxy->rowCount(); ++i) {
+        const QModelIndex index = frm.TopicsProxy->mapToSource(frm.TopicsProxy->index(i, 0));
+        const TWFTopic *topic = frm.TopicsModel->Rows()[size_t(index.row())].Topic;
+        if (topic->ID > lastID && topic->DateRange().StartDate.Year > 1950)
+            ++shown1950s;
+        if (i > 0) {
+            const QModelIndex previous = frm.TopicsProxy->mapToSource(frm.TopicsProxy->index(i - 1, 0));
+            EXPECT_LE(CompareTopics(frm.TopicsModel->Rows()[size_t(previous.row())].Topic, topic, view), 0) << i;
+        }
+    }
+    EXPECT_EQ(shown1950s, 9 * 8) << "1951 to 1959, eight censuses each";
+    EXPECT_EQ(frm.Timeline->GetYearCount(1975), counted1975 + 8);
+    EXPECT_EQ(frm.lblStatusText->text(), QStringLiteral("%1 topics (%2 showing)")
+                                             .arg(before + imported)
+                                             .arg(frm.TopicsProxy->rowCount()));
+    frm.ClearTopicList();
+    frm.DataFile->Close();
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 #include <climits>
 #include <functional>
 #include <memory>
@@ -149,6 +152,41 @@ TEST(TopicCompare, DescendingReversesTheWholeOrderAndTiesKeepTheirPlaces)
     EXPECT_EQ(SortedRowOrder(rows, view), (std::vector<int>{1, 3, 0, 2}));
     view.SortDescending = true;
     EXPECT_EQ(SortedRowOrder(rows, view), (std::vector<int>{2, 0, 1, 3}));
+}
+
+// A sort of many rows ranks the categories once and keeps the titles in one buffer; its order must be
+// the one the comparison of two topics gives, with categories of equal order numbers decided by their
+// titles (letter case aside) and titles that differ only past their first four characters.
+TEST(TopicCompare, SortOfManyRowsAgreesWithThePairwiseComparison)
+{
+    DetachedTopics f;
+    TWFCategory *cats[] = {f.category("Travel", 2), f.category("family", 1), f.category("Family", 1),
+                           f.category("Work", 1), f.category("Zoo", 0), nullptr};
+    const char *titles[] = {"Summer holidays", "summer Holidays", "Summer camp", "Sum", "Summe", "", "wedding", "Wedding day"};
+    std::vector<TTopicNodeData> rows;
+    for (int i = 0; i < 240; ++i)
+        rows.push_back({f.topic(QString::fromLatin1(titles[i % 8]), cats[(i / 8) % 6], day(1970 + i % 3, 1, 1),
+                                TTopicStatus(i % 4 == 0 ? tsComplete : tsNone)),
+                        false, true});
+    const TViewColumn none = TViewColumn(9);
+    const TViewColumnArray orders[] = {
+        {vcDate, vcCategory, vcStatus, vcTitle, vcModified, vcCreated, vcAge},
+        {vcCategory, vcTitle, none, none, none, none, none},
+        {vcTitle, vcStatus, none, none, none, none, none},
+    };
+    for (const TViewColumnArray &order : orders)
+        for (const bool descending : {false, true}) {
+            TWFView view;
+            view.SortOrder = order;
+            view.SortDescending = descending;
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int result = CompareTopics(rows[size_t(a)].Topic, rows[size_t(b)].Topic, view);
+                return descending ? result > 0 : result < 0;
+            });
+            EXPECT_EQ(SortedRowOrder(rows, view), expected) << int(order[0]) << (descending ? " descending" : "");
+        }
 }
 
 TEST(SortByColumn, MovesTheColumnToTheFrontAndTogglesTheFirstKey)

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -455,6 +456,56 @@ TEST_F(TopicListWindow, ListOperationsForOtherWindows)
     frm.ApplySort();
     EXPECT_TRUE(frm.RefilterTopics(0)) << "the filter hides the new topic";
     EXPECT_EQ(&ops.CurrentView(), &V());
+}
+
+// The rows of a batch join the list together, in one insertion, selected as one range; whoever reads
+// the list inside the batch sees them, and a reload inside it forgets them with the topics they showed.
+TEST_F(TopicListWindow, BatchRowsJoinTheListInOneInsertion)
+{
+    open();
+    TTopicListOps &ops = frm;
+    std::vector<TWFTopic *> added;
+    for (int i = 0; i < 500; ++i)
+        added.push_back(frm.DataFile->Topics()->Add(QStringLiteral("Imported %1").arg(i), nullptr, {}, tsNone));
+    QSignalSpy inserted(frm.TopicsModel, &QAbstractItemModel::rowsInserted);
+    QSignalSpy selectionChanges(frm.Topics->selectionModel(), &QItemSelectionModel::selectionChanged);
+    ops.BeginBatch();
+    for (TWFTopic *topic : added)
+        ops.AddTopicRow(topic, false);
+    ops.EndBatch();
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_LE(selectionChanges.count(), 2) << "cleared, then the new rows selected at once";
+    EXPECT_EQ(frm.Topics->selectionModel()->selection().size(), 1) << "one range";
+    std::vector<TWFTopic *> selected;
+    for (const QModelIndex &index : frm.Topics->selectionModel()->selectedRows())
+        selected.push_back(frm.TopicsModel->Rows()[size_t(frm.TopicsProxy->mapToSource(index).row())].Topic);
+    std::sort(selected.begin(), selected.end());
+    std::vector<TWFTopic *> expected = added;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(visible(), 540) << "new rows show until they are filtered";
+    EXPECT_EQ(frm.lblStatusText->text(), QStringLiteral("540 topics"));
+
+    // Read inside a batch: the rows added so far are there.
+    TWFTopic *late = frm.DataFile->Topics()->Add(QStringLiteral("Late"), nullptr, {}, tsNone);
+    ops.BeginBatch();
+    ops.AddTopicRow(late, false);
+    bool found = false;
+    ops.VisitRows([&](TWFTopic *t) { return !(found = t == late); });
+    EXPECT_TRUE(found);
+    ops.DeleteTopicRow(late);
+    ops.EndBatch();
+    EXPECT_EQ(rows(), 540);
+
+    // A reload inside a batch (a lost import): the waiting row goes with the topic it showed.
+    TWFTopic *lost = frm.DataFile->Topics()->Add(QStringLiteral("Lost"), nullptr, {}, tsNone);
+    ops.BeginBatch();
+    ops.AddTopicRow(lost, false);
+    frm.DataFile->Topics()->Remove(lost);
+    ops.ReloadTopicRows();
+    ops.EndBatch();
+    EXPECT_EQ(rows(), frm.DataFile->Topics()->Count());
+    EXPECT_EQ(frm.TopicsModel->RowOf(lost), -1);
 }
 
 TEST_F(TopicListWindow, NoStatementRunsWhileManyRowsAreSortedFilteredAndPainted)
