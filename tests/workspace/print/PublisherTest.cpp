@@ -560,9 +560,11 @@ TEST_F(Publisher, DamagedTopicStopsTheRunNamingIt)
     ScriptedPrompts prompts(QMessageBox::Yes); // closing the wizard afterwards: Yes
     QPointer<TfrmPublisher> form = new TfrmPublisher(&data, &list);
     QString message;
+    TlxWizardCustomPage *pageDuringMessage = nullptr;
     bool previewShown = false;
     WhenModal<TfrmErrorMessage>([&](TfrmErrorMessage *dialog) {
         message = dialog->lblErrorMessage->text();
+        pageDuringMessage = form->pnlWizard->ActivePage();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         dialog->reject();
     });
@@ -572,8 +574,26 @@ TEST_F(Publisher, DamagedTopicStopsTheRunNamingIt)
     EXPECT_FALSE(previewShown);
     EXPECT_FALSE(form->Finished);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    form->close();
-    EXPECT_FALSE(form->isVisible());
+
+    // After the message the wizard is back on the page before, its buttons there to use: with the topic
+    // out of the view, Publish runs again.
+    EXPECT_EQ(pageDuringMessage, form->pageProcess);
+    EXPECT_EQ(form->pnlWizard->ActivePage(), form->pageFinish);
+    for (const TlxWizardButtonKind kind : {bkBack, bkNext, bkCancel}) {
+        EXPECT_TRUE(form->pnlWizard->Buttons[kind]->isVisible()) << kind;
+        EXPECT_TRUE(form->pnlWizard->Buttons[kind]->isEnabled()) << kind;
+    }
+    TlxWizardButton *publish = form->pnlWizard->Buttons[bkNext];
+    EXPECT_EQ(publish->text(), QStringLiteral("&Publish"));
+    std::erase(list.Rows, bad);
+    WhenModal<TfrmPrintPreview>([&](TfrmPrintPreview *preview) {
+        previewShown = true;
+        preview->actExit->trigger();
+    });
+    QTest::mouseClick(publish, Qt::LeftButton);
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(form->Finished);
+    EXPECT_EQ(form->LastResult.TopicsPublished, 1);
     delete form;
 }
 
