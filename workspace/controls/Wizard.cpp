@@ -80,6 +80,13 @@ void TfrmWizard::pnlWizardFinishButtonClick(QObject *)
     close();
 }
 
+void TfrmWizard::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        pnlWizard->GrowWindowToFitPages();
+    QDialog::setVisible(visible);
+}
+
 void TfrmWizard::reject()
 {
     close();

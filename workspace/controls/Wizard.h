@@ -41,6 +41,9 @@ public:
 
     // Every way of closing (Esc, the close box, Cancel, reject() from code) asks the question.
     void reject() override;
+    // Before the form is first shown it grows to give every page room for its texts (in the user's
+    // font), within the screen.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -5,6 +5,7 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/WizardPages.h"
 
 #include "store/Categories.h"
 #include "store/Config.h"
@@ -605,4 +606,20 @@ TEST_F(Publisher, WithoutAnOpenProjectTheUserIsTold)
     ShowPublisher(nullptr, &list, nullptr);
     EXPECT_EQ(prompts.asked, QStringList(2, QString::fromLatin1(PublisherTexts::NoProject)));
     EXPECT_EQ(VisibleTopLevels(), QStringList());
+}
+
+TEST_F(Publisher, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        wizardpages::TScaledFont font(scale);
+        TfrmPublisher form(&data, &list);
+        EXPECT_EQ(form.pnlWizard->ImageSmall().size(), QSize(55, 55));
+        EXPECT_EQ(form.pnlWizard->ImageBig().size(), QSize(164, 314));
+        wizardpages::ForEachPage(&form, scale == 1.0 ? "publisher" : "publisher-125", [&](TlxWizardCustomPage *page) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            EXPECT_EQ(wizardpages::CutTexts(&form, page), QStringList());
+            EXPECT_EQ(wizardpages::SharedAccelerators(&form, page), QStringList());
+        });
+    }
 }
