@@ -452,7 +452,7 @@ void TfrmImportTextData::BuildPages()
     pageCategory->SetVisibleButtons({bkBack, bkNext, bkCancel});
     {
         auto *layout = new QVBoxLayout(pageCategory);
-        radCategoryNew = new QRadioButton(QStringLiteral("In a &new category:"), pageCategory);
+        radCategoryNew = new QRadioButton(QStringLiteral("In a ne&w category:"), pageCategory);
         radCategoryNew->setObjectName(QStringLiteral("radCategoryNew"));
         txtCategoryNew = new QLineEdit(pageCategory);
         txtCategoryNew->setObjectName(QStringLiteral("txtCategoryNew"));

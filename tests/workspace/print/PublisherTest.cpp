@@ -618,8 +618,8 @@ TEST_F(Publisher, EveryPageShowsItsTextsWholeBesideThePictures)
         EXPECT_EQ(form.pnlWizard->ImageBig().size(), QSize(164, 314));
         wizardpages::ForEachPage(&form, scale == 1.0 ? "publisher" : "publisher-125", [&](TlxWizardCustomPage *page) {
             SCOPED_TRACE(page->objectName().toStdString());
-            EXPECT_EQ(wizardpages::CutTexts(&form, page), QStringList());
-            EXPECT_EQ(wizardpages::SharedAccelerators(&form, page), QStringList());
+            { const QStringList found = wizardpages::CutTexts(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            { const QStringList found = wizardpages::SharedAccelerators(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
         });
     }
 }
