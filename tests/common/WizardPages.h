@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 
 #include <functional>
 
@@ -80,6 +81,15 @@ inline QStringList CutTexts(TfrmWizard *Form, TlxWizardCustomPage *page)
                                : hint.width();
         if (needed > button->width() || hint.height() > button->height() + 2)
             cut << Describe(button, button->text());
+    }
+    for (QTableWidget *grid : page->findChildren<QTableWidget *>()) {
+        if (!Shown(grid, Form))
+            continue;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem *cell = grid->item(r, c))
+                    if (QFontMetrics(grid->font()).horizontalAdvance(cell->text()) + 4 > grid->columnWidth(c))
+                        cut << Describe(grid, cell->text());
     }
     for (QGroupBox *box : page->findChildren<QGroupBox *>())
         if (Shown(box, Form) && box->minimumSizeHint().width() > box->width())

@@ -71,6 +71,11 @@ struct PreviewFixture {
 TEST(PrintPreview, WindowAndStartingState)
 {
     PreviewFixture f;
+    if (const QString folder = qEnvironmentVariable("WRENFOLD_SCREENSHOTS"); !folder.isEmpty()) {
+        f.form.resize(900, 700);
+        QApplication::processEvents();
+        f.form.grab().save(folder + QStringLiteral("/preview.png"));
+    }
     EXPECT_EQ(f.form.windowTitle(), QStringLiteral("Print Preview"));
     // At least 600 wide, and wide enough for the whole tool bar.
     EXPECT_EQ(f.form.minimumHeight(), 200);
