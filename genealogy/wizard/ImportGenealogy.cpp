@@ -341,7 +341,7 @@ void TfrmImportGenealogy::buildPages()
                                  pageCategory);
         lblCategory->setObjectName(QStringLiteral("lblCategory"));
         lblCategory->setTextFormat(Qt::PlainText);
-        radCategoryNew = new QRadioButton(QStringLiteral("In a &new category:"), pageCategory);
+        radCategoryNew = new QRadioButton(QStringLiteral("In a ne&w category:"), pageCategory);
         radCategoryNew->setObjectName(QStringLiteral("radCategoryNew"));
         radCategoryNew->setProperty("tag", 1);
         radCategoryNew->setChecked(true);

@@ -1,15 +1,20 @@
 #include "workspace/app/ErrorMessage.h"
 
 #include "workspace/app/HelpRouter.h"
+#include "workspace/app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
@@ -44,9 +49,18 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
     lblInstructions->setWordWrap(true);
     QHBoxLayout *buttons = AddSendButtons(this, btnSend, btnDontSend);
 
+    scrErrorMessage = new QScrollArea(this);
+    scrErrorMessage->setObjectName(QStringLiteral("scrErrorMessage"));
+    scrErrorMessage->setFrameShape(QFrame::NoFrame);
+    scrErrorMessage->setWidgetResizable(true);
+    scrErrorMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrErrorMessage->setWidget(lblErrorMessage);
+    scrErrorMessage->viewport()->setAutoFillBackground(false);
+    lblErrorMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
     auto *text = new QVBoxLayout;
     text->addWidget(lblTitle);
-    text->addWidget(lblErrorMessage);
+    text->addWidget(scrErrorMessage);
     text->addSpacing(8);
     text->addWidget(lblPleaseTell);
     text->addWidget(lblInstructions);
@@ -56,19 +70,58 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    setFixedWidth(440);
+    setFixedWidth(MinimumWidth);
 
     // The dialog sees every key first, whichever control has the focus.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
 }
 
+void TfrmErrorMessage::FitToMessage()
+{
+    const QScreen *screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QMargins frame = WindowFrameMargins(this);
+    const int maxWidth = std::max(MinimumWidth, area.width() * 9 / 10 - frame.left() - frame.right());
+    const int maxHeight = area.height() * 9 / 10 - frame.top() - frame.bottom();
+
+    // What the dialog needs beside the message: margins, the icon and a scroll bar's room.
+    QLayout *all = layout();
+    const QMargins margins = all->contentsMargins();
+    const int beside = margins.left() + margins.right() + Image->sizeHint().width() + 2 * all->spacing() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int longestWord = 0;
+    const QFontMetrics metrics(lblErrorMessage->font());
+    for (const QString &word : lblErrorMessage->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+
+    // The dialog's height at a width, with the whole message shown.
+    const auto heightAt = [&](int width) {
+        scrErrorMessage->setMinimumHeight(lblErrorMessage->heightForWidth(width - beside));
+        all->invalidate();
+        return all->totalHeightForWidth(width);
+    };
+    int width = std::clamp(longestWord + beside, MinimumWidth, maxWidth);
+    // A long message makes the dialog wider before it makes it taller than the screen allows.
+    while (heightAt(width) > maxHeight && width < maxWidth)
+        width = std::min(maxWidth, width + 60);
+    int height = heightAt(width);
+    if (height > maxHeight) {
+        scrErrorMessage->setMinimumHeight(std::max(metrics.height() * 3, scrErrorMessage->minimumHeight() - (height - maxHeight)));
+        all->invalidate();
+        height = all->totalHeightForWidth(width);
+    }
+    setFixedSize(width, height);
+}
+
 void TfrmErrorMessage::showEvent(QShowEvent *event)
 {
+    FitToMessage();
     QDialog::showEvent(event);
     // Centred on the screen, whichever window was active when the error came.
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        move(screen->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    KeepWindowOnScreen(this);
     QApplication::beep();
 }
 

@@ -7,6 +7,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class TfrmErrorMessage : public QDialog
 {
@@ -21,8 +22,13 @@ public:
     QLabel *lblInstructions = nullptr;
     QPushButton *btnSend = nullptr;
     QPushButton *btnDontSend = nullptr;
+    // Holds lblErrorMessage: a message taller than the screen allows scrolls here.
+    QScrollArea *scrErrorMessage = nullptr;
 
     bool DetailsRequested() const { return FDetailsRequested; }
+
+    // The width the dialog has at least.
+    static constexpr int MinimumWidth = 440;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,6 +37,9 @@ protected:
 
 private:
     bool FormKeyUp(int key);
+    // Makes the dialog wide enough for the message's longest word and, within the screen, tall and wide
+    // enough for all of it; beyond that the message scrolls.
+    void FitToMessage();
     bool FDetailsRequested = false;
 };
 

@@ -1,5 +1,7 @@
 #include "workspace/app/Preferences.h"
 
+#include "workspace/app/WindowPlacement.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -205,6 +207,11 @@ QRect TlxPreferences::Desktop() const
     return all.isEmpty() ? QRect(0, 0, 1024, 768) : all;
 }
 
+QList<QRect> TlxPreferences::ScreenAreas() const
+{
+    return AvailableScreenAreas();
+}
+
 QSize TlxPreferences::ScreenSize() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -256,6 +263,9 @@ void TlxPreferences::RestoreWindow(QWidget *Form, Qt::WindowState DefaultState, 
     Close();
     Form->move(p.Left, p.Top);
     Form->resize(p.Width, p.Height);
+    // The rule above only keeps a corner of the window on the desktop; a window restored from another
+    // screen layout could still have its title bar above the screen or its side beyond it.
+    KeepWindowInside(Form, ScreenAreas());
     Form->setWindowState(maximised ? (Form->windowState() | Qt::WindowMaximized)
                                    : (Form->windowState() & ~Qt::WindowMaximized));
 }

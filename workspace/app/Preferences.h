@@ -60,6 +60,8 @@ protected:
     // The rectangle of all screens together and the size of the main screen.
     virtual QRect Desktop() const;
     virtual QSize ScreenSize() const;
+    // The usable areas of the screens, inside which a restored window is kept whole.
+    virtual QList<QRect> ScreenAreas() const;
 
     QString FOrganization;
     QString FApplication;
@@ -80,7 +82,7 @@ public:
 extern TPreferences *Preferences;
 
 // Where a window goes when restored: the stored values (with the defaults already applied) kept
-// on the desktop. Sizes outside 1..4 × the desktop are taken as damaged and replaced by the
+// on the desktop (RestoreWindow then keeps the whole window inside one screen's usable area). Sizes outside 1..4 × the desktop are taken as damaged and replaced by the
 // defaults; a size larger than the desktop is cut to it.
 struct TWindowPlacement {
     int Left = 50;

@@ -3,8 +3,40 @@
 #include "workspace/app/UiPrompts.h"
 
 #include <QCloseEvent>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A picture drawn at exactly Size pixels on white (the colour of the header band it sits in), so that
+// the page's layout does not depend on the screen's scaling.
+QPixmap RenderPicture(const QString &Resource, QSize Size)
+{
+    QSvgRenderer renderer(Resource);
+    if (!renderer.isValid())
+        return {};
+    QImage image(Size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(Size)));
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+QPixmap WizardImageSmall()
+{
+    return RenderPicture(QStringLiteral(":/images/wizardsmall.svg"), WizardImageSmallSize);
+}
+
+QPixmap WizardImageBig()
+{
+    return RenderPicture(QStringLiteral(":/images/wizardbig.svg"), WizardImageBigSize);
+}
 
 TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent), pnlWizard(new TlxWizard(this))
 {
@@ -15,6 +47,8 @@ TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent), pnlWizard(new TlxWiza
     layout->addWidget(pnlWizard);
     resize(492, 356);
     setMinimumSize(450, 330);
+    pnlWizard->SetImageSmall(WizardImageSmall());
+    pnlWizard->SetImageBig(WizardImageBig());
 
     pnlWizard->SetButtonEvent(bkFinish, [this](QObject *sender) { pnlWizardFinishButtonClick(sender); });
     pnlWizard->SetButtonEvent(bkCancel, [this](QObject *sender) { pnlWizardCancelButtonClick(sender); });
@@ -44,6 +78,13 @@ void TfrmWizard::pnlWizardFinishButtonClick(QObject *)
 {
     Finished = true;
     close();
+}
+
+void TfrmWizard::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        pnlWizard->GrowWindowToFitPages();
+    QDialog::setVisible(visible);
 }
 
 void TfrmWizard::reject()

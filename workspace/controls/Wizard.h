@@ -10,6 +10,15 @@
 #include "workspace/controls/lxWizard.h"
 
 #include <QDialog>
+#include <QPixmap>
+
+// The program's two wizard pictures, drawn from their resources at the sizes the pages are laid out for:
+// the small one in the header band of interior pages, the tall one down the left of welcome pages. Null
+// when the resources are not there.
+inline constexpr QSize WizardImageSmallSize{55, 55};
+inline constexpr QSize WizardImageBigSize{164, 314};
+QPixmap WizardImageSmall();
+QPixmap WizardImageBig();
 
 class TfrmWizard : public QDialog
 {
@@ -32,6 +41,9 @@ public:
 
     // Every way of closing (Esc, the close box, Cancel, reject() from code) asks the question.
     void reject() override;
+    // Before the form is first shown it grows to give every page room for its texts (in the user's
+    // font), within the screen.
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

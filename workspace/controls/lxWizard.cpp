@@ -2,10 +2,13 @@
 
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/HelpRouter.h"
+#include "workspace/app/WindowPlacement.h"
 
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLayout>
+#include <QScreen>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -370,6 +373,21 @@ QRect TlxWizardCustomPage::FreeArea() const
     return area;
 }
 
+QSize TlxWizardCustomPage::ShortOfRoom() const
+{
+    const QRect area = FreeArea();
+    // Drawn texts that run past the bottom leave a free area of negative height.
+    int wider = 0, taller = std::max(0, -area.height());
+    if (QLayout *own = layout()) {
+        const QSize least = own->minimumSize();
+        wider = std::max(0, least.width() - area.width());
+        const int width = std::max(area.width(), least.width());
+        const int needed = own->hasHeightForWidth() ? std::max(least.height(), own->heightForWidth(width)) : least.height();
+        taller = std::max(taller, needed - area.height());
+    }
+    return {wider, taller};
+}
+
 void TlxWizardCustomPage::DoEnterPage(TlxWizardCustomPage *fromPage)
 {
     if (OnEnterPage && PageEnabled())
@@ -538,6 +556,19 @@ void TlxWizardInteriorPage::DrawPage(QPainter *canvas, QRect &rect)
     }
 }
 
+QSize TlxWizardInteriorPage::ShortOfRoom() const
+{
+    QSize shortBy = TlxWizardCustomPage::ShortOfRoom();
+    // The header's title and subtitle stand on one line each, left of the small picture.
+    const int picture = Wizard() ? Wizard()->ImageSmall().width() : 0;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int title = Title().isEmpty() ? 0 : 25 + QFontMetrics(titleFont).horizontalAdvance(Title()) + 5 + picture;
+    const int subtitle = Subtitle().isEmpty() ? 0 : 40 + QFontMetrics(font()).horizontalAdvance(Subtitle()) + 5 + picture;
+    shortBy.setWidth(std::max({shortBy.width(), title - width(), subtitle - width()}));
+    return shortBy;
+}
+
 TlxWizardProcessPage::TlxWizardProcessPage(QWidget *parent)
     : TlxWizardInteriorPage(parent), m_progressBar(new QProgressBar(this))
 {
@@ -589,6 +620,15 @@ void TlxWizardProcessPage::DrawPage(QPainter *canvas, QRect &rect)
     const int barTop = rect.top() + metrics.height() + 50;
     const int barHeight = m_progressBar ? m_progressBar->height() : 0;
     rect.setTop(barTop + barHeight + metrics.height());
+}
+
+QSize TlxWizardProcessPage::ShortOfRoom() const
+{
+    QSize shortBy = TlxWizardInteriorPage::ShortOfRoom();
+    // The status line stands on one line between the page's side margins.
+    const int status = m_status.isEmpty() ? 0 : 40 + QFontMetrics(font()).horizontalAdvance(m_status) + 40;
+    shortBy.setWidth(std::max(shortBy.width(), status - width()));
+    return shortBy;
 }
 
 void TlxWizardProcessPage::Realign()
@@ -823,6 +863,9 @@ void TlxWizard::ChangePage(TlxWizardCustomPage *newPage)
             setFocus(Qt::OtherFocusReason);
     }
     m_activePage = newPage;
+    // A page's enter handler may have given it longer texts.
+    if (newPage && window()->isVisible())
+        GrowWindowToFitPages();
 
     const int barHeight = !newPage || !newPage->VisibleButtons().isEmpty() ? lxWizardBarHeight : 0;
     SetButtonBarHeight(barHeight);
@@ -888,7 +931,9 @@ void TlxWizard::LayoutButtons()
     for (int kind = 0; kind < lxWizardButtonCount; ++kind) {
         if (!Buttons[kind])
             return; // still being built
-        widths[kind] = Buttons[kind]->width();
+        // 75 pixels, or more where a caption in a larger font needs it.
+        widths[kind] = std::max(lxWizardButtonWidth, Buttons[kind]->sizeHint().width());
+        Buttons[kind]->resize(widths[kind], Buttons[kind]->height());
     }
     const TlxWizardButtonSet visible =
         m_activePage ? m_activePage->VisibleButtons() : TlxWizardButtonSet{bkBack, bkNext, bkCancel};
@@ -897,6 +942,46 @@ void TlxWizard::LayoutButtons()
         if (places[kind])
             Buttons[kind]->setGeometry(*places[kind]);
     }
+}
+
+QSize TlxWizard::RequiredSize(QSize Size, QSize Limit)
+{
+    // Each page is tried at the size it would have in a wizard of Size; what it is short of is added,
+    // and the pages are tried again, as a wider page may wrap its texts into fewer lines.
+    for (int round = 0; round < 6; ++round) {
+        QSize grow(0, 0);
+        for (int i = 0; i < m_pages.Count(); ++i) {
+            TlxWizardCustomPage *page = m_pages[i];
+            const int bar = page->VisibleButtons().isEmpty() ? 0 : lxWizardBarHeight;
+            page->setGeometry(0, 0, Size.width(), Size.height() - bar);
+            page->Realign();
+            grow = grow.expandedTo(page->ShortOfRoom());
+        }
+        const QSize next = (Size + grow).boundedTo(Limit.expandedTo(Size));
+        if (next == Size)
+            break;
+        Size = next;
+    }
+    RealignPages();
+    return Size;
+}
+
+void TlxWizard::GrowWindowToFitPages()
+{
+    QWidget *form = window();
+    if (QLayout *own = form->layout())
+        own->activate();
+    // What the window adds around the wizard (nothing in the program's wizards) stays as it is.
+    const QSize around = form->size() - size();
+    QSize limit(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen *screen = form->screen())
+        limit = screen->availableGeometry().size().shrunkBy(WindowFrameMargins(form)) - around;
+    const QSize needed = RequiredSize(size(), limit);
+    if (needed == size())
+        return;
+    form->resize(needed + around);
+    if (form->isVisible())
+        KeepWindowOnScreen(form);
 }
 
 void TlxWizard::AdjustClientRect(QRect &rect) const

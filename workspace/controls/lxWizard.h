@@ -193,6 +193,10 @@ public:
     // The area left free for the page's own controls, in page coordinates. The page's contents
     // margins follow it, so a layout set on the page fills exactly this area.
     QRect FreeArea() const;
+    // How much wider and taller the page must be, at its present size, to show all its texts and
+    // controls whole: the header's one-line texts, the drawn texts and its layout's controls (zero
+    // when everything fits).
+    virtual QSize ShortOfRoom() const;
 
     TlxWizardChangePageEvent OnEnterPage;
     TNotifyEvent OnPage;
@@ -257,6 +261,8 @@ class TlxWizardInteriorPage : public TlxWizardCustomPage
 public:
     explicit TlxWizardInteriorPage(QWidget *parent = nullptr);
 
+    QSize ShortOfRoom() const override;
+
 protected:
     void DrawPage(QPainter *canvas, QRect &rect) override;
 };
@@ -278,6 +284,7 @@ public:
     void SetMaxValue(int value);
 
     QProgressBar *ProgressBar() const { return m_progressBar; }
+    QSize ShortOfRoom() const override;
 
 protected:
     void DrawPage(QPainter *canvas, QRect &rect) override;
@@ -372,6 +379,12 @@ public:
 
     void UpdateButtons();
     void LayoutButtons();
+
+    // The size the wizard needs so that every page, whichever is shown, has room for all its texts and
+    // controls: Size or larger, at most Limit.
+    QSize RequiredSize(QSize Size, QSize Limit);
+    // Grows the wizard's window by what RequiredSize asks, within the screen.
+    void GrowWindowToFitPages();
 
     // The effective help context: the active page's, else the wizard's, else the window's
     // "helpContext" property.

@@ -266,6 +266,9 @@ TframeEditCategories::TframeEditCategories(QWidget *parent) : QWidget(parent)
     pnlSample = named(new QLabel(tr("Sample Text"), boxEdit), "pnlSample");
     pnlSample->setAutoFillBackground(true);
     pnlSample->setBackgroundRole(QPalette::Base);
+    // On a Base background a label draws its text in the Text role unless told otherwise; the sample's
+    // colour is set in WindowText, so that is the role it must draw with.
+    pnlSample->setForegroundRole(QPalette::WindowText);
     pnlSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlSample->setAlignment(Qt::AlignCenter);
     pnlSample->setMinimumWidth(120);

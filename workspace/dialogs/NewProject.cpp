@@ -50,7 +50,7 @@ std::tuple<QRadioButton *, QRadioButton *, QLabel *> importChoicePage(QWidget *p
     auto *yesButton = new QRadioButton(yes, panel);
     yesButton->setObjectName(QStringLiteral("rad%1Yes").arg(name));
     yesButton->setChecked(true);
-    auto *noButton = new QRadioButton(QObject::tr("&No thanks."), panel);
+    auto *noButton = new QRadioButton(QObject::tr("N&o thanks."), panel);
     noButton->setObjectName(QStringLiteral("rad%1No").arg(name));
     auto *label = new QLabel(note, panel);
     label->setObjectName(QStringLiteral("lbl%12").arg(name));

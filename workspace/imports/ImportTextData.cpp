@@ -20,6 +20,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -208,6 +212,19 @@ void TFieldMatchGrid::SetCellSizes()
         setColumnWidth(c, client.width() / 2);
     for (int r = 0; r < rowCount(); ++r)
         setRowHeight(r, client.height() / 6);
+}
+
+QSize TFieldMatchGrid::minimumSizeHint() const
+{
+    int widest = 0;
+    const QFontMetrics metrics(font());
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (const QTableWidgetItem *cell = item(r, c))
+                widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
+    // The cell's own margins and a little air on each side of the text.
+    const int column = widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    return {2 * column + 2 * frameWidth(), QTableWidget::minimumSizeHint().height()};
 }
 
 void TFieldMatchGrid::resizeEvent(QResizeEvent *e)
@@ -454,7 +471,7 @@ void TfrmImportTextData::BuildPages()
     pageCategory->SetVisibleButtons({bkBack, bkNext, bkCancel, bkHelp});
     {
         auto *layout = new QVBoxLayout(pageCategory);
-        radCategoryNew = new QRadioButton(QStringLiteral("In a &new category:"), pageCategory);
+        radCategoryNew = new QRadioButton(QStringLiteral("In a ne&w category:"), pageCategory);
         radCategoryNew->setObjectName(QStringLiteral("radCategoryNew"));
         txtCategoryNew = new QLineEdit(pageCategory);
         txtCategoryNew->setObjectName(QStringLiteral("txtCategoryNew"));

@@ -80,6 +80,8 @@ public:
     std::function<bool(int gridRow)> RowIsTied;
     // Default cell sizes from the client area: half its width, a sixth of its height.
     void SetCellSizes();
+    // Wide enough that each half holds the longest field name whole.
+    QSize minimumSizeHint() const override;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

@@ -134,7 +134,7 @@ void TfrmImportYearboxes::buildPages()
         radSelectList->setObjectName(QStringLiteral("radSelectList"));
         lstSelect = new QListWidget(pageSelect);
         lstSelect->setObjectName(QStringLiteral("lstSelect"));
-        radSelectOther = new QRadioButton(QStringLiteral("Import a Yearbox that is &not on the list."), pageSelect);
+        radSelectOther = new QRadioButton(QStringLiteral("Import a Yearbox that is not &on the list."), pageSelect);
         radSelectOther->setObjectName(QStringLiteral("radSelectOther"));
         layout->addWidget(radSelectList);
         layout->addWidget(lstSelect, 1);
@@ -240,7 +240,7 @@ void TfrmImportYearboxes::buildPages()
                             QStringLiteral("Which category should the new topics go into?"));
     {
         auto *layout = new QVBoxLayout(pageCategory);
-        radCategoryNew = new QRadioButton(QStringLiteral("Into a &new category:"), pageCategory);
+        radCategoryNew = new QRadioButton(QStringLiteral("Into a ne&w category:"), pageCategory);
         radCategoryNew->setObjectName(QStringLiteral("radCategoryNew"));
         radCategoryNew->setChecked(true);
         txtCategoryNew = new QLineEdit(pageCategory);

@@ -3,6 +3,7 @@
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
+#include "workspace/app/WindowPlacement.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
 #include <QAction>
@@ -37,6 +38,9 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
     auto makeAction = [this](QAction *&Action, const char *Name, const QString &Caption) {
         Action = new QAction(Caption, this);
         Action->setObjectName(QString::fromLatin1(Name));
+        // A tool button shows its action's icon text, which drops the "&" of the caption and with it the
+        // accelerator; given the caption as it stands, the button underlines the letter and Alt presses it.
+        Action->setIconText(Caption);
         addAction(Action);
     };
     makeAction(actPrint, "actPrint", QStringLiteral("&Print..."));
@@ -44,7 +48,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
     makeAction(actPDF, "actPDF", QStringLiteral("Save as P&DF..."));
     makeAction(actRTF, "actRTF", QStringLiteral("Save as &RTF"));
     makeAction(actPageFirst, "actPageFirst", QStringLiteral("&First Page"));
-    makeAction(actPagePrevious, "actPagePrevious", QStringLiteral("&Previous Page"));
+    makeAction(actPagePrevious, "actPagePrevious", QStringLiteral("Pre&vious Page"));
     makeAction(actPageNext, "actPageNext", QStringLiteral("&Next Page"));
     makeAction(actPageLast, "actPageLast", QStringLiteral("&Last Page"));
     makeAction(actExit, "actExit", QStringLiteral("&Exit"));
@@ -65,6 +69,9 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
     ToolBar->addSeparator();
     ToolBar->addAction(actExit);
     layout->addWidget(ToolBar);
+    // A button pushed into the tool bar's overflow menu is hidden, and its accelerator with it: the
+    // window is never narrower than the whole tool bar.
+    setMinimumWidth(qMax(600, ToolBar->sizeHint().width()));
 
     FPreviewPrinter = new QPrinter(QPrinter::HighResolution);
     Preview = new QPrintPreviewWidget(FPreviewPrinter, this);
@@ -151,12 +158,8 @@ void TfrmPrintPreview::showEvent(QShowEvent *Event)
 
 void TfrmPrintPreview::FormShow()
 {
-    // Centred on the owner, in the size kept from last time.
-    if (QWidget *owner = parentWidget()) {
-        QRect r = geometry();
-        r.moveCenter(owner->window()->geometry().center());
-        move(r.topLeft());
-    }
+    // Centred on the owner, in the size kept from last time, and whole on the screen.
+    CentreWindowOn(this, parentWidget());
     Preview->updatePreview();
     if (Preview->zoomMode() == QPrintPreviewWidget::FitInView)
         Preview->fitInView();
@@ -309,10 +312,19 @@ void TfrmPrintPreview::dlgPrinterSetup()
     if (!RVPrint)
         return;
     QPrinter &printer = RVPrint->Printer();
+    // The dialog offers the paper, orientation and margins the pages are laid out with (printing leaves
+    // the printer without margins, as it draws them itself), and what the user sets there is used.
+    printer.setFullPage(false);
+    printer.setPageLayout(RVPrint->pageLayout());
     if (!UiPrompts::instance().pageSetup(this, printer))
         return;
     const QPageLayout chosen = printer.pageLayout();
     RVPrint->setPageSize(chosen.pageSize(), chosen.orientation());
+    const QMarginsF margins = chosen.margins(QPageLayout::Millimeter);
+    RVPrint->LeftMarginMM = margins.left();
+    RVPrint->TopMarginMM = margins.top();
+    RVPrint->RightMarginMM = margins.right();
+    RVPrint->BottomMarginMM = margins.bottom();
     RVPrint->FormatPages();
     PageCount = RVPrint->PagesCount();
     preparePreviewPrinter();

@@ -7,6 +7,7 @@
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
 #include "store/Views.h"
+#include "workspace/app/ErrorReport.h"
 #include "workspace/app/HelpRouter.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
@@ -324,7 +325,7 @@ void TfrmPublisher::buildPages()
         choicePage(pageChapters,
                    QStringLiteral("By category, the topics of each category make a chapter of their own, which "
                                   "starts on a new page."),
-                   QStringLiteral("By &Category"), "radChapterCategory", QStringLiteral("Do &not use chapters."),
+                   QStringLiteral("By &Category"), "radChapterCategory", QStringLiteral("Do not &use chapters."),
                    "radChapterNone");
     radChapterCategory->setChecked(true);
 
@@ -384,8 +385,9 @@ void TfrmPublisher::pageProcessPage(QObject *)
     if (!FDataFile || !FDataFile->IsOpen() || !FTopicList)
         return;
 
-    // Assembly.
-    {
+    // Assembly. A run that fails tells the user why and goes back to the page before, where the
+    // buttons are, so that Publish can be pressed again (the process page itself has none).
+    try {
         TWaitCursor wait;
         pageProcess->SetPosition(0);
         pageProcess->SetMaxValue(FTopicList->VisibleRowCount());
@@ -413,6 +415,11 @@ void TfrmPublisher::pageProcessPage(QObject *)
             });
         pageProcess->SetPosition(position);
         Pane.format();
+    } catch (...) {
+        HandleCurrentException();
+        if (TlxWizardCustomPage *before = pnlWizard->FindNextPage(pnlWizard->ActivePageIndex(), -1, true))
+            pnlWizard->SetActivePage(before);
+        return;
     }
 
     // The preview. Whatever happens while it is shown, it is freed and the wizard closes.

@@ -44,6 +44,12 @@ public:
             m_failed = true;
             m_reason = QStringLiteral("The file could not be replaced.");
         }
+        // What is still in the file's buffer goes out here, where the system can still say why it
+        // fails: once commit() has closed the file, a failed last write only reads "Unknown error".
+        if (!m_failed && !m_file.flush()) {
+            m_failed = true;
+            m_reason = systemReason();
+        }
         if (m_failed) {
             m_file.cancelWriting();
             m_file.commit();
@@ -74,16 +80,30 @@ protected:
             m_reason = QStringLiteral("Writing to the disk failed.");
             return -1;
         }
-        const qint64 written = m_file.write(Data, Size);
-        if (written != Size) {
-            m_failed = true;
-            m_reason = m_file.errorString();
-            return -1;
+        // A short write is followed by another for the rest: either the rest goes in after all, or the
+        // system refuses it and says why.
+        for (qint64 done = 0; done < Size;) {
+            const qint64 written = m_file.write(Data + done, Size - done);
+            if (written <= 0) {
+                m_failed = true;
+                m_reason = systemReason();
+                return -1;
+            }
+            done += written;
         }
-        return written;
+        return Size;
     }
 
 private:
+    // Why the last write failed. When a disk fills up in the middle of a piece, the system takes part of
+    // it and Qt reports the short write without a reason ("Unknown error"); writing out the rest once
+    // more makes the system refuse it outright, and say why ("No space left on device").
+    QString systemReason()
+    {
+        m_file.flush();
+        return m_file.errorString();
+    }
+
     QSaveFile m_file;
     QString m_name;
     QString m_reason;

@@ -1,6 +1,7 @@
 // The genealogy import wizard driven through its widgets over GEDCOM files written here, and the rules
 // behind its lists.
 
+#include "common/WizardPages.h"
 #include "common/RecordingTopicList.h"
 #include "common/GenFiles.h"
 #include "common/GenealogyFiles.h"
@@ -1079,3 +1080,26 @@ std::string shapeName(const ::testing::TestParamInfo<int> &info)
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapesTest, ::testing::Values(0, 1, 2, 3), shapeName);
 
 } // namespace
+
+TEST_F(ImportWizardTest, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    makeProject(htFamily);
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        wizardpages::TScaledFont font(scale);
+        open();
+        EXPECT_FALSE(form->pnlWizard->ImageSmall().isNull());
+        EXPECT_FALSE(form->pnlWizard->ImageBig().isNull());
+        // The later pages show the people and events of a file that has been read.
+        load(writeGed(QStringLiteral("family.ged"), FamilyGedcom));
+        chooseSubject(QStringLiteral("Smith"), QStringLiteral("John Paul"));
+        wizardpages::ForEachPage(form, scale == 1.0 ? "genealogy" : "genealogy-125", [&](TlxWizardCustomPage *page) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            { const QStringList found = wizardpages::CutTexts(form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            { const QStringList found = wizardpages::SharedAccelerators(form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+        });
+        form->Finished = true;
+        owned.reset();
+        form = nullptr;
+    }
+}

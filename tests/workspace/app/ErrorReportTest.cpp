@@ -7,6 +7,8 @@
 #include "workspace/app/ProgramInfo.h"
 
 #include <QAction>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -294,3 +296,41 @@ TEST(ErrorDialog, OkPostsTheReportToTheServer)
 }
 
 } // namespace
+
+TEST(ErrorDialog, TheDialogGrowsToShowItsWholeMessageWithinTheScreen)
+{
+    const QString long_ = QStringLiteral("The topic \"Summer holidays at the lake with the whole family, 1962\" could not "
+                                         "be published: its document cannot be read.\n\nThe compressed data is damaged: "
+                                         "invalid bit length repeat. ") +
+                          QString(70, QLatin1Char('x')) + QStringLiteral(" (an unbroken word)");
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("Line %1 of a very long report").arg(i);
+    struct Case {
+        const char *what;
+        QString message;
+        bool scrolls;
+    } cases[] = {{"a long reason", long_, false}, {"more lines than the screen holds", lines.join('\n'), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmErrorMessage d;
+        d.lblErrorMessage->setText(c.message);
+        d.show();
+        QApplication::processEvents();
+        const QRect screen = d.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(d.frameGeometry()))
+            << testing::PrintToString(screen) << " " << testing::PrintToString(d.frameGeometry());
+        QLabel *l = d.lblErrorMessage;
+        // Every line of the message is laid out in the label, none cut at its sides.
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        int longestWord = 0;
+        for (const QString &word : c.message.split(QRegularExpression("\\s+")))
+            longestWord = qMax(longestWord, QFontMetrics(l->font()).horizontalAdvance(word));
+        EXPECT_GE(l->width(), longestWord);
+        // What the label holds is seen, or reached by scrolling.
+        const QRect seen = l->visibleRegion().boundingRect();
+        EXPECT_EQ(seen.height() < l->height(), c.scrolls);
+        for (QLabel *other : {d.lblTitle, d.lblPleaseTell, d.lblInstructions})
+            EXPECT_GE(other->height(), other->heightForWidth(other->width())) << other->objectName().toStdString();
+    }
+}

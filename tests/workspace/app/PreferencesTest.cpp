@@ -1,5 +1,6 @@
 #include "common/QtPrinters.h"
 #include "workspace/app/Preferences.h"
+#include "workspace/app/WindowPlacement.h"
 
 #include <QFile>
 #include <QSettings>
@@ -17,6 +18,7 @@ public:
     QString File;
     bool ReadOnly = false;
     QRect DesktopRect{0, 0, 1920, 1080};
+    QList<QRect> Areas; // the screens' usable areas; none given = the desktop
 
 protected:
     std::unique_ptr<QSettings> CreateSettings(bool) const override
@@ -25,6 +27,7 @@ protected:
     }
     bool CanWrite(const QSettings &s) const override { return !ReadOnly && TlxPreferences::CanWrite(s); }
     QRect Desktop() const override { return DesktopRect; }
+    QList<QRect> ScreenAreas() const override { return Areas.isEmpty() ? QList<QRect>{DesktopRect} : Areas; }
     QSize ScreenSize() const override { return QSize(1920, 1080); }
 };
 
@@ -102,6 +105,58 @@ TEST_F(PreferencesTest, PlacementIsKeptOnTheDesktop)
         EXPECT_EQ(p.Top, c.expected.Top) << c.what;
         EXPECT_EQ(p.Width, c.expected.Width) << c.what;
         EXPECT_EQ(p.Height, c.expected.Height) << c.what;
+    }
+}
+
+TEST(WindowPlacement, FramesAreKeptWholeInsideOneScreensUsableArea)
+{
+    struct Case {
+        const char *what;
+        QRect frame;
+        QRect expected;
+    };
+    // A main screen with a 30-pixel panel at the top, and a second screen to its right.
+    const QList<QRect> areas{QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    const Case cases[] = {
+        {"inside stays", {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"centred on a smaller owner: title bar above the screen", {-159, -87, 1180, 874}, {0, 30, 1180, 874}},
+        {"under the panel moves below it", {300, 10, 400, 300}, {300, 30, 400, 300}},
+        {"beyond the bottom right moves in", {1500, 900, 400, 300}, {1500, 780, 400, 300}},
+        {"larger than the screen is cut to it", {-50, 0, 2500, 1400}, {0, 30, 1920, 1050}},
+        {"mostly on the second screen stays there", {2900, 100, 400, 300}, {2800, 100, 400, 300}},
+        {"far off every screen goes to the nearest", {5000, 2000, 400, 300}, {2800, 724, 400, 300}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(KeepFrameInside(c.frame, areas), c.expected) << c.what;
+    EXPECT_EQ(KeepFrameInside(QRect(-10, -10, 50, 50), {}), QRect(-10, -10, 50, 50)) << "no screens: left alone";
+}
+
+TEST_F(PreferencesTest, ARestoredWindowComesBackWhollyOnTheScreen)
+{
+    // Placements stored under another screen layout.
+    struct Case {
+        const char *what;
+        QRect stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"title bar above the screen", {-159, -87, 1180, 874}, {0, 30, 1180, 874}},
+        {"only the title bar above the bottom edge", {100, 1070, 800, 600}, {100, 480, 800, 600}},
+        {"taller than the usable area", {0, 0, 1000, 1080}, {0, 30, 1000, 1050}},
+    };
+    for (const Case &c : cases) {
+        TestPreferences prefs(file);
+        prefs.Areas = {QRect(0, 30, 1920, 1050)};
+        QWidget form;
+        form.setObjectName("frmPrintPreview");
+        form.move(c.stored.topLeft());
+        form.resize(c.stored.size());
+        prefs.SaveWindow(&form);
+
+        QWidget again;
+        again.setObjectName("frmPrintPreview");
+        prefs.RestoreWindow(&again, Qt::WindowNoState, 0, 0);
+        EXPECT_EQ(QRect(again.pos(), again.size()), c.expected) << c.what;
     }
 }
 

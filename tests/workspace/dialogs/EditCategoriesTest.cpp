@@ -73,6 +73,20 @@ protected:
     TWFDataFile data;
 };
 
+// Whether the drawn sample shows text in Colour: some pixel of its picture is that colour (the strokes of
+// the text; the edges are blended with the background).
+bool SampleShowsColour(QWidget *Sample, const QColor &Colour)
+{
+    const QImage image = Sample->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - Colour.red()) + qAbs(c.green() - Colour.green()) + qAbs(c.blue() - Colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 TEST_F(EditCategories, FirstAddSelectsNewCategoryAtTheEndAndLeavingTheTitleStoresIt)
@@ -289,9 +303,11 @@ TEST_F(EditCategories, ColoursAndStylesWriteThroughAndShowInTheSample)
 {
     generate();
     TfrmEditCategories dialog(&data, nullptr);
+    dialog.show();
     TframeEditCategories &f = *dialog.frameEditCategories;
     select(f, "Childhood"); // navy, bold
     TWFCategory *category = f.lstCategories->SelectedCategory();
+    EXPECT_TRUE(SampleShowsColour(f.pnlSample, QColor(0, 0, 128))) << "the sample is drawn in the category's colour";
     EXPECT_TRUE(f.itmStyleBold->isChecked());
     EXPECT_FALSE(f.itmStyleItalic->isChecked());
     EXPECT_TRUE(f.pnlSample->font().bold());
@@ -309,6 +325,8 @@ TEST_F(EditCategories, ColoursAndStylesWriteThroughAndShowInTheSample)
     QTest::mouseClick(f.ColorPalette, Qt::LeftButton, {}, f.ColorPalette->CellRect(16).center()); // red
     EXPECT_EQ(category->FontColor(), TColor(0x0000FF));
     EXPECT_EQ(f.pnlSample->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(SampleShowsColour(f.pnlSample, Qt::red));
+    EXPECT_FALSE(SampleShowsColour(f.pnlSample, QColor(0, 0, 128)));
 
     // The system's text colour is kept as its code, not as today's value.
     f.itmStyleDefaultColor->trigger();

@@ -1,6 +1,7 @@
 // The new-project wizard through its buttons, on a project just created by the test.
 #include "workspace/dialogs/NewProject.h"
 
+#include "common/WizardPages.h"
 #include "common/ModalDriver.h"
 #include "common/ScriptedPrompts.h"
 #include "common/SqlPeek.h"
@@ -282,4 +283,22 @@ TEST_F(NewProject, TheNestedImportRunsWithTheWizardStillOpenAndItMovesOn)
     EXPECT_EQ(afterNested, w.pageName1);
     EXPECT_EQ(shownName, "Imported") << "the person page shows what the import wrote";
     EXPECT_TRUE(stillModal) << "the set-up wizard is still running when the import returns";
+}
+
+TEST_F(NewProject, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        wizardpages::TScaledFont font(scale);
+        TfrmNewProject &w = make();
+        EXPECT_FALSE(w.pnlWizard->ImageSmall().isNull());
+        EXPECT_FALSE(w.pnlWizard->ImageBig().isNull());
+        wizardpages::ForEachPage(&w, scale == 1.0 ? "newproject" : "newproject-125", [&](TlxWizardCustomPage *page) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            { const QStringList found = wizardpages::CutTexts(&w, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            { const QStringList found = wizardpages::SharedAccelerators(&w, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+        });
+        w.Finished = true;
+        wizard.reset();
+    }
 }

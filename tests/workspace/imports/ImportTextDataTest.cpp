@@ -2,6 +2,7 @@
 // end on a generated project with files of all three kinds written by the program's own writers.
 #include "workspace/imports/ImportTextData.h"
 
+#include "common/WizardPages.h"
 #include "common/RecordingTopicList.h"
 #include "common/FaultVfs.h"
 #include "common/ProjectGenerator.h"
@@ -701,4 +702,26 @@ TEST(ListExport, RowsBeyondASheetWriteNothing)
     for (const Case &c : {Case{"/a/list.xls", 2, "/a/list.txt"}, Case{"/a.b/list", 3, "/a.b/list.csv"},
                           Case{"list.tar.gz", 1, "list.tar.xls"}, Case{"", 1, ""}, Case{"x.xls", 9, "x.xls"}})
         EXPECT_EQ(ReplaceExportExtension(QString::fromLatin1(c.Name), c.Type), QString::fromLatin1(c.Expected)) << c.Name;
+}
+
+TEST_F(ImportWizard, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    const QString name = writeFile(0, QStringLiteral("memories"), {QStringLiteral("Title"), QStringLiteral("Date")},
+                                   {{QStringLiteral("First day at school"), QStringLiteral("3 Sep 1956")}});
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        wizardpages::TScaledFont font(scale);
+        openWizard();
+        EXPECT_FALSE(form->pnlWizard->ImageSmall().isNull());
+        EXPECT_FALSE(form->pnlWizard->ImageBig().isNull());
+        // The field page shows the fields of a file that has been read.
+        toFields(0, name);
+        wizardpages::ForEachPage(form.get(), scale == 1.0 ? "textimport" : "textimport-125", [&](TlxWizardCustomPage *page) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            { const QStringList found = wizardpages::CutTexts(form.get(), page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            { const QStringList found = wizardpages::SharedAccelerators(form.get(), page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+        });
+        form->Finished = true;
+        form.reset();
+    }
 }

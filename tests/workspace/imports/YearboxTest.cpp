@@ -13,6 +13,7 @@
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/controls/lxWizard.h"
 
+#include "common/WizardPages.h"
 #include "common/QtPrinters.h"
 #include "common/RecordingTopicList.h"
 #include "common/ScriptedPrompts.h"
@@ -592,4 +593,26 @@ TEST_F(YearboxWizard, ImportAnotherStartsAfreshAndBackNeverImportsAgain)
     w->radAnotherNo->setChecked(true);
     w->pnlWizard->Buttons[bkFinish]->Click();
     EXPECT_TRUE(w->Finished);
+}
+
+TEST_F(YearboxWizard, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    // The family history gives the life-span choice its longer caption.
+    for (const THistoryType type : {htMyself, htFamily}) {
+        df.Config()->HistoryType = type;
+        for (const qreal scale : {1.0, 1.25}) {
+            SCOPED_TRACE(std::to_string(int(type)) + " at " + std::to_string(scale));
+            wizardpages::TScaledFont font(scale);
+            TfrmImportYearboxes form(&df, &list);
+            EXPECT_FALSE(form.pnlWizard->ImageSmall().isNull());
+            EXPECT_FALSE(form.pnlWizard->ImageBig().isNull());
+            const QString name = type == htFamily ? (scale == 1.0 ? "yearbox" : "yearbox-125") : QString();
+            wizardpages::ForEachPage(&form, name.isEmpty() ? "yearbox-myself" : name, [&](TlxWizardCustomPage *page) {
+                SCOPED_TRACE(page->objectName().toStdString());
+                { const QStringList found = wizardpages::CutTexts(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+                { const QStringList found = wizardpages::SharedAccelerators(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            });
+            form.Finished = true;
+        }
+    }
 }

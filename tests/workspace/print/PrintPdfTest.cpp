@@ -1,4 +1,5 @@
 // Pages, PDF files and printing to a file, checked with poppler's tools on what was written.
+#include "FullDisk.h"
 #include "PrintFixture.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
@@ -7,6 +8,7 @@
 #include "workspace/print/RVPrintEnhanced.h"
 
 #include <QDir>
+#include <climits>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -473,4 +475,47 @@ TEST(PrintPdf, LiveSpellingMarksAreNotPrinted)
         }
     EXPECT_EQ(red, 0);
     EXPECT_GT(dark, 0); // the text itself is there
+}
+
+TEST(PrintPdf, AFullDiskIsReportedWithTheSystemsReason)
+{
+    Printed doc(Title);
+    // A small file system to fill for real, where the machine has one (WRENFOLD_FULL_DISK names a folder
+    // on it with less room than the document needs); else the simulated one.
+    const QString realDisk = qEnvironmentVariable("WRENFOLD_FULL_DISK");
+    // With no room at all the first write fails; with some, a piece goes in part of the way and the
+    // system refuses the rest, which Qt reports without a reason unless the rest is written again.
+    for (const bool pdf : {true, false}) {
+        for (const long long room : {0LL, 3000LL}) {
+            SCOPED_TRACE(std::string(pdf ? "pdf" : "rtf") + " with room for " + std::to_string(room));
+            QTemporaryDir dir(realDisk.isEmpty() ? QDir::tempPath() + QStringLiteral("/full-XXXXXX")
+                                                 : realDisk + QStringLiteral("/full-XXXXXX"));
+            ASSERT_TRUE(dir.isValid());
+            const QString existing = dir.filePath(QStringLiteral("book"));
+            const QByteArray old = "the old file";
+            {
+                QFile f(existing);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+            }
+            ScriptedPrompts prompts;
+            bool written;
+            int refused;
+            {
+                TFullDisk full(dir.path(), realDisk.isEmpty() ? room : LLONG_MAX);
+                written = pdf ? doc.print.WritePDF(existing) : doc.print.WriteRTF(existing);
+                refused = full.Refused();
+            }
+            EXPECT_FALSE(written);
+            if (realDisk.isEmpty())
+                EXPECT_GT(refused, 0);
+            ASSERT_EQ(prompts.asked.size(), 1);
+            EXPECT_TRUE(prompts.asked[0].contains(QStringLiteral("No space left on device"))) << prompts.asked[0].toStdString();
+            EXPECT_FALSE(prompts.asked[0].contains(QStringLiteral("Unknown error"))) << prompts.asked[0].toStdString();
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary file left behind
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "PrintFixture.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestPreferences.h"
 
 #include "workspace/print/PrintPreview.h"
 #include "workspace/print/RVPrintEnhanced.h"
@@ -12,7 +13,11 @@
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace printfixture;
@@ -66,8 +71,16 @@ struct PreviewFixture {
 TEST(PrintPreview, WindowAndStartingState)
 {
     PreviewFixture f;
+    if (const QString folder = qEnvironmentVariable("WRENFOLD_SCREENSHOTS"); !folder.isEmpty()) {
+        f.form.resize(900, 700);
+        QApplication::processEvents();
+        f.form.grab().save(folder + QStringLiteral("/preview.png"));
+    }
     EXPECT_EQ(f.form.windowTitle(), QStringLiteral("Print Preview"));
-    EXPECT_EQ(f.form.minimumSize(), QSize(600, 200));
+    // At least 600 wide, and wide enough for the whole tool bar.
+    EXPECT_EQ(f.form.minimumHeight(), 200);
+    EXPECT_GE(f.form.minimumWidth(), 600);
+    EXPECT_GE(f.form.minimumWidth(), f.form.ToolBar->sizeHint().width());
     EXPECT_EQ(TfrmPrintPreview::HelpContext, 91800);
     const int pages = f.print.PagesCount();
     ASSERT_GE(pages, 4);
@@ -87,7 +100,7 @@ TEST(PrintPreview, WindowAndStartingState)
         return c;
     }();
     EXPECT_EQ(captions, (QStringList{"&Print...", "Print &Setup...", "Save as P&DF...", "Save as &RTF", "&First Page",
-                                     "&Previous Page", "&Next Page", "&Last Page", "&Exit"}));
+                                     "Pre&vious Page", "&Next Page", "&Last Page", "&Exit"}));
 
     // A click on the page shows it at 100 %, another fits it to the window again.
     auto *view = f.form.Preview->findChild<QGraphicsView *>();
@@ -213,4 +226,101 @@ TEST(PrintPreview, WithoutAPrintObjectOnlyRtfAndExitAreOn)
     EXPECT_EQ(f.form.CurrentPage(), 0);
     f.form.actExit->trigger();
     EXPECT_FALSE(f.form.isVisible());
+}
+
+TEST(PrintPreview, TheToolBarsAcceleratorsPressItsButtons)
+{
+    PreviewFixture f;
+    ScriptedPrompts prompts; // every dialog the buttons open is cancelled
+    f.form.actPageLast->trigger();
+    struct Case {
+        Qt::Key key;
+        QAction *action;
+    };
+    // Every accelerator of the tool bar belongs to one button only, so Alt and its letter press it.
+    const Case cases[] = {
+        {Qt::Key_P, f.form.actPrint},        {Qt::Key_S, f.form.actPrintSetup}, {Qt::Key_D, f.form.actPDF},
+        {Qt::Key_R, f.form.actRTF},          {Qt::Key_F, f.form.actPageFirst},  {Qt::Key_N, f.form.actPageNext},
+        {Qt::Key_L, f.form.actPageLast},     {Qt::Key_V, f.form.actPagePrevious}, {Qt::Key_E, f.form.actExit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        int triggered = 0;
+        const auto connection = QObject::connect(c.action, &QAction::triggered, [&] { ++triggered; });
+        // Previous, Next and First need a page to move to.
+        if (c.action == f.form.actPageNext || c.action == f.form.actPageLast)
+            f.form.actPageFirst->trigger();
+        else if (c.action != f.form.actExit)
+            f.form.actPageLast->trigger();
+        QTest::keyClick(&f.form, c.key, Qt::AltModifier);
+        // A button pressed by its accelerator shows itself pressed for a moment before it clicks.
+        for (int wait = 0; wait < 100 && triggered == 0; ++wait)
+            QTest::qWait(10);
+        EXPECT_EQ(triggered, 1);
+        QObject::disconnect(connection);
+    }
+    EXPECT_EQ(prompts.pageSetupsShown, 1);
+    EXPECT_EQ(prompts.titles, QStringList({"Save to PDF File", "Save to RTF File"}));
+    // None of the buttons is hidden in the tool bar's overflow, where its accelerator would not reach it.
+    EXPECT_GE(f.form.ToolBar->width(), f.form.ToolBar->sizeHint().width());
+    EXPECT_FALSE(f.form.isVisible()) << "Alt+E closes the preview";
+}
+
+TEST(PrintPreview, PageSetUpShowsTheMarginsInUseAndAppliesThoseChosen)
+{
+    PreviewFixture f;
+    ScriptedPrompts prompts;
+    const int pages = f.form.PageCount;
+    QMarginsF shown;
+    prompts.pageSetupAnswers << [&](QPrinter &printer) {
+        shown = printer.pageLayout().margins(QPageLayout::Millimeter);
+        return printer.setPageMargins(QMarginsF(40, 40, 40, 40), QPageLayout::Millimeter);
+    };
+    f.form.actPrintSetup->trigger();
+    EXPECT_NEAR(shown.left(), 20, 0.01);
+    EXPECT_NEAR(shown.top(), 20, 0.01);
+    EXPECT_NEAR(shown.right(), 20, 0.01);
+    EXPECT_NEAR(shown.bottom(), 20, 0.01);
+    EXPECT_NEAR(f.print.LeftMarginMM, 40, 0.01);
+    EXPECT_NEAR(f.print.BottomMarginMM, 40, 0.01);
+    EXPECT_GT(f.form.PageCount, pages) << "wider margins leave less room on each page";
+
+    // Shown again, the set-up offers what is now in use.
+    prompts.pageSetupAnswers << [&](QPrinter &printer) {
+        shown = printer.pageLayout().margins(QPageLayout::Millimeter);
+        return false;
+    };
+    f.form.actPrintSetup->trigger();
+    EXPECT_NEAR(shown.left(), 40, 0.01);
+}
+
+TEST(PrintPreview, OpensWhollyOnTheScreenWhateverItsStoredPlacement)
+{
+    QTemporaryDir settings;
+    TTestPreferences preferences(settings.path());
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, "Wrenfold", "Wrenfold");
+    // Last shown over a large main window; now opened from a small editor window.
+    stored.setValue("frmPrintPreviewLeft", -159);
+    stored.setValue("frmPrintPreviewTop", -87);
+    stored.setValue("frmPrintPreviewWidth", 1180);
+    stored.setValue("frmPrintPreviewHeight", 874);
+    stored.sync();
+
+    QWidget owner;
+    owner.resize(760, 560);
+    owner.move(20, 20);
+    owner.show();
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    LongDocument(source, sheet);
+    TRVPrintEnhanced print;
+    print.AssignSource(&source, sheet);
+    print.FormatPages();
+    TfrmPrintPreview form(&owner);
+    form.SetPrint(&print);
+    form.show();
+    QApplication::processEvents();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form.frameGeometry())) << testing::PrintToString(screen) << " "
+                                                     << testing::PrintToString(form.frameGeometry());
 }

@@ -5,6 +5,7 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/WizardPages.h"
 
 #include "store/Categories.h"
 #include "store/Config.h"
@@ -560,9 +561,11 @@ TEST_F(Publisher, DamagedTopicStopsTheRunNamingIt)
     ScriptedPrompts prompts(QMessageBox::Yes); // closing the wizard afterwards: Yes
     QPointer<TfrmPublisher> form = new TfrmPublisher(&data, &list);
     QString message;
+    TlxWizardCustomPage *pageDuringMessage = nullptr;
     bool previewShown = false;
     WhenModal<TfrmErrorMessage>([&](TfrmErrorMessage *dialog) {
         message = dialog->lblErrorMessage->text();
+        pageDuringMessage = form->pnlWizard->ActivePage();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         dialog->reject();
     });
@@ -572,8 +575,26 @@ TEST_F(Publisher, DamagedTopicStopsTheRunNamingIt)
     EXPECT_FALSE(previewShown);
     EXPECT_FALSE(form->Finished);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    form->close();
-    EXPECT_FALSE(form->isVisible());
+
+    // After the message the wizard is back on the page before, its buttons there to use: with the topic
+    // out of the view, Publish runs again.
+    EXPECT_EQ(pageDuringMessage, form->pageProcess);
+    EXPECT_EQ(form->pnlWizard->ActivePage(), form->pageFinish);
+    for (const TlxWizardButtonKind kind : {bkBack, bkNext, bkCancel}) {
+        EXPECT_TRUE(form->pnlWizard->Buttons[kind]->isVisible()) << kind;
+        EXPECT_TRUE(form->pnlWizard->Buttons[kind]->isEnabled()) << kind;
+    }
+    TlxWizardButton *publish = form->pnlWizard->Buttons[bkNext];
+    EXPECT_EQ(publish->text(), QStringLiteral("&Publish"));
+    std::erase(list.Rows, bad);
+    WhenModal<TfrmPrintPreview>([&](TfrmPrintPreview *preview) {
+        previewShown = true;
+        preview->actExit->trigger();
+    });
+    QTest::mouseClick(publish, Qt::LeftButton);
+    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(form->Finished);
+    EXPECT_EQ(form->LastResult.TopicsPublished, 1);
     delete form;
 }
 
@@ -585,4 +606,20 @@ TEST_F(Publisher, WithoutAnOpenProjectTheUserIsTold)
     ShowPublisher(nullptr, &list, nullptr);
     EXPECT_EQ(prompts.asked, QStringList(2, QString::fromLatin1(PublisherTexts::NoProject)));
     EXPECT_EQ(VisibleTopLevels(), QStringList());
+}
+
+TEST_F(Publisher, EveryPageShowsItsTextsWholeBesideThePictures)
+{
+    for (const qreal scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        wizardpages::TScaledFont font(scale);
+        TfrmPublisher form(&data, &list);
+        EXPECT_EQ(form.pnlWizard->ImageSmall().size(), QSize(55, 55));
+        EXPECT_EQ(form.pnlWizard->ImageBig().size(), QSize(164, 314));
+        wizardpages::ForEachPage(&form, scale == 1.0 ? "publisher" : "publisher-125", [&](TlxWizardCustomPage *page) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            { const QStringList found = wizardpages::CutTexts(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+            { const QStringList found = wizardpages::SharedAccelerators(&form, page); EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("; ")).toStdString(); }
+        });
+    }
 }
