@@ -76,6 +76,12 @@ void TTopicsHeader::mousePressEvent(QMouseEvent *e)
     QHeaderView::mousePressEvent(e);
 }
 
+void TTopicsHeader::mouseMoveEvent(QMouseEvent *e)
+{
+    QScopedValueRollback<bool> moving(FMoving, true);
+    QHeaderView::mouseMoveEvent(e);
+}
+
 void TTopicsHeader::mouseReleaseEvent(QMouseEvent *e)
 {
     QHeaderView::mouseReleaseEvent(e);
@@ -246,6 +252,17 @@ void TfrmMain::CreateTopicList()
             }));
     connect(Topics->selectionModel(), &QItemSelectionModel::currentChanged, this,
             guard([this] { TopicsFocusChanged(); }));
+    // A new order of the rows makes the header lay its sections out again, and it brings hidden
+    // columns back with a sliver of room (its minimum width): a blank column where each stood. Hiding
+    // them afresh gives the room back; this runs after the header's own handling.
+    connect(TopicsProxy, &QAbstractItemModel::layoutChanged, this, [this] {
+        QScopedValueRollback<bool> byCode(FHeaderByCode, true);
+        for (int c = 0; c < TopicsHeader->count(); ++c)
+            if (TopicsHeader->isSectionHidden(c)) {
+                TopicsHeader->setSectionHidden(c, false);
+                TopicsHeader->setSectionHidden(c, true);
+            }
+    });
     connect(TopicsModel, &QAbstractItemModel::rowsInserted, this, guard([this] { TopicsStructureChange(); }));
     connect(TopicsModel, &QAbstractItemModel::rowsRemoved, this, guard([this] { TopicsStructureChange(); }));
     connect(TopicsModel, &QAbstractItemModel::modelReset, this, guard([this] { TopicsStructureChange(); }));
@@ -703,7 +720,7 @@ void TfrmMain::TopicsColumnResize(int Column)
         QScopedValueRollback<bool> byCode(FHeaderByCode, true);
         TopicsHeader->resizeSection(Column, ClampColumnWidth(Column, size));
     }
-    if (TopicsHeader->Pressed())
+    if (TopicsHeader->Dragging())
         ColumnResized = true;
 }
 

@@ -43,16 +43,22 @@ class TTopicsHeader : public QHeaderView
 public:
     explicit TTopicsHeader(QWidget *parent = nullptr);
     bool Pressed() const { return FPressed; }
+    // The user is moving the mouse with the left button held: a section resized now is the user's
+    // border drag. A click that re-sorts the list also resizes sections while the button is down,
+    // and that is not the user's.
+    bool Dragging() const { return FPressed && FMoving; }
 
 signals:
     void mouseReleased();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     bool FPressed = false;
+    bool FMoving = false;
 };
 
 // A status text cut with an ellipsis when the panel is too narrow.
