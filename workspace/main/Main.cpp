@@ -916,6 +916,8 @@ void TfrmMain::actViewFilterExecute()
         dialog.SaveToView(History->Current());
         ApplyView(true);
     }
+    // The command's check tells whether a filter is in place; the click that opened the dialog toggled it.
+    actViewFilter->setChecked(History->Current().IsFiltered());
 }
 
 void TfrmMain::actViewAddToFavoritesExecute()

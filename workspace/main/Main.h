@@ -230,6 +230,9 @@ public:
     void itmTopicsChangeCategoryDoClick(qint64 ID);
     // Asks Question when Hidden and removes the filter on Yes.
     void FilterQuestion(bool Hidden, const QString &Question);
+    // Makes the topic's row, when it is shown, the one selected and focused row; scrolls the focused row
+    // into view.
+    void FocusTopicRow(const TWFTopic *topic);
     void actFileSearchExecute();
     // Text import and list export (MainImportText.cpp).
     void actFileImportTextDataExecute();
