@@ -463,6 +463,7 @@ void TfrmMain::ShowProject()
     FFilterStale = false;
     std::unique_ptr<TWFView> last = DataFile->Views()->LoadViewOrDefault(LastViewID, QStringLiteral("Last View"));
     last->CopyTo(&History->Current());
+    History->Current().Title.clear();
     UpdateActions();
     SetupTimeline();
     ApplyView(true);
@@ -485,6 +486,7 @@ void TfrmMain::ClearTopicList()
     History->Clear();
     // Nothing may keep pointing at the categories of a project that is no longer open.
     History->Current().ClearCategories();
+    History->Current().Title.clear();
     AppliedView.reset();
     QuickFilterView->Reset();
     barTimeline->hide();
@@ -859,8 +861,11 @@ bool TfrmMain::LoadStoredView(qint64 ID)
 {
     try {
         std::unique_ptr<TWFView> view = DataFile->Views()->LoadView(int32_t(ID));
-        if (view)
+        if (view) {
             view->CopyTo(&History->Current());
+            // The view shown carries a favourite's name only while it is that favourite.
+            History->Current().Title = ID > LastViewID ? view->Title : QString();
+        }
         return true;
     } catch (const EWFError &) {
         UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
