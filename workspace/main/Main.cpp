@@ -1008,7 +1008,22 @@ void TfrmMain::VisitVisibleRows(const std::function<bool(TWFTopic *)> &visit) co
 
 int TfrmMain::VisibleRowCount() const { return TopicsProxy->rowCount(); }
 
-void TfrmMain::DeleteTopicRow(const TWFTopic *topic) { TopicsModel->RemoveRow(TopicsModel->RowOf(topic)); }
+void TfrmMain::DeleteTopicRow(const TWFTopic *topic)
+{
+    const int row = TopicsModel->RowOf(topic);
+    if (row < 0)
+        return;
+    // The timeline and the random topic stop counting the topic with its row, whoever deletes it, so no
+    // bar stands for a topic that is gone until the next filtering.
+    const TTopicNodeData &data = TopicsModel->Rows()[size_t(row)];
+    if (data.Topic) {
+        if (data.Matched)
+            Timeline->ChangeDates(data.Topic->DateRange(), true);
+        if (data.Shown && data.Topic->Status() != tsComplete && UnfinishedCount > 0)
+            --UnfinishedCount;
+    }
+    TopicsModel->RemoveRow(row);
+}
 
 void TfrmMain::ReshowView()
 {
