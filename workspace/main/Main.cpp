@@ -148,6 +148,8 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     if (Preferences) {
         Preferences->RestoreWindow(this, Qt::WindowMaximized, 0, 0);
         Preferences->LoadList(QStringLiteral("MRU"), FRecent);
+        TimelineWanted = Preferences->GetBool(objectName() + QStringLiteral("Timeline"), true);
+        actViewTimeline->setChecked(TimelineWanted);
     }
     // Recent projects whose files are gone are no use to offer.
     QStringList kept;
@@ -291,6 +293,7 @@ void TfrmMain::CreateTopicList()
     barTimeline->setWidget(timelineBox);
     addDockWidget(Qt::TopDockWidgetArea, barTimeline);
     barTimeline->hide();
+    barTimeline->installEventFilter(this);
     Timeline->OnFilterMinMove = [this](QObject *, int value) {
         guarded([&] { TimelineToDateFilter(value, Timeline->FilterMax()); });
     };
@@ -336,6 +339,9 @@ void TfrmMain::CreateViewActions()
     actViewAddToFavorites = make(QStringLiteral("&Add to Favorite Views..."), "actViewAddToFavorites");
     actViewOrganizeFavorites = make(QStringLiteral("&Organize Favorite Views..."), "actViewOrganizeFavorites");
     actViewSetAsHome = make(QStringLiteral("&Set as Home View"), "actViewSetAsHome");
+    actViewTimeline = make(QStringLiteral("&Timeline"), "actViewTimeline");
+    actViewTimeline->setCheckable(true);
+    actViewTimeline->setChecked(TimelineWanted);
     for (int c = 0; c < ViewColumnCount; ++c) {
         actViewColumn[size_t(c)] = make(QString::fromLatin1(ColumnMenuCaptions[c]), ColumnActionNames[c]);
         actViewColumn[size_t(c)]->setCheckable(true);
@@ -355,6 +361,11 @@ void TfrmMain::CreateViewActions()
     connect(actViewOrganizeFavorites, &QAction::triggered, this,
             guard([this] { actViewOrganizeFavoritesExecute(); }));
     connect(actViewSetAsHome, &QAction::triggered, this, guard([this] { actViewSetAsHomeExecute(); }));
+    for (QAction *toggle : {actViewTimeline, barTimeline->toggleViewAction()})
+        connect(toggle, &QAction::triggered, this, guard([this](bool checked) {
+                    TimelineWanted = checked;
+                    UpdateTimelineDock();
+                }));
 
     // The View menu; the columns listed in the order they stand at design.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -379,6 +390,8 @@ void TfrmMain::CreateViewActions()
     mnuViewSort->setObjectName(QStringLiteral("mnuViewSort"));
     for (int c = 0; c < ViewColumnCount; ++c)
         mnuViewSort->addAction(actViewSort[size_t(c)]);
+    mnuView->addSeparator();
+    mnuView->addAction(actViewTimeline);
 
     mnuTopics = menuBar()->addMenu(QStringLiteral("&Topics"));
     mnuTopics->setObjectName(QStringLiteral("mnuTopics"));
@@ -402,7 +415,7 @@ void TfrmMain::UpdateViewActions()
 {
     const bool open = DataFile && DataFile->IsOpen();
     for (QAction *action : {actViewBack, actViewForward, actViewHome, actViewFilter, actViewAddToFavorites,
-                            actViewOrganizeFavorites, actViewSetAsHome})
+                            actViewOrganizeFavorites, actViewSetAsHome, actViewTimeline})
         action->setEnabled(open);
     for (int c = 0; c < ViewColumnCount; ++c) {
         actViewColumn[size_t(c)]->setEnabled(open);
@@ -423,8 +436,20 @@ void TfrmMain::UpdateNoTimelineLink()
     lblNoTimeline->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TfrmMain::UpdateTimelineDock()
+{
+    barTimeline->setVisible(TimelineWanted && DataFile && DataFile->IsOpen());
+    actViewTimeline->setChecked(TimelineWanted);
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // The dock's close button: the user no longer wants the timeline, until View › Timeline.
+    if (watched == barTimeline && event->type() == QEvent::Close) {
+        TimelineWanted = false;
+        actViewTimeline->setChecked(false);
+        return false;
+    }
     if (watched == lblNoTimeline && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         guarded([this] { lblNoTimelineClick(); });
@@ -458,7 +483,7 @@ void TfrmMain::ShowProject()
     TWaitCursor wait;
     LoadTopicRows();
     Topics->show();
-    barTimeline->show();
+    UpdateTimelineDock();
     AppliedView.reset();
     FFilterStale = false;
     std::unique_ptr<TWFView> last = DataFile->Views()->LoadViewOrDefault(LastViewID, QStringLiteral("Last View"));

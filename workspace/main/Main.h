@@ -158,6 +158,12 @@ public:
     QAction *actViewAddToFavorites = nullptr;
     QAction *actViewOrganizeFavorites = nullptr;
     QAction *actViewSetAsHome = nullptr;
+    // Shows or hides the timeline's dock; the choice outlives the project and the run (stored with the
+    // window's placement), since the dock's own close button is the only other way to hide it.
+    QAction *actViewTimeline = nullptr;
+    bool TimelineWanted = true;
+    // Shows the dock when a project is open and the user wants it.
+    void UpdateTimelineDock();
     std::array<QAction *, ViewColumnCount> actViewColumn{}; // actViewColumnTitle … actViewColumnStatus by tag
     std::array<QAction *, ViewColumnCount> actViewSort{};   // actViewSortTitle … actViewSortStatus by tag
 

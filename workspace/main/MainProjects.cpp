@@ -348,6 +348,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         if (Preferences) {
             Preferences->SaveList(QStringLiteral("MRU"), FRecent);
             Preferences->SaveWindow(this);
+            Preferences->SetBool(objectName() + QStringLiteral("Timeline"), TimelineWanted);
         }
     });
     event->accept();

@@ -19,6 +19,7 @@
 #include "workspace/controls/Timeline.h"
 #include "workspace/main/Welcome.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -690,4 +691,41 @@ TEST_F(MainCommands, ANewTopicShownByRemovingTheFilterIsSelectedFocusedAndScroll
         EXPECT_TRUE(w.Topics->viewport()->rect().contains(rect)) << "scrolled into view";
         EXPECT_GT(w.Topics->verticalScrollBar()->maximum(), 0) << "the list is longer than the window";
     }
+}
+
+TEST_F(MainCommands, TimelineClosedByItsButtonComesBackFromTheViewMenuAndStaysAsLeft)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    EXPECT_FALSE(w.actViewTimeline->isEnabled()) << "no project, no timeline";
+    showOpen(w, a);
+    EXPECT_TRUE(w.mnuView->actions().contains(w.actViewTimeline));
+    EXPECT_TRUE(w.actViewTimeline->isEnabled());
+    EXPECT_TRUE(w.actViewTimeline->isChecked());
+    ASSERT_TRUE(w.barTimeline->isVisible());
+    auto *closeButton = w.barTimeline->findChild<QAbstractButton *>("qt_dockwidget_closebutton");
+    ASSERT_NE(closeButton, nullptr);
+    closeButton->click();
+    EXPECT_FALSE(w.barTimeline->isVisible());
+    EXPECT_FALSE(w.actViewTimeline->isChecked());
+    w.actViewTimeline->trigger();
+    EXPECT_TRUE(w.barTimeline->isVisible());
+    EXPECT_TRUE(w.actViewTimeline->isChecked());
+
+    // Closed again, it stays closed when another project opens and in the next run.
+    closeButton->click();
+    w.CloseProject();
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_FALSE(w.barTimeline->isVisible());
+    w.close();
+    frm.reset();
+    TfrmMain &next = window();
+    showOpen(next, a);
+    EXPECT_FALSE(next.barTimeline->isVisible());
+    EXPECT_FALSE(next.actViewTimeline->isChecked());
+    next.actViewTimeline->trigger();
+    EXPECT_TRUE(next.barTimeline->isVisible());
+    next.CloseProject();
+    EXPECT_FALSE(next.barTimeline->isVisible()) << "hidden while no project is open";
+    EXPECT_TRUE(next.actViewTimeline->isChecked());
 }
