@@ -567,13 +567,15 @@ bool TWFViews::SaveFixedView(qint64 id, const TWFView *view)
 {
     if (!FDatabase || !view || (id != HomeViewID && id != LastViewID))
         return false;
-    if (SaveView(id, view))
-        return true;
-    // A missing row comes back with the name every new project gives it.
+    // The two fixed rows keep the names every new project gives them, whatever view they hold now (the
+    // view shown may carry a favourite's name).
     const QString title = id == HomeViewID ? QStringLiteral("Home View") : QStringLiteral("Last View");
     TWFView stored;
     view->CopyTo(&stored);
     stored.Title = title;
+    if (SaveView(id, &stored))
+        return true;
+    // A missing row comes back.
     if (!FDatabase->Execute(QStringLiteral("INSERT OR IGNORE INTO Views (ID, Title, Data) VALUES (?, ?, ?)"),
                             {id, TWFDatabase::TextValue(title, 255), ZlibDeflate(ViewToXml(stored))}))
         return false;

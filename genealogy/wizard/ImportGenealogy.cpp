@@ -552,7 +552,7 @@ void TfrmImportGenealogy::lstFileTypeClick()
     txtFileName->clear();
     dlgFileNameTitle = QStringLiteral("Import ") + info->Description;
     dlgFileNameDefaultExt = info->DefaultExt;
-    dlgFileNameFilter = QtFileFilter(*info);
+    dlgFileNameFilter = FileDialogFilter(*info);
     dlgFileNameInitialDir = info->InitialDir;
     dlgFileNameSearch->Title = QStringLiteral("Search for ") + info->Description;
     dlgFileNameSearch->SearchMasks = QStringLiteral("*.") + info->DefaultExt;
@@ -578,8 +578,14 @@ void TfrmImportGenealogy::pageFileNameNextButtonClick()
 
 void TfrmImportGenealogy::btnFileNameClick()
 {
-    const QString name =
-        UiPrompts::instance().openFileName(this, dlgFileNameTitle, dlgFileNameInitialDir, dlgFileNameFilter);
+    TFileDialogRequest request;
+    request.Title = dlgFileNameTitle;
+    request.FileName = dlgFileNameInitialDir;
+    request.Filter = dlgFileNameFilter;
+    // A name typed without its extension gets the reader's own.
+    request.DefaultExt = dlgFileNameDefaultExt;
+    request.FileMustExist = true;
+    const QString name = UiPrompts::instance().openFile(this, request);
     if (name.isEmpty())
         return;
     txtFileName->setText(name);

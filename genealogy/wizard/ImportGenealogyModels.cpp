@@ -126,7 +126,8 @@ QString CategoryNameFromFile(const QString &fileName)
     return QFileInfo(fileName).completeBaseName();
 }
 
-QString QtFileFilter(const TGenReaderInfo &info)
+namespace {
+QStringList FilterMasksAnyCase(const TGenReaderInfo &info)
 {
     QStringList masks;
     for (const QString &mask : info.FilterMask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -135,7 +136,19 @@ QString QtFileFilter(const TGenReaderInfo &info)
             if (!m.isEmpty() && !masks.contains(m))
                 masks << m;
     }
-    return info.Description + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return masks;
+}
+} // namespace
+
+QString QtFileFilter(const TGenReaderInfo &info)
+{
+    return info.Description + QStringLiteral(" (") + FilterMasksAnyCase(info).join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
+QString FileDialogFilter(const TGenReaderInfo &info)
+{
+    return QtFileFilter(info) + QLatin1Char('|') + FilterMasksAnyCase(info).join(QLatin1Char(';'));
 }
 
 void AddPersonHint(QStringList &lines, const QString &caption, const TGenIndiv *indiv, bool withSex,

@@ -56,6 +56,8 @@ QString CategoryNameFromFile(const QString &fileName);
 // mask is offered in lower and upper case as well, since names on Linux are case-sensitive and files
 // copied from other systems often carry upper-case extensions.
 QString QtFileFilter(const TGenReaderInfo &info);
+// The same as a described file dialog's filter: "Description (masks)|masks".
+QString FileDialogFilter(const TGenReaderInfo &info);
 
 // Hints. A person's lines: "Caption: Surname, Given", the relation (unless showRelation is false or
 // the person has none) and, with withSex, the sex.

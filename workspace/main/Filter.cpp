@@ -147,7 +147,7 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
 {
     setObjectName(QStringLiteral("frmFilter"));
     setWindowTitle(QStringLiteral("Filter Items"));
-    setFixedSize(500, 350);
+    setFixedSize(500, 350); // widened by FitTabs when the marked tabs need more
     setWhatsThis(QString());
     setProperty("helpContext", 1480);
 
@@ -332,10 +332,27 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     connect(btnCancel, &QPushButton::clicked, this, guard([this] { reject(); }));
 
     FormCreate();
+    FitTabs();
     UpdatePageCaptions();
 }
 
 TfrmFilter::~TfrmFilter() = default;
+
+void TfrmFilter::FitTabs()
+{
+    // The dialog has a fixed size, but wide enough for every tab with its filter mark: a choice on each
+    // tab must never push a tab out of sight behind scroll arrows.
+    Pages->setElideMode(Qt::ElideNone);
+    const QIcon mark(FilterMarkImage());
+    for (int i = 0; i < Pages->count(); ++i) {
+        Pages->setTabText(i, QStringLiteral("  ") + FilterPageCaptions[i]);
+        Pages->setTabIcon(i, mark);
+    }
+    const int tabs = Pages->tabBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Pages);
+    setFixedSize(std::max(500, tabs + margins.left() + margins.right() + frame + 8), 350);
+}
 
 void TfrmFilter::FormCreate()
 {

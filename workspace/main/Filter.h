@@ -104,6 +104,8 @@ public:
     int lstStatusGetImageIndex(int row) const;
 
 private:
+    // Widens the fixed size to the width all six tabs take when each carries its filter mark.
+    void FitTabs();
     void FormCreate();
     void FillCategories();
     void FillStatus();

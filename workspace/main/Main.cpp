@@ -78,6 +78,12 @@ void TTopicsHeader::mousePressEvent(QMouseEvent *e)
     QHeaderView::mousePressEvent(e);
 }
 
+void TTopicsHeader::mouseMoveEvent(QMouseEvent *e)
+{
+    QScopedValueRollback<bool> moving(FMoving, true);
+    QHeaderView::mouseMoveEvent(e);
+}
+
 void TTopicsHeader::mouseReleaseEvent(QMouseEvent *e)
 {
     QHeaderView::mouseReleaseEvent(e);
@@ -144,6 +150,8 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     if (Preferences) {
         Preferences->RestoreWindow(this, Qt::WindowMaximized, 0, 0);
         Preferences->LoadList(QStringLiteral("MRU"), FRecent);
+        TimelineWanted = Preferences->GetBool(objectName() + QStringLiteral("Timeline"), true);
+        actViewTimeline->setChecked(TimelineWanted);
     }
     // Recent projects whose files are gone are no use to offer.
     QStringList kept;
@@ -248,6 +256,17 @@ void TfrmMain::CreateTopicList()
             }));
     connect(Topics->selectionModel(), &QItemSelectionModel::currentChanged, this,
             guard([this] { TopicsFocusChanged(); }));
+    // A new order of the rows makes the header lay its sections out again, and it brings hidden
+    // columns back with a sliver of room (its minimum width): a blank column where each stood. Hiding
+    // them afresh gives the room back; this runs after the header's own handling.
+    connect(TopicsProxy, &QAbstractItemModel::layoutChanged, this, [this] {
+        QScopedValueRollback<bool> byCode(FHeaderByCode, true);
+        for (int c = 0; c < TopicsHeader->count(); ++c)
+            if (TopicsHeader->isSectionHidden(c)) {
+                TopicsHeader->setSectionHidden(c, false);
+                TopicsHeader->setSectionHidden(c, true);
+            }
+    });
     connect(TopicsModel, &QAbstractItemModel::rowsInserted, this, guard([this] { TopicsStructureChange(); }));
     connect(TopicsModel, &QAbstractItemModel::rowsRemoved, this, guard([this] { TopicsStructureChange(); }));
     connect(TopicsModel, &QAbstractItemModel::modelReset, this, guard([this] { TopicsStructureChange(); }));
@@ -276,6 +295,7 @@ void TfrmMain::CreateTopicList()
     barTimeline->setWidget(timelineBox);
     addDockWidget(Qt::TopDockWidgetArea, barTimeline);
     barTimeline->hide();
+    barTimeline->installEventFilter(this);
     Timeline->OnFilterMinMove = [this](QObject *, int value) {
         guarded([&] { TimelineToDateFilter(value, Timeline->FilterMax()); });
     };
@@ -321,6 +341,9 @@ void TfrmMain::CreateViewActions()
     actViewAddToFavorites = make(QStringLiteral("&Add to Favorite Views..."), "actViewAddToFavorites");
     actViewOrganizeFavorites = make(QStringLiteral("&Organize Favorite Views..."), "actViewOrganizeFavorites");
     actViewSetAsHome = make(QStringLiteral("&Set as Home View"), "actViewSetAsHome");
+    actViewTimeline = make(QStringLiteral("&Timeline"), "actViewTimeline");
+    actViewTimeline->setCheckable(true);
+    actViewTimeline->setChecked(TimelineWanted);
     for (int c = 0; c < ViewColumnCount; ++c) {
         actViewColumn[size_t(c)] = make(QString::fromLatin1(ColumnMenuCaptions[c]), ColumnActionNames[c]);
         actViewColumn[size_t(c)]->setCheckable(true);
@@ -340,6 +363,11 @@ void TfrmMain::CreateViewActions()
     connect(actViewOrganizeFavorites, &QAction::triggered, this,
             guard([this] { actViewOrganizeFavoritesExecute(); }));
     connect(actViewSetAsHome, &QAction::triggered, this, guard([this] { actViewSetAsHomeExecute(); }));
+    for (QAction *toggle : {actViewTimeline, barTimeline->toggleViewAction()})
+        connect(toggle, &QAction::triggered, this, guard([this](bool checked) {
+                    TimelineWanted = checked;
+                    UpdateTimelineDock();
+                }));
 
     // The View menu; the columns listed in the order they stand at design.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -364,6 +392,8 @@ void TfrmMain::CreateViewActions()
     mnuViewSort->setObjectName(QStringLiteral("mnuViewSort"));
     for (int c = 0; c < ViewColumnCount; ++c)
         mnuViewSort->addAction(actViewSort[size_t(c)]);
+    mnuView->addSeparator();
+    mnuView->addAction(actViewTimeline);
 
     mnuTopics = menuBar()->addMenu(QStringLiteral("&Topics"));
     mnuTopics->setObjectName(QStringLiteral("mnuTopics"));
@@ -387,7 +417,7 @@ void TfrmMain::UpdateViewActions()
 {
     const bool open = DataFile && DataFile->IsOpen();
     for (QAction *action : {actViewBack, actViewForward, actViewHome, actViewFilter, actViewAddToFavorites,
-                            actViewOrganizeFavorites, actViewSetAsHome})
+                            actViewOrganizeFavorites, actViewSetAsHome, actViewTimeline})
         action->setEnabled(open);
     for (int c = 0; c < ViewColumnCount; ++c) {
         actViewColumn[size_t(c)]->setEnabled(open);
@@ -408,8 +438,20 @@ void TfrmMain::UpdateNoTimelineLink()
     lblNoTimeline->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TfrmMain::UpdateTimelineDock()
+{
+    barTimeline->setVisible(TimelineWanted && DataFile && DataFile->IsOpen());
+    actViewTimeline->setChecked(TimelineWanted);
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // The dock's close button: the user no longer wants the timeline, until View › Timeline.
+    if (watched == barTimeline && event->type() == QEvent::Close) {
+        TimelineWanted = false;
+        actViewTimeline->setChecked(false);
+        return false;
+    }
     if (watched == lblNoTimeline && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         guarded([this] { lblNoTimelineClick(); });
@@ -443,11 +485,12 @@ void TfrmMain::ShowProject()
     TWaitCursor wait;
     LoadTopicRows();
     Topics->show();
-    barTimeline->show();
+    UpdateTimelineDock();
     AppliedView.reset();
     FFilterStale = false;
     std::unique_ptr<TWFView> last = DataFile->Views()->LoadViewOrDefault(LastViewID, QStringLiteral("Last View"));
     last->CopyTo(&History->Current());
+    History->Current().Title.clear();
     UpdateActions();
     SetupTimeline();
     ApplyView(true);
@@ -473,6 +516,7 @@ void TfrmMain::ClearTopicList()
     History->Clear();
     // Nothing may keep pointing at the categories of a project that is no longer open.
     History->Current().ClearCategories();
+    History->Current().Title.clear();
     AppliedView.reset();
     QuickFilterView->Reset();
     barTimeline->hide();
@@ -724,7 +768,7 @@ void TfrmMain::TopicsColumnResize(int Column)
         QScopedValueRollback<bool> byCode(FHeaderByCode, true);
         TopicsHeader->resizeSection(Column, ClampColumnWidth(Column, size));
     }
-    if (TopicsHeader->Pressed())
+    if (TopicsHeader->Dragging())
         ColumnResized = true;
 }
 
@@ -863,8 +907,11 @@ bool TfrmMain::LoadStoredView(qint64 ID)
 {
     try {
         std::unique_ptr<TWFView> view = DataFile->Views()->LoadView(int32_t(ID));
-        if (view)
+        if (view) {
             view->CopyTo(&History->Current());
+            // The view shown carries a favourite's name only while it is that favourite.
+            History->Current().Title = ID > LastViewID ? view->Title : QString();
+        }
         return true;
     } catch (const EWFError &) {
         UiPrompts::instance().message(this, QMessageBox::Warning, QStringLiteral("Wrenfold"),
@@ -920,6 +967,8 @@ void TfrmMain::actViewFilterExecute()
         dialog.SaveToView(History->Current());
         ApplyView(true);
     }
+    // The command's check tells whether a filter is in place; the click that opened the dialog toggled it.
+    actViewFilter->setChecked(History->Current().IsFiltered());
 }
 
 void TfrmMain::actViewAddToFavoritesExecute()
@@ -1056,7 +1105,19 @@ int TfrmMain::VisibleRowCount() const
 void TfrmMain::DeleteTopicRow(const TWFTopic *topic)
 {
     FlushPendingRows();
-    TopicsModel->RemoveRow(TopicsModel->RowOf(topic));
+    const int row = TopicsModel->RowOf(topic);
+    if (row < 0)
+        return;
+    // The timeline and the random topic stop counting the topic with its row, whoever deletes it, so no
+    // bar stands for a topic that is gone until the next filtering.
+    const TTopicNodeData &data = TopicsModel->Rows()[size_t(row)];
+    if (data.Topic) {
+        if (data.Matched)
+            Timeline->ChangeDates(data.Topic->DateRange(), true);
+        if (data.Shown && data.Topic->Status() != tsComplete && UnfinishedCount > 0)
+            --UnfinishedCount;
+    }
+    TopicsModel->RemoveRow(row);
 }
 
 void TfrmMain::ReshowView()

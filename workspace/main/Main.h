@@ -43,16 +43,22 @@ class TTopicsHeader : public QHeaderView
 public:
     explicit TTopicsHeader(QWidget *parent = nullptr);
     bool Pressed() const { return FPressed; }
+    // The user is moving the mouse with the left button held: a section resized now is the user's
+    // border drag. A click that re-sorts the list also resizes sections while the button is down,
+    // and that is not the user's.
+    bool Dragging() const { return FPressed && FMoving; }
 
 signals:
     void mouseReleased();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     bool FPressed = false;
+    bool FMoving = false;
 };
 
 // A status text cut with an ellipsis when the panel is too narrow.
@@ -152,6 +158,12 @@ public:
     QAction *actViewAddToFavorites = nullptr;
     QAction *actViewOrganizeFavorites = nullptr;
     QAction *actViewSetAsHome = nullptr;
+    // Shows or hides the timeline's dock; the choice outlives the project and the run (stored with the
+    // window's placement), since the dock's own close button is the only other way to hide it.
+    QAction *actViewTimeline = nullptr;
+    bool TimelineWanted = true;
+    // Shows the dock when a project is open and the user wants it.
+    void UpdateTimelineDock();
     std::array<QAction *, ViewColumnCount> actViewColumn{}; // actViewColumnTitle … actViewColumnStatus by tag
     std::array<QAction *, ViewColumnCount> actViewSort{};   // actViewSortTitle … actViewSortStatus by tag
 
@@ -224,6 +236,9 @@ public:
     void itmTopicsChangeCategoryDoClick(qint64 ID);
     // Asks Question when Hidden and removes the filter on Yes.
     void FilterQuestion(bool Hidden, const QString &Question);
+    // Makes the topic's row, when it is shown, the one selected and focused row; scrolls the focused row
+    // into view.
+    void FocusTopicRow(const TWFTopic *topic);
     void actFileSearchExecute();
     // Text import and list export (MainImportText.cpp).
     void actFileImportTextDataExecute();

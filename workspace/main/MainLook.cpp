@@ -125,6 +125,7 @@ void TfrmMain::SetupLook()
         {actViewAddToFavorites, "favorites", "Keeps the current view among the favourite views"},
         {actViewOrganizeFavorites, nullptr, "Rename and remove favourite views"},
         {actViewSetAsHome, nullptr, "Makes the current view the home view of the project"},
+        {actViewTimeline, nullptr, "Shows or hides the timeline above the topic list"},
         {itmViewFavorites->menuAction(), "favorites", "Shows one of the favourite views"},
         {actTopicDumpToFile, nullptr, "Writes the focused topic's text to the dump file"},
         {actTopicGetFromDump, nullptr, "Reads the focused topic's text back from the dump file"},

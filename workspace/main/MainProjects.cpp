@@ -349,6 +349,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         if (Preferences) {
             Preferences->SaveList(QStringLiteral("MRU"), FRecent);
             Preferences->SaveWindow(this);
+            Preferences->SetBool(objectName() + QStringLiteral("Timeline"), TimelineWanted);
         }
     });
     event->accept();

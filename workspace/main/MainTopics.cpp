@@ -107,24 +107,38 @@ TWFTopic *TfrmMain::OpenEditor(TWFTopic *topic, const QString &Caption, bool Jou
     return editor.SavedTopic();
 }
 
+void TfrmMain::FocusTopicRow(const TWFTopic *topic)
+{
+    const int row = topic ? TopicsModel->RowOf(topic) : -1;
+    const QModelIndex index = row >= 0 ? TopicsProxy->mapFromSource(TopicsModel->index(row, 0)) : QModelIndex();
+    if (index.isValid()) {
+        Topics->selectionModel()->clearSelection();
+        Topics->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    Topics->scrollTo(Topics->currentIndex());
+}
+
 void TfrmMain::actTopicsAddExecute()
 {
-    if (!OpenEditor(nullptr, QStringLiteral("Add New Topic")))
+    const TWFTopic *topic = OpenEditor(nullptr, QStringLiteral("Add New Topic"));
+    if (!topic)
         return;
     ApplySort();
     FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the new topic.  "
                                                      "Would you like to remove the filter?"));
-    Topics->scrollTo(Topics->currentIndex());
+    // A row the filter hid lost its focus and selection; when the user removed the filter it is back.
+    FocusTopicRow(topic);
 }
 
 void TfrmMain::actTopicsAddJournalExecute()
 {
-    if (!OpenEditor(nullptr, QStringLiteral("Add Journal Entry"), true))
+    const TWFTopic *topic = OpenEditor(nullptr, QStringLiteral("Add Journal Entry"), true);
+    if (!topic)
         return;
     ApplySort();
     FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the new topic.  "
                                                      "Would you like to remove the filter?"));
-    Topics->scrollTo(Topics->currentIndex());
+    FocusTopicRow(topic);
 }
 
 void TfrmMain::actTopicsEditExecute()
@@ -142,7 +156,7 @@ void TfrmMain::actTopicsEditExecute()
     ApplySort();
     FilterQuestion(RefilterTopics(0), QStringLiteral("There is currently a filter in place that hides the edited topic.  "
                                                      "Would you like to remove the filter?"));
-    Topics->scrollTo(Topics->currentIndex());
+    FocusTopicRow(topic);
 }
 
 void TfrmMain::actTopicsDeleteExecute()

@@ -70,7 +70,7 @@ TfrmOrganizeFavorites::TfrmOrganizeFavorites(QWidget *parent) : QDialog(parent)
     layout->addWidget(boxDetails, 1);
     resize(460, 420);
 
-    connect(lstViews, &QListWidget::currentRowChanged, this, guard([this] { lstViewsClick(); }));
+    connect(lstViews, &QListWidget::itemSelectionChanged, this, guard([this] { lstViewsClick(); }));
     connect(btnRename, &QPushButton::clicked, this, guard([this] { btnRenameClick(); }));
     connect(btnRemove, &QPushButton::clicked, this, guard([this] { btnRemoveClick(); }));
     connect(btnClose, &QPushButton::clicked, this, guard([this] { accept(); }));
@@ -93,6 +93,12 @@ void TfrmOrganizeFavorites::showEvent(QShowEvent *event)
     }
 }
 
+QListWidgetItem *TfrmOrganizeFavorites::SelectedItem() const
+{
+    const QList<QListWidgetItem *> selected = lstViews->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
+}
+
 qint64 TfrmOrganizeFavorites::ItemID(const QListWidgetItem *item)
 {
     return item ? item->data(Qt::UserRole).toLongLong() : 0;
@@ -108,7 +114,7 @@ void TfrmOrganizeFavorites::FormShow()
         auto *item = new QListWidgetItem(entry.Title, lstViews);
         item->setData(Qt::UserRole, qint64(entry.ID));
     }
-    lstViews->setCurrentRow(-1);
+    lstViews->setCurrentRow(-1, QItemSelectionModel::Clear);
 }
 
 void TfrmOrganizeFavorites::AddDetail(const QString &Label, const QString &Value)
@@ -127,7 +133,7 @@ void TfrmOrganizeFavorites::AddDetail(const QString &Label, const QString &Value
 
 void TfrmOrganizeFavorites::lstViewsClick()
 {
-    QListWidgetItem *item = lstViews->currentRow() >= 0 ? lstViews->currentItem() : nullptr;
+    QListWidgetItem *item = SelectedItem();
     const bool selected = item != nullptr;
     btnRename->setEnabled(selected);
     btnRemove->setEnabled(selected);
@@ -195,14 +201,15 @@ void TfrmOrganizeFavorites::lstViewsClick()
 
 void TfrmOrganizeFavorites::btnRemoveClick()
 {
-    QListWidgetItem *item = lstViews->currentRow() >= 0 ? lstViews->currentItem() : nullptr;
+    QListWidgetItem *item = SelectedItem();
     if (!item)
         return;
     const qint64 id = ItemID(item);
     {
         const QSignalBlocker blocker(lstViews);
         delete item;
-        lstViews->setCurrentRow(-1);
+        lstViews->clearSelection();
+        lstViews->setCurrentRow(-1, QItemSelectionModel::Clear);
     }
     if (id > LastViewID && DataFile && DataFile->IsOpen())
         DataFile->Views()->DeleteView(int32_t(id));
@@ -211,7 +218,7 @@ void TfrmOrganizeFavorites::btnRemoveClick()
 
 void TfrmOrganizeFavorites::btnRenameClick()
 {
-    QListWidgetItem *item = lstViews->currentRow() >= 0 ? lstViews->currentItem() : nullptr;
+    QListWidgetItem *item = SelectedItem();
     if (!item)
         return;
     TfrmEditFavoriteView dialog(this);

@@ -35,6 +35,9 @@ public:
 
     // The view's ID of a list item.
     static qint64 ItemID(const class QListWidgetItem *item);
+    // The favourite the user selected, or null: the list's current row alone is not a choice (the list
+    // gets one as soon as it takes the focus).
+    class QListWidgetItem *SelectedItem() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

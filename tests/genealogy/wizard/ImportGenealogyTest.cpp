@@ -351,8 +351,11 @@ TEST_F(ImportWizardTest, BrowseOffersUpperCaseExtensionsAndFillsTheName)
     QTest::mouseClick(form->btnFileName, Qt::LeftButton);
     EXPECT_EQ(form->txtFileName->text(), path);
     EXPECT_EQ(form->txtFileName->cursorPosition(), path.size());
-    EXPECT_EQ(prompts.titles.last(), QStringLiteral("Import GEDCOM Files"));
-    const QString filter = prompts.openFilters.last();
+    ASSERT_FALSE(prompts.dialogs.isEmpty());
+    EXPECT_EQ(prompts.dialogs.last().Title, QStringLiteral("Import GEDCOM Files"));
+    EXPECT_EQ(prompts.dialogs.last().DefaultExt, QStringLiteral("ged"));
+    EXPECT_TRUE(prompts.dialogs.last().FileMustExist);
+    const QString filter = UiPrompts::QtNameFilters(prompts.dialogs.last().Filter).value(0);
     // Qt's form: "Description (mask mask ...)".
     const QRegularExpression shape(QStringLiteral("^(.*) \\((.*)\\)$"));
     const QRegularExpressionMatch m = shape.match(filter);
@@ -367,6 +370,28 @@ TEST_F(ImportWizardTest, BrowseOffersUpperCaseExtensionsAndFillsTheName)
     // A cancelled dialog leaves the name alone.
     QTest::mouseClick(form->btnFileName, Qt::LeftButton);
     EXPECT_EQ(form->txtFileName->text(), path);
+}
+
+TEST_F(ImportWizardTest, BrowseGivesTheOpenDialogTheReadersDefaultExtension)
+{
+    makeProject();
+    open();
+    next();
+    const struct {
+        const char *Program, *Ext;
+    } cases[] = {{"GEDCOM File", "ged"}, {"Tindlewick", "twgc"}, {"Family Tree Maker", "ftw"}};
+    for (const auto &c : cases) {
+        chooseType(QString::fromLatin1(c.Program));
+        next();
+        // A name chosen without an extension comes back with the reader's own.
+        prompts.fileNames << dir.filePath(QStringLiteral("family"));
+        QTest::mouseClick(form->btnFileName, Qt::LeftButton);
+        ASSERT_FALSE(prompts.dialogs.isEmpty());
+        EXPECT_EQ(prompts.dialogs.last().DefaultExt, QString::fromLatin1(c.Ext)) << c.Program;
+        EXPECT_EQ(form->txtFileName->text(), dir.filePath(QStringLiteral("family.") + QString::fromLatin1(c.Ext)))
+            << c.Program;
+        back();
+    }
 }
 
 TEST_F(ImportWizardTest, SearchLooksForTheDefaultExtensionOnly)

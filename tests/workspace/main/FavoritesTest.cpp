@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "common/QtPrinters.h"
 
@@ -175,4 +176,48 @@ TEST_F(Favorites, MainWindowAddsTheCurrentViewUnderTheTypedName)
     EXPECT_EQ(favorites[0].Title, QStringLiteral(" By status "));
     EXPECT_EQ(frm.DataFile->Views()->LoadView(favorites[0].ID)->SortOrder[0], vcStatus);
     frm.ClearTopicList();
+}
+
+TEST_F(Favorites, OrganizerActsOnlyOnTheFavouriteTheUserPicked)
+{
+    const qint64 first = addFavorite(QStringLiteral("A first"));
+    const qint64 second = addFavorite(QStringLiteral("B second"));
+    const auto stored = [&] {
+        QList<qint64> ids;
+        for (const TWFViewEntry &entry : dataFile.Views()->GetFavorites())
+            ids << entry.ID;
+        return ids;
+    };
+    TfrmOrganizeFavorites dlg;
+    dlg.DataFile = &dataFile;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_EQ(dlg.lstViews->count(), 2);
+    // The list takes the focus, which gives it a current row, but nothing is chosen until the user chooses.
+    dlg.lstViews->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg.lstViews->selectedItems().isEmpty());
+    EXPECT_FALSE(dlg.btnRemove->isEnabled());
+    EXPECT_FALSE(dlg.btnRename->isEnabled());
+    EXPECT_FALSE(dlg.grdDetails->isVisible());
+    // Alt+R presses the button (the offscreen platform offers no mnemonics, so the test presses it), and
+    // the handler is run directly too.
+    dlg.btnRemove->click();
+    dlg.btnRemoveClick();
+    EXPECT_EQ(stored(), (QList<qint64>{first, second})) << "nothing is removed before the user picks a favourite";
+    EXPECT_EQ(dlg.lstViews->count(), 2);
+
+    // The user clicks the second favourite: that one, and only that one, goes.
+    const QRect rect = dlg.lstViews->visualItemRect(dlg.lstViews->item(1));
+    QTest::mouseClick(dlg.lstViews->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(dlg.btnRemove->isEnabled());
+    EXPECT_TRUE(dlg.grdDetails->isVisible());
+    dlg.btnRemove->click();
+    EXPECT_EQ(stored(), (QList<qint64>{first}));
+    ASSERT_EQ(dlg.lstViews->count(), 1);
+    EXPECT_TRUE(dlg.lstViews->selectedItems().isEmpty());
+    EXPECT_FALSE(dlg.btnRemove->isEnabled());
+    dlg.btnRemove->click();
+    EXPECT_EQ(stored(), (QList<qint64>{first})) << "the next row is not removed unasked";
 }

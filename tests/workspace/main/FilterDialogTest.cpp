@@ -13,9 +13,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -299,4 +301,36 @@ TEST_F(FilterDialog, TabMarksFollowTheUsersChoicesAndLoadingFlipsNothing)
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(second->lstCategoriesGetText(second->lstCategories->count() - 1), QStringLiteral("Unfiled"));
     EXPECT_EQ(second->lstStatusGetText(2), QStringLiteral("Waiting for Information"));
+}
+
+TEST_F(FilterDialog, EveryTabMarkedStillFitsWithoutScrollArrows)
+{
+    TWFView v;
+    v.TitleFilter = tfContains;
+    v.TitleFilterText = QStringLiteral("summer");
+    v.DateAgeFilter = daUndated;
+    v.AddCategory(category(0));
+    v.SetStatusFilter(true);
+    v.SetStatusShown(tsComplete, false);
+    v.ModifiedSince = 40000;
+    v.CreatedSince = 40000;
+    for (bool marked : {false, true}) {
+        auto dlg = dialog();
+        dlg->LoadFromView(marked ? v : TWFView());
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        QTabBar *tabs = dlg->Pages->tabBar();
+        int tabsWidth = 0;
+        for (int i = 0; i < tabs->count(); ++i) {
+            EXPECT_EQ(!dlg->Pages->tabIcon(i).isNull(), marked) << i;
+            tabsWidth += tabs->tabRect(i).width();
+        }
+        EXPECT_LE(tabsWidth, tabs->width()) << "every tab shows whole";
+        for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+            EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
+        // The dialog keeps its fixed size (at least the designed one) whatever the marks.
+        EXPECT_GE(dlg->width(), 500);
+        EXPECT_EQ(dlg->height(), 350);
+        EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    }
 }

@@ -269,3 +269,49 @@ TEST(MainSetup, ANewFamilyProjectShowsItsLifeSpanAndAgesAndFollowsTheOptions)
     delete Preferences;
     Preferences = nullptr;
 }
+
+TEST(MainSetup, TopicsDeletedWithTheirCategoryLeaveTheTimeline)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Story.wfst");
+    TfrmMain frm;
+    TProjectOptions options;
+    options.Topics = 40;
+    ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, options));
+    frm.ShowProject();
+    TWFDataFile &data = *frm.DataFile;
+    // What the timeline and the random topic count for the topics the list holds now.
+    const auto expectCountsOfTheList = [&] {
+        TTimeline fresh;
+        fresh.SetMinYear(frm.Timeline->MinYear());
+        fresh.SetMaxYear(frm.Timeline->MaxYear());
+        int unfinished = 0;
+        frm.VisitRows([&](TWFTopic *t) {
+            fresh.AddDates(t->DateRange());
+            unfinished += t->Status() != tsComplete;
+            return true;
+        });
+        for (int year = fresh.MinYear(); year <= fresh.MaxYear(); ++year)
+            EXPECT_EQ(frm.Timeline->GetYearCount(year), fresh.GetYearCount(year)) << year;
+        EXPECT_EQ(frm.UnfinishedCount, unfinished);
+    };
+    expectCountsOfTheList();
+    const qint64 schoolID = categoryNamed(data, "School")->ID;
+    ASSERT_GE(topicsIn(data, categoryNamed(data, "School")), 3);
+    WhenModal<TfrmEditCategories>([&](TfrmEditCategories *d) {
+        TframeEditCategories &f = *d->frameEditCategories;
+        for (int i = 0; i < f.lstCategories->count(); ++i)
+            if (f.lstCategories->ItemCategoryID(i) == schoolID)
+                f.lstCategories->setCurrentRow(i);
+        WhenModal<TfrmRemoveCategory>([&](TfrmRemoveCategory *r) {
+            r->radDelete->click();
+            r->btnOK->click();
+        });
+        f.btnRemove->click();
+        d->btnClose->click();
+    });
+    frm.actTopicsEditCategories->trigger();
+    ASSERT_EQ(data.Categories()->FindByID(schoolID), nullptr);
+    expectCountsOfTheList();
+    frm.CloseProject();
+}

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "common/FaultVfs.h"
+#include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Categories.h"
@@ -14,9 +15,11 @@
 #include "workspace/app/Preferences.h"
 #include "workspace/dialogs/ProgramOptions.h"
 #include "workspace/main/ExportRecords.h"
+#include "workspace/main/Filter.h"
 #include "workspace/controls/Timeline.h"
 #include "workspace/main/Welcome.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
@@ -25,6 +28,8 @@
 #include <QRadioButton>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -565,4 +570,162 @@ TEST_F(MainCommands, AddingUnderAFilterThatHidesTheTopicAsksToRemoveIt)
         row.action->trigger();
         EXPECT_TRUE(prompts.asked.isEmpty());
     }
+}
+
+TEST_F(MainCommands, FilterCheckFollowsTheViewWhateverTheDialogEndsWith)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    showOpen(w, a);
+    QToolButton *button = nullptr;
+    for (QAction *action : w.barToolbar->actions())
+        if (action == w.actViewFilter)
+            button = qobject_cast<QToolButton *>(w.barToolbar->widgetForAction(action));
+    ASSERT_NE(button, nullptr);
+    // Ctrl+F and the tool-bar button, each cancelled with and without a filter in place, then applied.
+    const struct {
+        bool filtered;
+        bool viaButton;
+        const char *close;
+        bool filteredAfter;
+    } table[] = {
+        {false, false, "btnCancel", false}, {false, true, "btnCancel", false}, {true, false, "btnCancel", true},
+        {true, true, "btnCancel", true},    {true, false, "btnRemove", false}, {false, true, "btnApply", false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(std::string(row.close) + (row.viaButton ? " from the button" : " from Ctrl+F") +
+                     (row.filtered ? ", filtered" : ""));
+        TWFView &V = w.History->Current();
+        V.ClearFilter();
+        if (row.filtered) {
+            V.TitleFilter = tfContains;
+            V.TitleFilterText = "a";
+        }
+        w.ApplyView(true);
+        ASSERT_EQ(w.actViewFilter->isChecked(), row.filtered);
+        const QString close = row.close;
+        bool shown = false;
+        WhenModal<TfrmFilter>([&shown, close](TfrmFilter *d) {
+            shown = true;
+            d->findChild<QPushButton *>(close)->click();
+        });
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Topics->setFocus();
+        if (row.viaButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QTest::keyClick(w.Topics, Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(w.History->Current().IsFiltered(), row.filteredAfter);
+        EXPECT_EQ(w.actViewFilter->isChecked(), row.filteredAfter);
+        EXPECT_EQ(button->isChecked(), row.filteredAfter);
+    }
+}
+
+TEST_F(MainCommands, ANewTopicShownByRemovingTheFilterIsSelectedFocusedAndScrolledTo)
+{
+    const QString a = project("A.wfst", 80);
+    TfrmMain &w = window();
+    w.resize(900, 500);
+    showOpen(w, a);
+    const struct {
+        QAction *action;
+        const char *question;
+    } table[] = {
+        {w.actTopicsAddJournal, "There is currently a filter in place that hides the new topic.  Would you like to "
+                                "remove the filter?"},
+        {w.actTopicsAdd, "There is currently a filter in place that hides the new topic.  Would you like to remove "
+                         "the filter?"},
+        {w.actTopicsEdit, "There is currently a filter in place that hides the edited topic.  Would you like to "
+                          "remove the filter?"},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.action->objectName().toStdString());
+        // The list starts at its top with the first row focused; the topic sorts to the far end (a journal
+        // entry is dated today; the others sort by title here).
+        w.SortByColumn(vcTitle);
+        w.SortByColumn(vcTitle);
+        w.Topics->scrollToTop();
+        w.Topics->setCurrentIndex(w.TopicsProxy->index(0, 0));
+        TWFTopic *edited = row.action == w.actTopicsEdit ? w.FocusedTopic() : nullptr;
+        w.ExecEditor = [edited](TfrmEditor &e) {
+            if (edited) {
+                e.txtTitle->setText("AAA edited out of the filter");
+                e.actFileSaveExecute();
+            } else if (!e.Topic) {
+                e.txtTitle->setText("AAA new");
+                e.actFileSaveExecute();
+            }
+        };
+        if (row.action == w.actTopicsAddJournal)
+            w.SortByColumn(vcDate);
+        TWFView &V = w.History->Current();
+        V.TitleFilter = tfIs;
+        V.TitleFilterText = "nothing has this title";
+        w.ApplyView(true);
+        if (edited) {
+            // Editing needs the topic shown: the filter lets the first topic through until the edit.
+            V.TitleFilter = tfIs;
+            V.TitleFilterText = edited->Title();
+            w.ApplyView(true);
+            w.Topics->setCurrentIndex(w.TopicsProxy->index(0, 0));
+        }
+        const int before = w.TopicsModel->rowCount();
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        row.action->trigger();
+        EXPECT_EQ(prompts.asked, QStringList({row.question}));
+        ASSERT_FALSE(w.History->Current().IsFiltered());
+        TWFTopic *topic = w.FocusedTopic();
+        ASSERT_NE(topic, nullptr) << "the topic is the focused row";
+        EXPECT_EQ(w.TopicsModel->rowCount(), before + (edited ? 0 : 1));
+        if (edited)
+            EXPECT_EQ(topic, edited);
+        else
+            EXPECT_TRUE(topic->Title() == "AAA new" || topic->Title() == "Journal Entry");
+        const QModelIndexList selected = w.Topics->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0].row(), w.Topics->currentIndex().row());
+        QCoreApplication::processEvents();
+        const QRect rect = w.Topics->visualRect(w.Topics->currentIndex());
+        EXPECT_TRUE(w.Topics->viewport()->rect().contains(rect)) << "scrolled into view";
+        EXPECT_GT(w.Topics->verticalScrollBar()->maximum(), 0) << "the list is longer than the window";
+    }
+}
+
+TEST_F(MainCommands, TimelineClosedByItsButtonComesBackFromTheViewMenuAndStaysAsLeft)
+{
+    const QString a = project("A.wfst", 5);
+    TfrmMain &w = window();
+    EXPECT_FALSE(w.actViewTimeline->isEnabled()) << "no project, no timeline";
+    showOpen(w, a);
+    EXPECT_TRUE(w.mnuView->actions().contains(w.actViewTimeline));
+    EXPECT_TRUE(w.actViewTimeline->isEnabled());
+    EXPECT_TRUE(w.actViewTimeline->isChecked());
+    ASSERT_TRUE(w.barTimeline->isVisible());
+    auto *closeButton = w.barTimeline->findChild<QAbstractButton *>("qt_dockwidget_closebutton");
+    ASSERT_NE(closeButton, nullptr);
+    closeButton->click();
+    EXPECT_FALSE(w.barTimeline->isVisible());
+    EXPECT_FALSE(w.actViewTimeline->isChecked());
+    w.actViewTimeline->trigger();
+    EXPECT_TRUE(w.barTimeline->isVisible());
+    EXPECT_TRUE(w.actViewTimeline->isChecked());
+
+    // Closed again, it stays closed when another project opens and in the next run.
+    closeButton->click();
+    w.CloseProject();
+    ASSERT_TRUE(w.OpenProject(a));
+    EXPECT_FALSE(w.barTimeline->isVisible());
+    w.close();
+    frm.reset();
+    TfrmMain &next = window();
+    showOpen(next, a);
+    EXPECT_FALSE(next.barTimeline->isVisible());
+    EXPECT_FALSE(next.actViewTimeline->isChecked());
+    next.actViewTimeline->trigger();
+    EXPECT_TRUE(next.barTimeline->isVisible());
+    next.CloseProject();
+    EXPECT_FALSE(next.barTimeline->isVisible()) << "hidden while no project is open";
+    EXPECT_TRUE(next.actViewTimeline->isChecked());
 }

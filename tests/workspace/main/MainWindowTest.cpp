@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/DataFile.h"
@@ -8,6 +9,7 @@
 #include "workspace/app/Preferences.h"
 #include "workspace/editor/Editor.h"
 #include "workspace/dialogs/NewProject.h"
+#include "workspace/main/EditFavoriteView.h"
 #include "workspace/main/Welcome.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -444,4 +447,45 @@ TEST_F(MainWindow, ClosingStoresLastViewRecentListAndPlacement)
     TWFDataFile data;
     data.Open(a);
     EXPECT_EQ(data.Views()->LoadViewOrDefault(LastViewID, "Last View")->GetSortOrder(0), vcCategory);
+}
+
+TEST_F(MainWindow, AFavouritesNameStaysWithTheFavourite)
+{
+    const QString a = project("A.wfst", 4);
+    const QString b = project("B.wfst", 4);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    // The user adds the view as a favourite, applies it from the menu and keeps working.
+    WhenModal<TfrmEditFavoriteView>([](TfrmEditFavoriteView *d) {
+        d->txtName->setText("Travel & 60s");
+        d->btnOK->click();
+    });
+    w.SortByColumn(vcTitle);
+    w.actViewAddToFavoritesExecute();
+    emit w.itmViewFavorites->aboutToShow();
+    QAction *favourite = w.itmViewFavorites->actions().value(3);
+    ASSERT_NE(favourite, nullptr);
+    favourite->trigger();
+    ASSERT_TRUE(w.OpenProject(b)); // closes A
+    w.actViewSetAsHomeExecute();
+    w.SortByColumn(vcStatus);
+    w.CloseProject();
+    ASSERT_TRUE(w.OpenProject(a));
+    emit w.itmViewFavorites->aboutToShow();
+    w.itmViewFavorites->actions().value(3)->trigger();
+    w.actViewHomeExecute();
+    w.actViewSetAsHomeExecute();
+    w.CloseProject();
+
+    for (const QString &path : {a, b}) {
+        TWFDataFile data;
+        data.Open(path);
+        EXPECT_EQ(data.Views()->LoadView(HomeViewID)->Title, "Home View") << path.toStdString();
+        EXPECT_EQ(data.Views()->LoadView(LastViewID)->Title, "Last View") << path.toStdString();
+        QStringList favourites;
+        for (const TWFViewEntry &entry : data.Views()->GetFavorites())
+            favourites << entry.Title;
+        EXPECT_EQ(favourites, path == a ? QStringList{"Travel & 60s"} : QStringList{}) << path.toStdString();
+        data.Close();
+    }
 }

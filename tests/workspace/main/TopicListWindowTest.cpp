@@ -539,3 +539,84 @@ TEST_F(TopicListWindow, NoStatementRunsWhileManyRowsAreSortedFilteredAndPainted)
     EXPECT_EQ(rows(), 100000);
     EXPECT_GT(visible(), 0);
 }
+
+TEST_F(TopicListWindow, AHeaderClickIsOneStepOfTheHistory)
+{
+    open();
+    frm.resize(1000, 600);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    QWidget *viewport = frm.TopicsHeader->viewport();
+    const int y = frm.TopicsHeader->height() / 2;
+    const int count = frm.History->Count();
+    // Sorting by a column whose title widths change, so the re-sort may size columns while the mouse is down.
+    for (int column : {int(vcTitle), int(vcCategory), int(vcTitle)}) {
+        const int x = frm.TopicsHeader->sectionViewportPosition(column) + frm.TopicsHeader->sectionSize(column) / 2;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(x, y));
+    }
+    EXPECT_EQ(frm.History->Count(), count + 3) << "one entry per click";
+    EXPECT_EQ(V().SortOrder[0], vcTitle);
+    EXPECT_FALSE(frm.ColumnResized);
+    // One Go Back undoes one click.
+    QTest::keyClick(frm.Topics, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(V().SortOrder[0], vcCategory);
+    QTest::keyClick(frm.Topics, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(V().SortOrder[0], vcTitle);
+    EXPECT_EQ(V().SortOrder[1], vcDate);
+}
+
+TEST_F(TopicListWindow, HiddenColumnsLeaveNoGapWhereTheyStood)
+{
+    open();
+    frm.resize(1100, 600);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    // Views that hide a column in the middle and show one at the end, applied after views that did not,
+    // as reopening a project whose last view was stored that way does.
+    const struct {
+        std::vector<TViewColumn> hidden, shown;
+    } layouts[] = {
+        {{vcAge}, {vcCreated}},
+        {{vcAge, vcCategory}, {vcCreated}},
+        {{}, {vcCreated}},
+        {{vcDate, vcModified}, {vcCreated, vcAge}},
+    };
+    for (const auto &layout : layouts) {
+        for (int round = 0; round < 2; ++round) {
+            V().Reset();
+            frm.ApplyView(true);
+            for (TViewColumn c : layout.hidden)
+                V().SetColumnVisible(c, false);
+            for (TViewColumn c : layout.shown)
+                V().SetColumnVisible(c, true);
+            if (round == 1) {
+                // Through the project's stored last view, as on reopening.
+                ASSERT_TRUE(frm.DataFile->Views()->SaveFixedView(LastViewID, &V()));
+                frm.ClearTopicList();
+                frm.ShowProject();
+            } else {
+                frm.ApplyView(true);
+                // A new order of the rows lays the header out again.
+                frm.SortByColumn(vcTitle);
+                frm.SortByColumn(vcTitle);
+            }
+            QCoreApplication::processEvents();
+            // Every visible column starts where the one before it on the screen ends, and no hidden
+            // column takes any room.
+            int expected = 0;
+            for (int position = 0; position < ViewColumnCount; ++position) {
+                const int column = frm.TopicsHeader->logicalIndex(position);
+                if (frm.TopicsHeader->isSectionHidden(column)) {
+                    EXPECT_EQ(frm.Topics->columnWidth(column), 0) << column;
+                    continue;
+                }
+                EXPECT_EQ(frm.TopicsHeader->sectionPosition(column), expected) << "column " << column;
+                EXPECT_EQ(frm.TopicsHeader->sectionSize(column),
+                          ClampColumnWidth(column, V().GetColumnWidth(TViewColumn(column))))
+                    << "column " << column;
+                expected += frm.TopicsHeader->sectionSize(column);
+            }
+            EXPECT_EQ(frm.TopicsHeader->length(), expected);
+        }
+    }
+}
