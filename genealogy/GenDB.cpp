@@ -335,6 +335,8 @@ void TGenReader::ProgressMax(int n) { Database->DoProgressMax(n); }
 void TGenReader::Progress(int n) { Database->DoProgressChange(n); }
 void TGenReader::Error(const QString &text) { Database->DoError(text); }
 
+bool TGenReader::CancelRequested() { return Database && Database->DoCancelQuery(); }
+
 TGenIndiv *TGenReader::AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex)
 {
     auto *indiv = new TGenIndiv;
@@ -550,6 +552,8 @@ bool TGenReader::GuardedRead(const QString &outOfMemory, const std::function<boo
 {
     try {
         return read();
+    } catch (const EGenReadCancelled &) {
+        // The user stopped it: nothing to tell.
     } catch (const std::bad_alloc &) {
         Error(outOfMemory);
     } catch (const EWFError &e) {
@@ -825,3 +829,5 @@ void TGenDatabase::DoError(const QString &message)
     if (OnError)
         OnError(this, message);
 }
+
+bool TGenDatabase::DoCancelQuery() { return OnCancelQuery && OnCancelQuery(this); }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -325,6 +326,8 @@ public:
     void Progress(int n);
     // Reports a failure the user must see (the import wizard shows it in a message box).
     void Error(const QString &text);
+    // Whether the user asked to stop the read (asked by a reader that waits on something slow).
+    bool CancelRequested();
 
     TGenIndiv *AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex);
     TGenFamily *AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother);
@@ -461,6 +464,8 @@ public:
     std::function<void(TGenDatabase *sender, TGenItem *item, bool &stop)> OnWriteItem;
     // A reader's failure, in the user's words; the caller shows it (a message box with the error icon).
     std::function<void(TGenDatabase *sender, const QString &message)> OnError;
+    // Asked now and then while a reader waits; true stops the read, which then ends without a message.
+    std::function<bool(TGenDatabase *sender)> OnCancelQuery;
 
     // Loads a file with a reader of the given kind; the reader's result. The model keeps what the
     // reader added, cleaned up, also when the read failed.
@@ -473,6 +478,12 @@ public:
     void DoProgressMax(int progressMax);
     void DoProgressChange(int progress);
     void DoError(const QString &message);
+    bool DoCancelQuery();
+};
+
+// Thrown by a reader's step when the user asked to stop; the read ends with False and no message.
+struct EGenReadCancelled : std::exception {
+    const char *what() const noexcept override { return "The read was cancelled."; }
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
@@ -14,6 +16,9 @@
 #include <new>
 
 namespace {
+
+const char NotLegacyMessage[] = "This does not appear to be a valid Legacy file.";
+const char DamagedLegacyMessage[] = "The Legacy file could not be read: it may be damaged.";
 
 // Sentence fields and what they become, in the order they are replaced.
 const std::pair<const char *, const char *> SentenceFields[] = {
@@ -121,7 +126,7 @@ bool TJetRows::Parse(QByteArrayView data, int columns, QString &error)
     Ended = false;
     FailCode = 0;
     FailName.clear();
-    const QString damaged = QStringLiteral("The Legacy file could not be read: it may be damaged.");
+    const QString damaged = QString::fromLatin1(DamagedLegacyMessage);
     qsizetype at = 0;
     const auto take32 = [&](quint32 &value) {
         if (data.size() - at < 4)
@@ -170,11 +175,36 @@ bool TJetRows::Parse(QByteArrayView data, int columns, QString &error)
     return false;
 }
 
-TJetRowSource::TJetRowSource(const QString &fileName) : FFileName(fileName) {}
+TJetRowSource::TJetRowSource(const QString &fileName, std::function<bool()> cancelled)
+    : FCancelled(std::move(cancelled))
+    , FFileName(fileName)
+{
+}
 
 QString TJetRowSource::HelperPath()
 {
+    if (!HelperOverride.isEmpty())
+        return HelperOverride;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("wf-jetrows"));
+}
+
+qint64 TJetRowSource::DeadlineMs(qint64 fileSize)
+{
+    if (DeadlineOverrideMs > 0)
+        return DeadlineOverrideMs;
+    const qint64 megabytes = std::max<qint64>(fileSize, 0) / (1024 * 1024) + 1;
+    return DeadlineBaseMs + std::min<qint64>(megabytes, 100000) * DeadlinePerMBMs;
+}
+
+bool TJetRowSource::LooksLikeJet(const QString &fileName)
+{
+    // Page 0 begins with its type and "Standard Jet DB" (Jet 3 and 4) or "Standard ACE DB".
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(20);
+    return head.size() == 20 && head[0] == '\0' && head[1] == '\x01'
+           && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
 void TJetRowSource::Open(const QString &table, const QStringList &columns)
@@ -184,6 +214,8 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
     const QFileInfo file(FFileName);
     if (!file.isFile())
         throw std::runtime_error(QStringLiteral("The file \"%1\" could not be opened.").arg(FFileName).toStdString());
+    if (!LooksLikeJet(FFileName))
+        throw std::runtime_error(NotLegacyMessage);
     const QString helper = HelperPath();
     if (!QFileInfo(helper).isExecutable())
         throw std::runtime_error(
@@ -201,24 +233,38 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
         throw std::runtime_error(
             QStringLiteral("Legacy files cannot be read: the program \"%1\" could not be started.").arg(helper).toStdString());
     QByteArray output;
-    bool timedOut = false, tooLarge = false;
+    bool timedOut = false, tooLarge = false, cancelled = false;
+    // Waits in short slices, so that Cancel is seen soon; silence and the whole run are timed apart.
+    constexpr int SliceMs = 100;
+    QElapsedTimer run, silence;
+    run.start();
+    silence.start();
+    const qint64 deadline = DeadlineMs(file.size());
     while (process.state() != QProcess::NotRunning) {
-        if (!process.waitForReadyRead(TimeoutMs)) {
-            if (process.state() == QProcess::NotRunning)
+        if (process.waitForReadyRead(SliceMs)) {
+            silence.restart();
+            output += process.readAllStandardOutput();
+            if (output.size() > TJetRows::MaxStreamBytes) {
+                tooLarge = true;
                 break;
+            }
+        } else if (process.state() == QProcess::NotRunning)
+            break;
+        if (FCancelled && FCancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (silence.elapsed() >= TimeoutMs || run.elapsed() >= deadline) {
             timedOut = true;
             break;
         }
-        output += process.readAllStandardOutput();
-        if (output.size() > TJetRows::MaxStreamBytes) {
-            tooLarge = true;
-            break;
-        }
     }
-    if (timedOut || tooLarge) {
+    if (timedOut || tooLarge || cancelled) {
         process.kill();
         process.waitForFinished(TimeoutMs);
-        throw std::runtime_error(QStringLiteral("The Legacy file could not be read: it may be damaged.").toStdString());
+        if (cancelled)
+            throw EGenReadCancelled();
+        throw std::runtime_error(DamagedLegacyMessage);
     }
     process.waitForFinished(TimeoutMs);
     output += process.readAllStandardOutput();
@@ -235,7 +281,7 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
         throw std::runtime_error(QStringLiteral("The column \"%1\" of the table \"%2\" is missing.")
                                      .arg(rows.FailName, table)
                                      .toStdString());
-    default: throw std::runtime_error("This does not appear to be a valid Legacy file.");
+    default: throw std::runtime_error(NotLegacyMessage);
     }
     FRows = std::move(rows.Rows);
 }
@@ -439,7 +485,7 @@ bool TLegacyReader::Read(const QString &fileName)
 {
     if (!Database)
         return false;
-    TJetRowSource source(fileName);
+    TJetRowSource source(fileName, [this] { return CancelRequested(); });
     return ReadRows(source);
 }
 

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <stdexcept>
 
@@ -63,19 +65,33 @@ struct TJetRows {
 };
 
 // Rows of a Jet database on disc, read by the helper program beside the program, one table per run.
+// A run that stays silent too long, or outlasts the deadline its file's size allows (a helper that
+// trickles a byte now and then), is ended and the file reported as damaged; one the user cancels is
+// ended too, and the read stops without a message.
 class TJetRowSource : public TLegacyRowSource
 {
 public:
     static constexpr int TimeoutMs = 30000; // without any output
+    static constexpr qint64 DeadlineBaseMs = 60000; // a run's whole time: this, and DeadlinePerMBMs
+    static constexpr qint64 DeadlinePerMBMs = 10000; // for each megabyte of the file
 
-    explicit TJetRowSource(const QString &fileName);
+    // cancelled is asked every few moments while the helper runs; true ends the run.
+    explicit TJetRowSource(const QString &fileName, std::function<bool()> cancelled = {});
     void Open(const QString &table, const QStringList &columns) override;
     bool Next(QStringList &row) override;
 
-    // Where the helper is looked for: beside the running program.
+    // Where the helper is looked for: beside the running program (HelperOverride when set, for tests).
     static QString HelperPath();
+    static inline QString HelperOverride;
+    // The longest a run of the helper may take for a file of that many bytes (DeadlineOverrideMs when
+    // set, for tests).
+    static qint64 DeadlineMs(qint64 fileSize);
+    static inline qint64 DeadlineOverrideMs = 0;
+    // True when the file starts as a Jet database does.
+    static bool LooksLikeJet(const QString &fileName);
 
 private:
+    std::function<bool()> FCancelled;
     QString FFileName;
     QList<QStringList> FRows;
     qsizetype FRow = 0;

@@ -7,7 +7,8 @@
 //   'R' then, per column, a 32-bit little-endian length and that many bytes of UTF-8   one row
 //   'E'                                                                                 the end
 //   'X', a code byte, a 32-bit length and the name it concerns                           a failure
-// Codes: 1 the file is not a Jet database, 2 the table is missing, 3 the column is missing.
+// Codes: 1 the file is not a Jet database (or its catalogue cannot be read), 2 the table is missing,
+// 3 the column is missing.
 
 #include <glib.h>
 
@@ -48,6 +49,12 @@ int main(int argc, char **argv)
     if (!mdb)
         return fail(1, argv[1]);
     mdb_set_bind_size(mdb, BindSize);
+    // A Jet database always lists its own system tables; a file whose catalogue cannot be read, or
+    // lists nothing (an empty file, a header over damaged pages), is no database to read tables from.
+    if (!mdb_read_catalog(mdb, MDB_ANY) || mdb->num_catalog == 0) {
+        mdb_close(mdb);
+        return fail(1, argv[1]);
+    }
     MdbTableDef *table = mdb_read_table_by_name(mdb, argv[2], MDB_TABLE);
     if (!table) {
         mdb_close(mdb);

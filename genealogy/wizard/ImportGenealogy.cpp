@@ -18,6 +18,7 @@
 #include "workspace/controls/StatusCategoryBoxes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -422,6 +423,16 @@ void TfrmImportGenealogy::buildPages()
     connect(btnFileName, &QPushButton::clicked, this, guard([this] { btnFileNameClick(); }));
     connect(btnFileNameSearch, &QPushButton::clicked, this, guard([this] { btnFileNameSearchClick(); }));
     pageLoadFile->OnPage = [this](QObject *) { pageLoadFilePage(); };
+    // A reader that waits on something slow (the Legacy reader's helper) can be stopped: Cancel then
+    // asks the load to end, and the user is back at the file name.
+    pageLoadFile->SetVisibleButtons({bkCancel, bkHelp});
+    pageLoadFile->SetEnabledButtons({bkCancel, bkHelp});
+    pageLoadFile->OnCancelButtonClick = [this](QObject *, bool &stop) {
+        if (FLoading) {
+            FLoadCancelRequested = true;
+            stop = true;
+        }
+    };
 
     pageIndiv->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) { pageIndivEnterPage(); };
     pageIndiv->OnNextButtonClick = [this](QObject *, bool &) { pageIndivNextButtonClick(); };
@@ -498,6 +509,21 @@ void TfrmImportGenealogy::FormCreate()
     };
     Database->OnStatus = [this](TGenDatabase *, const QString &status) { guarded([&] { DatabaseStatus(status); }); };
     Database->OnError = [this](TGenDatabase *, const QString &message) { guarded([&] { DatabaseError(message); }); };
+    // Asked while a reader waits: the events let Cancel through.
+    Database->OnCancelQuery = [this](TGenDatabase *) {
+        QCoreApplication::processEvents();
+        return FLoadCancelRequested;
+    };
+}
+
+void TfrmImportGenealogy::closeEvent(QCloseEvent *e)
+{
+    if (FLoading) {
+        FLoadCancelRequested = true;
+        e->ignore();
+        return;
+    }
+    TfrmWizard::closeEvent(e);
 }
 
 void TfrmImportGenealogy::showEvent(QShowEvent *e)
@@ -638,6 +664,8 @@ void TfrmImportGenealogy::pageLoadFilePage()
         Subject = nullptr;
         Spouse = nullptr;
         FLoadFailed = true;
+        FLoading = true;
+        FLoadCancelRequested = false;
         guarded([this, &loaded] {
             Database->Clear();
             const TGenReaderInfo *info = SelectedReader();
@@ -655,8 +683,9 @@ void TfrmImportGenealogy::pageLoadFilePage()
             FLoadFailed = !read;
             // A read that failed and loaded no one (the reader has said why): the file or the program
             // was the wrong one, and the person list would have nothing to choose.
-            loaded = read || !persons.empty();
+            loaded = read || (!persons.empty() && !FLoadCancelRequested);
         });
+        FLoading = false;
     }
     if (loaded) {
         pageLoadFile->setEnabled(false);

@@ -204,6 +204,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // While a file loads, closing the window asks the load to stop instead.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildPages();
@@ -212,6 +214,8 @@ private:
 
     bool FShown = false;
     bool FLoadFailed = false;        // the last load of Database->FileName failed or raised
+    bool FLoading = false;           // a file is being loaded (Cancel asks the reader to stop)
+    bool FLoadCancelRequested = false;
     bool FLifeSpanDisabled = false;  // no life span could be worked out: the choice stays off
     QElapsedTimer FProgressClock;    // limits repaints of the load page's progress
 };

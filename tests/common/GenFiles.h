@@ -670,4 +670,20 @@ struct FtmFile {
     }
 };
 
+// A stand-in for the Legacy reader's Jet helper that never falls silent and never finishes in time:
+// it prints one byte every half second for half a minute, then creates finishedMarker. A reader that
+// ends it early leaves no marker.
+inline bool WriteTricklingJetHelper(const QString &path, const QString &finishedMarker)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(QStringLiteral("#!/bin/sh\ni=0\nwhile [ $i -lt 60 ]; do printf R; sleep 0.5; i=$((i+1)); done\n"
+                           "touch '%1'\n")
+                .arg(finishedMarker)
+                .toUtf8());
+    f.close();
+    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
 } // namespace GenFiles

@@ -4,6 +4,7 @@
 
 #include "common/FlexPrinters.h"
 #include "genealogy/GenModelDump.h"
+#include "common/GenFiles.h"
 #include "common/JetWriter.h"
 
 #include <QFile>
@@ -564,6 +565,80 @@ TEST(LegacyJetFile, FailuresKeepWhatWasRead)
     tables = version6Tables();
     tables[5] = table("tblMR", "IDMR");
     expectSameAsInMemory(tables, "missing column");
+}
+
+// Only a Jet database whose catalogue can be read is a Legacy file that may lack a table: anything
+// else (empty, of another kind, a Jet header over damaged pages) is not a Legacy file at all.
+TEST(LegacyJetFile, FilesThatAreNoJetDatabaseAreNoLegacyFile)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    const QString notLegacy = QStringLiteral("This does not appear to be a valid Legacy file.");
+    const QByteArray whole = JetWriter::Write(version6Tables());
+    QByteArray noCatalogue = whole;
+    noCatalogue.replace(2 * JetWriter::PageSize, JetWriter::PageSize, QByteArray(JetWriter::PageSize, '\0'));
+    QList<JetWriter::TTable> withoutHR = version6Tables();
+    withoutHR.removeAt(0);
+    ASSERT_EQ(withoutHR.size() + 1, version6Tables().size());
+    const std::pair<const char *, std::pair<QByteArray, QString>> cases[] = {
+        {"an empty file", {QByteArray(), notLegacy}},
+        {"a text", {QByteArray("0 HEAD\n1 CHAR ANSEL\n0 TRLR\n"), notLegacy}},
+        {"the Jet header alone", {whole.left(JetWriter::PageSize), notLegacy}},
+        {"a Jet file whose catalogue is wiped", {noCatalogue, notLegacy}},
+        {"a Jet file without tblHR", {JetWriter::Write(withoutHR), QStringLiteral("The table \"tblHR\" is missing.")}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    for (const auto &[what, c] : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.first);
+        f.close();
+        const JetRead jet = readJet(path);
+        EXPECT_FALSE(jet.result.ok) << what;
+        EXPECT_EQ(jet.result.errors, QStringList{c.second}) << what;
+    }
+}
+
+// A helper that never falls silent long enough for the silence check, but never ends either: the
+// whole run has a deadline, after which the helper is ended and the file called damaged. A Cancel
+// ends it too, without a message.
+TEST(LegacyJetFile, AHelperThatTricklesIsEndedByTheDeadlineOrCancel)
+{
+    QTemporaryDir dir;
+    const QString finished = dir.filePath(QStringLiteral("finished"));
+    const QString helper = dir.filePath(QStringLiteral("trickle"));
+    ASSERT_TRUE(GenFiles::WriteTricklingJetHelper(helper, finished));
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, version6Tables()));
+    TJetRowSource::HelperOverride = helper;
+
+    struct Case {
+        const char *what;
+        qint64 deadlineMs;
+        bool cancel;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"the deadline", 1500, false, {QStringLiteral("The Legacy file could not be read: it may be damaged.")}},
+        {"cancel", 600000, true, {}},
+    };
+    for (const Case &c : cases) {
+        TJetRowSource::DeadlineOverrideMs = c.deadlineMs;
+        TGenDatabase db;
+        QStringList errors;
+        int asked = 0;
+        db.OnError = [&](TGenDatabase *, const QString &m) { errors << m; };
+        db.OnCancelQuery = [&](TGenDatabase *) { return c.cancel && ++asked > 5; };
+        TLegacyReader reader(&db);
+        EXPECT_FALSE(reader.Read(path)) << c.what;
+        EXPECT_EQ(errors, c.errors) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(finished)) << c.what << ": the helper ran to its end";
+    }
+    TJetRowSource::HelperOverride.clear();
+    TJetRowSource::DeadlineOverrideMs = 0;
+    // Each deadline grows with the file, from a minute up.
+    EXPECT_GE(TJetRowSource::DeadlineMs(0), 60000);
+    EXPECT_GT(TJetRowSource::DeadlineMs(qint64(500) << 20), TJetRowSource::DeadlineMs(qint64(5) << 20));
 }
 
 // Damaged copies of a generated file: each read ends with a result, or with a message and False; the

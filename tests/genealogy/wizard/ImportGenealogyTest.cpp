@@ -5,11 +5,13 @@
 #include "common/RecordingTopicList.h"
 #include "common/GenFiles.h"
 #include "common/GenealogyFiles.h"
+#include "common/JetWriter.h"
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TestFiles.h"
 #include "genealogy/ImportGenealogyRelations.h"
+#include "genealogy/LegacyReader.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/Categories.h"
 #include "store/Errors.h"
@@ -23,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +33,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -558,6 +563,45 @@ TEST_F(ImportWizardTest, AFileTheProgramCannotReadReturnsToTheFileName)
     loadFromFileType(writeGed(QStringLiteral("family.ged"), FamilyGedcom));
     ASSERT_EQ(active(), form->pageIndiv);
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
+}
+
+// Cancel while a Legacy file loads stops the helper and returns to the file name without a message;
+// closing the window meanwhile does the same and leaves the form open.
+TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
+{
+    makeProject();
+    open();
+    const QString finished = dir.filePath(QStringLiteral("finished"));
+    ASSERT_TRUE(GenFiles::WriteTricklingJetHelper(dir.filePath(QStringLiteral("trickle")), finished));
+    TJetRowSource::HelperOverride = dir.filePath(QStringLiteral("trickle"));
+    const auto restore = qScopeGuard([] { TJetRowSource::HelperOverride.clear(); });
+    // The helper stands in for the reading: the file needs only to start as a Jet database does.
+    QByteArray jet(JetWriter::PageSize, '\0');
+    jet[1] = '\x01';
+    jet.replace(4, 15, "Standard Jet DB");
+    const QString path = writeGed(QStringLiteral("family.fdb"), jet);
+    ASSERT_EQ(active(), form->pageWelcome);
+    next();
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Cancel", [this] { press(bkCancel); }},
+        {"the close box", [this] { form->close(); }},
+    };
+    for (const auto &[what, stop] : ways) {
+        SCOPED_TRACE(what);
+        prompts.asked.clear();
+        bool stopped = false;
+        QTimer::singleShot(700, form, [&, stop = stop] {
+            stopped = active() == form->pageLoadFile;
+            stop();
+        });
+        loadFromFileType(path, QStringLiteral("Legacy"));
+        EXPECT_TRUE(stopped);
+        ASSERT_EQ(active(), form->pageFileName);
+        EXPECT_TRUE(prompts.asked.isEmpty());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(finished)) << "the helper ran to its end";
+        back();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
