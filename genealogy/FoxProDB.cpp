@@ -392,9 +392,11 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
         bytes.truncate(nul);
     bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
-    // A soft line break (byte 141, mostly with a line feed) is where the memo editor wrapped a line, whatever
-    // the code page: a blank keeps the words beside it apart.
+    // A soft line break (byte 141 and a line feed) is where the memo editor wrapped a line: a blank keeps the
+    // words beside it apart. A lone 141 is a soft break too in windows-1252, where it is no character; in
+    // other code pages it can be a letter and is left to the decoder.
     bytes.replace(QByteArrayView("\x8d\n", 2), QByteArrayView(" ", 1));
-    bytes.replace(char(141), ' ');
+    if (!FDecoder)
+        bytes.replace(char(141), ' ');
     text = decode(bytes);
 }

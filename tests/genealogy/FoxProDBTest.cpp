@@ -262,6 +262,7 @@ TEST(FoxProDB, LanguageDriverNamesTheCodePage)
     };
     const std::vector<Case> cases{
         {0xC9, "\xe0\xec\xe1\xf3\xeb\xe0\xf2\xee\xf0\xed\xee", "амбулаторно"}, // windows-1251
+        {0xC9, "\x8d\xe8\xea\xee\xeb\xe0", "Ќикола"},                           // 141 is a letter there
         {0xC8, "\xa3\xf3" "d\x9f", "Łódź"},                                    // windows-1250
         {0xCB, "\xc5\xeb\xdd\xed\xe7", "Ελένη"},                               // windows-1253
         {0x65, "\x8f\xf1\xe2\xe0", "Пётр"},                                    // DOS 866
@@ -278,7 +279,7 @@ TEST(FoxProDB, LanguageDriverNamesTheCodePage)
         SCOPED_TRACE(testing::Message() << "driver 0x" << std::hex << int(c.driver));
         DbfWriter w({{"NAME", 'C', 20}, {"NOTE", 'M', 10}});
         w.LanguageDriver = c.driver;
-        w.add({c.bytes, c.bytes + "\x8d" + c.bytes});
+        w.add({c.bytes, c.bytes + "\x8d\n" + c.bytes});
         FptWriter memo;
         const QByteArray dbf = w.bytes(&memo);
         auto db = table(dbf, memo.bytes());
