@@ -404,8 +404,7 @@ protected:
              [this, baseUnchanged](TWFDataFile &df, const QStringList &reports) {
                  baseUnchanged(df, reports);
                  const QString backup = QFileInfo(df.GetFileName()).absolutePath() + "-backups/Life.wfbk";
-                 if (reports.contains("backed up"))
-                     EXPECT_TRUE(QFileInfo::exists(backup));
+                 EXPECT_TRUE(!reports.contains("backed up") || QFileInfo::exists(backup));
                  // A backup that is there is whole.
                  if (QFileInfo::exists(backup)) {
                      const std::optional<TBackupHeader> header = ReadBackupHeader(backup);
@@ -431,10 +430,11 @@ protected:
              },
              [this](TWFDataFile &df, const QStringList &reports) {
                  const QStringList titles = topicTitles(df);
-                 if (reports.contains("restored"))
+                 if (reports.contains("restored")) {
                      EXPECT_EQ(titles, otherTitles);
-                 else
+                 } else {
                      EXPECT_TRUE(titles == crashedTitles || titles == otherTitles) << titles.join(", ").toStdString();
+                 }
              }},
         };
     }
