@@ -15,9 +15,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -79,17 +76,6 @@ ZlibSource fileSource(QFile &in, const QString &name)
             fail(cannotRead(name, in.errorString()));
         return qsizetype(got);
     };
-}
-
-// Makes a rename in the file's folder last across a power cut.
-void syncFolder(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
-                          O_DIRECTORY | O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 QString withDefaultExt(const QString &name, const QString &ext)
@@ -188,7 +174,7 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
 
     // The project is inflated into a temporary file beside the target and checked there; only a
     // complete project database is renamed over the target, so anything else leaves it as it was.
-    QTemporaryFile out(QFileInfo(projectFile).absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(ProjectTempTemplate(projectFile));
     if (!out.open())
         fail(cannotWrite(projectFile, out.errorString()));
 
@@ -226,15 +212,12 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
     if (!TWFDataFile::IsProjectFile(out.fileName()))
         fail(QStringLiteral("%1 What \"%2\" holds is not a Wrenfold project.").arg(invalid, backupFile));
 
-    if (!FileStepAllowed(TFileStep::Commit, projectFile))
-        fail(cannotWrite(projectFile, QStringLiteral("rename refused")));
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(projectFile).constData()) != 0)
-        fail(cannotWrite(projectFile, QString::fromLocal8Bit(std::strerror(errno))));
+    // The old project's journal is played back or removed before the rename: left beside the restored
+    // file, SQLite would play it back into that one.
+    QString error;
+    if (!ReplaceFile(out.fileName(), projectFile, &error))
+        fail(cannotWrite(projectFile, error));
     out.setAutoRemove(false);
-    syncFolder(projectFile);
-    // A journal left beside the file just replaced belongs to the old project; SQLite would play it
-    // back into the restored one.
-    RemoveJournalFiles(projectFile);
 }
 
 namespace {

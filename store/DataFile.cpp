@@ -45,6 +45,10 @@ void TWFDataFile::Open(const QString &fileName)
         throw EWFError(QStringLiteral("The settings of %1 could not be saved: %2")
                            .arg(GetFileName(), FDatabase->LastError()));
     abandon();
+    // Temporaries that a creation, compaction or restore of this project left when the process died.
+    RemoveStaleTemporaries(fileName);
+    if (const QFileInfo link(fileName); link.isSymLink()) // a compaction works beside the real file
+        RemoveStaleTemporaries(link.canonicalFilePath());
     if (!QFileInfo::exists(fileName) && !CreateNew(fileName))
         throw EWFError(QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
     if (!FDatabase->Open(fileName))
@@ -56,6 +60,7 @@ void TWFDataFile::Open(const QString &fileName)
         TWFTransaction transaction(*FDatabase);
         if (!transaction.Active())
             throw EWFError(QStringLiteral("%1 cannot be written: %2").arg(fileName, FDatabase->LastError()));
+        FDatabase->RemoveUnusedJournal();
         if (!FConfig->Load() || !FCategories->Load() || !FTopics->Load())
             throw EWFError(QStringLiteral("%1 could not be read.").arg(fileName));
         if (!transaction.Commit())
@@ -103,21 +108,15 @@ bool TWFDataFile::CreateNew(const QString &fileName)
     if (IsOpen() && !saveSettings())
         return false; // as in Open: the project whose settings could not be saved stays open
     abandon();
-    if (!FDatabase->CreateNew(fileName))
-        return false;
-    bool made = false;
-    {
+    // The tables are made in the temporary file the database builds the project in, so a project
+    // whose creation was cut short never stands under the name the user gave.
+    const bool made = FDatabase->CreateNew(fileName, [this] {
         TWFTransaction transaction(*FDatabase);
-        made = transaction.Active() && FConfig->CreateTable() && FCategories->CreateTable() &&
+        return transaction.Active() && FConfig->CreateTable() && FCategories->CreateTable() &&
                FTopics->CreateTable() && FToDos->CreateTable() && FRepositories->CreateTable() &&
                FViews->CreateTable() && transaction.Commit();
-    }
+    });
     FDatabase->Close();
-    if (!made) {
-        // A file without all its tables would only fail later, and less clearly.
-        QFile::remove(fileName);
-        RemoveJournalFiles(fileName);
-    }
     return made;
 }
 

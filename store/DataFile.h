@@ -44,9 +44,10 @@ public:
     // file. Never throws; false when the settings could not be written (the project is closed anyway).
     bool Close() noexcept;
     // Creates a new project file with its six tables, the "Version" key and the views "Home View" (1) and
-    // "Last View" (2), replacing any file of that name, and leaves it closed. False when any step failed;
-    // a file that was only partly made is removed. False, with nothing done, when the project open now
-    // cannot save its settings (it stays open).
+    // "Last View" (2), replacing any file of that name, and leaves it closed. The project is built whole
+    // in a temporary file beside it and renamed into place, so the name never holds a project only partly
+    // made. False when any step failed; the name then holds what it held before. False, with nothing done,
+    // when the project open now cannot save its settings (it stays open).
     bool CreateNew(const QString &fileName);
     // Removes the rows marked deleted and rewrites the open project's file without free space. The
     // objects in memory stay valid; the settings are not saved. False (with the file as it was) on failure.

@@ -1,5 +1,7 @@
 #include "store/Database.h"
 
+#include "store/FileStepHook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +10,14 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -114,6 +119,80 @@ QString bindParams(sqlite3_stmt *stmt, const TWFParams &params)
 QDate DayZero()
 {
     return QDate(1899, 12, 30);
+}
+
+bool SettleJournal(const QString &fileName, QString *failedPath)
+{
+    const bool journal = QFileInfo::exists(fileName + QLatin1String("-journal")) ||
+                         QFileInfo::exists(fileName + QLatin1String("-wal"));
+    if (journal && QFileInfo(fileName).isFile()) {
+        // Reading the schema on a connection that may write plays a hot journal back (and deletes it).
+        // A file that is no database, or whose journal cannot be played, is left for removal below.
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(nativePath(fileName).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
+    return RemoveJournalFiles(fileName, failedPath);
+}
+
+QString ProjectTempTemplate(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return QDir(info.absolutePath()).filePath(QStringLiteral("TEMP") + info.fileName() + QStringLiteral(".XXXXXX"));
+}
+
+bool IsProjectTempName(const QString &fileName, const QString &name)
+{
+    const QString prefix = QStringLiteral("TEMP") + QFileInfo(fileName).fileName() + QLatin1Char('.');
+    if (!name.startsWith(prefix))
+        return false;
+    QStringView rest = QStringView(name).mid(prefix.size());
+    if (rest.endsWith(QLatin1String("-journal")))
+        rest.chop(8);
+    if (rest.size() != 6)
+        return false;
+    return std::all_of(rest.begin(), rest.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+}
+
+void RemoveStaleTemporaries(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo info(fileName);
+    const QDir folder(info.absolutePath());
+    const QString prefix = QStringLiteral("TEMP") + info.fileName() + QLatin1Char('.');
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (IsProjectTempName(fileName, name))
+            QFile::remove(folder.filePath(name));
+}
+
+bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
+                 const std::function<bool(const QString &, const QString &)> &rename)
+{
+    const auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!syncPath(tempPath, false))
+        return failed(QStringLiteral("%1 could not be written to the disk.").arg(tempPath));
+    QString stays;
+    if (!SettleJournal(target, &stays))
+        return failed(QStringLiteral("%1 could not be removed.").arg(stays));
+    if (!FileStepAllowed(TFileStep::Commit, target))
+        return failed(QStringLiteral("%1 could not replace %2: rename refused.").arg(tempPath, target));
+    if (rename ? !rename(tempPath, target) : !defaultRename(tempPath, target))
+        return failed(QStringLiteral("%1 could not replace %2: %3")
+                          .arg(tempPath, target, QString::fromLocal8Bit(std::strerror(errno))));
+    syncPath(QFileInfo(target).absolutePath(), true);
+    return true;
 }
 
 bool RemoveJournalFiles(const QString &fileName, QString *failedPath)
@@ -532,7 +611,7 @@ void TWFDatabase::Close()
     FReadOnly = false;
 }
 
-bool TWFDatabase::CreateNew(const QString &fileName)
+bool TWFDatabase::CreateNew(const QString &fileName, const std::function<bool()> &fill)
 {
     Close();
     FFileName = fileName;
@@ -541,21 +620,39 @@ bool TWFDatabase::CreateNew(const QString &fileName)
         setError(QStringLiteral("No project file was named."));
         return false;
     }
-    // A journal left beside an old file of this name would be played back into the new one.
-    QString stays;
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
-        stays = fileName;
-    if (!stays.isEmpty() || !RemoveJournalFiles(fileName, &stays)) {
-        setError(QStringLiteral("%1 could not be replaced.").arg(stays));
+    // What an earlier creation that died on its way left behind goes first.
+    RemoveStaleTemporaries(fileName);
+    QTemporaryFile temp(ProjectTempTemplate(fileName));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        setError(QStringLiteral("No temporary file could be made beside %1: %2").arg(fileName, temp.errorString()));
         return false;
     }
-    if (!connect(fileName, true))
-        return false;
-    if (!Execute(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationID))) {
+    const QString tempPath = temp.fileName();
+    temp.close();
+    // A temporary file is private to its owner; a new project gets the permissions of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(tempPath).constData(), 0666 & ~mask);
+
+    const auto discard = [&](const QString &message) {
         Close();
+        QFile::remove(tempPath);
+        RemoveJournalFiles(tempPath);
+        FFileName = fileName;
+        setError(message);
         return false;
-    }
-    return true;
+    };
+    if (!connect(tempPath, true))
+        return discard(FLastError);
+    if (!Execute(QStringLiteral("PRAGMA application_id=%1").arg(ApplicationID)) || (fill && !fill()))
+        return discard(FLastError.isEmpty() ? QStringLiteral("%1 could not be created.").arg(fileName) : FLastError);
+    Close();
+    QString error;
+    if (!ReplaceFile(tempPath, fileName, &error))
+        return discard(error);
+    FFileName = fileName;
+    return connect(fileName, false);
 }
 
 void TWFDatabase::SetRenameFunction(RenameFunction rename)
@@ -577,8 +674,10 @@ bool TWFDatabase::Compact()
     const QFileInfo link(FFileName);
     const QFileInfo info(link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath());
     const QString target = info.absoluteFilePath();
+    // Copies a compaction that died on its way left behind go first: each is as large as the project.
+    RemoveStaleTemporaries(target);
     // A fresh, unguessable name in the project's own folder, so the final rename stays on one file system.
-    QTemporaryFile temp(QDir(info.absolutePath()).filePath(QStringLiteral("TEMP") + info.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile temp(ProjectTempTemplate(target));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         setError(QStringLiteral("No temporary file could be made beside %1: %2").arg(FFileName, temp.errorString()));
@@ -588,7 +687,10 @@ bool TWFDatabase::Compact()
     temp.close();
 
     auto fail = [&](const QString &message) {
+        // The copy and any journal SQLite kept for it: on a nearly full disk that journal would take the
+        // room the next compaction needs.
         QFile::remove(tempPath);
+        RemoveJournalFiles(tempPath);
         if (!IsConnected())
             Open(FFileName);
         setError(message); // after Open, so its outcome does not hide the cause
@@ -598,13 +700,23 @@ bool TWFDatabase::Compact()
     if (!Execute(QStringLiteral("VACUUM INTO ?"), {tempPath}))
         return fail(QStringLiteral("The project could not be compacted: %1").arg(FLastError));
     Close();
-    if (!syncPath(tempPath, false))
-        return fail(QStringLiteral("The compacted copy could not be written to the disk."));
     QFile::setPermissions(tempPath, QFile::permissions(target));
-    if (!FRename(tempPath, target))
-        return fail(QStringLiteral("The compacted copy could not replace %1.").arg(FFileName));
-    syncPath(info.absolutePath(), true);
+    QString error;
+    if (!ReplaceFile(tempPath, target, &error, FRename))
+        return fail(QStringLiteral("The compacted copy could not replace %1: %2").arg(FFileName, error));
     return Open(FFileName);
+}
+
+bool TWFDatabase::RemoveUnusedJournal()
+{
+    if (!InTransaction())
+        return false;
+    // SQLite keeps the journal beside the file it really opened (through any symbolic link).
+    const char *journal = sqlite3_filename_journal(sqlite3_db_filename(FDb, "main"));
+    if (!journal || !*journal)
+        return true;
+    const QString path = QFile::decodeName(journal);
+    return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
 bool TWFDatabase::InTransaction() const

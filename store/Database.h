@@ -52,6 +52,31 @@ QDate DayZero();
 // False when one of them exists and cannot be removed; its path is then in failedPath (when given).
 bool RemoveJournalFiles(const QString &fileName, QString *failedPath = nullptr);
 
+// A journal that an interrupted transaction left beside fileName is played back into it, as SQLite
+// would do at the next open, and then every journal file of it is removed. A file that is about to be
+// replaced by a rename goes through this first: at every moment the name then holds either the old file,
+// complete and needing no journal, or its successor with no journal of the old one beside it. False when
+// a journal file stays; its path is then in failedPath (when given).
+bool SettleJournal(const QString &fileName, QString *failedPath = nullptr);
+
+// Every file the store builds on its way to replacing a project (a new project, a compacted copy, a
+// restored project) is a temporary file in the project's own folder named "TEMP", the project's file
+// name, a dot and six letters or digits; SQLite may add its "-journal". The template for
+// QTemporaryFile:
+QString ProjectTempTemplate(const QString &fileName);
+// True when name (a bare file name) is such a temporary of the project fileName, or its journal.
+bool IsProjectTempName(const QString &fileName, const QString &name);
+// Removes the temporaries of the project fileName that a process which died on its way left behind,
+// matched by their exact pattern: no other file is touched.
+void RemoveStaleTemporaries(const QString &fileName);
+
+// Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
+// target's journal is settled (SettleJournal), tempPath is renamed over target and the folder is flushed.
+// rename may stand in for the system's rename (tests). False, with error set, when a step failed; target
+// is then as it was.
+bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
+                 const std::function<bool(const QString &, const QString &)> &rename = {});
+
 // ---------------------------------------------------------------------------------------------------
 // An open, read-only result of OpenQuery. It is positioned on its first row when returned; read the
 // columns of the current row by position, Next() to move on, until Eof(). Stepping errors throw.
@@ -156,8 +181,11 @@ public:
     // that is not an SQLite database (a read is forced to tell). FileName is set either way.
     bool Open(const QString &fileName);
     void Close();
-    // Deletes an existing file of that name, creates an empty project file and leaves it connected.
-    bool CreateNew(const QString &fileName);
+    // Creates an empty project file in place of any file of that name and leaves it connected. The file
+    // is built in a temporary file beside it (ProjectTempTemplate), where fill (when given) runs on the
+    // connection, and only then renamed into place: however the work ends, the name holds either what it
+    // held before or the whole new file. False when any step or fill failed; the name is then unchanged.
+    bool CreateNew(const QString &fileName, const std::function<bool()> &fill = {});
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened.
@@ -166,6 +194,12 @@ public:
     // True when fileName is an SQLite database that holds every one of the named tables. The file is
     // opened read-only and nothing beside it is created.
     static bool HasTables(const QString &fileName, const QStringList &tables);
+
+    // Inside a write transaction that has not written yet, a rollback journal beside the file belongs to
+    // no one: a hot one was played back by the first read, so what is left is the empty or unusable
+    // journal of a process that died as it began one. Removes it; false when it stays (or no write
+    // transaction is open).
+    bool RemoveUnusedJournal();
 
     // Transactions for bulk work; see TWFTransaction for the usual way to use them.
     bool InTransaction() const;

@@ -1,13 +1,16 @@
 #pragma once
 // A SQLite VFS for tests that forwards to the system's default VFS but can make the n-th write to a
 // chosen file fail, as a full disk would. Installed as the default VFS while a FaultVfsScope lives, so
-// every connection opened meanwhile (and every file a VACUUM INTO creates) goes through it.
+// every connection opened meanwhile (and every file a VACUUM INTO creates) goes through it. It can also
+// tell a test of every call that changes a file (open, write, sync, truncate, delete) before it is made,
+// so a test can stop the process at each of them.
 
 #include <QByteArray>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 
 namespace faultvfs {
 
@@ -15,8 +18,15 @@ struct State {
     sqlite3_vfs *base = nullptr;
     QByteArray nameContains; // only files whose path contains this are watched (empty: all)
     int failAtWrite = 0;     // 1-based write to fail; 0 = never
+    int failCode = SQLITE_IOERR_WRITE; // what the failed write returns (SQLITE_FULL for a full disk)
+    bool staysFailing = false; // every later write fails too, as on a disk that stays full
     int writes = 0;          // writes seen to watched files
     bool failed = false;     // a write was failed
+    // Syncs are answered at once without reaching the disk: for tests that kill the process but not the
+    // machine, where what was written survives in the page cache anyway.
+    bool skipSyncs = false;
+    // Told of every open, write, sync, truncate and delete of any file, before it is made.
+    std::function<void(const char *call, const char *path)> onChange;
 };
 
 inline State &state()
@@ -28,6 +38,7 @@ inline State &state()
 struct File {
     sqlite3_file base;   // our methods
     bool watched;
+    const char *name;    // as SQLite passed it; valid while the file is open
     sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
 
@@ -46,14 +57,22 @@ inline int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o)
     sqlite3_file *r = self(f)->real();
     return r->pMethods->xRead(r, p, n, o);
 }
+inline void changing(const char *call, const char *path)
+{
+    if (state().onChange)
+        state().onChange(call, path ? path : "");
+}
+
 inline int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
 {
     File *file = self(f);
+    changing("write", file->name);
     if (file->watched) {
         State &s = state();
-        if (++s.writes == s.failAtWrite) {
+        ++s.writes;
+        if (s.failAtWrite > 0 && (s.writes == s.failAtWrite || (s.staysFailing && s.writes > s.failAtWrite))) {
             s.failed = true;
-            return SQLITE_IOERR_WRITE;
+            return s.failCode;
         }
     }
     sqlite3_file *r = file->real();
@@ -61,11 +80,15 @@ inline int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
 }
 inline int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
+    changing("truncate", self(f)->name);
     sqlite3_file *r = self(f)->real();
     return r->pMethods->xTruncate(r, size);
 }
 inline int xSync(sqlite3_file *f, int flags)
 {
+    changing("sync", self(f)->name);
+    if (state().skipSyncs)
+        return SQLITE_OK;
     sqlite3_file *r = self(f)->real();
     return r->pMethods->xSync(r, flags);
 }
@@ -119,6 +142,8 @@ inline int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flag
     File *file = self(f);
     file->base.pMethods = nullptr;
     file->watched = name && (s.nameContains.isEmpty() || std::strstr(name, s.nameContains.constData()));
+    file->name = name;
+    changing("open", name);
     sqlite3_file *r = file->real();
     std::memset(r, 0, size_t(s.base->szOsFile));
     const int rc = s.base->xOpen(s.base, name, r, flags, outFlags);
@@ -138,7 +163,10 @@ inline sqlite3_vfs &vfs()
         copy.zName = "wrenfold-faults";
         copy.pAppData = nullptr;
         copy.xOpen = xOpen;
-        copy.xDelete = [](sqlite3_vfs *, const char *n, int d) { return state().base->xDelete(state().base, n, d); };
+        copy.xDelete = [](sqlite3_vfs *, const char *n, int d) {
+            changing("delete", n);
+            return state().base->xDelete(state().base, n, state().skipSyncs ? 0 : d);
+        };
         copy.xAccess = [](sqlite3_vfs *, const char *n, int fl, int *o) {
             return state().base->xAccess(state().base, n, fl, o);
         };
@@ -166,12 +194,16 @@ inline sqlite3_vfs &vfs()
 class FaultVfsScope
 {
 public:
-    FaultVfsScope(const QByteArray &nameContains, int failAtWrite)
+    FaultVfsScope(const QByteArray &nameContains, int failAtWrite, int failCode = SQLITE_IOERR_WRITE,
+                  bool staysFailing = false)
     {
         sqlite3_vfs &v = faultvfs::vfs();
         faultvfs::State &s = faultvfs::state();
         s.nameContains = nameContains;
         s.failAtWrite = failAtWrite;
+        s.failCode = failCode;
+        s.staysFailing = staysFailing;
+        s.skipSyncs = false;
         s.writes = 0;
         s.failed = false;
         FPrevious = sqlite3_vfs_find(nullptr);
@@ -179,12 +211,19 @@ public:
     }
     ~FaultVfsScope()
     {
+        faultvfs::state().onChange = nullptr;
+        faultvfs::state().skipSyncs = false;
         sqlite3_vfs_unregister(&faultvfs::vfs());
         if (FPrevious && FPrevious != &faultvfs::vfs())
             sqlite3_vfs_register(FPrevious, 1);
     }
     int writes() const { return faultvfs::state().writes; }
     bool failed() const { return faultvfs::state().failed; }
+    void skipSyncs() { faultvfs::state().skipSyncs = true; }
+    void onChange(std::function<void(const char *call, const char *path)> tell)
+    {
+        faultvfs::state().onChange = std::move(tell);
+    }
 
 private:
     sqlite3_vfs *FPrevious = nullptr;

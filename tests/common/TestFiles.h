@@ -2,15 +2,21 @@
 // Files for the store's file tests: reading and writing whole files, the fault hook removed whatever a
 // test does, leftovers of an interrupted write, and small real projects.
 #include "store/DataFile.h"
+#include "store/Database.h"
 #include "store/FileStepHook.h"
 #include "store/FlexDates.h"
 #include "store/Topics.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline QByteArray readFile(const QString &path)
 {
@@ -67,4 +73,26 @@ inline void makeProject(const QString &file, int topics, int repeats = 3000)
         ASSERT_TRUE(topic);
         topic->SetDocument(QByteArray("<wfxml>") + QByteArray::number(i).repeated(repeats) + "</wfxml>");
     }
+}
+
+// Leaves the project in file as a crash leaves it: a child process changes every topic and the settings
+// in one transaction, with a cache so small that changed pages reach the file at once, and is killed
+// before it commits. The file then holds pages of the unfinished work and its hot journal is needed to
+// undo them.
+inline void crashInTransaction(const QString &file)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TWFDatabase db;
+        if (db.Open(file) && db.Execute("PRAGMA cache_size=1") && db.BeginTransaction() &&
+            db.Execute("UPDATE Topics SET Title = 'Half done', Data = zeroblob(3000)") &&
+            db.Execute("DELETE FROM Config"))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
 }

@@ -20,7 +20,16 @@
 #include <random>
 #include <string>
 
-#if defined(__has_include)
+// The sanitizer runtime's death callback exists only when a sanitizer is linked in; the header is there
+// either way, so it is the compiler's own flag that tells.
+#if defined(__SANITIZE_ADDRESS__)
+#define WRENFOLD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WRENFOLD_SANITIZED 1
+#endif
+#endif
+#if defined(WRENFOLD_SANITIZED) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define WRENFOLD_HAVE_DEATH_CALLBACK 1

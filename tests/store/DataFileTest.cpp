@@ -166,8 +166,16 @@ TEST_F(DataFileTest, FailedOpenLeavesNothingHalfOpen)
     }
     QFile cut(path("Cut.wfst"));
     ASSERT_TRUE(cut.resize(4096 + 100)); // the header page and a little of the next
+    // What a creation cut short by a crash used to leave at the project's name: an empty file, or one
+    // that holds only the header with the application id.
+    writeFile(path("Empty.wfst"), {});
+    {
+        TWFDatabase header;
+        ASSERT_TRUE(header.CreateNew(path("OnlyId.wfst")));
+    }
+    ASSERT_EQ(QFileInfo(path("OnlyId.wfst")).size(), 4096);
 
-    for (const char *name : {"NoTopics.wfst", "Notes.wfst", "Cut.wfst"}) {
+    for (const char *name : {"NoTopics.wfst", "Notes.wfst", "Cut.wfst", "Empty.wfst", "OnlyId.wfst"}) {
         SCOPED_TRACE(name);
         const QByteArray before = readFile(path(name));
         TWFDataFile df;

@@ -40,29 +40,55 @@ protected:
         ASSERT_EQ(titles.size(), 40);
     }
 
+    // A second, smaller project ("Other.wfst", one topic "Only topic") and its backup "Other.wfbk",
+    // which is restored over the first; the header read back from it.
+    std::optional<TBackupHeader> makeOtherBackup()
+    {
+        const QString other = dir.filePath("Other.wfst");
+        {
+            TWFDataFile df;
+            df.Open(other);
+            if (!df.Topics()->Add("Only topic", nullptr, TFlexDateRange{}, tsNone))
+                return std::nullopt;
+        }
+        WriteBackupFile(other, dir.filePath("Other.wfbk"), 1.0);
+        return ReadBackupHeader(dir.filePath("Other.wfbk"));
+    }
+
 };
 
 TEST_F(InterruptionTest, Compaction)
 {
-    int failAt = 1;
-    for (;; ++failAt) {
-        bool compacted = false;
-        bool failed = false;
-        {
-            FaultVfsScope faults("TEMP", failAt); // every write to the compacted copy counts
-            TWFDataFile df;
-            df.Open(project);
-            compacted = df.Compact();
-            failed = faults.failed();
-            EXPECT_EQ(compacted, !failed);
-            EXPECT_TRUE(df.IsOpen()); // connected again either way
+    // One write error; and a disk that stays full, where undoing the copy fails too and SQLite keeps the
+    // copy's journal.
+    const struct {
+        int code;
+        bool staysFailing;
+    } faults[] = {{SQLITE_IOERR_WRITE, false}, {SQLITE_FULL, true}};
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.code);
+        int failAt = 1;
+        for (;; ++failAt) {
+            bool compacted = false;
+            bool failed = false;
+            {
+                // Every write to the compacted copy and its journal counts.
+                FaultVfsScope vfs("TEMP", failAt, fault.code, fault.staysFailing);
+                TWFDataFile df;
+                df.Open(project);
+                compacted = df.Compact();
+                failed = vfs.failed();
+                EXPECT_EQ(compacted, !failed);
+                EXPECT_TRUE(df.IsOpen()); // connected again either way
+            }
+            ASSERT_EQ(topicTitles(project), titles) << "write " << failAt;
+            ASSERT_TRUE(strayFiles(dir.path(), {"Life.wfst"}).isEmpty())
+                << "write " << failAt << ": " << strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString();
+            if (!failed)
+                break;
         }
-        ASSERT_EQ(topicTitles(project), titles) << "write " << failAt;
-        ASSERT_TRUE(strayFiles(dir.path(), {"Life.wfst"}).isEmpty()) << strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString();
-        if (!failed)
-            break;
+        EXPECT_GT(failAt, 3);
     }
-    EXPECT_GT(failAt, 3);
 
     // The rename that puts the compacted copy in place fails.
     TWFDataFile df;
@@ -77,16 +103,8 @@ TEST_F(InterruptionTest, Compaction)
 
 TEST_F(InterruptionTest, BackupAndRestore)
 {
-    // A second, smaller project whose backup is restored over the first.
-    const QString other = dir.filePath("Other.wfst");
-    {
-        TWFDataFile df;
-        df.Open(other);
-        ASSERT_TRUE(df.Topics()->Add("Only topic", nullptr, TFlexDateRange{}, tsNone));
-    }
     const QString otherBackup = dir.filePath("Other.wfbk");
-    WriteBackupFile(other, otherBackup, 1.0);
-    const std::optional<TBackupHeader> header = ReadBackupHeader(otherBackup);
+    const std::optional<TBackupHeader> header = makeOtherBackup();
     ASSERT_TRUE(header);
     const QString backup = dir.filePath("Life.wfbk");
     const QStringList expectedFiles{"Life.wfst", "Other.wfst", "Other.wfbk", "Life.wfbk"};
@@ -144,6 +162,85 @@ TEST_F(InterruptionTest, BackupAndRestore)
     EXPECT_EQ(lifeHeader->ProjectPath, project);
     ExtractBackup(backup, *lifeHeader, project);
     EXPECT_EQ(topicTitles(project), titles);
+}
+
+// A process that died while creating, compacting or restoring a project left its temporary file (as large
+// as the project) and the file's journal beside it. The next creation, open or compaction of that
+// project removes them, matched by their exact pattern: every other file stays.
+TEST_F(InterruptionTest, LeftoverTemporariesGoByTheirExactPattern)
+{
+    const QStringList ours{"TEMPLife.wfst.abcDEF", "TEMPLife.wfst.abcDEF-journal", "TEMPLife.wfst.Q1w2E3"};
+    const QStringList others{"TEMPLife.wfst.abcDE",     "TEMPLife.wfst.abcDEFG",    "TEMPLife.wfst.abc-EF",
+                             "TEMPLife.wfst.abcDEF.txt", "TEMPLife.wfst.abcDEF-wal", "TEMPOther.wfst.abcDEF",
+                             "tempLife.wfst.abcDEF",     "Life.wfst.abcDEF",         "TEMPLife.wfst"};
+    const auto leave = [&](const QString &folder) {
+        for (const QString &name : ours + others)
+            writeFile(QDir(folder).filePath(name), name.toUtf8());
+    };
+    struct Way {
+        const char *name;
+        std::function<void(const QString &folder)> run;
+    };
+    const Way ways[] = {
+        {"open", [&](const QString &) { EXPECT_EQ(topicTitles(project), titles); }},
+        {"compact",
+         [&](const QString &folder) {
+             TWFDataFile df;
+             df.Open(project);
+             leave(folder); // after the open, which would already remove them
+             EXPECT_TRUE(df.Compact()) << df.Database()->LastError().toStdString();
+         }},
+        {"create", [&](const QString &folder) {
+             TWFDataFile df;
+             EXPECT_TRUE(df.CreateNew(QDir(folder).filePath("Life.wfst")));
+         }}};
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        leave(dir.path());
+        way.run(dir.path());
+        QStringList expected = others;
+        expected << "Life.wfst";
+        const QStringList strays = strayFiles(dir.path(), expected);
+        EXPECT_TRUE(strays.isEmpty()) << strays.join(", ").toStdString();
+        for (const QString &name : others)
+            EXPECT_EQ(readFile(dir.filePath(name)), name.toUtf8()) << name.toStdString();
+        for (const QString &name : others)
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+// A backup restored over a project that crashed in the middle of a change: the crashed project's
+// journal must be gone before the restored file takes its name, or a kill right after the rename leaves
+// the restored file with the old journal, which SQLite would play back into it.
+TEST_F(InterruptionTest, RestoreOverACrashedProjectSettlesItsJournalBeforeTheRename)
+{
+    const QString backup = dir.filePath("Other.wfbk");
+    const std::optional<TBackupHeader> header = makeOtherBackup();
+    ASSERT_TRUE(header);
+
+    crashInTransaction(project);
+    ASSERT_FALSE(HasFatalFailure());
+    // The moment before the rename is the last one at which the process may die with the old project
+    // in place: it must then be whole without its journal.
+    bool renamed = false;
+    {
+        HookScope hook([&](TFileStep step, const QString &path) {
+            if (step != TFileStep::Commit || path != project)
+                return true;
+            renamed = true;
+            EXPECT_FALSE(QFile::exists(project + "-journal"));
+            const QString copy = dir.filePath("Moment.wfst");
+            QFile::remove(copy);
+            EXPECT_TRUE(QFile::copy(project, copy));
+            EXPECT_EQ(topicTitles(copy), titles);
+            QFile::remove(copy);
+            return true;
+        });
+        ExtractBackup(backup, *header, project);
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(QFile::exists(project + "-journal"));
+    EXPECT_EQ(topicTitles(project), QStringList{"Only topic"});
 }
 
 } // namespace
