@@ -16,11 +16,11 @@ test:
 	scripts/setup --tests
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWRENFOLD_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
-	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	# A plain release build with the default options must build too: the program, the test programs and
 	# the benchmarks, in a tree of its own.
 	cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release-check -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 fuzz:
 	scripts/setup --tests
