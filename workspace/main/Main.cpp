@@ -644,6 +644,9 @@ bool TfrmMain::RefilterTopics(int Scope)
 
     Progress->setValue(0);
     Progress->show();
+    // The bar is painted only once the pass has run for 50 ms: a quick pass shows no progress, and a
+    // repaint costs more than thousands of rows.
+    FProgressPainted.start();
     ShowProgress(0, count);
     bool result = false;
     int changedRows = 0;
@@ -684,16 +687,18 @@ bool TfrmMain::RefilterTopics(int Scope)
 
 void TfrmMain::ShowProgress(int Position, int Max)
 {
+    // The bar is set and painted at most every 50 ms, the clock read every 256 rows: setting its value
+    // and painting it cost far more than the rows between two percentages.
+    if ((Position & 255) != 0 || !Progress->isVisible())
+        return;
+    if (FProgressPainted.isValid() && FProgressPainted.elapsed() < 50)
+        return;
     const int percent = Max == 0 ? 100 : int(std::lround(double(Position) / double(Max) * 100.0));
     if (percent != Progress->value()) {
         Progress->setValue(percent);
-        // Shown at once while the list is busy, but painted at most every 50 ms: a repaint costs
-        // far more than the rows between two percentages.
-        if (Progress->isVisible() && (!FProgressPainted.isValid() || FProgressPainted.elapsed() >= 50)) {
-            Progress->repaint();
-            FProgressPainted.start();
-        }
+        Progress->repaint();
     }
+    FProgressPainted.start();
 }
 
 void TfrmMain::SortByColumn(int Column)
