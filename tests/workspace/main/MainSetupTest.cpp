@@ -50,6 +50,17 @@ int topicsIn(TWFDataFile &data, const TWFCategory *category)
 
 enum class Choice { Unfiled, Other, Delete };
 
+// A generated project of 40 topics in four categories, shown in the main window.
+bool showGeneratedProject(TfrmMain &frm, const QString &path)
+{
+    TProjectOptions options;
+    options.Topics = 40;
+    if (!ProjectGenerator::Generate(*frm.DataFile, path, options))
+        return false;
+    frm.ShowProject();
+    return true;
+}
+
 } // namespace
 
 TEST(MainSetup, RemovingACategoryReachesMemoryTheWholeListTheViewsAndTheFile)
@@ -63,10 +74,7 @@ TEST(MainSetup, RemovingACategoryReachesMemoryTheWholeListTheViewsAndTheFile)
         QTemporaryDir dir;
         const QString path = dir.filePath("Story.wfst");
         TfrmMain frm;
-        TProjectOptions options;
-        options.Topics = 40;
-        ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, options));
-        frm.ShowProject();
+        ASSERT_TRUE(showGeneratedProject(frm, path));
         TWFDataFile &data = *frm.DataFile;
         TWFCategory *school = categoryNamed(data, "School");
         TWFCategory *work = categoryNamed(data, "Work");
@@ -275,10 +283,7 @@ TEST(MainSetup, TopicsDeletedWithTheirCategoryLeaveTheTimeline)
     QTemporaryDir dir;
     const QString path = dir.filePath("Story.wfst");
     TfrmMain frm;
-    TProjectOptions options;
-    options.Topics = 40;
-    ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, path, options));
-    frm.ShowProject();
+    ASSERT_TRUE(showGeneratedProject(frm, path));
     TWFDataFile &data = *frm.DataFile;
     // What the timeline and the random topic count for the topics the list holds now.
     const auto expectCountsOfTheList = [&] {
