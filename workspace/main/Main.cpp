@@ -650,15 +650,9 @@ bool TfrmMain::RefilterTopics(int Scope)
     ShowProgress(0, count);
     bool result = false;
     int changedRows = 0;
-    // The rows come in view order while their topics lie anywhere in memory: asking for the topics
-    // and their titles a few rows ahead keeps the loop from waiting on memory at every row.
-    constexpr int TopicAhead = 16, TitleAhead = 8;
     const std::vector<TTopicNodeData> &rows = TopicsModel->Rows();
     for (int i = 0; i < count; ++i) {
-        if (i + TopicAhead < count)
-            PrefetchTopic(rows[size_t(i + TopicAhead)].Topic);
-        if (i + TitleAhead < count && rows[size_t(i + TitleAhead)].Topic)
-            PrefetchMemory(rows[size_t(i + TitleAhead)].Topic->Title().constData());
+        PrefetchRowsAhead(rows, size_t(i));
         TTopicNodeData &row = TopicsModel->Row(i);
         if (Scope == 2 || (!inScope.empty() && inScope[size_t(i)])) {
             row.Matched = V.MatchesTopic(row.Topic);

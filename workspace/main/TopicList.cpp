@@ -125,6 +125,15 @@ uint64_t TitleSortPrefix(QStringView title)
     return prefix;
 }
 
+void PrefetchRowsAhead(const std::vector<TTopicNodeData> &rows, size_t i)
+{
+    constexpr size_t TopicAhead = 16, TitleAhead = 8;
+    if (i + TopicAhead < rows.size())
+        PrefetchTopic(rows[i + TopicAhead].Topic);
+    if (i + TitleAhead < rows.size() && rows[i + TitleAhead].Topic)
+        PrefetchMemory(rows[i + TitleAhead].Topic->Title().constData());
+}
+
 TTopicSortKey MakeTopicSortKey(const TWFTopic *topic)
 {
     TTopicSortKey key;
@@ -315,12 +324,44 @@ private:
 
 int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TViewColumnArray &order)
 {
-    // The same comparison as a sort makes, over an array of the two.
-    TSortKeyArray keys;
-    keys.Add(a, 0);
-    keys.Add(b, 1);
-    keys.Finish();
-    return keys.Compare(keys.Entries()[0], keys.Entries()[1], order);
+    // Compares the topics' own texts, apart from the array a sort builds, so that it can stand as the
+    // measure of that sort's order.
+    for (TViewColumn column : order) {
+        int result = 0;
+        switch (column) {
+        case vcTitle:
+            result = a.TitlePrefix != b.TitlePrefix ? (a.TitlePrefix < b.TitlePrefix ? -1 : 1)
+                                                    : CompareText(*a.Title, *b.Title);
+            break;
+        case vcDate:
+        case vcAge:
+            result = sign(a.DateStart, b.DateStart);
+            if (result == 0)
+                result = sign(a.DateEnd, b.DateEnd);
+            if (result == 0)
+                result = sign(a.DateType, b.DateType);
+            break;
+        case vcCategory:
+            result = sign(a.CatOrder, b.CatOrder);
+            if (result == 0)
+                result = CompareText(*a.CatTitle, *b.CatTitle);
+            break;
+        case vcModified:
+            result = compareTimes(a.Modified, b.Modified);
+            break;
+        case vcCreated:
+            result = compareTimes(a.Created, b.Created);
+            break;
+        case vcStatus:
+            result = sign(a.Status, b.Status);
+            break;
+        default:
+            break; // not a column: skipped
+        }
+        if (result != 0)
+            return result < 0 ? -1 : 1;
+    }
+    return 0;
 }
 
 int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
@@ -334,14 +375,8 @@ std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const T
     // Only the user-interface thread sorts the list; the array is kept for the next sort.
     thread_local TSortKeyArray keys;
     keys.Reset(rows.size());
-    // The rows come in view order while their topics lie anywhere in memory: asking for the topics
-    // and their titles a few rows ahead keeps the loop from waiting on memory at every row.
-    constexpr size_t TopicAhead = 16, TitleAhead = 8;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + TopicAhead < rows.size())
-            PrefetchTopic(rows[i + TopicAhead].Topic);
-        if (i + TitleAhead < rows.size() && rows[i + TitleAhead].Topic)
-            PrefetchMemory(rows[i + TitleAhead].Topic->Title().constData());
+        PrefetchRowsAhead(rows, i);
         if (rows[i].Topic) {
             keys.Add(MakeTopicSortKey(rows[i].Topic), int(i));
         } else {
@@ -606,7 +641,6 @@ int TTopicListModel::AddRows(const std::vector<TWFTopic *> &topics)
         return -1;
     const int first = int(FRows.size());
     beginInsertRows({}, first, first + int(topics.size()) - 1);
-    FRows.reserve(FRows.size() + topics.size());
     for (TWFTopic *topic : topics)
         FRows.push_back({topic, false, true});
     endInsertRows();

@@ -102,6 +102,9 @@ inline void PrefetchTopic(const TWFTopic *topic)
     PrefetchMemory(topic);
     PrefetchMemory(reinterpret_cast<const char *>(topic) + 64);
 }
+// A pass over the rows in view order finds their topics anywhere in memory: asking for the topics and
+// their titles a few rows ahead of row i keeps it from waiting on memory at every row.
+void PrefetchRowsAhead(const std::vector<TTopicNodeData> &rows, size_t i);
 
 // A click on a column: the first key toggles the direction; another column becomes the first key with
 // the keys before its former place moving down one. False (nothing changed) outside 0..6.
