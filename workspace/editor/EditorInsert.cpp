@@ -357,6 +357,16 @@ bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, co
     return true;
 }
 
+// Whether the file is RTF whatever its name says: word processors save RTF under a .doc name, and the
+// chosen converter's forced import filter would refuse it.
+bool StartsAsRtf(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(5) == "{\\rtf";
+}
+
 } // namespace
 
 bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName, int ChosenFilter,
@@ -366,7 +376,7 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
     const QString ext = QFileInfo(FileName).suffix().toLower();
     TWaitCursor wait;
 
-    if (ext == QLatin1String("rtf")) {
+    if (ext == QLatin1String("rtf") || (ext != QLatin1String("txt") && StartsAsRtf(FileName))) {
         QByteArray bytes;
         if (!ReadInsertFile(FileName, bytes, Parent))
             return false;

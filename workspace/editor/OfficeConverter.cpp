@@ -149,10 +149,13 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
     // An absolute path can never be taken for an option.
     const QString input = QFileInfo(FileName).absoluteFilePath();
 
+    // Declared before the process, so that it outlives any output the process's end still delivers.
+    QByteArray output;
+    constexpr qsizetype MaxOutput = 64 * 1024;
     QProcess process;
     process.setProgram(m_program);
     process.setArguments({QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
                           QStringLiteral("--headless"), QStringLiteral("--norestore"),
                           QStringLiteral("--infilter=") + filter, QStringLiteral("--convert-to"),
                           QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir, input});
@@ -165,8 +168,6 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
     // Its messages tell why it failed; only their start is kept.
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    QByteArray output;
-    constexpr qsizetype MaxOutput = 64 * 1024;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
         const QByteArray more = process.readAllStandardOutput();
         if (output.size() < MaxOutput)

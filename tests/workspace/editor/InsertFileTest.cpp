@@ -269,6 +269,17 @@ TEST_F(InsertFileTest, ConverterRunsWithAnArgumentListAndItsResultIsInserted)
     EXPECT_TRUE(QDir(tmp).isEmpty()); // the private folder is gone
 }
 
+// Word processors save RTF under a .doc name; the converter's forced filter would refuse it.
+TEST_F(InsertFileTest, RtfUnderAWordNameIsReadAsRtf)
+{
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+    const QString doc = file(QStringLiteral("letter.doc"), "{\\rtf1 {\\b inside}\\par}");
+    f.setParagraphs({});
+    EXPECT_TRUE(insert(doc, WordEntry));
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pane(), "|l b'inside'");
+}
+
 TEST_F(InsertFileTest, AConverterThatNeverEndsIsKilled)
 {
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
