@@ -304,10 +304,11 @@ void TTextLineSource::checkText(qint64 start)
         if (FEncoding == TEncoding::Utf8Bom)
             valid = valid && utf8.feed(p, n);
         for (qint64 i = 0; i < n; ++i) {
-            // The five bytes windows-1252 leaves undefined.
+            // The five bytes windows-1252 leaves undefined count like NULs: letters of other code pages
+            // (Ť and Ќ among them) may stand in some lines of a real text file, but not in most.
             if (FEncoding == TEncoding::Windows1252 &&
                 (p[i] == 0x81 || p[i] == 0x8D || p[i] == 0x8F || p[i] == 0x90 || p[i] == 0x9D))
-                valid = false;
+                lineNul = true;
             character(p[i]);
         }
     }
