@@ -65,8 +65,8 @@ public:
     int32_t AsInteger(int field);
     // The memo whose block number the field holds; empty unless the field is a whole number.
     QString MemoAsString(int field);
-    // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141) as CR, read in the
-    // table's code page.
+    // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141 with its line feed,
+    // and a lone 141 in windows-1252) as blanks, read in the table's code page.
     void ReadMemo(int64_t block, QString &text);
     // The code page of the table's texts, named by its language driver (header byte 29): one of the DOS
     // and Windows code pages, 1252 when the byte is 0 or names none of them.

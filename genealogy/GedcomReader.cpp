@@ -576,20 +576,25 @@ bool isMonthWord(QStringView word)
 }
 
 // True when a date holds anything the parser would misread: an escape, a phrase, a slash (dual
-// year), INT, an era, a number with leading zeros, or a number of one or two digits (which may be a
-// year below 100, which the parser would put in the 1900s).
+// year), INT, an era, a number with leading zeros, or a number of one or two digits that is no day
+// before its month (so a year below 100, which the parser would put in the 1900s). Most dates need
+// none of this, "19 AUG 1950" among them.
 bool needsPreparation(QStringView value)
 {
+    bool shortNumberBefore = false;
     for (QStringView word : value.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (shortNumberBefore && !isMonthWord(word))
+            return true;
         for (QChar c : word)
             if (c == QLatin1Char('@') || c == QLatin1Char('(') || c == QLatin1Char('/'))
                 return true;
         if (SameText(word, u"INT") || isBcMarker(word))
             return true;
-        if (allDigits(word) && (word.size() <= 2 || word[0] == QLatin1Char('0')))
+        if (allDigits(word) && word[0] == QLatin1Char('0'))
             return true;
+        shortNumberBefore = allDigits(word) && word.size() <= 2;
     }
-    return false;
+    return shortNumberBefore;
 }
 
 // "1750/51": the year a dual date falls in by today's reckoning (the later one), or "" when the word

@@ -236,9 +236,10 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
     bool timedOut = false, tooLarge = false, cancelled = false;
     // Waits in short slices, so that Cancel is seen soon; silence and the whole run are timed apart.
     constexpr int SliceMs = 100;
-    QElapsedTimer run, silence;
+    QElapsedTimer run, silence, cancelAsked;
     run.start();
     silence.start();
+    cancelAsked.start();
     const qint64 deadline = DeadlineMs(file.size());
     while (process.state() != QProcess::NotRunning) {
         if (process.waitForReadyRead(SliceMs)) {
@@ -250,9 +251,14 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
             }
         } else if (process.state() == QProcess::NotRunning)
             break;
-        if (FCancelled && FCancelled()) {
-            cancelled = true;
-            break;
+        // The user is asked at most every slice: the question lets the windows work, which costs more
+        // than a piece of output.
+        if (FCancelled && cancelAsked.elapsed() >= SliceMs) {
+            cancelAsked.restart();
+            if (FCancelled()) {
+                cancelled = true;
+                break;
+            }
         }
         if (silence.elapsed() >= TimeoutMs || run.elapsed() >= deadline) {
             timedOut = true;
