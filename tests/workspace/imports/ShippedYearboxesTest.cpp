@@ -112,8 +112,9 @@ TEST(ShippedYearboxes, EveryPackReadsAndHoldsOnlyWellFormedTopics)
                     EXPECT_EQ(date.StartDate.Modifier, fmExact) << "facts come with the dates they happened";
                     EXPECT_LE(FlexDateRangeToSegments(date)[0].FromDay, FlexDateRangeToSegments(today)[0].FromDay)
                         << dateText.toStdString() << " lies in the future";
-                    if (m.hasMatch())
+                    if (m.hasMatch()) {
                         EXPECT_TRUE(FlexDateRangesOverlap(date, span)) << dateText.toStdString() << " is in another decade";
+                    }
                 } else {
                     EXPECT_FALSE(m.hasMatch()) << "a decade's topic without a date";
                 }
