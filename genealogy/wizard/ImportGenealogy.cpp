@@ -972,6 +972,7 @@ void TfrmImportGenealogy::pageProcessPage()
             Category = nullptr; // the lists were read again
         }
     }
+    // The wizard closes at once, so it says how many topics arrived before it goes.
     if (ImportResult.Aborted || ImportResult.Failed > 0 || !ImportResult.Messages.isEmpty()) {
         QString text = ImportResult.Aborted
                            ? QStringLiteral("The import could not be completed; nothing was imported.")
@@ -981,6 +982,11 @@ void TfrmImportGenealogy::pageProcessPage()
         if (!ImportResult.Messages.isEmpty())
             text += QStringLiteral("\n\n") + ImportResult.Messages.mid(0, 10).join(QLatin1Char('\n'));
         UiPrompts::instance().message(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
+    } else {
+        const QString text = ImportResult.Added == 0   ? QStringLiteral("No topics were imported.")
+                             : ImportResult.Added == 1 ? QStringLiteral("1 topic was imported.")
+                                                       : QStringLiteral("%1 topics were imported.").arg(ImportResult.Added);
+        UiPrompts::instance().message(this, QMessageBox::Information, windowTitle(), text, QMessageBox::Ok);
     }
     Finished = true;
     close();

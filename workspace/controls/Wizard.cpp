@@ -33,9 +33,9 @@ QPixmap WizardImageSmall()
     return RenderPicture(QStringLiteral(":/images/wizardsmall.svg"), WizardImageSmallSize);
 }
 
-QPixmap WizardImageBig()
+QPixmap WizardImageBig(QSize Size)
 {
-    return RenderPicture(QStringLiteral(":/images/wizardbig.svg"), WizardImageBigSize);
+    return RenderPicture(QStringLiteral(":/images/wizardbig.svg"), Size);
 }
 
 TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent), pnlWizard(new TlxWizard(this))
@@ -48,7 +48,7 @@ TfrmWizard::TfrmWizard(QWidget *parent) : QDialog(parent), pnlWizard(new TlxWiza
     resize(492, 356);
     setMinimumSize(450, 330);
     pnlWizard->SetImageSmall(WizardImageSmall());
-    pnlWizard->SetImageBig(WizardImageBig());
+    pnlWizard->SetImageBig(WizardImageBig(), [](QSize size) { return WizardImageBig(size); });
 
     pnlWizard->SetButtonEvent(bkFinish, [this](QObject *sender) { pnlWizardFinishButtonClick(sender); });
     pnlWizard->SetButtonEvent(bkCancel, [this](QObject *sender) { pnlWizardCancelButtonClick(sender); });

@@ -18,7 +18,8 @@
 inline constexpr QSize WizardImageSmallSize{55, 55};
 inline constexpr QSize WizardImageBigSize{164, 314};
 QPixmap WizardImageSmall();
-QPixmap WizardImageBig();
+// The tall picture at Size device pixels (a taller wizard shows it larger).
+QPixmap WizardImageBig(QSize Size = WizardImageBigSize);
 
 class TfrmWizard : public QDialog
 {

@@ -484,7 +484,7 @@ void TlxWizardWelcomePage::DrawPage(QPainter *canvas, QRect &rect)
         const int pageHeight = height();
         const int stripWidth = int(double(big.width()) / double(big.height()) * double(pageHeight + 1));
         if (canvas)
-            canvas->drawPixmap(QRect(0, 0, stripWidth, pageHeight), big);
+            canvas->drawPixmap(QPoint(0, 0), Wizard()->ImageBigAt(QSize(stripWidth, pageHeight), devicePixelRatioF()));
         rect.setLeft(stripWidth);
     }
     rect.adjust(15, 15, -15, -15);
@@ -1021,8 +1021,32 @@ void TlxWizard::SetImageSmall(const QPixmap &picture)
 
 void TlxWizard::SetImageBig(const QPixmap &picture)
 {
+    SetImageBig(picture, {});
+}
+
+void TlxWizard::SetImageBig(const QPixmap &picture, TImageRenderer renderer)
+{
     m_imageBig = picture;
+    m_imageBigRenderer = std::move(renderer);
+    m_imageBigShown = QPixmap();
     ImageChanged();
+}
+
+QPixmap TlxWizard::ImageBigAt(QSize size, qreal devicePixelRatio) const
+{
+    if (m_imageBig.isNull() || size.isEmpty())
+        return {};
+    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
+    if (!m_imageBigShown.isNull() && m_imageBigShown.size() == pixels)
+        return m_imageBigShown;
+    QPixmap shown;
+    if (m_imageBigRenderer)
+        shown = m_imageBigRenderer(pixels);
+    if (shown.isNull() || shown.size() != pixels)
+        shown = m_imageBig.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(devicePixelRatio);
+    m_imageBigShown = shown;
+    return shown;
 }
 
 void TlxWizard::ImageChanged()

@@ -343,6 +343,12 @@ public:
     void SetImageSmall(const QPixmap &picture);
     QPixmap ImageBig() const { return m_imageBig; }
     void SetImageBig(const QPixmap &picture);
+    // The same picture, and a way to draw it afresh at another size in device pixels: a welcome page
+    // taller than the picture then shows it drawn at the size shown, not stretched.
+    using TImageRenderer = std::function<QPixmap(QSize)>;
+    void SetImageBig(const QPixmap &picture, TImageRenderer renderer);
+    // The big picture as a welcome page shows it, Size in logical pixels at the given device ratio.
+    QPixmap ImageBigAt(QSize size, qreal devicePixelRatio) const;
 
     // The fill colour; an invalid colour follows the parent's window colour, Qt::transparent fills
     // nothing.
@@ -409,6 +415,8 @@ private:
     int m_buttonBarHeight = lxWizardBarHeight;
     QPixmap m_imageSmall;
     QPixmap m_imageBig;
+    TImageRenderer m_imageBigRenderer;
+    mutable QPixmap m_imageBigShown; // the last picture drawn for a page, kept while the size stays
     QColor m_color;
     bool m_loading = true;
     bool m_destroying = false;

@@ -161,7 +161,7 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
     std::tie(radImportGenealogyYes, radImportGenealogyNo, lblImportGenealogy2) =
         importChoicePage(pageImportGenealogy, "ImportGenealogy", tr("&Yes, help me import my genealogical data."),
                          tr("You may also import genealogical data at any time by selecting "
-                            "\"File > Import > Genealogical Data\" from the main menu."));
+                            "\"File > Import > Genealogy...\" from the main menu."));
     pageImportGenealogy->OnNextButtonClick = [this](QObject *, bool &) { pageImportGenealogyNextButtonClick(); };
 
     pageName1 = new TlxWizardInteriorPage(pnlWizard);
@@ -213,7 +213,7 @@ TfrmNewProject::TfrmNewProject(QWidget *parent) : TfrmWizard(parent)
     std::tie(radYearboxesYes, radYearboxesNo, lblYearboxes2) =
         importChoicePage(pageYearboxes, "Yearboxes", tr("&Yes, help me import Yearboxes."),
                          tr("You may also import Yearboxes at any time by selecting "
-                            "\"File > Import > Yearboxes\" from the main menu."));
+                            "\"File > Import > Yearbox...\" from the main menu."));
     pageYearboxes->OnNextButtonClick = [this](QObject *, bool &) { pageYearboxesNextButtonClick(); };
 
     pageFinish = new TlxWizardInteriorPage(pnlWizard);

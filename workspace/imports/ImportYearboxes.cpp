@@ -95,10 +95,23 @@ QStringList TfrmImportYearboxes::PackFolders()
 {
     if (!FolderOverride.isEmpty())
         return FolderOverride;
-    QStringList folders{ProgramFolder()};
+    QStringList candidates{ProgramFolder()};
+    // An installed program keeps its packs in the data folder of its own prefix, which is not always the
+    // system's first data folder (an installation into /usr, or into a folder of its own).
+    candidates << QDir::cleanPath(QDir(ProgramFolder()).filePath(QStringLiteral(WRENFOLD_YEARBOXES_FROM_BIN)));
     const QString common = CommonAppDataFolder();
     if (!common.isEmpty())
-        folders << QDir(common).filePath(QStringLiteral("Wrenfold/Yearboxes"));
+        candidates << QDir(common).filePath(QStringLiteral("Wrenfold/Yearboxes"));
+    QStringList folders;
+    QStringList seen;
+    for (const QString &folder : std::as_const(candidates)) {
+        const QFileInfo info(folder);
+        const QString key = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+        if (seen.contains(key))
+            continue;
+        seen << key;
+        folders << folder;
+    }
     return folders;
 }
 

@@ -37,8 +37,9 @@ public:
     TfrmImportYearboxes(TWFDataFile *DataFile, TTopicListOps *List, QWidget *parent = nullptr);
     ~TfrmImportYearboxes() override;
 
-    // The folders searched for packs: beside the program and the shared data folder's
-    // "Wrenfold/Yearboxes". Tests put their own in FolderOverride.
+    // The folders searched for packs: beside the program, the data folder an installation puts beside
+    // its bin folder, and the system's shared data folder, each with "Wrenfold/Yearboxes"; a folder that
+    // is one of the others under another name is searched once. Tests put their own in FolderOverride.
     static QStringList PackFolders();
     static inline QStringList FolderOverride;
 

@@ -117,11 +117,11 @@ TfrmMain::TfrmMain(const QStringList &Arguments, QWidget *parent) : QMainWindow(
     actFileSearch->setObjectName(QStringLiteral("actFileSearch"));
     actFileExit = new QAction(QStringLiteral("E&xit"), this);
     actFileExit->setObjectName(QStringLiteral("actFileExit"));
-    actFileOptions = new QAction(QStringLiteral("&Options..."), this);
+    actFileOptions = new QAction(QStringLiteral("Op&tions..."), this);
     actFileOptions->setObjectName(QStringLiteral("actFileOptions"));
     actHelpAbout = new QAction(QStringLiteral("&About Wrenfold..."), this);
     actHelpAbout->setObjectName(QStringLiteral("actHelpAbout"));
-    actHelpWebSite = new QAction(QStringLiteral("&Wrenfold Web-site"), this);
+    actHelpWebSite = new QAction(QStringLiteral("Wrenfold Web-&site"), this);
     actHelpWebSite->setObjectName(QStringLiteral("actHelpWebSite"));
     actTopicsEdit = new QAction(QStringLiteral("&Edit Topic..."), this);
     actTopicsEdit->setObjectName(QStringLiteral("actTopicsEdit"));

@@ -97,7 +97,7 @@ void TfrmMain::CreateProjectActions()
                           QStringLiteral("Compact|Cleans and removes wasted space from the current Wrenfold Project"));
     actFileBackup = make(QStringLiteral("&Backup Project..."), "actFileBackup");
     actFileRestore = make(QStringLiteral("&Restore from Backup..."), "actFileRestore");
-    actFileRename = make(QStringLiteral("R&ename Project..."), "actFileRename",
+    actFileRename = make(QStringLiteral("Ren&ame Project..."), "actFileRename",
                          QStringLiteral("Rename Project|Saves the current project with a new name"));
     actFileDelete = make(QStringLiteral("&Delete Project..."), "actFileDelete");
     actFileExit->setToolTip(QStringLiteral("Exit"));
@@ -178,7 +178,7 @@ void TfrmMain::CreateProjectActions()
     mnuTopics->addAction(actViewFilter);
     mnuTopics->addSeparator();
     mnuTopics->addAction(actTopicsEditCategories);
-    itmTopicsChangeCategory = new TColoredMenu(QStringLiteral("Change &Category"), this);
+    itmTopicsChangeCategory = new TColoredMenu(QStringLiteral("Change Ca&tegory"), this);
     mnuTopics->addMenu(itmTopicsChangeCategory);
     itmTopicsChangeCategory->setObjectName(QStringLiteral("itmTopicsChangeCategory"));
     itmTopicsChangeStatus = mnuTopics->addMenu(QStringLiteral("Change &Status"));

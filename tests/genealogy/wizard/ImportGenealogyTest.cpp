@@ -939,7 +939,9 @@ TEST_F(ImportWizardTest, FullImportFromWelcomeToClosedForm)
     next();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->Finished);
-    EXPECT_TRUE(prompts.asked.isEmpty()) << qPrintable(prompts.asked.join('\n'));
+    // The wizard ends by saying how many topics arrived.
+    EXPECT_GT(imported.count(), 1);
+    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("%1 topics were imported.").arg(imported.count())});
 
     // Near relatives' events only; the strangers start unchecked.
     EXPECT_EQ(started.count(), 1);

@@ -433,6 +433,32 @@ TEST_F(WizardTest, PageLayoutsLeaveTheHeaderFree)
     EXPECT_EQ(form->pageWelcome->FreeArea().left(), strip + 15);
 }
 
+// A wizard taller than the standard one (the genealogy import's 600 x 440) shows its welcome picture
+// larger: drawn from the picture's source at that size, it has the same pixels as the source drawn there
+// directly, where the standard-size picture stretched would be blocky.
+TEST_F(WizardTest, ATallerWelcomePageDrawsItsPictureAtTheSizeShown)
+{
+    for (const QSize size : {QSize(600, 440), QSize(492, 356)}) {
+        SCOPED_TRACE(size.height());
+        form->resize(size);
+        QApplication::processEvents();
+        TlxWizardCustomPage *page = form->pageWelcome;
+        ASSERT_EQ(active(), page);
+        const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        const int strip = int(164.0 / 314.0 * (page->height() + 1));
+        const QSize pixels = (QSizeF(strip, page->height()) * ratio).toSize();
+        const QImage source = WizardImageBig(pixels).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(source.size(), pixels) << "the picture's source is part of the program";
+        int differing = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                differing += shot.pixel(x, y) != source.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "of " << pixels.width() * pixels.height() << " pixels in the strip";
+        EXPECT_EQ(page->FreeArea().left(), strip + 15);
+    }
+}
+
 TEST_F(WizardTest, ScreenshotShowsPicturesPagesAndProgress)
 {
     const QColor picture(70, 110, 160);

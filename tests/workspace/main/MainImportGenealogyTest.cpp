@@ -151,9 +151,10 @@ TEST(MainImportGenealogy, ManyImportedTopicsJoinTheListAtOnce)
     EXPECT_EQ(mostSelected, imported) << "every new row selected";
     EXPECT_TRUE(selection->selectedRows().isEmpty());
 
-    // Sorted and filtered with the rest: the 1950s rows show, the question was asked, the timeline
-    // counts every imported year and the status bar counts every row.
-    EXPECT_EQ(prompts.asked.value(0), QStringLiteral("There is currently a filter in place that hides some of the "
+    // The wizard said how many arrived. Sorted and filtered with the rest: the 1950s rows show, the
+    // question was asked, the timeline counts every imported year and the status bar counts every row.
+    EXPECT_EQ(prompts.asked.value(0), QStringLiteral("321 topics were imported."));
+    EXPECT_EQ(prompts.asked.value(1), QStringLiteral("There is currently a filter in place that hides some of the "
                                                      "imported topics.  Would you like to remove the filter?"));
     int shown1950s = 0;
     for (int i = 0; i < frm.TopicsProxy->rowCount(); ++i) {

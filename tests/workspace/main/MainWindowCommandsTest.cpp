@@ -13,6 +13,7 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
+#include "workspace/dialogs/NewProject.h"
 #include "workspace/dialogs/ProgramOptions.h"
 #include "workspace/main/ExportRecords.h"
 #include "workspace/main/Filter.h"
@@ -23,7 +24,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QMenu>
@@ -41,6 +45,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QWhatsThis>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -728,4 +734,79 @@ TEST_F(MainCommands, TimelineClosedByItsButtonComesBackFromTheViewMenuAndStaysAs
     next.CloseProject();
     EXPECT_FALSE(next.barTimeline->isVisible()) << "hidden while no project is open";
     EXPECT_TRUE(next.actViewTimeline->isChecked());
+}
+
+namespace {
+
+// The letter after a single "&" of a caption, in upper case; a null character when there is none.
+QChar accessKey(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return {};
+}
+
+QString plainCaption(QString caption)
+{
+    return caption.remove(u'&').replace(QStringLiteral("\u2026"), QStringLiteral("...")).trimmed();
+}
+
+} // namespace
+
+// Alt+F then a letter must run one command, not only move between the items that share it.
+TEST_F(MainCommands, EachMenuGivesEveryItemItsOwnAccessKey)
+{
+    TfrmMain &w = window();
+    std::function<void(QMenu *)> check = [&](QMenu *menu) {
+        QHash<QChar, QString> keys;
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QChar key = accessKey(action->text());
+            if (!key.isNull()) {
+                EXPECT_FALSE(keys.contains(key)) << menu->title().toStdString() << ": \"" << action->text().toStdString()
+                                                 << "\" and \"" << keys.value(key).toStdString() << "\" share "
+                                                 << QString(key).toStdString();
+                keys.insert(key, action->text());
+            }
+            if (action->menu())
+                check(action->menu());
+        }
+    };
+    for (QAction *top : w.menuBar()->actions())
+        if (top->menu())
+            check(top->menu());
+}
+
+// The new-project wizard tells where the imports are found later: the path must lead to real menu items.
+TEST_F(MainCommands, TheNewProjectWizardNamesTheImportCommandsAsTheMenuShowsThem)
+{
+    TfrmMain &w = window();
+    TfrmNewProject wizard;
+    for (QLabel *label : {wizard.lblImportGenealogy2, wizard.lblYearboxes2}) {
+        const QString text = label->text();
+        SCOPED_TRACE(text.toStdString());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\"([^\"]+)\"")).match(text);
+        ASSERT_TRUE(m.hasMatch());
+        const QStringList path = m.captured(1).split(QStringLiteral(" > "));
+        ASSERT_EQ(path.size(), 3);
+        QList<QAction *> level = w.menuBar()->actions();
+        QAction *found = nullptr;
+        for (const QString &step : path) {
+            found = nullptr;
+            for (QAction *action : level)
+                if (!action->isSeparator() && plainCaption(action->text()) == step)
+                    found = action;
+            ASSERT_TRUE(found) << "no menu item \"" << step.toStdString() << "\"";
+            level = found->menu() ? found->menu()->actions() : QList<QAction *>();
+        }
+        EXPECT_EQ(found->objectName(), label == wizard.lblImportGenealogy2 ? "actFileImportGenealogy" : "actFileImportYearbox");
+    }
 }
