@@ -466,9 +466,15 @@ TPictureLoadResult LoadPictureFile(const QString &FileName, const std::function<
 
 namespace {
 
+// The room a picture is fitted into: the pane's client area, less the vertical scroll bar when it is not
+// shown yet, since the picture itself may bring it and would then stand wider than the room left.
 QSize ClientSizeOf(const QTextEdit *Pane)
 {
-    return Pane->viewport()->size();
+    QSize size = Pane->viewport()->size();
+    const QScrollBar *bar = Pane->verticalScrollBar();
+    if (!bar->isVisible() && Pane->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        size.rwidth() -= bar->sizeHint().width();
+    return size;
 }
 
 bool AskMakeSmaller(QWidget *Parent)

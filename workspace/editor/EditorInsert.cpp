@@ -376,13 +376,15 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
     const QString ext = QFileInfo(FileName).suffix().toLower();
     TWaitCursor wait;
 
-    if (ext == QLatin1String("rtf") || (ext != QLatin1String("txt") && StartsAsRtf(FileName))) {
+    // "Text Files" chosen: the file is text whatever its name says.
+    const bool asText = ChosenFilter == 1 || ext == QLatin1String("txt");
+    if (!asText && (ext == QLatin1String("rtf") || StartsAsRtf(FileName))) {
         QByteArray bytes;
         if (!ReadInsertFile(FileName, bytes, Parent))
             return false;
         return InsertRtf(Pane, Cursor, bytes, name, Parent);
     }
-    if (ext == QLatin1String("txt")) {
+    if (asText) {
         QByteArray bytes;
         if (!ReadInsertFile(FileName, bytes, Parent))
             return false;

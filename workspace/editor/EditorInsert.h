@@ -57,7 +57,8 @@ QString DecodeTextFile(const QByteArray &Bytes);
 // network. A picture that does not load is left out.
 QList<TWFPaneItem> HtmlItems(const QString &Html, const QString &Folder, const TWFStyleSheet &Styles);
 
-// Insert File on one file: ".rtf" through the RTF reader, ".txt" as plain text, anything else through a
+// Insert File on one file: as plain text when the text entry (1) was chosen or the name ends in ".txt";
+// else ".rtf" (or a file that begins as RTF) through the RTF reader, and anything else through a
 // converter: the one of ChosenFilter when that entry of the dialog's filter list is a converter's (0 and 1
 // are RTF and text), else the one for the file's extension. Inserts at Cursor; every failure is told to
 // the user through UiPrompts and inserts nothing. True when something was inserted.

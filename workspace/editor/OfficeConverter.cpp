@@ -3,6 +3,7 @@
 #include "workspace/editor/EditorInsert.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -37,20 +38,23 @@ int &TimeoutSetting()
 
 TOfficeConverter::TOfficeConverter()
 {
-    m_formats.append({QStringLiteral("HTML Files"), {QStringLiteral("htm"), QStringLiteral("html")}, true});
+    m_formats.append({QStringLiteral("HTML Files"), {QStringLiteral("htm"), QStringLiteral("html")}, true, {}, {}});
     m_program = command();
     if (m_program.isEmpty())
         return;
-    const std::tuple<const char *, QStringList, QStringList> office[] = {
-        {"Word Documents", {"docx", "docm", "dotx"}, {"MS Word 2007 XML", "MS Word 2007 XML VBA", "MS Word 2007 XML Template"}},
-        {"Word 97-2003 Documents", {"doc", "dot"}, {"MS Word 97", "MS Word 97 Vorlage"}},
-        {"OpenDocument Text", {"odt", "fodt"}, {"writer8", "OpenDocument Text Flat XML"}},
-        {"WordPerfect Documents", {"wpd"}, {"WordPerfect"}},
-        {"Works Documents", {"wps"}, {"MS_Works"}},
-        {"AbiWord Documents", {"abw"}, {"AbiWord"}},
+    // Word's family: every version LibreOffice reads, whichever of the two entries names the file.
+    const QStringList word{"MS Word 97",       "MS Word 95",           "MS WinWord 6.0",
+                           "MS WinWord 5",     "MS Word 2007 XML",     "MS Word 2007 XML VBA"};
+    const std::tuple<const char *, QStringList, QStringList, QStringList> office[] = {
+        {"Word Documents", {"docx", "docm", "dotx"}, {"MS Word 2007 XML", "MS Word 2007 XML VBA", "MS Word 2007 XML Template"}, word},
+        {"Word 97-2003 Documents", {"doc", "dot"}, {"MS Word 97", "MS Word 97 Vorlage"}, word},
+        {"OpenDocument Text", {"odt", "fodt"}, {"writer8", "OpenDocument Text Flat XML"}, {"writer8", "OpenDocument Text Flat XML"}},
+        {"WordPerfect Documents", {"wpd"}, {"WordPerfect"}, {}},
+        {"Works Documents", {"wps"}, {"MS_Works"}, {}},
+        {"AbiWord Documents", {"abw"}, {"AbiWord"}, {}},
     };
-    for (const auto &[name, extensions, filters] : office)
-        m_formats.append({QString::fromLatin1(name), extensions, false, filters});
+    for (const auto &[name, extensions, filters, family] : office)
+        m_formats.append({QString::fromLatin1(name), extensions, false, filters, family});
 }
 
 void TOfficeConverter::setCommand(const QString &Program)
@@ -116,6 +120,64 @@ QString TOfficeConverter::importFilter(int Format, const QString &FileName) cons
 
 namespace {
 
+// The kinds of file the word-processor filters read.
+enum class Container { Compound, Zip, Xml, Word2, Other };
+
+Container FileContainer(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Container::Other;
+    QByteArray head = file.read(64);
+    if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        return Container::Compound;
+    if (head.startsWith(QByteArray("PK\x03\x04", 4)))
+        return Container::Zip;
+    // Word for Windows 1 and 2 wrote a file of their own.
+    if (head.startsWith("\xDB\xA5") || head.startsWith("\x9B\xA5"))
+        return Container::Word2;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    return head.trimmed().startsWith('<') ? Container::Xml : Container::Other;
+}
+
+// The kind of file a filter reads; Other for a filter that reads a format of its own.
+Container FilterContainer(const QString &Filter)
+{
+    if (Filter.startsWith(QLatin1String("MS Word 9")) || Filter == QLatin1String("MS WinWord 6.0") ||
+        Filter == QLatin1String("MS_Works"))
+        return Container::Compound;
+    if (Filter.startsWith(QLatin1String("MS Word 2007 XML")) || Filter == QLatin1String("writer8"))
+        return Container::Zip;
+    if (Filter == QLatin1String("OpenDocument Text Flat XML"))
+        return Container::Xml;
+    if (Filter == QLatin1String("MS WinWord 5"))
+        return Container::Word2;
+    return Container::Other;
+}
+
+} // namespace
+
+QStringList TOfficeConverter::importFilters(int Format, const QString &FileName) const
+{
+    const QString own = importFilter(Format, FileName);
+    if (own.isEmpty())
+        return {};
+    const Container kind = FileContainer(FileName);
+    QStringList out;
+    if (FilterContainer(own) == kind || FilterContainer(own) == Container::Other)
+        out << own;
+    for (const QString &filter : m_formats.at(Format).Family)
+        if (FilterContainer(filter) == kind && !out.contains(filter))
+            out << filter;
+    // A file no filter of the family would take: its own filter says so.
+    if (out.isEmpty())
+        out << own;
+    return out;
+}
+
+namespace {
+
 // The converter's own account of a failure: its "Error: ..." line, without the prefix.
 QString ConverterError(const QByteArray &Output)
 {
@@ -135,50 +197,26 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
     m_reason.clear();
     if (m_program.isEmpty())
         return TConvertResult::Missing;
-    const QString filter = importFilter(Format, FileName);
-    if (filter.isEmpty()) {
+    const QStringList filters = importFilters(Format, FileName);
+    if (filters.isEmpty()) {
         m_reason = QStringLiteral("no converter reads it");
         return TConvertResult::Failed;
     }
-    // A private folder (mode 0700) for the profile and the result; removed when this returns.
+    // A private folder (mode 0700) for the profile and the result; removed when this returns. The tries
+    // share the profile, so that only the first pays for making it.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/wrenfold-convert-XXXXXX"));
     if (!work.isValid())
         return TConvertResult::Failed;
     const QString outDir = work.filePath(QStringLiteral("out"));
     QDir().mkpath(outDir);
-    // An absolute path can never be taken for an option.
-    const QString input = QFileInfo(FileName).absoluteFilePath();
-
-    // Declared before the process, so that it outlives any output the process's end still delivers.
-    QByteArray output;
-    constexpr qsizetype MaxOutput = 64 * 1024;
-    QProcess process;
-    process.setProgram(m_program);
-    process.setArguments({QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                          QStringLiteral("--infilter=") + filter, QStringLiteral("--convert-to"),
-                          QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir, input});
     // Its own temporary files go into the private folder too, and so are removed with it.
     const QString ownTemp = work.filePath(QStringLiteral("tmp"));
     QDir().mkpath(ownTemp);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), ownTemp);
-    process.setProcessEnvironment(environment);
-    // Its messages tell why it failed; only their start is kept.
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
-        const QByteArray more = process.readAllStandardOutput();
-        if (output.size() < MaxOutput)
-            output += more.left(MaxOutput - output.size());
-    });
-    // Its own process group, so that killing it takes the helpers it starts along.
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start();
-    if (!process.waitForStarted(10000))
-        return TConvertResult::Missing;
-    const qint64 pid = process.processId();
+    // An absolute path can never be taken for an option.
+    const QString input = QFileInfo(FileName).absoluteFilePath();
+    const QString resultPath = QDir(outDir).filePath(QFileInfo(FileName).completeBaseName() + QStringLiteral(".rtf"));
 
     QProgressDialog progress(QCoreApplication::translate("TOfficeConverter", "Converting \"%1\"...")
                                  .arg(QFileInfo(FileName).fileName()),
@@ -188,66 +226,104 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-
-    bool cancelled = false, timedOut = false;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-        cancelled = true;
-        loop.quit();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    timer.start(timeoutMs());
-    progress.show();
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
     progress.hide();
+    QDeadlineTimer deadline(timeoutMs());
 
-    if (process.state() != QProcess::NotRunning) {
+    for (const QString &filter : filters) {
+        // Declared before the process, so that it outlives any output the process's end still delivers.
+        QByteArray output;
+        constexpr qsizetype MaxOutput = 64 * 1024;
+        QProcess process;
+        process.setProgram(m_program);
+        process.setArguments({QStringLiteral("-env:UserInstallation=") +
+                                  QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
+                              QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                              QStringLiteral("--infilter=") + filter, QStringLiteral("--convert-to"),
+                              QStringLiteral("rtf"), QStringLiteral("--outdir"), outDir, input});
+        process.setProcessEnvironment(environment);
+        // Its messages tell why it failed; only their start is kept.
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardInputFile(QProcess::nullDevice());
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] {
+            const QByteArray more = process.readAllStandardOutput();
+            if (output.size() < MaxOutput)
+                output += more.left(MaxOutput - output.size());
+        });
+        // Its own process group, so that killing it takes the helpers it starts along.
+        process.setChildProcessModifier([] { ::setsid(); });
+        process.start();
+        if (!process.waitForStarted(10000))
+            return TConvertResult::Missing;
+        const qint64 pid = process.processId();
+
+        bool cancelled = false, timedOut = false;
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            cancelled = true;
+            loop.quit();
+        });
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        timer.start(int(qMax<qint64>(0, deadline.remainingTime())));
+        progress.show();
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+
+        if (process.state() != QProcess::NotRunning) {
+            progress.hide();
+            ::kill(pid_t(-pid), SIGKILL);
+            process.kill();
+            process.waitForFinished(10000);
+            if (cancelled)
+                return TConvertResult::Cancelled;
+            return timedOut ? TConvertResult::TimedOut : TConvertResult::Failed;
+        }
+        // Helpers it left behind in its group go too: the folder is about to be removed.
         ::kill(pid_t(-pid), SIGKILL);
-        process.kill();
-        process.waitForFinished(10000);
-        if (cancelled)
+        if (cancelled) {
+            progress.hide();
             return TConvertResult::Cancelled;
-        return timedOut ? TConvertResult::TimedOut : TConvertResult::Failed;
-    }
-    // Helpers it left behind in its group go too: the folder is about to be removed.
-    ::kill(pid_t(-pid), SIGKILL);
-    if (cancelled)
-        return TConvertResult::Cancelled;
-    output += process.readAllStandardOutput().left(qMax<qsizetype>(0, MaxOutput - output.size()));
-    const QString said = ConverterError(output);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_reason = !said.isEmpty() ? said
-                   : process.exitStatus() != QProcess::NormalExit
-                       ? QStringLiteral("the converter stopped unexpectedly")
-                       : QStringLiteral("the converter ended with exit code %1").arg(process.exitCode());
-        return TConvertResult::Failed;
-    }
+        }
+        output += process.readAllStandardOutput().left(qMax<qsizetype>(0, MaxOutput - output.size()));
+        const QString said = ConverterError(output);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            progress.hide();
+            m_reason = !said.isEmpty() ? said
+                       : process.exitStatus() != QProcess::NormalExit
+                           ? QStringLiteral("the converter stopped unexpectedly")
+                           : QStringLiteral("the converter ended with exit code %1").arg(process.exitCode());
+            return TConvertResult::Failed;
+        }
 
-    // LibreOffice ends normally also when it could not load the file: then it writes no document.
-    QFile result(QDir(outDir).filePath(QFileInfo(FileName).completeBaseName() + QStringLiteral(".rtf")));
-    if (!result.open(QIODevice::ReadOnly)) {
-        if (said.contains(QLatin1String("could not be loaded")))
-            m_reason = QStringLiteral("it could not be read as %1").arg(m_formats.at(Format).Name);
-        else
-            m_reason = !said.isEmpty() ? said : QStringLiteral("the converter produced no document");
-        return TConvertResult::Failed;
+        // LibreOffice ends normally also when the filter could not load the file: then it writes no
+        // document, and the family's next filter may read it.
+        QFile result(resultPath);
+        if (!result.open(QIODevice::ReadOnly)) {
+            if (said.contains(QLatin1String("could not be loaded")))
+                m_reason = QStringLiteral("it could not be read as %1").arg(m_formats.at(Format).Name);
+            else
+                m_reason = !said.isEmpty() ? said : QStringLiteral("the converter produced no document");
+            continue;
+        }
+        progress.hide();
+        m_reason.clear();
+        if (result.size() > InsertFileMaxBytes())
+            return TConvertResult::TooLarge;
+        Rtf = result.read(InsertFileMaxBytes() + 1);
+        if (Rtf.isEmpty()) {
+            m_reason = QStringLiteral("the converter produced an empty document");
+            return TConvertResult::Failed;
+        }
+        return TConvertResult::Ok;
     }
-    if (result.size() > InsertFileMaxBytes())
-        return TConvertResult::TooLarge;
-    Rtf = result.read(InsertFileMaxBytes() + 1);
-    if (Rtf.isEmpty()) {
-        m_reason = QStringLiteral("the converter produced an empty document");
-        return TConvertResult::Failed;
-    }
-    return TConvertResult::Ok;
+    progress.hide();
+    return TConvertResult::Failed;
 }
 
 QString TOfficeConverter::message(TConvertResult Result, const QString &FileName, const QString &Reason)

@@ -2,10 +2,13 @@
 // The converters Insert File offers beside RTF and plain text: HTML, read by the program itself and
 // always present, and the word-processor formats LibreOffice reads, when LibreOffice is found at run
 // time. LibreOffice runs as a separate process ("soffice --headless --infilter=... --convert-to rtf") with
-// the import filter of the chosen format forced (so that a damaged file fails instead of being read as
-// plain text), a private profile, an argument list, a private temporary output folder that is removed
-// afterwards, and a time limit; a small progress dialog lets the user cancel it. The command is settable
-// for tests.
+// an import filter of the chosen format's family forced (so that a damaged file fails instead of being
+// read as plain text): the filters of the family that read the file's kind of container (a compound
+// file, a zip package, XML), the extension's own first, are tried in turn until one loads the file, so
+// that every version of the family converts (Word 6 and 95 as well as 97, a .docx under a .doc name).
+// Each run has a private profile, an argument list and a private temporary output folder that is removed
+// afterwards; one time limit covers the tries, and a small progress dialog lets the user cancel them.
+// The command is settable for tests.
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +22,7 @@ struct TConverterFormat {
     QStringList Extensions; // lower case, without dot
     bool Html = false;      // read by the program itself
     QStringList Filters;    // LibreOffice's import filter for each extension, in the same order
+    QStringList Family;     // the family's filters for files of another version or under another name
 };
 
 enum class TConvertResult {
@@ -54,7 +58,11 @@ public:
     // else the format's first. Empty for HTML and for a format out of range.
     QString importFilter(int Format, const QString &FileName) const;
 
-    // Converts FileName with LibreOffice into RTF, read by the import filter of Format (forced). Rtf
+    // The filters tried on FileName for Format, in order: those of the format's family that read the
+    // file's kind of container, the extension's own first; the extension's own alone when none does.
+    QStringList importFilters(int Format, const QString &FileName) const;
+
+    // Converts FileName with LibreOffice into RTF, read by the first of importFilters that loads it. Rtf
     // receives the converted document. A failure leaves its reason in lastReason().
     TConvertResult convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent);
     // Why the last conversion failed, in the user's words ("the converter could not load it"); may be empty.

@@ -2,6 +2,7 @@
 
 #include "store/DocumentStyles.h"
 #include "store/WFXml.h"
+#include "workspace/editor/SymbolFonts.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -29,6 +30,9 @@ enum class Dest : quint8 {
     FontTable, // only \f, \fcharset and \cpg
     Pict,      // picture properties and data
     Upr,       // skipped, but its \ud child is read
+    Pn,        // an old-style list label's description: its level, number style and font
+    PnBefore,  // the label's text before the number (a bullet's whole text)
+    PnAfter,   // the label's text after the number
 };
 
 enum class Align : quint8 { Left, Center, Right, Justify };
@@ -42,16 +46,40 @@ struct GroupState {
     bool borderBottom = false;
     bool hidden = false; // \v: text no reader shows
     int font = -1;
+    int assocFont = -1; // \af: the font of the run's other script, where some writers name a symbol font
     int uc = 1;
 };
 
-// What a group past the depth cap changes and its closing brace must undo: the destination and the
-// hidden and font-style bits. Consecutive levels that saved the same state share one entry.
+// What a group past the depth cap changes and its closing brace must undo: the destination, the hidden
+// and font-style bits, the fonts and the \uc skip count. Consecutive levels that saved the same state share
+// one entry.
 struct OverflowLevel {
     Dest dest;
     quint8 bits; // hidden, bold, italic, underline, strike
+    int font;
+    int assocFont;
+    int uc;
     int count;
+
+    bool sameState(const OverflowLevel &o) const
+    {
+        return dest == o.dest && bits == o.bits && font == o.font && assocFont == o.assocFont && uc == o.uc;
+    }
 };
+
+// An old-style list label (\pn): what its group says.
+struct PnState {
+    enum class Style : quint8 { Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
+    bool bullet = false;
+    bool continued = false; // \pnlvlcont: a paragraph of the item before, without a label
+    int level = 0;          // 0 for a simple list (\pnlvlbody), else the outline level 1-9
+    int start = 1;
+    Style style = Style::Decimal;
+    int font = -1;
+    QString before, after;
+};
+constexpr int PnLevels = 10;
+constexpr qsizetype PnMaxText = 32;
 
 enum class Blip : quint8 { None, Jpeg, Png, Dib, Wbitmap, Wmf, Emf, Unknown };
 
@@ -64,8 +92,11 @@ struct PictState {
     bool overflow = false;
 };
 
-// A symbol font's bytes are glyph numbers, not characters of a code page.
+// A symbol font's bytes are glyph numbers, not characters of a code page. The fonts with a table of their
+// glyphs get code pages of their own, beyond any real one.
 constexpr int SymbolCodePage = 42;
+constexpr int SymbolGlyphsCodePage = 0x5300042;
+constexpr int WingdingsGlyphsCodePage = 0x5700042;
 
 // Code pages by \fcharset value; 1 (the default charset) and unknown values follow the document's.
 int CharsetCodePage(int charset)
@@ -130,8 +161,8 @@ bool IsSkippedDestination(const char *word)
         "creatim", "printim", "revtim", "hlinkbase", "company", "category", "manager", "atnid", "atnauthor",
         "annotation", "atrfstart", "atrfend", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
         "nonesttables", "do", "userprops", "docvar", "fchars", "lchars", "pgdsctbl", "themedata",
-        "colorschememapping", "datastore", "latentstyles", "mmathPr", "generator", "xmlnstbl", "pntxta",
-        "pntxtb", "pn", "falt", "panose", "fname", "shpinst", "NeXTGraphic", "pgptbl", "protusertbl",
+        "colorschememapping", "datastore", "latentstyles", "mmathPr", "generator", "xmlnstbl", "falt", "panose",
+        "fname", "shpinst", "NeXTGraphic", "pgptbl", "protusertbl",
         "expandedcolortbl", "listpicture", "fontemb", "fontfile", "background",
     };
     for (const char *s : skipped)
@@ -205,14 +236,27 @@ private:
 
     // --- text
     void appendUnicode(char16_t c);
+    void appendCodePoint(char32_t c);
+    void unicodeCharacter(int value);
     void flushBytes();
     void flushText();
     QStringDecoder *decoderFor(int codePage);
     int currentCodePage() const;
+    int fontCodePage(int font) const;
+    TSymbolFont symbolFont(int font) const;
+    void fontNameByte(char c);
+    void finishFontName();
+    QString decodeGlyphs(const QByteArray &bytes, int codePage);
     bool consumeSkip();
     void flushPendingSpaces();
     void pushOverflowLevel();
     void popOverflowLevel();
+
+    // --- old-style list labels
+    void pnControlWord(const char *w, bool hasParam, int param);
+    void pnTextByte(char c);
+    void pnTextCharacter(char32_t c);
+    void finishPn();
 
     // --- items
     TWFPaneItem &push(TWFPaneItem item);
@@ -236,6 +280,9 @@ private:
     GroupState m_overflowSaved; // the deepest kept state, restored when they all close
     QList<OverflowLevel> m_overflowLevels; // what each of those groups restores, run-length coded
     qsizetype m_pendingSpaces = 0; // spaces just after a group's brace: text unless a destination follows
+    // A star just after a group's brace (after as many of those spaces): some writers leave out the
+    // backslash of \*; before a destination word it marks it, before anything else it is text.
+    qsizetype m_pendingStar = -1;
     bool m_ignorableNext = false; // \* seen: the next control word names a destination we may skip
     bool m_groupStart = false;    // the last token opened a group
     int m_skip = 0;               // fallback characters of a \u still to skip
@@ -243,7 +290,9 @@ private:
     int m_docCodePage = 1252;
     int m_defaultFont = -1;
     int m_fontEntry = -1; // the font table entry being read
+    QByteArray m_fontName; // its name so far
     QHash<int, int> m_fontCodePages;
+    QHash<int, TSymbolFont> m_symbolFonts; // the fonts named as symbol fonts
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
     QSet<int> m_substitutedCodePages; // those decoded by windows-1252 for want of a codec
 
@@ -257,6 +306,16 @@ private:
     qsizetype m_paraStart = 0; // index of its first item
     TWFLineMark m_nextMark = TWFLineMark::NewParagraph;
     bool m_pendingPageBreak = false;
+
+    // The old-style list label being read and the depth of its group; whether the paragraph has its label
+    // (written by the writer, or made from \pn), whether it and the one before belong to a list, and the
+    // numbers of each level of the list so far (0: none yet).
+    PnState m_pn;
+    qsizetype m_pnDepth = -1;
+    bool m_labelInPara = false;
+    bool m_listPara = false;
+    bool m_prevListPara = false;
+    int m_pnNumbers[PnLevels] = {};
 
     // The picture being read, and the depth of the group that holds it.
     std::unique_ptr<PictState> m_pict;
@@ -289,7 +348,12 @@ TRtfReadResult RtfParser::run()
             ++m_pendingSpaces;
             continue;
         }
-        if (m_pendingSpaces > 0 && c != '\\' && c != '\r' && c != '\n')
+        if (c == '*' && m_groupStart && m_pendingStar < 0 && st().dest != Dest::Skip) {
+            ++i;
+            m_pendingStar = m_pendingSpaces;
+            continue;
+        }
+        if ((m_pendingSpaces > 0 || m_pendingStar >= 0) && c != '\\' && c != '\r' && c != '\n')
             flushPendingSpaces();
         if (c == '{') {
             ++i;
@@ -378,8 +442,12 @@ TRtfReadResult RtfParser::run()
                 int lo = i + 1 < n ? HexValue(p[i + 1]) : -1;
                 if (hi >= 0 && lo >= 0) {
                     i += 2;
-                    if (!consumeSkip() && st().dest == Dest::Text)
-                        textByte(char(hi * 16 + lo));
+                    if (!consumeSkip()) {
+                        if (st().dest == Dest::Text)
+                            textByte(char(hi * 16 + lo));
+                        else if (st().dest == Dest::PnBefore || st().dest == Dest::PnAfter)
+                            pnTextByte(char(hi * 16 + lo));
+                    }
                 } else {
                     consumeSkip();
                 }
@@ -415,6 +483,15 @@ TRtfReadResult RtfParser::run()
         }
         if (consumeSkip())
             continue;
+        if (st().dest == Dest::FontTable) {
+            fontNameByte(c);
+            continue;
+        }
+        if (st().dest == Dest::PnBefore || st().dest == Dest::PnAfter) {
+            if (static_cast<unsigned char>(c) >= 0x20)
+                pnTextByte(c);
+            continue;
+        }
         if (st().dest != Dest::Text)
             continue;
         if (c == '\t') {
@@ -471,8 +548,10 @@ void RtfParser::endGroup()
         flushText();
         finishPicture();
     }
-    if (m_stack.back().dest == Dest::FontTable)
+    if (m_stack.back().dest == Dest::FontTable) {
+        finishFontName();
         m_fontEntry = -1;
+    }
     if (m_stack.size() == 1) {
         // The document ends: its last paragraph, when it holds anything or a line break waits.
         flushText();
@@ -480,13 +559,23 @@ void RtfParser::endGroup()
             endParagraph(false);
     }
     m_stack.removeLast();
+    // The label is text of the paragraph, in the group around its description.
+    if (m_pnDepth >= 0 && m_stack.size() == m_pnDepth)
+        finishPn();
 }
 
 void RtfParser::flushPendingSpaces()
 {
-    for (; m_pendingSpaces > 0; --m_pendingSpaces)
-        if (st().dest == Dest::Text)
+    const qsizetype star = std::exchange(m_pendingStar, -1);
+    const qsizetype spaces = std::exchange(m_pendingSpaces, 0);
+    if (m_stack.isEmpty() || st().dest != Dest::Text)
+        return;
+    for (qsizetype k = 0; k <= spaces; ++k) {
+        if (k == star)
+            textByte('*');
+        if (k < spaces)
             textByte(' ');
+    }
 }
 
 void RtfParser::pushOverflowLevel()
@@ -494,10 +583,11 @@ void RtfParser::pushOverflowLevel()
     const GroupState &s = st();
     const quint8 bits = quint8((s.hidden ? 1 : 0) | (s.bold ? 2 : 0) | (s.italic ? 4 : 0) | (s.underline ? 8 : 0) |
                                (s.strike ? 16 : 0));
-    if (!m_overflowLevels.isEmpty() && m_overflowLevels.back().dest == s.dest && m_overflowLevels.back().bits == bits)
+    const OverflowLevel level{s.dest, bits, s.font, s.assocFont, s.uc, 1};
+    if (!m_overflowLevels.isEmpty() && m_overflowLevels.back().sameState(level))
         ++m_overflowLevels.back().count;
     else
-        m_overflowLevels.append({s.dest, bits, 1});
+        m_overflowLevels.append(level);
 }
 
 void RtfParser::popOverflowLevel()
@@ -512,6 +602,9 @@ void RtfParser::popOverflowLevel()
     s.italic = level.bits & 4;
     s.underline = level.bits & 8;
     s.strike = level.bits & 16;
+    s.font = level.font;
+    s.assocFont = level.assocFont;
+    s.uc = level.uc;
     if (--level.count == 0)
         m_overflowLevels.removeLast();
 }
@@ -526,13 +619,72 @@ bool RtfParser::consumeSkip()
 
 int RtfParser::currentCodePage() const
 {
-    const int font = st().font >= 0 ? st().font : m_defaultFont;
+    return fontCodePage(st().font >= 0 ? st().font : m_defaultFont);
+}
+
+// The code page of a font's bytes: a symbol font's own, the font table's, else the document's.
+int RtfParser::fontCodePage(int font) const
+{
     if (font >= 0) {
+        switch (m_symbolFonts.value(font, TSymbolFont::None)) {
+        case TSymbolFont::Symbol: return SymbolGlyphsCodePage;
+        case TSymbolFont::Wingdings: return WingdingsGlyphsCodePage;
+        default: break;
+        }
         const auto it = m_fontCodePages.constFind(font);
         if (it != m_fontCodePages.constEnd() && it.value() > 0)
             return it.value();
     }
     return m_docCodePage;
+}
+
+TSymbolFont RtfParser::symbolFont(int font) const
+{
+    if (font < 0)
+        return TSymbolFont::None;
+    const TSymbolFont named = m_symbolFonts.value(font, TSymbolFont::None);
+    if (named != TSymbolFont::None)
+        return named;
+    return m_fontCodePages.value(font, 0) == SymbolCodePage ? TSymbolFont::Other : TSymbolFont::None;
+}
+
+void RtfParser::fontNameByte(char c)
+{
+    if (m_fontEntry < 0)
+        return;
+    if (c == ';')
+        finishFontName();
+    else if (m_fontName.size() < 64 && static_cast<unsigned char>(c) >= 0x20)
+        m_fontName.append(c);
+}
+
+void RtfParser::finishFontName()
+{
+    if (m_fontEntry >= 0 && !m_fontName.isEmpty()) {
+        const TSymbolFont kind = SymbolFontByName(QString::fromLatin1(m_fontName));
+        if (kind != TSymbolFont::None)
+            m_symbolFonts.insert(m_fontEntry, kind);
+        else
+            m_symbolFonts.remove(m_fontEntry);
+    }
+    m_fontName.clear();
+}
+
+// Glyph bytes of the symbol fonts with a table; a glyph without a Unicode equivalent keeps the
+// private-use character Unicode-aware writers give it.
+QString RtfParser::decodeGlyphs(const QByteArray &bytes, int codePage)
+{
+    const TSymbolFont font = codePage == SymbolGlyphsCodePage ? TSymbolFont::Symbol : TSymbolFont::Wingdings;
+    QString out;
+    for (char b : bytes) {
+        const auto glyph = static_cast<unsigned char>(b);
+        char32_t c = SymbolFontCharacter(font, glyph);
+        if (c == 0)
+            c = glyph < 0x20 ? glyph : 0xF000 + glyph;
+        const char32_t one[] = {c};
+        out += QString::fromUcs4(one, 1);
+    }
+    return out;
 }
 
 QStringDecoder *RtfParser::decoderFor(int codePage)
@@ -577,6 +729,8 @@ void RtfParser::flushBytes()
         for (char b : std::as_const(m_bytes))
             ascii = ascii && static_cast<unsigned char>(b) < 0x80;
         decoded = ascii ? QString::fromLatin1(m_bytes) : decoderFor(1252)->decode(m_bytes);
+    } else if (m_bytesCodePage == SymbolGlyphsCodePage || m_bytesCodePage == WingdingsGlyphsCodePage) {
+        decoded = decodeGlyphs(m_bytes, m_bytesCodePage);
     } else if (m_bytesCodePage == SymbolCodePage) {
         // Only the bullet that lists put before their items has a meaning worth keeping.
         for (char b : std::as_const(m_bytes))
@@ -593,6 +747,162 @@ void RtfParser::flushBytes()
     m_bytes.clear();
     for (const QChar ch : std::as_const(decoded))
         appendUnicode(ch.unicode());
+}
+
+// A \u character: the private-use characters of a symbol font are that font's glyphs. Writers name the
+// font in \f, or only in \af (the run's other script), or not at all.
+void RtfParser::unicodeCharacter(int value)
+{
+    if (value >= 0xF020 && value <= 0xF0FF) {
+        const int font = st().font >= 0 ? st().font : m_defaultFont;
+        TSymbolFont kind = symbolFont(font);
+        if (kind == TSymbolFont::None) {
+            const TSymbolFont other = symbolFont(st().assocFont);
+            if (other != TSymbolFont::Other)
+                kind = other;
+        }
+        if (const char32_t c = SymbolFontCharacter(kind, char32_t(value))) {
+            appendCodePoint(c);
+            return;
+        }
+    }
+    appendUnicode(char16_t(value));
+}
+
+void RtfParser::appendCodePoint(char32_t c)
+{
+    if (c > 0xFFFF) {
+        const char32_t one[] = {c};
+        const QString pair = QString::fromUcs4(one, 1);
+        for (const QChar half : pair)
+            appendUnicode(half.unicode());
+    } else {
+        appendUnicode(char16_t(c));
+    }
+}
+
+void RtfParser::pnControlWord(const char *w, bool hasParam, int param)
+{
+    using Style = PnState::Style;
+    if (std::strcmp(w, "pnlvlblt") == 0) {
+        m_pn.bullet = true;
+    } else if (std::strcmp(w, "pnlvlbody") == 0) {
+        m_pn.level = 0;
+    } else if (std::strcmp(w, "pnlvlcont") == 0) {
+        m_pn.continued = true;
+    } else if (std::strcmp(w, "pnlvl") == 0) {
+        m_pn.level = hasParam ? qBound(0, param, PnLevels - 1) : 0;
+    } else if (std::strcmp(w, "pnstart") == 0) {
+        m_pn.start = hasParam ? qBound(0, param, 1000000) : 1;
+    } else if (std::strcmp(w, "pnf") == 0) {
+        if (hasParam && m_fontCodePages.contains(param))
+            m_pn.font = param;
+    } else if (std::strcmp(w, "pndec") == 0 || std::strcmp(w, "pncard") == 0 || std::strcmp(w, "pnord") == 0 ||
+               std::strcmp(w, "pnordt") == 0) {
+        m_pn.style = Style::Decimal;
+    } else if (std::strcmp(w, "pnucltr") == 0) {
+        m_pn.style = Style::UpperLetter;
+    } else if (std::strcmp(w, "pnlcltr") == 0) {
+        m_pn.style = Style::LowerLetter;
+    } else if (std::strcmp(w, "pnucrm") == 0) {
+        m_pn.style = Style::UpperRoman;
+    } else if (std::strcmp(w, "pnlcrm") == 0) {
+        m_pn.style = Style::LowerRoman;
+    }
+}
+
+// A byte of the label's text, in the label's font (the paragraph's when it names none).
+void RtfParser::pnTextByte(char c)
+{
+    const int cp = m_pn.font >= 0 ? fontCodePage(m_pn.font) : currentCodePage();
+    QString decoded;
+    if (cp == SymbolGlyphsCodePage || cp == WingdingsGlyphsCodePage)
+        decoded = decodeGlyphs(QByteArray(1, c), cp);
+    else if (cp == SymbolCodePage)
+        decoded = static_cast<unsigned char>(c) == 0xB7 ? QString(QChar(0x2022)) : QString(QChar(static_cast<unsigned char>(c)));
+    else {
+        QStringDecoder *d = decoderFor(cp);
+        decoded = d->decode(QByteArray(1, c));
+        d->resetState();
+    }
+    for (const QChar ch : std::as_const(decoded))
+        pnTextCharacter(ch.unicode());
+}
+
+void RtfParser::pnTextCharacter(char32_t c)
+{
+    if (m_pn.font >= 0 && c >= 0xF020 && c <= 0xF0FF)
+        if (const char32_t glyph = SymbolFontCharacter(symbolFont(m_pn.font), c))
+            c = glyph;
+    QString &text = st().dest == Dest::PnBefore ? m_pn.before : m_pn.after;
+    if (text.size() >= PnMaxText || c < 0x20)
+        return;
+    const char32_t one[] = {c};
+    text += c > 0xFFFF ? QString::fromUcs4(one, 1) : QString(QChar(char16_t(c)));
+}
+
+namespace {
+
+QString RomanNumber(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                          {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                          {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                          {1, "i"}};
+    QString out;
+    for (const auto &[value, letters] : parts)
+        for (; n >= value; n -= value)
+            out += QLatin1String(letters);
+    return upper ? out.toUpper() : out;
+}
+
+// a, b, ... z, aa, bb, ... as word processors count in letters.
+QString LetterNumber(int n, bool upper)
+{
+    if (n <= 0 || n > 26 * 40)
+        return QString::number(n);
+    const QChar letter = QChar((upper ? 'A' : 'a') + (n - 1) % 26);
+    return QString((n - 1) / 26 + 1, letter);
+}
+
+} // namespace
+
+// The \pn group has closed: its label starts the paragraph, unless the writer gave the label itself.
+void RtfParser::finishPn()
+{
+    m_pnDepth = -1;
+    const PnState pn = std::exchange(m_pn, PnState{});
+    if (pn.continued || m_labelInPara || st().dest != Dest::Text || st().hidden)
+        return;
+    QString label;
+    if (pn.bullet) {
+        label = pn.before.isEmpty() && pn.after.isEmpty() ? QString(QChar(0x2022)) : pn.before + pn.after;
+    } else {
+        // One list runs over consecutive labelled paragraphs; each level counts on until a level above
+        // it has another item.
+        if (!m_prevListPara)
+            std::fill(std::begin(m_pnNumbers), std::end(m_pnNumbers), 0);
+        int &number = m_pnNumbers[pn.level];
+        number = number > 0 ? qMin(number + 1, 1000000) : qMax(pn.start, 1);
+        for (int deeper = pn.level + 1; deeper < PnLevels; ++deeper)
+            m_pnNumbers[deeper] = 0;
+        QString text;
+        switch (pn.style) {
+        case PnState::Style::Decimal: text = QString::number(number); break;
+        case PnState::Style::UpperLetter: text = LetterNumber(number, true); break;
+        case PnState::Style::LowerLetter: text = LetterNumber(number, false); break;
+        case PnState::Style::UpperRoman: text = RomanNumber(number, true); break;
+        case PnState::Style::LowerRoman: text = RomanNumber(number, false); break;
+        }
+        label = pn.before + text + pn.after;
+    }
+    m_labelInPara = true;
+    m_listPara = true;
+    for (const QChar ch : std::as_const(label))
+        appendUnicode(ch.unicode());
+    appendUnicode(u'\t');
 }
 
 void RtfParser::appendUnicode(char16_t c)
@@ -724,6 +1034,8 @@ void RtfParser::endParagraph(bool always)
         empty.TextStyle = textStyle();
         push(std::move(empty));
     }
+    m_prevListPara = std::exchange(m_listPara, false);
+    m_labelInPara = false;
     Qt::Alignment a = Qt::AlignLeft;
     switch (s.align) {
     case Align::Left: a = Qt::AlignLeft; break;
@@ -776,7 +1088,8 @@ void RtfParser::controlSymbol(char c)
         break;
     case '\r':
     case '\n':
-        endParagraph(true);
+        if (!st().hidden)
+            endParagraph(true);
         break;
     case '\t':
         appendUnicode(u'\t');
@@ -800,12 +1113,15 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             --m_skip;
             return;
         }
-        if (s.dest == Dest::Text) {
-            int v = param;
-            if (v < 0)
-                v += 65536;
-            appendUnicode(v >= 0 && v <= 0xFFFF ? char16_t(v) : char16_t(0xFFFD));
-        }
+        int v = param;
+        if (v < 0)
+            v += 65536;
+        if (v < 0 || v > 0xFFFF)
+            v = 0xFFFD;
+        if (s.dest == Dest::Text)
+            unicodeCharacter(v);
+        else if (s.dest == Dest::PnBefore || s.dest == Dest::PnAfter)
+            pnTextCharacter(char32_t(v));
         m_skip = s.uc;
         return;
     }
@@ -820,6 +1136,14 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     // Destinations: only at the start of a group (spaces before the word are no text then).
     if (groupStart && s.dest != Dest::Skip) {
         const qsizetype spaces = std::exchange(m_pendingSpaces, 0);
+        const qsizetype star = std::exchange(m_pendingStar, -1);
+        if (s.dest == Dest::Pn) {
+            // The label's text around the number.
+            if (std::strcmp(w, "pntxtb") == 0 || std::strcmp(w, "pntxta") == 0) {
+                s.dest = w[5] == 'b' ? Dest::PnBefore : Dest::PnAfter;
+                return;
+            }
+        }
         if (s.dest == Dest::Upr && std::strcmp(w, "ud") == 0) {
             flushBytes();
             s.dest = Dest::Text;
@@ -850,21 +1174,46 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             flushBytes();
             s.dest = Dest::Upr;
             return;
+        } else if (std::strcmp(w, "nesttableprops") == 0) {
+            // A nested table's row properties; writers put the nested cells' text in it too.
+            return;
+        } else if (std::strcmp(w, "pn") == 0 && s.dest == Dest::Text) {
+            // Read even when marked ignorable: the label it describes is shown where no \pntext gives it.
+            flushBytes();
+            if (m_pnDepth >= 0 || m_overflow > 0) {
+                s.dest = Dest::Skip;
+            } else {
+                s.dest = Dest::Pn;
+                m_pn = PnState{};
+                m_pnDepth = m_stack.size() - 1;
+            }
+            return;
         } else if (ignorable || IsSkippedDestination(w)) {
             flushBytes();
             s.dest = Dest::Skip;
             return;
+        } else if ((std::strcmp(w, "pntext") == 0 || std::strcmp(w, "listtext") == 0) && s.dest == Dest::Text) {
+            // The writer's own label for the paragraph.
+            m_labelInPara = true;
+            m_listPara = true;
         }
         m_pendingSpaces = spaces;
+        m_pendingStar = star;
     }
     flushPendingSpaces();
 
     switch (s.dest) {
     case Dest::Skip:
     case Dest::Upr:
+    case Dest::PnBefore:
+    case Dest::PnAfter:
+        return;
+    case Dest::Pn:
+        pnControlWord(w, hasParam, param);
         return;
     case Dest::FontTable:
         if (std::strcmp(w, "f") == 0 && hasParam) {
+            finishFontName();
             m_fontEntry = -1;
             if (m_fontCodePages.contains(param) || m_fontCodePages.size() < MaxFonts) {
                 m_fontEntry = param;
@@ -940,7 +1289,7 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     if (std::strcmp(w, "plain") == 0) {
         flushBytes();
         s.bold = s.italic = s.underline = s.strike = s.hidden = false;
-        s.font = -1;
+        s.font = s.assocFont = -1;
         return;
     }
     if (std::strcmp(w, "f") == 0) {
@@ -949,6 +1298,11 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         flushBytes();
         if (hasParam && (m_fontCodePages.isEmpty() || m_fontCodePages.contains(param)))
             s.font = param;
+        return;
+    }
+    if (std::strcmp(w, "af") == 0) {
+        if (hasParam && m_fontCodePages.contains(param))
+            s.assocFont = param;
         return;
     }
 
@@ -966,8 +1320,12 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     if (std::strcmp(w, "pagebb") == 0) { s.pageBreakBefore = on; return; }
     if (std::strcmp(w, "brdrb") == 0) { s.borderBottom = true; return; }
 
-    // Breaks.
-    if (std::strcmp(w, "par") == 0) { endParagraph(true); return; }
+    // Breaks. A hidden paragraph mark joins its paragraph to the next.
+    if (std::strcmp(w, "par") == 0) {
+        if (!s.hidden)
+            endParagraph(true);
+        return;
+    }
     if (std::strcmp(w, "line") == 0) { lineBreak(); return; }
     if (std::strcmp(w, "page") == 0) { pageBreak(); return; }
     if (std::strcmp(w, "sect") == 0 || std::strcmp(w, "cell") == 0 || std::strcmp(w, "nestcell") == 0 ||

@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtEndian>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -377,6 +378,50 @@ TEST(EditorPictures, InsertingPicturesFollowsTheirKindAndSize)
         }
         // Whatever was inserted can be saved and read back.
         EXPECT_TRUE(WfxmlPictureFits(pic.Picture));
+    }
+}
+
+// A picture made to fit the pane fits it also when the vertical scroll bar it brings takes its place:
+// no horizontal scroll bar appears, and the picture still fills the width less the margin.
+TEST(EditorPictures, AFittedPictureLeavesNoHorizontalScrollBar)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QSize pane, photo;
+        int linesBefore; // lines of text above: a scroll bar is there before the picture comes
+    } cases[] = {
+        {"wide photo that brings the scroll bar", {549, 420}, {640, 480}, 0},
+        {"wide photo under a scroll bar already there", {549, 700}, {640, 480}, 40},
+        {"wide photo, no scroll bar", {549, 900}, {640, 480}, 0},
+        {"high photo", {549, 300}, {480, 640}, 0},
+        {"a photo that fits", {700, 700}, {640, 100}, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pane p;
+        p.edit.resize(c.pane);
+        for (int i = 0; i < c.linesBefore; ++i)
+            p.add(QStringLiteral("line %1").arg(i), 0, TWFLineMark::NewParagraph);
+        QCoreApplication::processEvents();
+        p.edit.moveCursor(QTextCursor::End);
+        const int roomBefore = p.edit.viewport()->width();
+        const QString path = dir.filePath(QStringLiteral("%1.png").arg(c.photo.width()));
+        ASSERT_TRUE(Photo(c.photo.width(), c.photo.height()).save(path));
+        ASSERT_TRUE(InsertPictureFile(&p.edit, p.rich, path));
+        p.add(QStringLiteral("after"), 0, TWFLineMark::NewParagraph);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p.edit.horizontalScrollBar()->maximum(), 0);
+        const TWFPaneItem pic = p.pictures().value(0);
+        if (c.photo.width() < roomBefore - 20 && c.photo.height() < c.pane.height() - 40) {
+            EXPECT_EQ(pic.Width, 0); // its own size
+        } else {
+            EXPECT_GT(pic.Width, 0);
+            // As wide as the pane with the scroll bar allows, or as high as it allows, less the margin.
+            const int bar = p.edit.verticalScrollBar()->sizeHint().width();
+            EXPECT_TRUE(pic.Width + 20 + bar + 1 >= roomBefore || pic.Height + 20 + 1 >= p.edit.viewport()->height())
+                << pic.Width << "x" << pic.Height;
+        }
     }
 }
 

@@ -177,13 +177,34 @@ TEST_F(InsertFileTest, TheConverterIsTheChosenEntryOrTheExtensions)
     EXPECT_TRUE(insert(htm, RtfEntry));   // RTF chosen, another extension typed: the extension's converter
     EXPECT_EQ(pane(), "|l b'from html' 'by extension'");
 
-    // RTF or text chosen and a name no converter knows: a message, nothing inserted.
-    for (int entry : {RtfEntry, TextEntry}) {
-        prompts.asked.clear();
-        EXPECT_FALSE(insert(unknown, entry));
-        EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("There is no converter for files like \"notes.xyz\".")});
-    }
+    // RTF chosen and a name no converter knows: a message, nothing inserted.
+    prompts.asked.clear();
+    EXPECT_FALSE(insert(unknown, RtfEntry));
+    EXPECT_EQ(prompts.asked, QStringList{QStringLiteral("There is no converter for files like \"notes.xyz\".")});
     EXPECT_EQ(pane(), "|l b'from html' 'by extension'");
+}
+
+// "Text Files" chosen: the file is text whatever its name, even one that begins like RTF.
+TEST_F(InsertFileTest, TextChosenReadsAnyFileAsText)
+{
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString pane;
+    } cases[] = {
+        {"notes.md", "# Notes\n\n*caf\xC3\xA9*\n", QStringLiteral("|l '# Notes' |l '' |l '*caf\u00E9*'")},
+        {"README", "no extension\r\nat all", "|l 'no extension' |l 'at all'"},
+        {"source.rtf", "{\\rtf1 {\\b x}}", "|l '{\\rtf1 {\\b x}}'"},
+        {"letter.doc", "{\\rtf1 y}", "|l '{\\rtf1 y}'"},
+    };
+    for (const auto &c : cases) {
+        f.setParagraphs({});
+        prompts.asked.clear();
+        EXPECT_TRUE(insert(file(QString::fromLatin1(c.name), c.bytes), TextEntry)) << c.name;
+        EXPECT_TRUE(prompts.asked.isEmpty()) << c.name << ": " << prompts.asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pane(), c.pane) << c.name;
+    }
 }
 
 TEST_F(InsertFileTest, TheCommandOffersRtfTextAndTheConvertersAndUsesTheChosenEntry)
@@ -267,6 +288,60 @@ TEST_F(InsertFileTest, ConverterRunsWithAnArgumentListAndItsResultIsInserted)
     EXPECT_TRUE(list[7].startsWith(tmp + QStringLiteral("/wrenfold-convert-")));
     EXPECT_EQ(list[8], odd); // one argument, as it is
     EXPECT_TRUE(QDir(tmp).isEmpty()); // the private folder is gone
+}
+
+// A file of the chosen family in another version or under another family member's name: the filters of
+// the family that read its kind of file are tried in turn, the extension's own first, until one loads it.
+// The stand-in loads a file only with the filter named in the file, as LibreOffice does with a forced filter.
+TEST_F(InsertFileTest, EveryVersionOfTheChosenFamilyIsConverted)
+{
+    const QString tried = dir.filePath(QStringLiteral("tried.txt"));
+    standIn("filter=''; out=''\nfor a in \"$@\"; do case \"$a\" in --infilter=*) filter=\"${a#--infilter=}\";; esac; done\n"
+            "echo \"$filter\" >> '" + tried.toUtf8() + "'\n"
+            "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+            "if grep -q \"load:$filter;\" \"$1\"; then name=$(basename \"$1\"); "
+            "printf '{\\\\rtf1 read by %s}' \"$filter\" > \"$out/${name%.*}.rtf\"; "
+            "else echo 'Error: source file could not be loaded'; fi\n");
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), zip("PK\x03\x04", 4);
+    const int DocEntry = WordEntry + 1;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int entry;
+        QStringList tried;
+        bool inserted;
+    } cases[] = {
+        {"w97.doc", ole + "load:MS Word 97;", DocEntry, {"MS Word 97"}, true},
+        {"w95.doc", ole + "load:MS Word 95;", DocEntry, {"MS Word 97", "MS Word 95"}, true},
+        {"w6.doc", ole + "load:MS WinWord 6.0;", DocEntry, {"MS Word 97", "MS Word 95", "MS WinWord 6.0"}, true},
+        {"docx-named.doc", zip + "load:MS Word 2007 XML;", DocEntry, {"MS Word 2007 XML"}, true},
+        {"doc-named.docx", ole + "load:MS Word 97;", WordEntry, {"MS Word 97"}, true},
+        {"template.dot", ole + "load:MS Word 97 Vorlage;", DocEntry, {"MS Word 97 Vorlage"}, true},
+        // Not of the family, or damaged: the message, and only the kind's filters were asked.
+        {"sheet.doc", ole + "a spreadsheet", DocEntry, {"MS Word 97", "MS Word 95", "MS WinWord 6.0"}, false},
+        {"damaged.doc", "random bytes", DocEntry, {"MS Word 97"}, false},
+        {"damaged.docx", zip + "load:writer8;", WordEntry, {"MS Word 2007 XML", "MS Word 2007 XML VBA"}, false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(tried);
+        f.setParagraphs({QString::fromLatin1(c.inserted ? "" : "keep")});
+        prompts.asked.clear();
+        EXPECT_EQ(insert(file(QString::fromLatin1(c.name), c.bytes), c.entry), c.inserted) << c.name;
+        QFile log(tried);
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), c.tried) << c.name;
+        if (c.inserted) {
+            EXPECT_TRUE(prompts.asked.isEmpty()) << c.name;
+            EXPECT_EQ(pane(), "|l 'read by " + c.tried.back() + "'") << c.name;
+        } else {
+            const QString family = c.entry == DocEntry ? "Word 97-2003 Documents" : "Word Documents";
+            EXPECT_EQ(prompts.asked, QStringList{"The file \"" + QString::fromLatin1(c.name) +
+                                                 "\" could not be converted: it could not be read as " + family + "."})
+                << c.name;
+            EXPECT_EQ(pane(), "|l 'keep'") << c.name;
+        }
+    }
+    EXPECT_TRUE(QDir(tmp).isEmpty());
 }
 
 // Word processors save RTF under a .doc name; the converter's forced filter would refuse it.
@@ -425,6 +500,70 @@ TEST_P(LibreOfficeTest, WordProcessorFilesKeepTextBitsAlignmentsAndPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LibreOfficeTest, ::testing::Values("docx", "doc", "odt"));
+
+// Lists with Symbol and Wingdings bullets and Symbol-font Greek, written by LibreOffice as .docx, .odt and
+// .doc and inserted through it: the bullets and letters arrive as the characters they show. A .docx saved
+// under a .doc name arrives with the .doc type.
+TEST_F(InsertFileTest, BulletsAndSymbolLettersThroughLibreOfficeAndADocxUnderADocName)
+{
+    if (TOfficeConverter::command().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TOfficeConverter::setTimeoutMs(240000);
+    const QString source = file(
+        QStringLiteral("list.rtf"),
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fnil\\fcharset2 Symbol;}"
+        "{\\f2\\fnil\\fcharset2 Wingdings;}}\n"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1\\levelfollow0"
+        "{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f1\\fi-360\\li720}\\listid1}"
+        "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\levelstartat1\\levelfollow0{\\leveltext\\'01"
+        "\\u-3929 ?;}{\\levelnumbers;}\\f2\\fi-360\\li720}\\listid2}}\n"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\n"
+        "\\pard\\ls1\\fi-360\\li720 First item\\par\\pard\\ls1\\fi-360\\li720 Second item\\par\n"
+        "\\pard\\ls2\\fi-360\\li720 Square item\\par\n"
+        "\\pard {\\f1 a}-D-Glucosidase\\par}\n");
+    QProcess soffice;
+    soffice.setProgram(TOfficeConverter::command());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), dir.path());
+    soffice.setProcessEnvironment(environment);
+    const QString written = dir.filePath(QStringLiteral("written"));
+    soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                          "--headless", "--convert-to", "docx", "--outdir", written, source});
+    soffice.start();
+    ASSERT_TRUE(soffice.waitForFinished(240000));
+    for (const char *format : {"odt", "doc"}) {
+        soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                              "--headless", "--convert-to", format, "--outdir", written, source});
+        soffice.start();
+        ASSERT_TRUE(soffice.waitForFinished(240000));
+    }
+    ASSERT_TRUE(QFile::copy(written + QStringLiteral("/list.docx"), dir.filePath(QStringLiteral("renamed.doc"))));
+
+    // LibreOffice writes a space before the labels of an .odt's list items.
+    auto expected = [](const QString &indent) {
+        return "|l '" + indent + QStringLiteral("\u2022\tFirst item' |l '") + indent + QStringLiteral("\u2022\tSecond item' |l '") +
+               indent + QStringLiteral("\u25AA\tSquare item' |l '\u03B1-D-Glucosidase'");
+    };
+    const struct {
+        QString path;
+        int entry;
+        QString pane;
+    } cases[] = {
+        {written + QStringLiteral("/list.docx"), WordEntry, expected({})},
+        {written + QStringLiteral("/list.odt"), WordEntry + 2, expected(QStringLiteral(" "))},
+        {written + QStringLiteral("/list.doc"), WordEntry + 1, expected({})},
+        {dir.filePath(QStringLiteral("renamed.doc")), WordEntry + 1, expected({})},
+    };
+    for (const auto &c : cases) {
+        f.setParagraphs({});
+        prompts.asked.clear();
+        EXPECT_TRUE(insert(c.path, c.entry)) << c.path.toStdString();
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pane(), c.pane) << c.path.toStdString();
+    }
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
 
 // Damaged word-processor files through the real LibreOffice: read by the chosen format's filter they fail
 // (read any other way they would arrive as a page of garbage), and a sound file of that format arrives.

@@ -49,8 +49,8 @@ TEST_F(RtfReaderTest, SnippetsGiveTheirItems)
         {"\\u under \\uc0, \\uc1, \\uc2; \\'hh counts as one",
          "{\\rtf1\\uc0\\u8217 a\\uc1\\u8217?b\\uc2\\u8217??c\\u8364\\'80\\'80d{\\uc1\\u8364 Xe}\\u8364 ??f}",
          QStringLiteral("|l '\u2019a\u2019b\u2019c\u20ACd\u20ACe\u20ACf'")},
-        {"negative \\u and surrogate pairs", "{\\rtf1\\uc1\\u-3913?\\u-10179?\\u-8704?}",
-         QStringLiteral("|l '\uF0B7") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("'")},
+        {"negative \\u (a symbol font's bullet) and surrogate pairs", "{\\rtf1\\uc1\\u-3913?\\u-10179?\\u-8704?}",
+         QStringLiteral("|l '\u2022") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("'")},
         {"fallback skipping stops at a group's end", "{\\rtf1\\uc3\\u233{\\b x}y}", QStringLiteral("|l '\u00E9' b'x' 'y'")},
         {"document code page \\ansicpg", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", QStringLiteral("|l '\u041F\u0440\u0438'")},
         {"\\mac", "{\\rtf1\\mac \\'8e\\'a5}", QStringLiteral("|l '\u00E9\u2022'")},
@@ -132,6 +132,65 @@ TEST_F(RtfReaderTest, HiddenTextCodePagesDeepGroupsAndSpacedDestinations)
         EXPECT_EQ(Describe(r.Items, f.Styles), c.items) << c.name;
         EXPECT_EQ(r.Substituted, c.substituted) << c.name;
     }
+}
+
+// What other writers put in their RTF and a word processor shows: symbol-font characters, list labels
+// given only by \pn, destinations marked without the backslash, nested-table text inside its properties,
+// fonts past the depth cap and hidden paragraph marks. Each case once lost or garbled text.
+TEST_F(RtfReaderTest, SymbolFontsOldListsLooseDestinationsAndHiddenMarksReadAsShown)
+{
+    const QByteArray fonts = "{\\fonttbl{\\f0\\froman Times;}{\\f1\\froman\\fcharset2 Symbol;}{\\f2\\fnil\\fcharset2 "
+                             "Wingdings;}{\\f6\\fcharset0\\fprq2{\\*\\panose 05050102010706020507}Symbol;}"
+                             "{\\f8\\fnil\\fcharset0 Symbol;}{\\f9\\fnil\\fcharset0 Wingdings;}{\\f10\\fcharset204 Arial;}}";
+    const QByteArray deep(RtfMaxGroupDepth + 20, '{'), undeep(RtfMaxGroupDepth + 20, '}');
+    const Snippet cases[] = {
+        // Symbol and Wingdings characters, as glyph bytes and as private-use characters.
+        {"list labels: private-use bullets in the associated font, and with no font at all",
+         "{\\rtf1" + fonts + "{\\listtext\\pard\\plain \\rtlch\\af8 \\ltrch \\u61623\\'3f\\tab}Apples\\par"
+                             "{\\listtext\\pard\\plain \\rtlch\\af9 \\ltrch \\u61607\\'3f\\tab}Pears\\par"
+                             "{\\listtext\\pard\\plain \\u61623\\'3f\\tab}Plums\\par"
+                             "{\\listtext\\pard\\plain \\u61656\\'3f\\tab}Figs\\par}",
+         QStringLiteral("|l '\u2022\tApples' |l '\u25AA\tPears' |l '\u2022\tPlums' |l '\u27A2\tFigs'")},
+        {"Symbol letters and signs, 8-bit and private-use",
+         "{\\rtf1" + fonts + "{\\f1 a}-D-Glucosidase {\\f1 \\'b3\\'b9\\'a5\\'b1W} "
+                             "{\\hich\\af6\\loch\\f6\\loch\\u61537\\'3f\\u61538\\'3f\\u61543\\'3f\\u61549\\'3f}}",
+         QStringLiteral("|l '\u03B1-D-Glucosidase \u2265\u2260\u221E\u00B1\u03A9 \u03B1\u03B2\u03B3\u03BC'")},
+        {"Wingdings bullets and marks", "{\\rtf1" + fonts + "\\f2 \\'a7\\'d8\\'fc\\'76\\'6c\\'6e\\'71}",
+         QStringLiteral("|l '\u25AA\u27A2\u2713\u2756\u25CF\u25A0\u2751'")},
+        // Old-style list labels that only \pn describes.
+        {"\\pn bullets without \\pntext",
+         "{\\rtf1" + fonts + "\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li360 Apples\\par"
+                             "\\pard{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'a7}}Pears\\par}",
+         QStringLiteral("|l '\u2022\tApples' |l '\u25AA\tPears'")},
+        {"\\pn numbers count on through the list and start again after it",
+         "{\\rtf1\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}One\\par\\pard{\\*\\pn\\pnlvlbody\\pndec"
+         "\\pnstart1{\\pntxta .}}Two\\par\\pard Plain\\par\\pard{\\*\\pn\\pnlvlbody\\pnlcltr\\pnstart3{\\pntxtb (}"
+         "{\\pntxta )}}c\\par\\pard Plain\\par\\pard{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart4{\\pntxta .}}Four\\par}",
+         "|l '1.\tOne' |l '2.\tTwo' |l 'Plain' |l '(c)\tc' |l 'Plain' |l 'IV.\tFour'"},
+        {"\\pntext given: it stands, nothing is added",
+         "{\\rtf1" + fonts + "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Item\\par"
+                             "{\\listtext\\f1 \\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Next\\par}",
+         QStringLiteral("|l '\u2022\tItem' |l '\u2022\tNext'")},
+        // Destinations written without their backslash before the star.
+        {"{*\\themedata}, {*\\generator} and the like show nothing",
+         "{\\rtf1 Text{*\\themedata 504b030414000600}{*\\generator Riched20 10.0.19041;}{ *\\datastore 0102}"
+         "{*\\colorschememapping 3c3f}{*\\latentstyles{\\lsdlockedexcept Normal;}} ends{*a star}}",
+         "|l 'Text ends*a star'"},
+        {"text inside \\nesttableprops",
+         "{\\rtf1\\trowd\\cellx100\\pard\\intbl A\\cell{\\*\\nesttableprops\\trowd\\cellx50 Smith\\nestcell Jones"
+         "\\nestcell\\nestrow}B\\cell\\row}",
+         "|l 'A' |l 'Smith' |l 'Jones' |l 'B'"},
+        // A font or \uc set inside a group past the depth cap ends with that group.
+        {"fonts and \\uc past the depth cap",
+         "{\\rtf1" + fonts + "\\f0 a" + deep + "{\\f10 \\'cf}caf\\'e9 {\\uc0\\u8220 x}\\u8221?{{\\f10}}\\'e9" + undeep +
+             "\\'e9}",
+         QStringLiteral("|l 'a\u041Fcaf\u00E9 \u201Cx\u201D\u00E9\u00E9'")},
+        // A paragraph mark in hidden text joins the paragraphs.
+        {"a hidden paragraph mark", "{\\rtf1 One{\\v hidden\\par more}\\par Two\\par Three\\v\\par\\v0  joined\\par}",
+         "|l 'One' |l 'Two' |l 'Three joined'"},
+    };
+    for (const Snippet &s : cases)
+        EXPECT_EQ(read(s.rtf), s.items) << s.name;
 }
 
 TEST_F(RtfReaderTest, WritersOwnFormsKeepTheirContent)
