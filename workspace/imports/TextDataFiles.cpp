@@ -87,14 +87,10 @@ bool commaScanEndsInQuote(QStringView text, bool inQuote)
             break;
         case Quoted:
             if (c == QLatin1Char('"')) {
-                if (i + 1 == n)
-                    return false;
-                if (text[i + 1] == QLatin1Char('"'))
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
                     ++i;
-                else if (text[i + 1] == QLatin1Char(',')) {
-                    ++i;
-                    state = FieldStart;
-                }
+                else // the closing quote: what follows up to the comma is ordinary text
+                    state = Unquoted;
             }
             break;
         }
@@ -128,21 +124,20 @@ void SplitCommaText(const QString &Line, QStringList &Fields)
                 }
                 const QChar c = Line[i];
                 if (c == QLatin1Char('"')) {
-                    if (i + 1 == n) {
-                        Fields.append(field);
-                        return;
-                    }
-                    const QChar next = Line[i + 1];
-                    if (next == QLatin1Char('"')) {
+                    if (i + 1 < n && Line[i + 1] == QLatin1Char('"')) {
                         field += QLatin1Char('"');
                         i += 2;
                         continue;
                     }
-                    if (next == QLatin1Char(',')) {
-                        Fields.append(field);
-                        i += 2;
-                        break;
-                    }
+                    // The closing quote. Text after it up to the comma (padding, or a stray word) belongs to
+                    // the field, as common spreadsheet readers have it; its quotes are ordinary characters.
+                    const qsizetype comma = Line.indexOf(QLatin1Char(','), i + 1);
+                    field += QStringView(Line).mid(i + 1, (comma < 0 ? n : comma) - i - 1);
+                    Fields.append(field);
+                    if (comma < 0)
+                        return;
+                    i = comma + 1;
+                    break;
                 }
                 field += c;
                 ++i;

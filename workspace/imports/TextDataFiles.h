@@ -36,8 +36,8 @@ inline constexpr qsizetype TextDataMaxLineChars = 1 << 20;
 inline constexpr qsizetype TextDataMaxContinuedChars = 32767;
 
 // Appends the fields of one comma-separated line to Fields (which is not emptied first). A quoted field whose
-// closing quote is missing runs to the end of the line; a quote inside a quoted field that is neither doubled
-// nor followed by a comma is kept as an ordinary character.
+// closing quote is missing runs to the end of the line; text between a closing quote and the next comma
+// joins the field as it stands ("abc" def gives abc def).
 void SplitCommaText(const QString &Line, QStringList &Fields);
 
 // True when Line ends inside a quoted field (its closing quote is on a later line).
