@@ -225,6 +225,8 @@ void TTextLineSource::detectEncoding()
     } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
         FEncoding = TEncoding::Utf16BE;
         start = 2;
+    } else if (seekRaw(0) && bareUtf16(start)) {
+        // (UTF-16 without a byte-order mark, told by its zero bytes)
     } else {
         // Valid UTF-8 from end to end is UTF-8; anything else was written in the 8-bit code page.
         if (!seekRaw(0))
@@ -246,6 +248,40 @@ void TTextLineSource::detectEncoding()
     checkText(start);
     if (!seekRaw(start))
         throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+}
+
+bool TTextLineSource::bareUtf16(qint64 &start)
+{
+    // Tables are mostly Latin letters, digits, separators and line ends, whose high bytes are zero in UTF-16:
+    // in the first piece, more than half the characters in one byte order have a zero high byte and a few at
+    // most a zero low byte. Those characters must be text, not control codes, so a file of small 16-bit
+    // numbers is not taken for UTF-16.
+    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    const qint64 n = readRaw(piece.data(), ReadPiece);
+    const auto *p = reinterpret_cast<const unsigned char *>(piece.constData());
+    const qint64 pairs = n / 2;
+    if (pairs == 0)
+        return false;
+    qint64 zeros[2] = {0, 0}, textual[2] = {0, 0};
+    for (qint64 i = 0; i < pairs; ++i) {
+        for (int high = 0; high < 2; ++high) {
+            if (p[2 * i + high] != 0)
+                continue;
+            ++zeros[high];
+            const unsigned char low = p[2 * i + 1 - high];
+            if (low >= 0x20 || low == '\t' || low == '\n' || low == '\r')
+                ++textual[high];
+        }
+    }
+    for (int high = 0; high < 2; ++high) {
+        const qint64 other = zeros[1 - high];
+        if (zeros[high] * 2 > pairs && other * 10 <= zeros[high] && textual[high] * 10 >= zeros[high] * 9) {
+            FEncoding = high == 1 ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+            start = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TTextLineSource::checkText(qint64 start)

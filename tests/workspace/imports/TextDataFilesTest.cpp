@@ -162,6 +162,25 @@ TEST(TextReaders, DecodeEveryEncodingAndLineEnd)
     for (const Case &c : cases)
         EXPECT_EQ(readAll<TTabTextReader>(c.bytes), c.rows) << c.what;
 
+    // UTF-16 without a byte-order mark is known by its zero bytes: high bytes of Latin letters and digits.
+    struct Bare {
+        QByteArray bytes;
+        TTextLineSource::TEncoding encoding;
+    };
+    const Bare bare[] = {
+        {utf16(text, true).mid(2), TTextLineSource::TEncoding::Utf16LE},
+        {utf16(text, false).mid(2), TTextLineSource::TEncoding::Utf16BE},
+        {utf16(QStringLiteral("Date,Title\r\n1950,Ж"), true).mid(2), TTextLineSource::TEncoding::Utf16LE},
+    };
+    for (const Bare &b : bare) {
+        TTextLineSource source(b.bytes);
+        EXPECT_EQ(source.Encoding(), b.encoding);
+        EXPECT_TRUE(source.LooksLikeText());
+    }
+    EXPECT_EQ(readAll<TTabTextReader>(bare[0].bytes), full);
+    EXPECT_EQ(readAll<TTabTextReader>(bare[1].bytes), full);
+    EXPECT_EQ(readAll<TCommaTextReader>(bare[2].bytes), (std::vector<QStringList>{{"Date", "Title"}, {"1950", "Ж"}}));
+
     // A CR LF split across the reader's pieces is still one line end.
     QByteArray big(64 * 1024 - 1, 'a');
     big += "\r\nb";
@@ -277,7 +296,9 @@ TEST(TextReaders, SayWhetherAFileLooksLikeText)
         {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFEN\0a\0\r\0\n\0x\0", 12), true},
         {"a NUL in one line of ten", fewNuls, true},
         {"NULs in most lines", mostNuls, false},
-        {"UTF-16 without a byte-order mark", QByteArray("N\0a\0,\0b\0\r\0\n\0x\0,\0y\0", 18), false},
+        {"UTF-16 without a byte-order mark", QByteArray("N\0a\0,\0b\0\r\0\n\0x\0,\0y\0", 18), true},
+        {"UTF-16BE without a byte-order mark", QByteArray("\0N\0a\0,\0b\0\r\0\n\0x\0,\0y", 18), true},
+        {"16-bit numbers", QByteArray("\1\0\2\0\3\0\x10\0\4\0\x1F\0\5\0\6\0", 16), false},
         {"bytes no encoding tried has, in most lines", "Name,Date\r\n\x81\x8D,\x8F\r\n\x90,\x9D\r\n", false},
         {"a windows-1250 letter windows-1252 lacks, in one line", "Name,Date\r\n\x8D" "apek,1950\r\nNov\xE1k,1960\r\n", true},
         {"binary", binary, false},
