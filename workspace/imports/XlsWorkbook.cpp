@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -27,8 +26,9 @@ namespace {
 // Record types.
 enum : uint16_t {
     RecFormula = 0x0006,
-    RecFormulaOld = 0x0206,  // FORMULA as older writers number it, also inside Excel 97 workbooks
-    RecFormulaOld4 = 0x0406, // and as the next older ones do
+    // FORMULA under the numbers of Excel 3 and Excel 4, which some writers still put in Excel 97 workbooks.
+    RecFormulaOld = 0x0206,
+    RecFormulaOld4 = 0x0406,
     RecEof = 0x000A,
     RecDateMode = 0x0022,
     RecFilePass = 0x002F,

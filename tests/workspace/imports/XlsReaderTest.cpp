@@ -143,9 +143,11 @@ TEST(XlsReader, FormulasUnderTheOlderRecordTypeAreRead)
         const QByteArray sheet = label(0, 0, QStringLiteral("Year")) + label(0, 1, QStringLiteral("What")) +
                                  formula(1, 0, seven, 15, type) + formula(1, 1, typedResult(0, 0), 15, type) +
                                  rec(0x0207, ustr(QStringLiteral("made"))) + formula(1, 2, date, 16, type) +
-                                 formula(2, 0, typedResult(1, 1), 15, type) + formula(2, 1, typedResult(2, 0x07), 15, type);
-        EXPECT_EQ(readAll(workbook(xf(14), sheet)),
-                  (std::vector<QStringList>{{"Year", "What", ""}, {"7", "made", "5 May 1950"}, {"Yes", "#DIV/0!", ""}}));
+                                 formula(2, 0, typedResult(1, 1), 15, type) +
+                                 formula(2, 1, typedResult(2, 0x07), 15, type);
+        const std::vector<QStringList> rows = {
+            {"Year", "What", ""}, {"7", "made", "5 May 1950"}, {"Yes", "#DIV/0!", ""}};
+        EXPECT_EQ(readAll(workbook(xf(14), sheet)), rows);
     }
 }
 
