@@ -87,14 +87,10 @@ bool commaScanEndsInQuote(QStringView text, bool inQuote)
             break;
         case Quoted:
             if (c == QLatin1Char('"')) {
-                if (i + 1 == n)
-                    return false;
-                if (text[i + 1] == QLatin1Char('"'))
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"'))
                     ++i;
-                else if (text[i + 1] == QLatin1Char(',')) {
-                    ++i;
-                    state = FieldStart;
-                }
+                else // the closing quote: what follows up to the comma is ordinary text
+                    state = Unquoted;
             }
             break;
         }
@@ -128,21 +124,20 @@ void SplitCommaText(const QString &Line, QStringList &Fields)
                 }
                 const QChar c = Line[i];
                 if (c == QLatin1Char('"')) {
-                    if (i + 1 == n) {
-                        Fields.append(field);
-                        return;
-                    }
-                    const QChar next = Line[i + 1];
-                    if (next == QLatin1Char('"')) {
+                    if (i + 1 < n && Line[i + 1] == QLatin1Char('"')) {
                         field += QLatin1Char('"');
                         i += 2;
                         continue;
                     }
-                    if (next == QLatin1Char(',')) {
-                        Fields.append(field);
-                        i += 2;
-                        break;
-                    }
+                    // The closing quote. Text after it up to the comma (padding, or a stray word) belongs to
+                    // the field, as common spreadsheet readers have it; its quotes are ordinary characters.
+                    const qsizetype comma = Line.indexOf(QLatin1Char(','), i + 1);
+                    field += QStringView(Line).mid(i + 1, (comma < 0 ? n : comma) - i - 1);
+                    Fields.append(field);
+                    if (comma < 0)
+                        return;
+                    i = comma + 1;
+                    break;
                 }
                 field += c;
                 ++i;
@@ -230,6 +225,8 @@ void TTextLineSource::detectEncoding()
     } else if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
         FEncoding = TEncoding::Utf16BE;
         start = 2;
+    } else if (seekRaw(0) && bareUtf16(start)) {
+        // (UTF-16 without a byte-order mark, told by its zero bytes)
     } else {
         // Valid UTF-8 from end to end is UTF-8; anything else was written in the 8-bit code page.
         if (!seekRaw(0))
@@ -251,6 +248,40 @@ void TTextLineSource::detectEncoding()
     checkText(start);
     if (!seekRaw(start))
         throw ETextDataError(cannotRead(FName, FFile ? FFile->errorString() : QString()));
+}
+
+bool TTextLineSource::bareUtf16(qint64 &start)
+{
+    // Tables are mostly Latin letters, digits, separators and line ends, whose high bytes are zero in UTF-16:
+    // in the first piece, more than half the characters in one byte order have a zero high byte and a few at
+    // most a zero low byte. Those characters must be text, not control codes, so a file of small 16-bit
+    // numbers is not taken for UTF-16.
+    QByteArray piece(ReadPiece, Qt::Uninitialized);
+    const qint64 n = readRaw(piece.data(), ReadPiece);
+    const auto *p = reinterpret_cast<const unsigned char *>(piece.constData());
+    const qint64 pairs = n / 2;
+    if (pairs == 0)
+        return false;
+    qint64 zeros[2] = {0, 0}, textual[2] = {0, 0};
+    for (qint64 i = 0; i < pairs; ++i) {
+        for (int high = 0; high < 2; ++high) {
+            if (p[2 * i + high] != 0)
+                continue;
+            ++zeros[high];
+            const unsigned char low = p[2 * i + 1 - high];
+            if (low >= 0x20 || low == '\t' || low == '\n' || low == '\r')
+                ++textual[high];
+        }
+    }
+    for (int high = 0; high < 2; ++high) {
+        const qint64 other = zeros[1 - high];
+        if (zeros[high] * 2 > pairs && other * 10 <= zeros[high] && textual[high] * 10 >= zeros[high] * 9) {
+            FEncoding = high == 1 ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+            start = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TTextLineSource::checkText(qint64 start)

@@ -3,8 +3,9 @@
 // record (a list of field texts) at a time. The text import reads through a TTextDataReader; the topic-list
 // export writes through a TTextDataWriter.
 //
-// Text files are decoded at this edge: a byte-order mark first (UTF-8, UTF-16LE, UTF-16BE), else UTF-8 when
-// the whole file is valid UTF-8, else windows-1252; lines end in CR LF, LF or CR. Writers keep every
+// Text files are decoded at this edge: a byte-order mark first (UTF-8, UTF-16LE, UTF-16BE), else UTF-16 when
+// the zero bytes of its Latin characters alternate through the first 64 KB, else UTF-8 when the whole file is
+// valid UTF-8, else windows-1252; lines end in CR LF, LF or CR. Writers keep every
 // character: a text file whose text fits windows-1252 is written in it, any other as UTF-8 with a byte-order
 // mark. Every writer writes through a temporary file: nothing reaches the named file until Finish()
 // succeeds, and a writer destroyed without Finish() leaves the named file as it was.
@@ -36,8 +37,8 @@ inline constexpr qsizetype TextDataMaxLineChars = 1 << 20;
 inline constexpr qsizetype TextDataMaxContinuedChars = 32767;
 
 // Appends the fields of one comma-separated line to Fields (which is not emptied first). A quoted field whose
-// closing quote is missing runs to the end of the line; a quote inside a quoted field that is neither doubled
-// nor followed by a comma is kept as an ordinary character.
+// closing quote is missing runs to the end of the line; text between a closing quote and the next comma
+// joins the field as it stands ("abc" def gives abc def).
 void SplitCommaText(const QString &Line, QStringList &Fields);
 
 // True when Line ends inside a quoted field (its closing quote is on a later line).
@@ -101,6 +102,7 @@ public:
 
 private:
     void detectEncoding();
+    bool bareUtf16(qint64 &start);
     void checkText(qint64 start);
     bool fillBuffer();
     void takeLine(QString &Line, qsizetype length);

@@ -11,6 +11,8 @@
 #include "store/WFXml.h"
 #include "workspace/imports/TextDataFiles.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
 const std::array<QString, ImportFieldCount> ImportFieldNames = {
@@ -62,6 +64,23 @@ QString ImportFieldText(const QStringList &Record, const TFieldColumns &FieldCol
     return Record[column - 1];
 }
 
+namespace {
+
+// Spreadsheets write a date with its time of day ("15 Dec 2006 16:02", "12/15/2006 4:02:05 PM"): the record is
+// dated by the day, so times go before the date is read. A time alone leaves no date.
+QString withoutTimesOfDay(const QString &text)
+{
+    if (!text.contains(QLatin1Char(':')))
+        return text;
+    static const QRegularExpression time(QStringLiteral(
+        "(?<![\\w:])\\d+:\\d\\d(?::\\d\\d(?:[.,]\\d+)?)?(?:\\s*[AaPp]\\.?[Mm]?\\.?)?(?![\\w:])"));
+    QString out = text;
+    out.replace(time, QString());
+    return out;
+}
+
+} // namespace
+
 std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
                                               const TFlexDate &Birthdate, const TImportTimeChoice &Time)
 {
@@ -69,7 +88,7 @@ std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const T
     topic.Title = ImportFieldText(Record, FieldColumns, ifTitle);
     // Dates and ages that do not read are not reported: the parsers leave what they could read.
     bool error = false;
-    topic.DateRange = TextToFlexDateRange(ImportFieldText(Record, FieldColumns, ifDate), error);
+    topic.DateRange = TextToFlexDateRange(withoutTimesOfDay(ImportFieldText(Record, FieldColumns, ifDate)), error);
     const TFlexAgeRange age = TextToFlexAgeRange(ImportFieldText(Record, FieldColumns, ifAge), error);
     QString outline = ImportFieldText(Record, FieldColumns, ifOrganizerText);
     QString text = ImportFieldText(Record, FieldColumns, ifComposerText);

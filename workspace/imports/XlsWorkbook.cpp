@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -27,7 +26,9 @@ namespace {
 // Record types.
 enum : uint16_t {
     RecFormula = 0x0006,
-    RecFormulaOld = 0x0206, // FORMULA as older writers number it
+    // FORMULA under the numbers of Excel 3 and Excel 4, which some writers still put in Excel 97 workbooks.
+    RecFormulaOld = 0x0206,
+    RecFormulaOld4 = 0x0406,
     RecEof = 0x000A,
     RecDateMode = 0x0022,
     RecFilePass = 0x002F,
@@ -101,16 +102,53 @@ QString errorText(uint8_t code)
     }
 }
 
-// Whether a number format shows a date: the built-in date formats, or a format of the user's whose first
-// section holds day or year codes, or month codes without hours or seconds (which make "m" minutes).
-bool builtInDateFormat(int id)
+// What a number format shows of a date serial number: its bits, or 0 for a format that is no date or time.
+// The elapsed units count a duration from zero in whole hours, minutes or seconds, and hold no day.
+enum : uint8_t {
+    DsDate = 0x01,      // the day
+    DsTime = 0x02,      // the time of day
+    DsSeconds = 0x04,   // the time with its seconds
+    DsAmPm = 0x08,      // a 12-hour clock
+    DsTimeIfAny = 0x10, // the time only when the number holds one (see builtInDateStyle)
+    DsElapsedHours = 0x20,
+    DsElapsedMinutes = 0x40,
+    DsElapsedSeconds = 0x80,
+    DsElapsed = DsElapsedHours | DsElapsedMinutes | DsElapsedSeconds,
+};
+
+// The built-in formats, which a workbook names by number without their codes. Numbers 27 to 58 stand for
+// formats of the writer's language: 32 and 33 are times in every one, 34, 35, 55 and 56 times in Chinese
+// and dates in Japanese and Korean, so those show the day when there is one and the time when there is one.
+uint8_t builtInDateStyle(int id)
 {
-    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+    switch (id) {
+    case 14: case 15: case 16: case 17:
+    case 27: case 28: case 29: case 30: case 31: case 36:
+    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+        return DsDate;
+    case 18: return DsTime | DsAmPm;                  // h:mm AM/PM
+    case 19: return DsTime | DsSeconds | DsAmPm;      // h:mm:ss AM/PM
+    case 20: case 32: return DsTime;                  // h:mm
+    case 21: case 33: return DsTime | DsSeconds;      // h:mm:ss
+    case 22: return DsDate | DsTime;                  // m/d/yy h:mm
+    case 34: case 55: return DsDate | DsTimeIfAny;
+    case 35: case 56: return DsDate | DsTimeIfAny | DsSeconds;
+    case 45: case 47: return DsTime | DsSeconds;      // mm:ss, mm:ss.0
+    case 46: return DsElapsedHours | DsSeconds;       // [h]:mm:ss
+    default: return 0;
+    }
 }
 
-bool formatIsDate(QStringView code)
+// A format of the user's, by the codes of its first section outside quoted text, escapes and brackets: day
+// or year codes make a date; hours, seconds and AM/PM a time, and month codes beside them are minutes
+// (month codes alone are a month); [h], [m] or [s] an elapsed time.
+uint8_t formatDateStyle(QStringView code)
 {
-    bool day = false, month = false, time = false;
+    bool day = false, month = false, hour = false, seconds = false, ampm = false;
+    uint8_t elapsed = 0;
+    auto startsWith = [&](qsizetype at, QStringView word) {
+        return code.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+    };
     for (qsizetype i = 0; i < code.size(); ++i) {
         const char16_t c = code[i].unicode();
         if (c == u';')
@@ -121,21 +159,50 @@ bool formatIsDate(QStringView code)
         } else if (c == u'[') {
             const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
             const QStringView inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1);
-            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'H' || inside[0] == u'm' ||
-                                      inside[0] == u'M' || inside[0] == u's' || inside[0] == u'S'))
-                time = true;
+            if (!inside.isEmpty() && elapsed == 0) {
+                const char16_t unit = QChar::toLower(inside[0].unicode());
+                bool same = true; // [hh], [mm], [ss]: one letter repeated
+                for (QChar k : inside)
+                    same = same && QChar::toLower(k.unicode()) == unit;
+                if (same && unit == u'h')
+                    elapsed = DsElapsedHours;
+                else if (same && unit == u'm')
+                    elapsed = DsElapsedMinutes;
+                else if (same && unit == u's')
+                    elapsed = DsElapsedSeconds;
+                seconds = seconds || (same && unit == u's');
+            }
             i = close < 0 ? code.size() : close;
         } else if (c == u'\\' || c == u'_' || c == u'*') {
             ++i;
+        } else if (startsWith(i, u"AM/PM")) {
+            ampm = true;
+            i += 4;
+        } else if (startsWith(i, u"A/P")) {
+            ampm = true;
+            i += 2;
+        } else if (startsWith(i, u"上午/下午")) {
+            ampm = true;
+            i += 4;
         } else if (c == u'd' || c == u'D' || c == u'y' || c == u'Y') {
             day = true;
         } else if (c == u'm' || c == u'M') {
             month = true;
-        } else if (c == u'h' || c == u'H' || c == u's' || c == u'S') {
-            time = true;
+        } else if (c == u'h' || c == u'H') {
+            hour = true;
+        } else if (c == u's' || c == u'S') {
+            seconds = true;
         }
     }
-    return day || (month && !time);
+    if (elapsed)
+        return uint8_t(elapsed | (seconds ? DsSeconds : 0));
+    const bool time = hour || seconds || ampm;
+    uint8_t style = 0;
+    if (day || (month && !time))
+        style |= DsDate;
+    if (time)
+        style |= uint8_t(DsTime | (seconds ? DsSeconds : 0) | (ampm ? DsAmPm : 0));
+    return style;
 }
 
 [[noreturn]] void damaged(const QString &file, const QString &why)
@@ -237,12 +304,13 @@ private:
                 break;
             case RecFormat:
                 if (r.len >= 2) {
-                    const QString code = plainString(r, 2);
-                    FCustomFormats.insert(u16(r.body));
-                    if (formatIsDate(code))
-                        FDateFormats.insert(u16(r.body));
-                    else
-                        FDateFormats.remove(u16(r.body));
+                    // A format whose text is damaged is lost alone: its cells read as General.
+                    uint8_t style = 0;
+                    try {
+                        style = formatDateStyle(plainString(r, 2));
+                    } catch (const EXlsError &) {
+                    }
+                    FFormatStyles.insert(u16(r.body), style);
                 }
                 break;
             case RecXf:
@@ -407,12 +475,15 @@ private:
         return pos;
     }
 
-    bool isDateXf(uint16_t xf) const
+    // What the format of a cell format shows of a date (0: a plain number). A FORMAT record of the
+    // workbook replaces a built-in format of its number.
+    uint8_t dateStyleOfXf(uint16_t xf) const
     {
         if (xf >= FXfFormats.size())
-            return false;
+            return 0;
         const uint16_t fmt = FXfFormats[xf];
-        return FDateFormats.contains(fmt) || (builtInDateFormat(fmt) && !FCustomFormats.contains(fmt));
+        const auto found = FFormatStyles.constFind(fmt);
+        return found != FFormatStyles.constEnd() ? *found : builtInDateStyle(fmt);
     }
 
     bool place(uint32_t row, uint32_t col)
@@ -439,7 +510,9 @@ private:
         TXlsWorkbook::TCell c;
         c.Row = row;
         c.Col = uint16_t(col);
-        c.Kind = isDateXf(xf) ? TXlsWorkbook::TCellKind::Date : TXlsWorkbook::TCellKind::Number;
+        const uint8_t style = dateStyleOfXf(xf);
+        c.Kind = style ? TXlsWorkbook::TCellKind::Date : TXlsWorkbook::TCellKind::Number;
+        c.Code = style;
         c.Value = value;
         FBook.FCells.push_back(c);
     }
@@ -505,7 +578,8 @@ private:
                 }
                 continue;
             }
-            const bool cell = r.type == RecFormula || r.type == RecFormulaOld || r.type == RecLabelSst ||
+            const bool cell = r.type == RecFormula || r.type == RecFormulaOld || r.type == RecFormulaOld4 ||
+                              r.type == RecLabelSst ||
                               r.type == RecLabel || r.type == RecRString || r.type == RecNumber || r.type == RecRk ||
                               r.type == RecMulRk || r.type == RecBlank || r.type == RecMulBlank ||
                               r.type == RecBoolErr;
@@ -570,9 +644,10 @@ private:
                         r.body[6]);
                 break;
             case RecFormula:
-            case RecFormulaOld: {
-                // Only the result is read: the older layout's fixed part ends after its flags (16 bytes),
-                // the newer one's 4 bytes later.
+            case RecFormulaOld:
+            case RecFormulaOld4: {
+                // Only the result is read, at the same place in every layout: the older layouts' fixed part
+                // ends after their flags (16 bytes), the newer one's 4 bytes later.
                 needLength(r, r.type == RecFormula ? 20 : 16);
                 const uint8_t *v = r.body + 6;
                 if (u16(v + 6) != 0xFFFF) {
@@ -628,8 +703,7 @@ private:
     TXlsWorkbook &FBook;
     uint16_t FCodePage = 1200;
     std::vector<uint16_t> FXfFormats;
-    QSet<uint16_t> FDateFormats;
-    QSet<uint16_t> FCustomFormats;
+    QHash<uint16_t, uint8_t> FFormatStyles; // the workbook's own formats by number: what they show of a date
     bool FHaveSheet = false;
     size_t FSheetPos = 0;
     size_t FSstCount = 0;
@@ -665,24 +739,24 @@ std::unique_ptr<TXlsWorkbook> readContainer(GsfInput *Input, qint64 fileSize, co
         if (!ole.p)
             damaged(name, QStringLiteral("its compound-file structure cannot be read"));
         GsfInfile *infile = GSF_INFILE(ole.p);
+        // Excel 97 names its stream "Workbook", Excel 95 and older "Book"; some writers put Excel 97 records
+        // under the older name. The records' own version says which Excel wrote them, so a "Book" stream
+        // is read too (when no "Workbook" stream is there) and refused only when its records are older.
         const int children = gsf_infile_num_children(infile);
-        int workbook = -1;
-        bool oldBook = false;
+        int workbook = -1, book = -1;
         for (int i = 0; i < children; ++i) {
             const char *child = gsf_infile_name_by_index(infile, i);
             if (!child)
                 continue;
             if (g_ascii_strcasecmp(child, "Workbook") == 0 && workbook < 0)
                 workbook = i;
-            else if (g_ascii_strcasecmp(child, "Book") == 0)
-                oldBook = true;
+            else if (g_ascii_strcasecmp(child, "Book") == 0 && book < 0)
+                book = i;
         }
-        if (workbook < 0) {
-            if (oldBook)
-                throw EXlsError(QStringLiteral("\"%1\" was saved by Excel 95 or older. Save it as an Excel "
-                                               "97-2003 workbook (.xls) to import it.").arg(name));
+        if (workbook < 0)
+            workbook = book;
+        if (workbook < 0)
             throw EXlsError(QStringLiteral("\"%1\" is not an Excel 97 workbook.").arg(name));
-        }
         GObjectRef child(gsf_infile_child_by_index(infile, workbook));
         if (!child.p)
             damaged(name, QStringLiteral("its workbook stream cannot be opened"));
@@ -770,6 +844,53 @@ QString TXlsWorkbook::DateSerialText(double Serial, bool Date1904)
     return QStringLiteral("%1 %2 %3").arg(date.day()).arg(QLatin1String(MonthShort[date.month() - 1])).arg(date.year());
 }
 
+QString TXlsWorkbook::DateTimeSerialText(double Serial, uint8_t Style, bool Date1904)
+{
+    if (!std::isfinite(Serial) || Serial < 0 || Serial >= 2958466)
+        return QString();
+    if (Style & DsElapsed) {
+        // Seconds are rounded to the nearest as Excel shows them; the units below the first are cut.
+        const qint64 total = std::llround(Serial * 86400);
+        const bool seconds = Style & DsSeconds;
+        if (Style & DsElapsedSeconds)
+            return QString::number(total);
+        if (Style & DsElapsedMinutes)
+            return seconds ? QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'))
+                           : QString::number(total / 60);
+        QString text = QStringLiteral("%1:%2").arg(total / 3600).arg(total / 60 % 60, 2, 10, QLatin1Char('0'));
+        if (seconds)
+            text += QStringLiteral(":%1").arg(total % 60, 2, 10, QLatin1Char('0'));
+        return text;
+    }
+    double whole = std::floor(Serial);
+    const qint64 secondsOfDay = std::llround((Serial - whole) * 86400);
+    // A number under one day is a time of day and has no date.
+    const bool timeOfDay = whole < 1;
+    const bool time = (Style & DsTime) || ((Style & DsTimeIfAny) && (secondsOfDay != 0 || timeOfDay));
+    if (!time)
+        return (Style & DsDate) ? DateSerialText(Serial, Date1904) : QString();
+    qint64 second = secondsOfDay;
+    if (second >= 86400) { // rounded up to the next midnight
+        second -= 86400;
+        whole += 1;
+    }
+    const int hour = int(second / 3600);
+    QString text;
+    if (Style & DsAmPm)
+        text = QStringLiteral("%1:%2").arg(hour % 12 == 0 ? 12 : hour % 12).arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+    else
+        text = QStringLiteral("%1:%2").arg(hour).arg(second / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (Style & DsSeconds)
+        text += QStringLiteral(":%1").arg(second % 60, 2, 10, QLatin1Char('0'));
+    if (Style & DsAmPm)
+        text += hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM");
+    // A day that a time format hides is kept, so the text import can date the row by it.
+    if (timeOfDay)
+        return text;
+    const QString day = DateSerialText(whole, Date1904);
+    return day.isEmpty() ? QString() : day + QLatin1Char(' ') + text;
+}
+
 QStringList TXlsWorkbook::RowTexts(int Row) const
 {
     const int width = FLastCol - FFirstCol + 1;
@@ -786,7 +907,7 @@ QStringList TXlsWorkbook::RowTexts(int Row) const
             out = GeneralNumberText(it->Value);
             break;
         case TCellKind::Date:
-            out = DateSerialText(it->Value, FDate1904);
+            out = DateTimeSerialText(it->Value, it->Code, FDate1904);
             if (out.isEmpty())
                 out = GeneralNumberText(it->Value);
             break;

@@ -1,6 +1,7 @@
 #pragma once
-// Excel 97 workbooks (BIFF8 records in the "Workbook" stream of an OLE2 compound file), as far as tables of
-// text need them: the first worksheet read cell by cell, and a new workbook of string cells written.
+// Excel 97 workbooks (BIFF8 records in the "Workbook" stream of an OLE2 compound file, or in a stream named
+// "Book" as older Excel versions name theirs), as far as tables of text need them: the first worksheet read
+// cell by cell, and a new workbook of string cells written.
 //
 // Files are untrusted: every record length, string, shared-string index and cell position is checked, the
 // stream is capped in size, and a workbook this reader cannot or must not read (encrypted, saved by Excel 95
@@ -49,8 +50,10 @@ public:
     int LastColumn() const { return FLastCol; }
 
     // One field per column of the used range for a row: no cell or a blank cell gives an empty text, a
-    // number its general form (a number formatted as a date the date as "5 May 1950"), a string its text,
-    // a Boolean "Yes" or "No", an error its text ("#N/A", "#DIV/0!", ...), a formula its last result.
+    // number its general form (a number formatted as a date the date as "5 May 1950", as a time the time as
+    // "16:02" or "4:02:05 PM", with its day when it holds one: "15 Dec 2006 16:02"; as an elapsed time the
+    // duration as "937600:02:05"), a string its text, a Boolean "Yes" or "No", an error its text ("#N/A",
+    // "#DIV/0!", ...), a formula its last result.
     QStringList RowTexts(int Row) const;
 
     // The text of a number as the general format shows it: up to 15 significant digits with the system's
@@ -59,6 +62,9 @@ public:
     // The day a date serial number stands for, as "5 May 1950"; empty when the number is no day of the
     // calendar (before the first day, the 1900 system's 29 February 1900, past 9999).
     static QString DateSerialText(double Serial, bool Date1904);
+    // A serial number as a number format of the given date style shows it (a date, a time of day, both, or
+    // an elapsed time); empty when it is none of these (negative, or no day of the calendar).
+    static QString DateTimeSerialText(double Serial, uint8_t Style, bool Date1904);
 
     // Kinds of cell content.
     enum class TCellKind : uint8_t { Number, Date, Text, Boolean, Error };
@@ -66,7 +72,7 @@ public:
         uint32_t Row = 0;
         uint16_t Col = 0;
         TCellKind Kind = TCellKind::Number;
-        uint8_t Code = 0;      // Boolean value or error code
+        uint8_t Code = 0;      // Boolean value, error code, or what a date's format shows of it
         uint32_t Text = 0;     // index into the texts
         double Value = 0;      // number or date serial
     };

@@ -133,6 +133,12 @@ TEST(TextImportRules, RecordDecision)
         {{"Undated"}, born, all, false, ""},
         {{"Undated"}, born, lifeSpanUndated, true, ""},
         {{"Undated", "  "}, born, allUndated, true, ""},
+        // A date with a time of day is dated by its day; a time alone is no date.
+        {{"Met", "15 Dec 2006 16:02"}, born, lifeSpan, true, "15 Dec 2006"},
+        {{"Met", "15 Dec 2006 4:02:05 p.m."}, born, lifeSpan, true, "15 Dec 2006"},
+        {{"Trip", "1 Jan 2000 10:00 to 3 Jan 2000 18:30:15"}, born, lifeSpan, true, "1 Jan 2000 - 3 Jan 2000"},
+        {{"Clock", "16:02"}, born, all, false, ""},
+        {{"Clock", "937600:02:05"}, born, allUndated, true, ""},
     };
     for (const Case &c : cases) {
         const std::optional<TImportTopic> topic = ImportRecordTopic(c.Record, ties, c.Birthdate, c.Time);

@@ -70,9 +70,16 @@ TEST(SplitCommaText, SplitsFieldsAsSpreadsheetsWriteThem)
         {" a , b ", {" a ", " b "}},
         {"\"\",\"\"", {"", ""}},
         {"\"line\none\",2", {"line\none", "2"}},
-        // not well formed: an unclosed quote runs to the end; a stray quote inside a quoted field stays
+        // not well formed: an unclosed quote runs to the end; after a closing quote, the text up to the
+        // comma joins the field, quotes in it included
         {"\"open,x", {"open,x"}},
-        {"\"ab\"c,d", {"ab\"c,d"}},
+        {"\"ab\"c,d", {"abc", "d"}},
+        {"\"abc\" def,ghi", {"abc def", "ghi"}},
+        {"\"padded\"   ,x", {"padded   ", "x"}},
+        {"\"a\"\"b\" x\"y\",z", {"a\"b x\"y\"", "z"}},
+        {"\"x\" \"y\",\"z\"", {"x \"y\"", "z"}},
+        {"\"end\" ", {"end "}},
+        {"\"a\"\"", {"a\""}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(split(c.line), c.fields) << c.line.toStdString();
@@ -155,6 +162,25 @@ TEST(TextReaders, DecodeEveryEncodingAndLineEnd)
     for (const Case &c : cases)
         EXPECT_EQ(readAll<TTabTextReader>(c.bytes), c.rows) << c.what;
 
+    // UTF-16 without a byte-order mark is known by its zero bytes: high bytes of Latin letters and digits.
+    struct Bare {
+        QByteArray bytes;
+        TTextLineSource::TEncoding encoding;
+    };
+    const Bare bare[] = {
+        {utf16(text, true).mid(2), TTextLineSource::TEncoding::Utf16LE},
+        {utf16(text, false).mid(2), TTextLineSource::TEncoding::Utf16BE},
+        {utf16(QStringLiteral("Date,Title\r\n1950,Ж"), true).mid(2), TTextLineSource::TEncoding::Utf16LE},
+    };
+    for (const Bare &b : bare) {
+        TTextLineSource source(b.bytes);
+        EXPECT_EQ(source.Encoding(), b.encoding);
+        EXPECT_TRUE(source.LooksLikeText());
+    }
+    EXPECT_EQ(readAll<TTabTextReader>(bare[0].bytes), full);
+    EXPECT_EQ(readAll<TTabTextReader>(bare[1].bytes), full);
+    EXPECT_EQ(readAll<TCommaTextReader>(bare[2].bytes), (std::vector<QStringList>{{"Date", "Title"}, {"1950", "Ж"}}));
+
     // A CR LF split across the reader's pieces is still one line end.
     QByteArray big(64 * 1024 - 1, 'a');
     big += "\r\nb";
@@ -178,6 +204,37 @@ TEST(CommaTextReader, ReadsRecordsAndCellsHoldingLineBreaks)
         {"Title", "Notes"}, {}, {"two\nlines", "x"}, {"quote \"in\"\n\nthree", "y"}, {"a", "b"},
     };
     EXPECT_EQ(readAll<TCommaTextReader>(file), expected);
+}
+
+// Text after a closing quote joins the field and the record ends with its line: only a quoted field that is
+// still open at the end of a line takes the next line in.
+TEST(CommaTextReader, TextAfterAClosingQuoteStaysInItsLine)
+{
+    QByteArray padded = "Name,Place\r\n";
+    std::vector<QStringList> expected = {{"Name", "Place"}};
+    for (int i = 0; i < 20; ++i) {
+        padded += "\"person " + QByteArray::number(i) + "\"  ,\"town\" \r\n";
+        expected.push_back({QStringLiteral("person %1  ").arg(i), "town "});
+    }
+    EXPECT_EQ(readAll<TCommaTextReader>(padded), expected);
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"stray text after the quote", "\"abc\" def,ghi\nnext,1\n", {{"abc def", "ghi"}, {"next", "1"}}},
+        {"a quote in the stray text", "\"a\"b\"c\nnext\n", {{"ab\"c"}, {"next"}}},
+        {"a cell with a line break, then stray text", "\"two\nlines\" more,x\nnext\n",
+         {{"two\nlines more", "x"}, {"next"}}},
+        {"a quote still open takes the next line", "\"open \"\"x\nstill\",y\nnext\n",
+         {{"open \"x\nstill", "y"}, {"next"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readAll<TCommaTextReader>(c.bytes), c.rows);
+    }
 }
 
 TEST(CommaTextReader, AnUnclosedQuoteSwallowsOnlyWhatACellCanHold)
@@ -239,9 +296,11 @@ TEST(TextReaders, SayWhetherAFileLooksLikeText)
         {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFEN\0a\0\r\0\n\0x\0", 12), true},
         {"a NUL in one line of ten", fewNuls, true},
         {"NULs in most lines", mostNuls, false},
-        {"UTF-16 without a byte-order mark", QByteArray("N\0a\0,\0b\0\r\0\n\0x\0,\0y\0", 18), false},
+        {"UTF-16 without a byte-order mark", QByteArray("N\0a\0,\0b\0\r\0\n\0x\0,\0y\0", 18), true},
+        {"UTF-16BE without a byte-order mark", QByteArray("\0N\0a\0,\0b\0\r\0\n\0x\0,\0y", 18), true},
+        {"16-bit numbers", QByteArray("\1\0\2\0\3\0\x10\0\4\0\x1F\0\5\0\6\0", 16), false},
         {"bytes no encoding tried has, in most lines", "Name,Date\r\n\x81\x8D,\x8F\r\n\x90,\x9D\r\n", false},
-        {"a windows-1250 letter windows-1252 lacks, in one line", "Name,Date\r\n\x8Dapek,1950\r\nNov\xE1k,1960\r\n", true},
+        {"a windows-1250 letter windows-1252 lacks, in one line", "Name,Date\r\n\x8D" "apek,1950\r\nNov\xE1k,1960\r\n", true},
         {"binary", binary, false},
         {"UTF-16 with a lone surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), false},
         {"UTF-8 byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF" "caf\xE9,1\n", false},

@@ -4,6 +4,7 @@
 #include "XlsFixtures.h"
 
 #include "workspace/imports/TextDataFiles.h"
+#include "workspace/imports/TextImport.h"
 #include "workspace/imports/XlsWorkbook.h"
 
 #include "store/FlexDatesText.h"
@@ -130,17 +131,24 @@ TEST(XlsReader, EveryStringFollowsItsContinueRecords)
     EXPECT_TRUE(refusal(workbook({}, cut)).contains(QLatin1String("a text is cut short")));
 }
 
-// Formulas under the older record type read like FORMULA, text results included.
+// Formulas under both older record types read like FORMULA, text results and date results included.
 TEST(XlsReader, FormulasUnderTheOlderRecordTypeAreRead)
 {
     QByteArray seven;
     putDouble(seven, 7);
-    const QByteArray sheet = label(0, 0, QStringLiteral("Year")) + label(0, 1, QStringLiteral("What")) +
-                             formula(1, 0, seven, 15, 0x0206) + formula(1, 1, typedResult(0, 0), 15, 0x0206) +
-                             rec(0x0207, ustr(QStringLiteral("made"))) + formula(2, 0, typedResult(1, 1), 15, 0x0206) +
-                             formula(2, 1, typedResult(2, 0x07), 15, 0x0206);
-    EXPECT_EQ(readAll(workbook({}, sheet)),
-              (std::vector<QStringList>{{"Year", "What"}, {"7", "made"}, {"Yes", "#DIV/0!"}}));
+    QByteArray date;
+    putDouble(date, 18388);
+    for (unsigned type : {0x0006u, 0x0206u, 0x0406u}) {
+        SCOPED_TRACE(type);
+        const QByteArray sheet = label(0, 0, QStringLiteral("Year")) + label(0, 1, QStringLiteral("What")) +
+                                 formula(1, 0, seven, 15, type) + formula(1, 1, typedResult(0, 0), 15, type) +
+                                 rec(0x0207, ustr(QStringLiteral("made"))) + formula(1, 2, date, 16, type) +
+                                 formula(2, 0, typedResult(1, 1), 15, type) +
+                                 formula(2, 1, typedResult(2, 0x07), 15, type);
+        const std::vector<QStringList> rows = {
+            {"Year", "What", ""}, {"7", "made", "5 May 1950"}, {"Yes", "#DIV/0!", ""}};
+        EXPECT_EQ(readAll(workbook(xf(14), sheet)), rows);
+    }
 }
 
 TEST(XlsReader, DateFormattedNumbersReadAsDatesTheDateParserReads)
@@ -159,7 +167,7 @@ TEST(XlsReader, DateFormattedNumbersReadAsDatesTheDateParserReads)
         {true, 16926, 16, "5 May 1950"},    {true, 0, 17, "1 Jan 1904"},
         {false, 1, 16, "1 Jan 1900"},       {false, 59, 16, "28 Feb 1900"},
         {false, 60, 16, "60"},              {false, 61, 16, "1 Mar 1900"},
-        {false, 0, 16, "0"},                {false, 0.5, 18, "0.5"},
+        {false, 0, 16, "0"},                {false, 0.5, 18, "12:00"},
         {false, 18388, 15, "18388"},
     };
     for (const Case &c : cases) {
@@ -176,6 +184,164 @@ TEST(XlsReader, DateFormattedNumbersReadAsDatesTheDateParserReads)
             EXPECT_NE(date.Day, 0) << c.text.toStdString();
         }
     }
+}
+
+// Times of day, date-times and elapsed times under every built-in format that shows a time, and under formats
+// of the user's. A number of under one day is a time of day without a date; a time format on a number that
+// holds a day keeps the day, which is what the text import takes. The date part reads as the date parser
+// reads a date.
+TEST(XlsReader, TimeFormatsReadAsTimesAndDateTimesWithTheirDay)
+{
+    const double day = 39066;                                // 15 Dec 2006 (1900 system)
+    const double time = (16 * 3600 + 2 * 60 + 5) / 86400.0; // 16:02:05
+    struct Case {
+        unsigned format; // a built-in format, or 164 for Code
+        QString code;
+        QString withDay;  // the text of day + time
+        QString timeOnly; // the text of time alone
+    };
+    const Case cases[] = {
+        {18, {}, "15 Dec 2006 4:02 PM", "4:02 PM"},
+        {19, {}, "15 Dec 2006 4:02:05 PM", "4:02:05 PM"},
+        {20, {}, "15 Dec 2006 16:02", "16:02"},
+        {21, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        {22, {}, "15 Dec 2006 16:02", "16:02"},
+        {32, {}, "15 Dec 2006 16:02", "16:02"},
+        {33, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        {45, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        {46, {}, "937600:02:05", "16:02:05"},
+        {47, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        // Times in Chinese workbooks, dates in Japanese and Korean ones: the day, and the time when there is one.
+        {34, {}, "15 Dec 2006 16:02", "16:02"},
+        {35, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        {55, {}, "15 Dec 2006 16:02", "16:02"},
+        {56, {}, "15 Dec 2006 16:02:05", "16:02:05"},
+        {164, "dd/mm/yyyy hh:mm", "15 Dec 2006 16:02", "16:02"},
+        {164, "[$-409]h:mm:ss AM/PM;@", "15 Dec 2006 4:02:05 PM", "4:02:05 PM"},
+        {164, "mmm d, yyyy h:mm a/p", "15 Dec 2006 4:02 PM", "4:02 PM"},
+        {164, "hh\"h\"mm", "15 Dec 2006 16:02", "16:02"},
+        {164, "ss", "15 Dec 2006 16:02:05", "16:02:05"},
+        {164, "[h]:mm", "937600:02", "16:02"},
+        {164, "[mm]:ss", "56256002:05", "962:05"},
+        {164, "[ss]", "3375360125", "57725"},
+        // No time: a date stays a date, and hours or seconds that are only quoted text make none.
+        {164, "yyyy-mm-dd", "15 Dec 2006", "0.668113425925926"},
+        {164, "d mmm \"h\\s\" yyyy", "15 Dec 2006", "0.668113425925926"},
+        {164, "0.00 \"hours\"", "39066.6681134259", "0.668113425925926"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("format %1 %2").arg(c.format).arg(c.code).toStdString());
+        const unsigned xfIndex = 16; // after the sixteen general ones
+        const QByteArray globals = (c.code.isEmpty() ? QByteArray() : format(164, c.code)) + xf(c.format);
+        const QByteArray sheet = number(0, 0, day + time, xfIndex) + number(0, 1, time, xfIndex);
+        const auto rows = readAll(workbook(globals, sheet));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], (QStringList{c.withDay, c.timeOnly}));
+        // The text import takes the day of a date-time, and no date from a time alone.
+        for (const QString &field : rows[0]) {
+            const TImportTimeChoice any{true, true, {}};
+            const auto topic = ImportRecordTopic(QStringList{field}, TFieldColumns{0, 1}, TFlexDate{}, any);
+            ASSERT_TRUE(topic);
+            const QString taken = FlexDateRangeToText(topic->DateRange, true, false);
+            if (field.startsWith(QLatin1String("15 Dec 2006"))) {
+                EXPECT_EQ(topic->DateRange, MakeFlexDateRange(MakeFlexDate(2006, 12, 15))) << taken.toStdString();
+            } else if (field.contains(QLatin1Char(':'))) {
+                EXPECT_TRUE(IsFlexDateRangeEmpty(topic->DateRange)) << taken.toStdString();
+            }
+        }
+    }
+
+    // Seconds round to the nearest (23:59:59.7 is the next day); a time never shows beyond what the
+    // calendar holds; the 1904 system counts its days from 1 Jan 1904; a negative time is no time.
+    struct Edge {
+        bool mode1904;
+        double serial;
+        unsigned format;
+        QString text;
+    };
+    const Edge edges[] = {
+        {false, day + (86400 - 0.3) / 86400, 21, "16 Dec 2006 0:00:00"},
+        {false, day + 0.5, 18, "15 Dec 2006 12:00 PM"},
+        {false, 0.25 / 24, 18, "12:15 AM"},
+        {false, day + 0.5, 22, "15 Dec 2006 12:00"},
+        {false, day, 20, "15 Dec 2006 0:00"},
+        {false, day, 34, "15 Dec 2006"},
+        {true, day - 1462 + time, 20, "15 Dec 2006 16:02"},
+        {true, time, 20, "16:02"},
+        {false, -time, 20, "-0.668113425925926"},
+        {false, -time, 46, "-0.668113425925926"},
+        {false, 3e6, 22, "3000000"},
+    };
+    for (const Edge &e : edges) {
+        QByteArray globals = xf(e.format);
+        if (e.mode1904)
+            globals += rec(0x0022, QByteArray("\x01\x00", 2));
+        const auto rows = readAll(workbook(globals, number(0, 0, e.serial, 16)));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], QStringList{e.text}) << e.serial << " format " << e.format;
+    }
+}
+
+// A number format whose text is damaged loses that format alone: its cells read as General, the other
+// formats and cells as always. A damaged text of a cell still refuses the workbook.
+TEST(XlsReader, DamagedNumberFormatLosesOnlyThatFormat)
+{
+    auto cutFormat = [](unsigned id, const QString &code, int missing) {
+        QByteArray b;
+        put16(b, id);
+        QByteArray text = ustr(code);
+        text.chop(missing);
+        return rec(0x041E, b + text);
+    };
+    QByteArray idOnly;
+    put16(idOnly, 165);
+    QByteArray formatHead;
+    put16(formatHead, 165);
+    QByteArray continuedCut = continuedString(0x041E, formatHead, QStringLiteral("dd/mm/yyyy"), 4, false);
+    continuedCut.truncate(continuedCut.indexOf(QByteArray("\x3c\x00", 2), 4));
+    struct Case {
+        const char *what;
+        QByteArray damagedFormat; // a FORMAT record for format 165
+    };
+    const Case cases[] = {
+        {"one character short", cutFormat(165, QStringLiteral("dd/mm/yyyy"), 1)},
+        {"its flags missing", cutFormat(165, QStringLiteral("dd/mm/yyyy"), 11)},
+        {"the id alone", rec(0x041E, idOnly)},
+        {"no CONTINUE record for the rest", continuedCut},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Cells under formats 164 (a good date format), 165 (the damaged one), 14 (built-in date) and a
+        // damaged record that would take the built-in date format 14's number: General from then on.
+        const QByteArray globals = format(164, QStringLiteral("d/m/yyyy")) + c.damagedFormat + xf(164) + xf(165) +
+                                   xf(14);
+        const QByteArray sheet = number(0, 0, 18388, 16) + number(0, 1, 18388, 17) + number(0, 2, 18388, 18) +
+                                 label(0, 3, QStringLiteral("after"));
+        EXPECT_EQ(readAll(workbook(globals, sheet)),
+                  (std::vector<QStringList>{{"5 May 1950", "18388", "5 May 1950", "after"}}));
+        const QByteArray overBuiltIn = xf(14) + cutFormat(14, QStringLiteral("dd/mm/yyyy"), 1);
+        EXPECT_EQ(readAll(workbook(overBuiltIn, number(0, 0, 18388, 16))), (std::vector<QStringList>{{"18388"}}));
+    }
+    QByteArray cutLabel = label(0, 0, QStringLiteral("cut here"));
+    cutLabel[2] = char(cutLabel[2] - 1);
+    cutLabel.chop(1);
+    EXPECT_TRUE(refusal(workbook(cutFormat(165, QStringLiteral("h:mm"), 1), cutLabel))
+                    .contains(QLatin1String("a text is cut short")));
+}
+
+// A BIFF8 workbook is read whatever its stream is called; only the records say which Excel wrote it.
+TEST(XlsReader, WorkbookStreamNamedBookIsReadByItsRecords)
+{
+    const QByteArray biff8 = workbookStream(sst({"Title"}), labelSst(0, 0, 0) + number(1, 0, 18388, 15));
+    QByteArray biff5 = biff8;
+    biff5[4] = 0x00;
+    biff5[5] = 0x05;
+    const std::vector<QStringList> rows = {{"Title"}, {"18388"}};
+    EXPECT_EQ(readAll(ole2({{"Book", biff8}})), rows);
+    // Excel 97's dual files carry both streams: the BIFF8 one is read.
+    EXPECT_EQ(readAll(ole2({{"Book", biff5}, {"Workbook", biff8}})), rows);
+    EXPECT_EQ(readAll(ole2({{"Workbook", biff8}, {"BOOK", biff5}})), rows);
+    EXPECT_TRUE(refusal(ole2({{"Book", biff5}})).contains(QLatin1String("saved by Excel 95 or older")));
 }
 
 TEST(XlsReader, RowsSpanTheCellsWhateverDimensionsSays)
@@ -234,7 +400,7 @@ TEST(XlsReader, RefusesWhatItCannotOrMustNotRead)
         {"encrypted", ole2({{"Workbook", workbookStream(rec(0x002F, QByteArray(6, '\1')), {})}}),
          "is protected by a password"},
         {"BIFF5 in a Workbook stream", ole2({{"Workbook", biff5}}), "saved by Excel 95 or older"},
-        {"BIFF5 Book stream", ole2({{"Book", good}}), "saved by Excel 95 or older"},
+        {"BIFF5 Book stream", ole2({{"Book", biff5}}), "saved by Excel 95 or older"},
         {"xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'x'), "(.xlsx)"},
         {"text", QByteArray(1000, 'a'), "is not an Excel 97 workbook"},
         {"other OLE2 file", ole2({{"WordDocument", good}}), "is not an Excel 97 workbook"},

@@ -2,8 +2,10 @@
 // read by our reader.
 
 #include "ReadRecords.h"
+#include "XlsFixtures.h"
 
 #include "workspace/imports/TextDataFiles.h"
+#include "workspace/imports/TextImport.h"
 #include "workspace/imports/XlsWorkbook.h"
 
 #include <QDir>
@@ -262,4 +264,132 @@ TEST(XlsReader, ReadsLibreOfficeNumbersDatesBooleansErrorsAndFormulas)
         {"#DIV/0!", "#N/A", "-1234567.5"},
     };
     EXPECT_EQ(readWith(TTextDataType::Xls, xls), expected);
+}
+
+// Times of day, date-times, times on a date and durations as LibreOffice writes their formats into a
+// workbook: read as times with their day, and the day is what the text import takes.
+TEST(XlsReader, ReadsLibreOfficeTimesAndDateTimes)
+{
+    LibreOffice lo;
+    REQUIRE_LIBREOFFICE(lo);
+    QTemporaryDir dir;
+    const QString fods = dir.filePath("times.fods");
+    const QByteArray doc = R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <number:time-style style:name="N1"><number:hours/><number:text>:</number:text><number:minutes number:style="long"/></number:time-style>
+  <number:time-style style:name="N2"><number:hours/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/><number:text> </number:text><number:am-pm/></number:time-style>
+  <number:date-style style:name="N3"><number:day/><number:text>.</number:text><number:month/><number:text>.</number:text><number:year number:style="long"/><number:text> </number:text><number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/></number:date-style>
+  <number:time-style style:name="N4" number:truncate-on-overflow="false"><number:hours/><number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text><number:seconds number:style="long"/></number:time-style>
+  <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+  <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+  <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
+  <style:style style:name="ce4" style:family="table-cell" style:data-style-name="N4"/>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Times">
+  <table:table-row>
+   <table:table-cell office:value-type="string"><text:p>Time</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Clock</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Date</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Length</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="ce1" office:value-type="time" office:time-value="PT16H02M05S"><text:p>16:02</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce2" office:value-type="time" office:time-value="PT16H02M05S"><text:p>04:02:05 PM</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2006-12-15T16:02:05"><text:p>15.12.2006 16:02</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce4" office:value-type="time" office:time-value="PT37H30M00S"><text:p>37:30:00</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="ce1" office:value-type="date" office:date-value="2006-12-15T16:02:05"><text:p>16:02</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="1950-05-05T09:30:00"><text:p>09:30:00 AM</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="1950-05-05T00:00:00"><text:p>05.05.1950 00:00</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce4" office:value-type="time" office:time-value="PT0H45M10S"><text:p>00:45:10</text:p></table:table-cell>
+  </table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+)FODS";
+    {
+        QFile f(fods);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc);
+    }
+    const QString xls = lo.convert(fods, {"--convert-to", "xls:MS Excel 97"}, ".xls");
+    ASSERT_FALSE(xls.isEmpty());
+    const std::vector<QStringList> expected = {
+        {"Time", "Clock", "Date", "Length"},
+        {"16:02", "4:02:05 PM", "15 Dec 2006 16:02", "37:30:00"},
+        {"15 Dec 2006 16:02", "5 May 1950 9:30:00 AM", "5 May 1950 0:00", "0:45:10"},
+    };
+    const auto rows = readWith(TTextDataType::Xls, xls);
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(rows.size(), expected.size());
+    // The text import dates the rows by their days.
+    const TImportTimeChoice any{true, true, {}};
+    const auto dated = ImportRecordTopic(rows[1], TFieldColumns{1, 3}, TFlexDate{}, any);
+    ASSERT_TRUE(dated);
+    EXPECT_EQ(dated->DateRange, MakeFlexDateRange(MakeFlexDate(2006, 12, 15)));
+    const auto undated = ImportRecordTopic(rows[1], TFieldColumns{1, 1}, TFlexDate{}, any);
+    ASSERT_TRUE(undated);
+    EXPECT_TRUE(IsFlexDateRangeEmpty(undated->DateRange));
+}
+
+// FreeXL, reading the same workbooks: the built-in formats we read as dates, times and date-times are the
+// ones it reads so (it drops the day of a time-formatted number, which we keep); a "Book" stream and a
+// workbook with a damaged number format open for it too.
+TEST(XlsReader, FreeXlAgreesOnTimeFormatsAndOnTheBookStream)
+{
+    using namespace xlsfix;
+    QTemporaryDir dir;
+    const double serial = 39066 + (16 * 3600 + 2 * 60 + 5) / 86400.0;
+    struct Kind {
+        unsigned format;
+        int freexl;
+    };
+    const Kind kinds[] = {
+        {14, FREEXL_CELL_DATE}, {15, FREEXL_CELL_DATE}, {16, FREEXL_CELL_DATE},    {17, FREEXL_CELL_DATE},
+        {18, FREEXL_CELL_TIME}, {19, FREEXL_CELL_TIME}, {20, FREEXL_CELL_TIME},    {21, FREEXL_CELL_TIME},
+        {45, FREEXL_CELL_TIME}, {46, FREEXL_CELL_TIME}, {47, FREEXL_CELL_TIME},    {22, FREEXL_CELL_DATETIME},
+    };
+    QByteArray globals, sheet;
+    unsigned row = 0;
+    for (const Kind &k : kinds) {
+        globals += xf(k.format);
+        sheet += number(row, 0, serial, 16 + row);
+        ++row;
+    }
+    const QString times = dir.filePath("times.xls");
+    QByteArray badFormat;
+    put16(badFormat, 165);
+    badFormat += ustr(QStringLiteral("dd/mm/yyyy")).chopped(1);
+    const QString damaged = dir.filePath("damaged.xls");
+    const QString book = dir.filePath("book.xls");
+    {
+        QFile f(times), g(damaged), h(book);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && g.open(QIODevice::WriteOnly) && h.open(QIODevice::WriteOnly));
+        f.write(workbook(globals, sheet));
+        g.write(workbook(rec(0x041E, badFormat) + xf(165), number(0, 0, 18388, 16) + label(0, 1, QStringLiteral("after"))));
+        h.write(ole2({{"Book", workbookStream(sst({"Title"}), labelSst(0, 0, 0) + label(1, 0, QStringLiteral("Müller")))}}));
+    }
+    const auto ours = readWith(TTextDataType::Xls, times);
+    ASSERT_EQ(ours.size(), std::size(kinds));
+    const void *handle = nullptr;
+    ASSERT_EQ(freexl_open(times.toLocal8Bit().constData(), &handle), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        FreeXL_CellValue cell;
+        ASSERT_EQ(freexl_get_cell_value(handle, unsigned(i), 0, &cell), FREEXL_OK);
+        const QString text = ours[i][0];
+        EXPECT_EQ(cell.type, kinds[i].freexl) << "format " << kinds[i].format;
+        EXPECT_EQ(text.contains(QLatin1Char(':')), kinds[i].freexl != FREEXL_CELL_DATE) << text.toStdString();
+    }
+    freexl_close(handle);
+
+    EXPECT_EQ(readWith(TTextDataType::Xls, book), readWithFreeXl(book));
+    EXPECT_EQ(readWith(TTextDataType::Xls, damaged), (std::vector<QStringList>{{"18388", "after"}}));
+    EXPECT_EQ(readWithFreeXl(damaged)[0][1], QStringLiteral("after"));
 }
