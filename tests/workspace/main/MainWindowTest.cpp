@@ -17,7 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -513,6 +515,35 @@ TEST_F(MainWindow, ClosingStoresLastViewRecentListAndPlacement)
     TWFDataFile data;
     data.Open(a);
     EXPECT_EQ(data.Views()->LoadViewOrDefault(LastViewID, "Last View")->GetSortOrder(0), vcCategory);
+}
+
+TEST_F(MainWindow, ARestoredWindowKeepsItsWholeFrameOnTheScreen)
+{
+    // Stored on a larger screen: as large as the whole of this one, or larger, not maximised.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString a = project("A.wfst", 3);
+    const QSize sizes[] = {area.size(), area.size() + QSize(156, 106)};
+    for (const QSize &stored : sizes) {
+        SCOPED_TRACE(testing::PrintToString(stored));
+        Preferences->SetInteger("frmMainLeft", area.left());
+        Preferences->SetInteger("frmMainTop", area.top());
+        Preferences->SetInteger("frmMainWidth", stored.width());
+        Preferences->SetInteger("frmMainHeight", stored.height());
+        Preferences->SetBool("frmMainMax", false);
+        frm.reset();
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(a)); // nothing to welcome the user to
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        const QRect frame = w.frameGeometry();
+        ASSERT_NE(frame, w.geometry()) << "the window has a frame";
+        EXPECT_TRUE(area.contains(frame)) << testing::PrintToString(area) << " " << testing::PrintToString(frame);
+        // As large as the screen allows.
+        EXPECT_EQ(frame.width(), area.width());
+        EXPECT_EQ(frame.height(), area.height());
+        w.hide();
+    }
 }
 
 TEST_F(MainWindow, AFavouritesNameStaysWithTheFavourite)
