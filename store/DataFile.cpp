@@ -50,7 +50,8 @@ void TWFDataFile::Open(const QString &fileName)
     if (const QFileInfo link(fileName); link.isSymLink()) // a compaction works beside the real file
         RemoveStaleTemporaries(link.canonicalFilePath());
     if (!QFileInfo::exists(fileName) && !CreateNew(fileName))
-        throw EWFError(QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
+        throw EWFError(FDatabase->Replaced() ? FDatabase->LastError() // made, but it would not open
+                                             : QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
     if (!FDatabase->Open(fileName))
         throw EWFError(FDatabase->LastError());
     FOpened = true;

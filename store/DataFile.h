@@ -46,11 +46,14 @@ public:
     // Creates a new project file with its six tables, the "Version" key and the views "Home View" (1) and
     // "Last View" (2), replacing any file of that name, and leaves it closed. The project is built whole
     // in a temporary file beside it and renamed into place, so the name never holds a project only partly
-    // made. False when any step failed; the name then holds what it held before. False, with nothing done,
-    // when the project open now cannot save its settings (it stays open).
+    // made. False when any step failed; the name then holds what it held before, unless
+    // Database()->Replaced() says that the project was made whole and only opening it failed. False, with
+    // nothing done, when the project open now cannot save its settings (it stays open).
     bool CreateNew(const QString &fileName);
     // Removes the rows marked deleted and rewrites the open project's file without free space. The
-    // objects in memory stay valid; the settings are not saved. False (with the file as it was) on failure.
+    // objects in memory stay valid; the settings are not saved. False on failure: the file is as it was,
+    // unless Database()->Replaced() says that it was compacted and only opening it again failed (the
+    // project is then no longer connected).
     bool Compact();
 
     // True when fileName is an SQLite database holding the six tables of a project. Reads the file

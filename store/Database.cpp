@@ -164,10 +164,10 @@ void RemoveStaleTemporaries(const QString &fileName)
 {
     if (fileName.isEmpty())
         return;
-    const QFileInfo info(fileName);
-    const QDir folder(info.absolutePath());
-    const QString prefix = QStringLiteral("TEMP") + info.fileName() + QLatin1Char('.');
-    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    const QDir folder(QFileInfo(fileName).absolutePath());
+    // Every file of the folder is tested by its exact name: handed over as a name filter, the project's
+    // name would be read as a wildcard pattern, where "[Mum]" is a set of letters and matches nothing.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
         if (IsProjectTempName(fileName, name))
             QFile::remove(folder.filePath(name));
@@ -613,6 +613,7 @@ void TWFDatabase::Close()
 
 bool TWFDatabase::CreateNew(const QString &fileName, const std::function<bool()> &fill)
 {
+    FReplaced = false;
     Close();
     FFileName = fileName;
     FReadOnly = false;
@@ -652,7 +653,11 @@ bool TWFDatabase::CreateNew(const QString &fileName, const std::function<bool()>
     if (!ReplaceFile(tempPath, fileName, &error))
         return discard(error);
     FFileName = fileName;
-    return connect(fileName, false);
+    FReplaced = true;
+    if (connect(fileName, false))
+        return true;
+    setError(QStringLiteral("%1 was created, but it could not be opened.\n\n%2").arg(fileName, FLastError));
+    return false;
 }
 
 void TWFDatabase::SetRenameFunction(RenameFunction rename)
@@ -662,6 +667,7 @@ void TWFDatabase::SetRenameFunction(RenameFunction rename)
 
 bool TWFDatabase::Compact()
 {
+    FReplaced = false;
     if (FFileName.isEmpty()) {
         setError(QStringLiteral("No project file is open."));
         return false;
@@ -704,7 +710,11 @@ bool TWFDatabase::Compact()
     QString error;
     if (!ReplaceFile(tempPath, target, &error, FRename))
         return fail(QStringLiteral("The compacted copy could not replace %1: %2").arg(FFileName, error));
-    return Open(FFileName);
+    FReplaced = true;
+    if (Open(FFileName))
+        return true;
+    setError(QStringLiteral("The project was compacted, but it could not be opened again.\n\n%1").arg(FLastError));
+    return false;
 }
 
 bool TWFDatabase::RemoveUnusedJournal()

@@ -67,7 +67,8 @@ QString ProjectTempTemplate(const QString &fileName);
 // True when name (a bare file name) is such a temporary of the project fileName, or its journal.
 bool IsProjectTempName(const QString &fileName, const QString &name);
 // Removes the temporaries of the project fileName that a process which died on its way left behind,
-// matched by their exact pattern: no other file is touched.
+// each name tested with IsProjectTempName: no other file is touched, whatever characters the project's
+// name holds.
 void RemoveStaleTemporaries(const QString &fileName);
 
 // Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
@@ -184,12 +185,17 @@ public:
     // Creates an empty project file in place of any file of that name and leaves it connected. The file
     // is built in a temporary file beside it (ProjectTempTemplate), where fill (when given) runs on the
     // connection, and only then renamed into place: however the work ends, the name holds either what it
-    // held before or the whole new file. False when any step or fill failed; the name is then unchanged.
+    // held before or the whole new file. False when any step or fill failed; the name is then unchanged
+    // unless Replaced() says otherwise.
     bool CreateNew(const QString &fileName, const std::function<bool()> &fill = {});
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened.
     bool Compact();
+    // After CreateNew or Compact: whether the new file took the project's name. It did when they
+    // succeeded, and also when only connecting to it afterwards failed: they then return false, the
+    // connection stays closed and LastError says that the file was made but could not be opened.
+    bool Replaced() const { return FReplaced; }
 
     // True when fileName is an SQLite database that holds every one of the named tables. The file is
     // opened read-only and nothing beside it is created.
@@ -225,6 +231,7 @@ private:
     bool FReadOnly = false;
     QString FLastError;
     RenameFunction FRename;
+    bool FReplaced = false;
 };
 
 // Runs a block of statements in one transaction: begun by the constructor, rolled back by the destructor

@@ -27,6 +27,8 @@ struct State {
     bool skipSyncs = false;
     // Told of every open, write, sync, truncate and delete of any file, before it is made.
     std::function<void(const char *call, const char *path)> onChange;
+    // Asked before every open; true makes it fail as a file that cannot be opened.
+    std::function<bool(const char *path)> refuseOpen;
 };
 
 inline State &state()
@@ -144,6 +146,8 @@ inline int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flag
     file->watched = name && (s.nameContains.isEmpty() || std::strstr(name, s.nameContains.constData()));
     file->name = name;
     changing("open", name);
+    if (s.refuseOpen && name && s.refuseOpen(name))
+        return SQLITE_CANTOPEN;
     sqlite3_file *r = file->real();
     std::memset(r, 0, size_t(s.base->szOsFile));
     const int rc = s.base->xOpen(s.base, name, r, flags, outFlags);
@@ -212,6 +216,7 @@ public:
     ~FaultVfsScope()
     {
         faultvfs::state().onChange = nullptr;
+        faultvfs::state().refuseOpen = nullptr;
         faultvfs::state().skipSyncs = false;
         sqlite3_vfs_unregister(&faultvfs::vfs());
         if (FPrevious && FPrevious != &faultvfs::vfs())
@@ -224,6 +229,7 @@ public:
     {
         faultvfs::state().onChange = std::move(tell);
     }
+    void refuseOpens(std::function<bool(const char *path)> refuse) { faultvfs::state().refuseOpen = std::move(refuse); }
 
 private:
     sqlite3_vfs *FPrevious = nullptr;

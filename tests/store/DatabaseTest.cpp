@@ -1,3 +1,6 @@
+#include "common/FaultVfs.h"
+#include "common/TestFiles.h"
+
 #include "store/Database.h"
 #include "store/TopicStatus.h"
 
@@ -300,6 +303,87 @@ TEST_F(DatabaseFile, CompactFailsWithoutAFileAndInsideATransaction)
     TWFTransaction tx(db);
     EXPECT_FALSE(db.Compact());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("TEMP").size(), 0);
+}
+
+TEST(ProjectTemporaries, LeftoversGoByTheirExactNameWhateverCharactersTheProjectNameHolds)
+{
+    // Names that are patterns to a wildcard match: a set of letters, a star, a question mark, braces.
+    const char *projects[] = {"Story.wfst", "Memoir [Mum].wfst", "Memoir [!a].wfst", "Star*.wfst", "Who?.wfst",
+                              "Set {a,b}.wfst"};
+    for (const char *name : projects) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString project = dir.filePath(name);
+        const QString temp = QStringLiteral("TEMP") + name;
+        const QStringList leftovers{temp + ".abcXYZ", temp + ".abcXYZ-journal", temp + ".000000"};
+        // Names a creation never makes, or another project's: they stay.
+        const QStringList others{name,
+                                 temp + ".abcXY",
+                                 temp + ".abcXYZ.bak",
+                                 temp + ".abc-YZ",
+                                 QStringLiteral("TEMPMemoir M.wfst.abcXYZ"),
+                                 QStringLiteral("TEMPStar.wfst.abcXYZ"),
+                                 QStringLiteral("TEMPWhoo.wfst.abcXYZ"),
+                                 QStringLiteral("TEMPOther.wfst.abcXYZ")};
+        for (const QString &file : leftovers + others)
+            if (!QFile::exists(dir.filePath(file)))
+                writeFile(dir.filePath(file), QByteArray(64, 'x'));
+        RemoveStaleTemporaries(project);
+        QStringList expected = others;
+        expected.removeDuplicates();
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
+    }
+}
+
+TEST_F(DatabaseFile, AFileThatTookTheNameButWillNotOpenIsReportedAsMade)
+{
+    // Each operation puts its new file in place; from then on the project's file refuses to open, as on
+    // a disk that stops answering.
+    struct Case {
+        const char *what;
+        std::function<bool()> run;
+        const char *said;
+    };
+    ASSERT_TRUE(db.CreateNew(path));
+    ASSERT_TRUE(db.Execute("CREATE TABLE t (x TEXT)"));
+    ASSERT_TRUE(db.Execute("INSERT INTO t VALUES ('kept')"));
+    db.Close();
+    const QString made = dir.filePath("Made.wfst");
+    const Case cases[] = {
+        {"compaction", [&] { return db.Open(path) && db.Compact(); }, "The project was compacted, but it could not be opened again."},
+        {"creation", [&] { return db.CreateNew(made); }, " was created, but it could not be opened."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool renamed = false;
+        HookScope hook([&](TFileStep step, const QString &) {
+            renamed = renamed || step == TFileStep::Commit;
+            return true;
+        });
+        FaultVfsScope vfs("", 0);
+        vfs.refuseOpens([&](const char *name) {
+            const QString file = QString::fromUtf8(name);
+            return renamed && (file == path || file == made);
+        });
+        EXPECT_FALSE(c.run());
+        EXPECT_TRUE(db.Replaced());
+        EXPECT_FALSE(db.IsConnected());
+        EXPECT_TRUE(db.LastError().contains(c.said)) << db.LastError().toStdString();
+        EXPECT_TRUE(db.LastError().contains("could not be opened: ")) << "and why: " << db.LastError().toStdString();
+    }
+    // Both files are whole, the compacted one with its row.
+    EXPECT_TRUE(db.Open(path));
+    EXPECT_EQ(db.OpenQuery("SELECT x FROM t")->AsString(0), "kept");
+    EXPECT_TRUE(db.Open(made));
+    EXPECT_EQ(db.OpenQuery("PRAGMA application_id")->AsInt64(0), TWFDatabase::ApplicationID);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Made.wfst", "Story.wfst"}));
+
+    // A failure before the rename leaves the name as it was, and says nothing was replaced.
+    db.SetRenameFunction([](const QString &, const QString &) { return false; });
+    EXPECT_FALSE(db.Compact());
+    EXPECT_FALSE(db.Replaced());
+    EXPECT_TRUE(db.IsConnected());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "workspace/app/HelpRouter.h"
 #include "workspace/app/WindowPlacement.h"
+#include "workspace/app/WrapLabel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,8 +39,13 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *parent)
         return l;
     };
     lblTitle = boldLabel("lblTitle", QStringLiteral("Wrenfold has encountered an unexpected error:"), true);
-    lblErrorMessage = boldLabel("lblErrorMessage", QString(), true);
-    lblErrorMessage->setTextFormat(Qt::PlainText);
+    // A word wider than the dialog (a path, a long title without blanks) wraps inside itself, so that
+    // nothing of the message is cut at the dialog's edge.
+    lblErrorMessage = new TWrapLabel(QString(), this);
+    lblErrorMessage->setObjectName(QStringLiteral("lblErrorMessage"));
+    QFont bold = lblErrorMessage->font();
+    bold.setBold(true);
+    lblErrorMessage->setFont(bold);
     lblPleaseTell = boldLabel("lblPleaseTell", QStringLiteral("Please Tell Tindlewick about this problem"), false);
     lblInstructions = new QLabel(
         QStringLiteral("We have created an error report that you can send to us via the Internet.  This report will "

@@ -38,7 +38,8 @@ protected:
 private:
     bool FormKeyUp(int key);
     // Makes the dialog wide enough for the message's longest word and, within the screen, tall and wide
-    // enough for all of it; beyond that the message scrolls.
+    // enough for all of it; beyond that the message scrolls. A word wider than the screen allows wraps
+    // inside itself.
     void FitToMessage();
     bool FDetailsRequested = false;
 };

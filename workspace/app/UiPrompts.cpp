@@ -10,10 +10,65 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextBoundaryFinder>
 
 namespace {
 UiPrompts *currentPrompts = nullptr;
+
+// A message box breaks its lines only at blanks, and cuts a longer word (a path, a file name) at its
+// edge. A zero-width space, which shows nothing, lets such a word wrap: after each folder separator, and
+// between any two characters of a piece still too long. Words shorter than this stay whole.
+constexpr int LongWord = 24;
+
+// Piece, with a break allowed between any two of its characters as the reader sees them.
+void AppendBreakable(QString &Result, QStringView Piece)
+{
+    if (Piece.size() < LongWord) {
+        Result += Piece;
+        return;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Piece.data(), Piece.size());
+    qsizetype from = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
+        if (from > 0)
+            Result += QChar(0x200B);
+        Result += Piece.mid(from, next - from);
+        from = next;
+    }
 }
+
+QString BreakableText(const QString &Text)
+{
+    QString result;
+    result.reserve(Text.size() * 2);
+    const QStringView text(Text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QStringView word = text.mid(start, end - start);
+        if (word.size() < LongWord) {
+            result += word;
+        } else {
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                if (word.at(i) != QLatin1Char('/') && word.at(i) != QLatin1Char('\\'))
+                    continue;
+                AppendBreakable(result, word.mid(from, i + 1 - from));
+                if (i + 1 < word.size())
+                    result += QChar(0x200B);
+                from = i + 1;
+            }
+            AppendBreakable(result, word.mid(from));
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        start = end;
+    }
+    return result;
+}
+} // namespace
 
 UiPrompts &UiPrompts::instance()
 {
@@ -27,7 +82,8 @@ QMessageBox::StandardButton WidgetUiPrompts::message(QWidget *parent, QMessageBo
                                                      const QString &text, QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox box(icon, title, BreakableText(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

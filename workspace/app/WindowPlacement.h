@@ -18,11 +18,14 @@ QRect KeepFrameInside(const QRect &Frame, const QList<QRect> &Areas);
 // The usable areas of the screens (without panels and docks).
 QList<QRect> AvailableScreenAreas();
 
-// The width of the frame the window system puts around Window: its own once it is shown, else that of
-// its owner's window (the best guess before the window has a frame of its own), else none.
+// The width of the frame the window system puts around Window: its own once it is shown and framed,
+// else that of its owner's window, else that of another window shown now (the best guesses before the
+// window has a frame of its own), else none. None for a window without a frame.
 QMargins WindowFrameMargins(const QWidget *Window);
 
-// Moves Window, and shrinks it when it is larger, so that its frame lies inside Areas.
+// Moves Window, and shrinks it when it is larger, so that its frame lies inside Areas. The window manager
+// frames a window only once it is shown; until then the frame is a guess, so a window not framed yet is
+// placed again, once, as soon as its frame is known.
 void KeepWindowInside(QWidget *Window, const QList<QRect> &Areas);
 void KeepWindowOnScreen(QWidget *Window);
 

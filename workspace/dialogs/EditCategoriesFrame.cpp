@@ -334,6 +334,8 @@ TframeEditCategories::TframeEditCategories(QWidget *parent) : QWidget(parent)
     connect(btnIcon, &QPushButton::clicked, this, guard([this] { btnPopupClick(btnIcon); }));
     connect(btnStyle, &QPushButton::clicked, this, guard([this] { btnPopupClick(btnStyle); }));
     connect(lstCategories, &QListWidget::currentRowChanged, this, guard([this] { lstCategoriesClick(); }));
+    // A click on the empty part of the list clears the selection but leaves the current row.
+    connect(lstCategories, &QListWidget::itemSelectionChanged, this, guard([this] { lstCategoriesClick(); }));
 
     // Layout: the list with its buttons at the right, the edit box below.
     auto *edit = new QGridLayout(boxEdit);
@@ -399,7 +401,13 @@ void TframeEditCategories::Finalize()
         DataFile->Categories()->SortByOrder();
 }
 
-TWFCategory *TframeEditCategories::SelectedCategory() const { return lstCategories->SelectedCategory(); }
+TWFCategory *TframeEditCategories::SelectedCategory() const
+{
+    // The current item keeps its place when a click on the empty part of the list takes the highlight
+    // away; the frame acts only on an item the user sees selected.
+    const QListWidgetItem *item = lstCategories->currentItem();
+    return item && item->isSelected() ? lstCategories->SelectedCategory() : nullptr;
+}
 
 void TframeEditCategories::RepaintList() { lstCategories->viewport()->update(); }
 
@@ -434,11 +442,16 @@ void TframeEditCategories::lstCategoriesClick()
         itmStyleUnderline->setChecked(style.testFlag(fsUnderline));
         itmStyleStrikeout->setChecked(style.testFlag(fsStrikeOut));
     } else {
+        // Nothing selected: nothing shown, so nothing of a category out of sight can be changed.
         boxEdit->setEnabled(false);
+        txtTitle->clear();
         boxIcon->hide();
         pnlSample->hide();
+        for (QAction *item : {itmStyleBold, itmStyleItalic, itmStyleUnderline, itmStyleStrikeout})
+            item->setChecked(false);
     }
-    const int index = lstCategories->currentRow();
+    btnRemove->setEnabled(category != nullptr);
+    const int index = category ? lstCategories->currentRow() : -1;
     btnMoveUp->setEnabled(index > 0);
     btnMoveDown->setEnabled(index >= 0 && index < lstCategories->count() - 1);
 }
@@ -661,7 +674,10 @@ void TframeEditCategories::btnRemoveClick()
         TfrmRemoveCategory dialog(window());
         dialog.cbxCategory->SetDataFile(DataFile);
         dialog.cbxCategory->RemoveCategoryItem(category);
-        dialog.lblPrompt->setText(dialog.lblPrompt->text().replace(QStringLiteral("[X]"), QString::number(topics.size())));
+        // The number first, so that a title holding "[X]" is shown as it stands.
+        dialog.lblPrompt->setText(dialog.lblPrompt->text()
+                                      .replace(QStringLiteral("[X]"), QString::number(topics.size()))
+                                      .replace(QStringLiteral("[C]"), category->Title()));
         if (dialog.exec() != QDialog::Accepted)
             return;
         const bool remove = dialog.radDelete->isChecked();

@@ -16,7 +16,8 @@ TfrmRemoveCategory::TfrmRemoveCategory(QWidget *parent) : QDialog(parent)
     setWindowTitle(tr("Remove Category"));
     setProperty("helpContext", HelpContexts::RemoveCategory);
     lblPrompt = new QLabel(
-        tr("There are [X] topics currently assigned to this category.  What do you wish to do with them?"), this);
+        tr("There are [X] topics currently assigned to the category \"[C]\".  What do you wish to do with them?"),
+        this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblPrompt->setWordWrap(true);
     radUnfiled = new QRadioButton(tr("Mark the topics as \"Unfiled\"."), this);

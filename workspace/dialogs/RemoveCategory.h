@@ -15,7 +15,8 @@ class TfrmRemoveCategory : public QDialog
 public:
     explicit TfrmRemoveCategory(QWidget *parent = nullptr);
 
-    // Its text holds "[X]" where the caller puts the number of topics.
+    // Its text holds "[X]" where the caller puts the number of topics, and "[C]" for the title of the
+    // category.
     QLabel *lblPrompt;
     QRadioButton *radUnfiled;
     QRadioButton *radCategory;

@@ -5,6 +5,7 @@
 
 #include "store/Backup.h"
 #include "store/DataFile.h"
+#include "store/Database.h"
 #include "store/Errors.h"
 #include "store/Topics.h"
 #include "store/Views.h"
@@ -511,7 +512,10 @@ bool TfrmMain::FileNew()
     }
     CloseProject();
     if (!DataFile->CreateNew(mapped)) {
-        errorBox(this, QStringLiteral("%1 could not be created.").arg(QDir::toNativeSeparators(mapped)));
+        // Made but not opened: the message says so, as the name no longer holds what it held before.
+        errorBox(this, DataFile->Database()->Replaced()
+                           ? DataFile->Database()->LastError()
+                           : QStringLiteral("%1 could not be created.").arg(QDir::toNativeSeparators(mapped)));
         return false;
     }
     if (!OpenProject(mapped, true))
@@ -584,8 +588,20 @@ void TfrmMain::actFileCompactExecute()
         TWaitCursor wait;
         done = DataFile->Compact();
     }
-    if (!done)
+    if (done)
+        return;
+    if (!DataFile->Database()->Replaced()) {
         errorBox(this, QStringLiteral("The project could not be compacted; it was left as it was."));
+        return;
+    }
+    // The file was compacted, but the project is no longer connected to it: the window lets it go rather
+    // than show topics that can no longer be written, and says what happened.
+    const QString what = DataFile->Database()->LastError();
+    CloseProject();
+    DataFile->Close();
+    errorBox(this, what);
+    if (!FirstActivation)
+        ShowWelcome();
 }
 
 void TfrmMain::actFileBackupExecute()

@@ -4,6 +4,7 @@
 #include "workspace/app/UiPrompts.h"
 #include "workspace/print/RtfWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
@@ -318,7 +319,8 @@ bool TRVPrintEnhanced::PrintWithDialog(QWidget *Parent)
 
 bool TRVPrintEnhanced::fail(QWidget *Parent, const QString &Title, const QString &FileName, const QString &Reason)
 {
-    QString text = QStringLiteral("The file \"%1\" could not be written.").arg(QFileInfo(FileName).fileName());
+    // The whole path: the folder is as likely as the name to be where the trouble lies.
+    QString text = QStringLiteral("The file \"%1\" could not be written.").arg(QDir::toNativeSeparators(FileName));
     if (!Reason.isEmpty())
         text += QStringLiteral("\n\n") + Reason;
     UiPrompts::instance().message(Parent, QMessageBox::Critical, Title, text, QMessageBox::Ok);

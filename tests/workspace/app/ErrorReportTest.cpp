@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScreen>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -332,5 +333,50 @@ TEST(ErrorDialog, TheDialogGrowsToShowItsWholeMessageWithinTheScreen)
         EXPECT_EQ(seen.height() < l->height(), c.scrolls);
         for (QLabel *other : {d.lblTitle, d.lblPleaseTell, d.lblInstructions})
             EXPECT_GE(other->height(), other->heightForWidth(other->width())) << other->objectName().toStdString();
+    }
+}
+
+TEST(ErrorDialog, AWordWiderThanTheDialogWrapsInsideItSoNothingIsCut)
+{
+    QString title; // a topic title of 250 characters without a blank
+    for (int i = 0; title.size() < 250; ++i)
+        title += QStringLiteral("Summer%1").arg(i);
+    title.truncate(250);
+    const QString path = QStringLiteral("/home/mary/Documents/Family/Memoirs/") + QString(160, QLatin1Char('m')) +
+                         QStringLiteral("/Memoir.wfst");
+    struct Case {
+        const char *what;
+        QString message;
+    } cases[] = {
+        {"a 250-character title", QStringLiteral("The topic \"%1\" could not be saved: the disk is full.").arg(title)},
+        {"a long path without blanks", QStringLiteral("%1 could not be opened: unable to open database file").arg(path)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmErrorMessage d;
+        d.lblErrorMessage->setText(c.message);
+        d.show();
+        QApplication::processEvents();
+        const QRect screen = d.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(d.frameGeometry()))
+            << testing::PrintToString(screen) << " " << testing::PrintToString(d.frameGeometry());
+        QLabel *l = d.lblErrorMessage;
+        // The label is no wider than the part of the dialog that shows it, and tall enough for its lines.
+        EXPECT_LE(l->width(), d.scrErrorMessage->viewport()->width());
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        // Those lines hold the whole text: no fewer than its length over the label's width.
+        const QFontMetrics metrics(l->font());
+        const int lines = l->heightForWidth(l->width()) / metrics.lineSpacing();
+        EXPECT_GE(qint64(lines) * l->width(), metrics.horizontalAdvance(c.message));
+        // The text is drawn out to the right edge, not beyond it and not leaving a wide empty band.
+        const QImage image = l->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+        int rightmost = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height() && rightmost < x; ++y)
+                if (image.pixelColor(x, y) != background)
+                    rightmost = x;
+        EXPECT_GT(rightmost, l->width() - 3 * metrics.averageCharWidth());
+        EXPECT_LE(d.width(), int(screen.width() * 0.9));
     }
 }

@@ -1,8 +1,11 @@
 #include "workspace/app/UiPrompts.h"
 
+#include "common/ModalDriver.h"
 #include "common/ScriptedPrompts.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,4 +89,34 @@ TEST(UiPrompts, TheChosenTypeAndTheTypeChangeHook)
     EXPECT_EQ(request.FilterIndex, 3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(prompts.boxExts, QStringList({"csv"}));
+}
+
+TEST(UiPrompts, AMessageBoxShowsALongPathWholeWrappedOverLines)
+{
+    // A file name of 198 characters in a folder: the message must show all of it, folder included.
+    const QString path = QStringLiteral("/home/mary/Documents/Family/Memoirs/Published/") + QString(194, QLatin1Char('b')) +
+                         QStringLiteral(".pdf");
+    const QString text = QStringLiteral("The file \"%1\" could not be written.\n\nNo space left on device").arg(path);
+    QString shown;
+    bool fits = false, whole = false, tall = false, onScreen = false;
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            shown = label->text().remove(QChar(0x200B));
+            fits = label->geometry().right() < box->width();
+            // No piece of the text that cannot be broken is wider than the label.
+            whole = label->minimumSizeHint().width() <= label->width();
+            tall = label->height() >= label->heightForWidth(label->width());
+            onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+        }
+        box->accept();
+    });
+    WidgetUiPrompts prompts;
+    prompts.message(nullptr, QMessageBox::Critical, QStringLiteral("Save to PDF File"), text, QMessageBox::Ok,
+                    QMessageBox::NoButton);
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(tall);
+    EXPECT_TRUE(onScreen);
 }

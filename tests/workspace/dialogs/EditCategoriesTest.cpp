@@ -9,6 +9,7 @@
 #include "common/SqlPeek.h"
 #include "store/DataFile.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
+#include "workspace/dialogs/RemoveCategory.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -357,4 +360,104 @@ TEST_F(EditCategories, ColoursAndStylesWriteThroughAndShowInTheSample)
     f.btnRemoveClick();
     EXPECT_EQ(category->FontColor(), TColor(0x563412));
     EXPECT_EQ(data.Categories()->Count(), 4);
+}
+
+TEST_F(EditCategories, ThePanelAndItsButtonsFollowTheSelection)
+{
+    generate();
+    TfrmEditCategories dialog(&data, nullptr);
+    TframeEditCategories &f = *dialog.frameEditCategories;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *list = f.lstCategories->viewport();
+    const auto row = [&](int i) { return f.lstCategories->visualItemRect(f.lstCategories->item(i)).center(); };
+    const QRect last = f.lstCategories->visualItemRect(f.lstCategories->item(f.lstCategories->count() - 1));
+    const QPoint below(last.center().x(), last.bottom() + 10);
+    ASSERT_LT(below.y(), list->height()) << "the list has room below its last item";
+    const auto emptyAndDisabled = [&] {
+        EXPECT_FALSE(f.boxEdit->isEnabled());
+        EXPECT_EQ(f.txtTitle->text(), "");
+        EXPECT_FALSE(f.pnlSample->isVisible());
+        EXPECT_FALSE(f.boxIcon->isVisible());
+        EXPECT_FALSE(f.btnRemove->isEnabled());
+        EXPECT_FALSE(f.btnMoveUp->isEnabled());
+        EXPECT_FALSE(f.btnMoveDown->isEnabled());
+    };
+
+    QTest::mouseClick(list, Qt::LeftButton, {}, row(1));
+    TWFCategory *second = f.lstCategories->ItemCategory(1);
+    EXPECT_EQ(f.txtTitle->text(), second->Title());
+    EXPECT_TRUE(f.boxEdit->isEnabled());
+    EXPECT_TRUE(f.btnRemove->isEnabled());
+    EXPECT_TRUE(f.btnMoveUp->isEnabled());
+    const TFontStyles style = second->FontStyle();
+    const QString iconSql = QString("SELECT hex(Icon) FROM Categories WHERE ID=%1").arg(second->ID);
+    const QString icon = sqlValue(path, iconSql);
+
+    // A click below the items takes the highlight away: nothing is selected, so nothing is shown or acted on.
+    QTest::mouseClick(list, Qt::LeftButton, {}, below);
+    ASSERT_TRUE(f.lstCategories->selectedItems().isEmpty());
+    emptyAndDisabled();
+    int questions = 0;
+    // Watched for a short while only, so that no later test's question is answered here.
+    WhenModal<TfrmRemoveCategory>(
+        [&](TfrmRemoveCategory *r) {
+            ++questions;
+            r->btnCancel->click();
+        },
+        20);
+    f.btnRemoveClick();
+    f.itmStyleBold->trigger();
+    f.IconSelectorCellClick(0, 0);
+    QTest::qWait(400);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(data.Categories()->Count(), 4);
+    EXPECT_EQ(second->FontStyle(), style);
+    EXPECT_EQ(sqlValue(path, iconSql), icon);
+
+    // Clicking an item, or moving to one with the keys, shows it again.
+    QTest::mouseClick(list, Qt::LeftButton, {}, row(2));
+    EXPECT_EQ(f.txtTitle->text(), f.lstCategories->ItemCategory(2)->Title());
+    EXPECT_TRUE(f.btnRemove->isEnabled());
+    QTest::mouseClick(list, Qt::LeftButton, {}, below);
+    emptyAndDisabled();
+    f.lstCategories->setFocus();
+    QTest::keyClick(f.lstCategories, Qt::Key_Up);
+    ASSERT_EQ(f.lstCategories->selectedItems().size(), 1);
+    EXPECT_EQ(f.txtTitle->text(), f.lstCategories->SelectedCategory()->Title());
+    EXPECT_TRUE(f.boxEdit->isEnabled());
+}
+
+TEST_F(EditCategories, TheRemovalQuestionNamesTheCategoryAndTheLastRemovalLeavesAnEmptyPanel)
+{
+    generate();
+    TfrmEditCategories dialog(&data, nullptr);
+    TframeEditCategories &f = *dialog.frameEditCategories;
+    dialog.show();
+    QStringList prompts;
+    while (f.lstCategories->count() > 0) {
+        f.lstCategories->setCurrentRow(0);
+        const QString title = f.lstCategories->SelectedCategory()->Title();
+        SCOPED_TRACE(title.toStdString());
+        const int before = f.lstCategories->count();
+        WhenModal<TfrmRemoveCategory>([&](TfrmRemoveCategory *r) {
+            prompts << r->lblPrompt->text();
+            r->btnOK->click();
+        });
+        f.btnRemove->click();
+        ASSERT_EQ(f.lstCategories->count(), before - 1);
+        EXPECT_FALSE(f.btnRemove->isEnabled()) << "nothing is selected after a removal";
+        EXPECT_EQ(f.txtTitle->text(), "");
+    }
+    ASSERT_FALSE(prompts.isEmpty());
+    for (const QString &prompt : prompts)
+        EXPECT_TRUE(QRegularExpression("^There are \\d+ topics currently assigned to the category \"(Childhood|School|Work|Travel)\"\\.  "
+                                       "What do you wish to do with them\\?$")
+                        .match(prompt)
+                        .hasMatch())
+            << prompt.toStdString();
+    EXPECT_EQ(data.Categories()->Count(), 0);
+    EXPECT_FALSE(f.boxEdit->isEnabled());
+    EXPECT_FALSE(f.btnRemove->isEnabled());
+    EXPECT_FALSE(f.pnlSample->isVisible());
 }

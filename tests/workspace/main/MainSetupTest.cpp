@@ -132,8 +132,8 @@ TEST(MainSetup, RemovingACategoryReachesMemoryTheWholeListTheViewsAndTheFile)
         ASSERT_TRUE(frm.actTopicsEditCategories->isEnabled());
         frm.actTopicsEditCategories->trigger();
 
-        EXPECT_EQ(prompt, QString("There are %1 topics currently assigned to this category.  What do you wish to do "
-                                  "with them?")
+        EXPECT_EQ(prompt, QString("There are %1 topics currently assigned to the category \"School\".  What do you "
+                                  "wish to do with them?")
                               .arg(count));
         EXPECT_EQ(comboStart, "Unfiled");
         EXPECT_FALSE(comboItems.contains("School"));

@@ -1,9 +1,12 @@
 #include "MainWindowFixture.h"
 
+#include "common/FaultVfs.h"
 #include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestFiles.h"
 #include "store/DataFile.h"
+#include "store/FileStepHook.h"
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
@@ -14,7 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -281,6 +286,69 @@ TEST_F(MainWindow, RenameMovesTheProjectAndItsRecentEntry)
     EXPECT_TRUE(w.DataFile->IsOpen());
 }
 
+TEST_F(MainWindow, AProjectWithBracketsInItsNameLosesTheCopiesAKilledCompactionLeft)
+{
+    // "[Mum]" would be a set of letters to a wildcard match.
+    const QString path = project("Memoir [Mum].wfst", 3);
+    const QStringList leftovers{"TEMPMemoir [Mum].wfst.k3Xq9Z", "TEMPMemoir [Mum].wfst.k3Xq9Z-journal"};
+    for (const QString &name : leftovers) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 16, 'x')); // as large as a copy of the project
+    }
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(path));
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList({"TEMP*"}, QDir::Files), QStringList());
+    w.actFileCompact->trigger();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Memoir [Mum].wfst"}));
+}
+
+TEST_F(MainWindow, AProjectMadeOrCompactedThatWillNotOpenAfterwardsIsReportedAsMade)
+{
+    const QString path = project("Story.wfst", 5);
+    const QString fresh = dir.filePath("Fresh.wfst");
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(path));
+    // Once a new file has taken the project's name, that file refuses to open: a disk that stops
+    // answering between the rename and the next open.
+    const auto refusedAfterTheRename = [&](const std::function<void()> &command) {
+        bool renamed = false;
+        HookScope hook([&](TFileStep step, const QString &) {
+            renamed = renamed || step == TFileStep::Commit;
+            return true;
+        });
+        FaultVfsScope vfs("", 0);
+        vfs.refuseOpens([&](const char *name) {
+            const QString file = QString::fromUtf8(name);
+            return renamed && (file == path || file == fresh);
+        });
+        command();
+    };
+
+    refusedAfterTheRename([&] { w.actFileCompact->trigger(); });
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith("The project was compacted, but it could not be opened again.\n\n"))
+        << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].contains(path + " could not be opened")) << prompts.asked[0].toStdString();
+    // The window holds nothing that could no longer be written.
+    EXPECT_FALSE(w.DataFile->IsOpen());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(w.windowTitle(), "Wrenfold");
+    EXPECT_FALSE(w.actTopicsAdd->isEnabled());
+    ASSERT_TRUE(w.OpenProject(path)) << "the compacted project opens again";
+    EXPECT_EQ(rows(), 5);
+
+    prompts.asked.clear();
+    prompts.fileNames = {fresh};
+    refusedAfterTheRename([&] { w.actFileNew->trigger(); });
+    ASSERT_GE(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith(fresh + " was created, but it could not be opened.\n\n"))
+        << prompts.asked[0].toStdString();
+    EXPECT_TRUE(TWFDataFile::IsProjectFile(fresh));
+}
+
 TEST_F(MainWindow, BackupAndRestoreBringTheProjectBack)
 {
     const QString a = project("A.wfst", 4);
@@ -447,6 +515,35 @@ TEST_F(MainWindow, ClosingStoresLastViewRecentListAndPlacement)
     TWFDataFile data;
     data.Open(a);
     EXPECT_EQ(data.Views()->LoadViewOrDefault(LastViewID, "Last View")->GetSortOrder(0), vcCategory);
+}
+
+TEST_F(MainWindow, ARestoredWindowKeepsItsWholeFrameOnTheScreen)
+{
+    // Stored on a larger screen: as large as the whole of this one, or larger, not maximised.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString a = project("A.wfst", 3);
+    const QSize sizes[] = {area.size(), area.size() + QSize(156, 106)};
+    for (const QSize &stored : sizes) {
+        SCOPED_TRACE(testing::PrintToString(stored));
+        Preferences->SetInteger("frmMainLeft", area.left());
+        Preferences->SetInteger("frmMainTop", area.top());
+        Preferences->SetInteger("frmMainWidth", stored.width());
+        Preferences->SetInteger("frmMainHeight", stored.height());
+        Preferences->SetBool("frmMainMax", false);
+        frm.reset();
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(a)); // nothing to welcome the user to
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        const QRect frame = w.frameGeometry();
+        ASSERT_NE(frame, w.geometry()) << "the window has a frame";
+        EXPECT_TRUE(area.contains(frame)) << testing::PrintToString(area) << " " << testing::PrintToString(frame);
+        // As large as the screen allows.
+        EXPECT_EQ(frame.width(), area.width());
+        EXPECT_EQ(frame.height(), area.height());
+        w.hide();
+    }
 }
 
 TEST_F(MainWindow, AFavouritesNameStaysWithTheFavourite)

@@ -362,7 +362,9 @@ TEST(PrintPdf, AFileThatCannotBeWrittenIsReportedAndLeavesTheOldOneAsItWas)
             ScriptedPrompts prompts;
             EXPECT_FALSE(write(plain + QStringLiteral("/book")));
             ASSERT_EQ(prompts.asked.size(), 1);
-            EXPECT_TRUE(prompts.asked[0].contains(QStringLiteral("book")));
+            // The whole path: the folder is where the trouble lies.
+            EXPECT_TRUE(prompts.asked[0].contains(QDir::toNativeSeparators(plain + QStringLiteral("/book"))))
+                << prompts.asked[0].toStdString();
         }
         // A write failing midway, and the final replacing of the file failing.
         for (const TFileStep failing : {TFileStep::Write, TFileStep::Commit}) {
