@@ -396,7 +396,12 @@ void TGedcomFile::LoadFromText(QByteArray utf8, const TGedcomTagSet &tags)
     TGedcomItem line(this, nullptr);
 
     qsizetype pos = 0;
+    uint32_t sinceCall = 0;
     while (pos < n) {
+        if (OnLines && ++sinceCall == 4096) {
+            sinceCall = 0;
+            OnLines();
+        }
         qsizetype eol = pos;
         while (eol < n && data[eol] != '\r' && data[eol] != '\n')
             ++eol;

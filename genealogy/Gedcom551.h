@@ -166,6 +166,9 @@ public:
 
     // Asked for the next part of a file set while no trailer has been read; an empty name ends.
     std::function<void(TGedcomFile *sender, QString &fileName)> OnNextFile;
+    // Called every few thousand lines while a text is split into the tree; it may throw to stop the
+    // load (the file then holds the lines read so far).
+    std::function<void()> OnLines;
 
     QString FileName;
     TGedcomItem *Header = nullptr;

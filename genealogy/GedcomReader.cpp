@@ -216,6 +216,17 @@ void TGedcomReader::NextStep()
         FLastReport = now;
         Progress(FStep);
     }
+    CheckCancel();
+}
+
+void TGedcomReader::CheckCancel()
+{
+    const qint64 now = FClock.elapsed();
+    if (FLastCancelCheck >= 0 && now - FLastCancelCheck < ProgressIntervalMs)
+        return;
+    FLastCancelCheck = now;
+    if (CancelRequested())
+        throw EGenReadCancelled();
 }
 
 TGenEventType *TGedcomReader::eventType(const TGedcomItem *event, bool &lds)
@@ -333,10 +344,13 @@ bool TGedcomReader::readFile(const QString &fileName)
     FStep = 0;
     FStepMax = 1;
     FLastReport = -1;
+    FLastCancelCheck = -1;
     FClock.start();
     Progress(0);
     ProgressMax(FStepMax);
     QString error;
+    // Splitting a large file into lines takes a while: Cancel is heard meanwhile too.
+    FFile->OnLines = [this] { CheckCancel(); };
     if (!FFile->LoadFromFile(fileName, GedcomLoadTags(), &error)) {
         Error(error);
         return false;

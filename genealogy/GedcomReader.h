@@ -70,6 +70,8 @@ private:
     // ordinance (its place may be a temple code).
     TGenEventType *eventType(const TGedcomItem *event, bool &lds);
     void NextStep();
+    // Asks, at most once a progress interval, whether the user cancelled, and ends the read if so.
+    void CheckCancel();
     bool readFile(const QString &fileName);
     void clearCaches();
 
@@ -100,6 +102,7 @@ private:
     int FStep = 0;
     int FStepMax = 0;
     qint64 FLastReport = -1;
+    qint64 FLastCancelCheck = -1;
     QElapsedTimer FClock;
 };
 

@@ -464,7 +464,8 @@ public:
     std::function<void(TGenDatabase *sender, TGenItem *item, bool &stop)> OnWriteItem;
     // A reader's failure, in the user's words; the caller shows it (a message box with the error icon).
     std::function<void(TGenDatabase *sender, const QString &message)> OnError;
-    // Asked now and then while a reader waits; true stops the read, which then ends without a message.
+    // Asked now and then while a reader reads or waits; true stops the read, which then ends without a
+    // message.
     std::function<bool(TGenDatabase *sender)> OnCancelQuery;
 
     // Loads a file with a reader of the given kind; the reader's result. The model keeps what the

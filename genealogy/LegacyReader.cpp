@@ -290,12 +290,18 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
     default: throw std::runtime_error(NotLegacyMessage);
     }
     FRows = std::move(rows.Rows);
+    FCancelAsked.start();
 }
 
 bool TJetRowSource::Next(QStringList &row)
 {
     if (FRow >= FRows.size())
         return false;
+    if (FCancelled && FCancelAsked.isValid() && FCancelAsked.elapsed() >= 100) {
+        FCancelAsked.restart();
+        if (FCancelled())
+            throw EGenReadCancelled();
+    }
     row = FRows[FRow++];
     return true;
 }

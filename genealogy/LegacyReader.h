@@ -8,6 +8,7 @@
 #include "genealogy/GenDB.h"
 #include "genealogy/GenFixedEventTypes.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -92,6 +93,9 @@ public:
 
 private:
     std::function<bool()> FCancelled;
+    // Started when a table's rows arrived: while they are worked on, Cancel is asked as often as during
+    // the helper's run.
+    QElapsedTimer FCancelAsked;
     QString FFileName;
     QList<QStringList> FRows;
     qsizetype FRow = 0;

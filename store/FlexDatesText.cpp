@@ -70,6 +70,9 @@ struct DateParts {
     int64_t month = 0;
     int64_t year = 0;
     TFlexModifier modifier = fmExact;
+    // The text marked the month or the year as not given ("???", "????"): nothing may fill it.
+    bool monthOpen = false;
+    bool yearOpen = false;
 
     TFlexDate toDate() const
     {
@@ -128,14 +131,27 @@ bool isNumericSlashWord(std::string_view word)
     return slashes == 1 || slashes == 2;
 }
 
-TFlexDate readDate(std::string text, bool &error)
+bool isMarkWord(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c == '?'; });
+}
+
+// What was read of one date, with the parts its text marked as not given.
+struct ReadDate {
+    TFlexDate date;
+    bool monthOpen = false;
+    bool yearOpen = false;
+};
+
+ReadDate readDateMarked(std::string text, bool &error)
 {
     error = false;
     std::replace(text.begin(), text.end(), '-', '/');
     if (FlexText::Words(text).empty())
-        return ClearedFlexDate();
+        return {ClearedFlexDate()};
 
     DateParts parts;
+    const auto stop = [&parts] { return ReadDate{parts.toDate(), parts.monthOpen, parts.yearOpen}; };
     const bool monthFirst = FlexDateOrder() == TDateOrder::MonthFirst;
 
     // First pass: numeric forms with "/" become words.
@@ -147,7 +163,7 @@ TFlexDate readDate(std::string text, bool &error)
         if (isNumericSlashWord(word)) {
             if (!rewriteNumericWord(word, monthFirst, rewritten)) {
                 error = true;
-                return parts.toDate();
+                return stop();
             }
         } else {
             rewritten.append(word);
@@ -158,6 +174,7 @@ TFlexDate readDate(std::string text, bool &error)
     // Second pass: numbers are the day (up to 31) then the year; words are months, qualifiers or weekdays.
     const std::vector<std::string_view> words = FlexText::Words(rewritten);
     bool beforeChrist = false;
+    bool yearAsWritten = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         int64_t number = 0;
@@ -166,16 +183,32 @@ TFlexDate readDate(std::string text, bool &error)
                 error = true;
             beforeChrist = true;
             i += eraWords - 1;
+        } else if (isMarkWord(word)) {
+            // "???" stands where the month would, "????" where the year would; a stray question mark
+            // (1950?) says nothing.
+            if (word.size() == 3) {
+                if (parts.month != 0 || parts.monthOpen)
+                    error = true;
+                parts.monthOpen = true;
+            } else if (word.size() == 4) {
+                if (parts.year != 0 || parts.yearOpen)
+                    error = true;
+                parts.yearOpen = true;
+            }
         } else if (FlexText::ParseWholeNumber(word, number)) {
-            if (parts.day == 0 && number <= 31)
+            // A number written with more than two digits is a year as written: 0014 is the year 14.
+            const bool writtenAsYear = word.size() > 2 && number > 0;
+            if (!writtenAsYear && parts.day == 0 && number <= 31) {
                 parts.day = number;
-            else if (parts.year == 0)
+            } else if (parts.year == 0 && !parts.yearOpen) {
                 parts.year = number;
-            else
+                yearAsWritten = word.size() > 2;
+            } else {
                 error = true;
+            }
         } else if (const TKeyPair *row = FindKeyword(DateKeywords, word)) {
             if (row->Kind == kkUnit) {
-                if (parts.month != 0)
+                if (parts.month != 0 || parts.monthOpen)
                     error = true;
                 else
                     parts.month = row->Value;
@@ -189,7 +222,7 @@ TFlexDate readDate(std::string text, bool &error)
             error = true;
         }
         if (error)
-            return parts.toDate();
+            return stop();
     }
 
     if (beforeChrist) {
@@ -201,17 +234,18 @@ TFlexDate readDate(std::string text, bool &error)
         }
         if (parts.year < 1 || parts.year > MaxBeforeChristYear) {
             error = true;
-            return parts.toDate();
+            return stop();
         }
         parts.year = -parts.year;
     }
-    // A small number beside a year and no month word is the month: 5 1950 is May 1950.
-    if (parts.day >= 1 && parts.day <= 12 && parts.month == 0 && parts.year != 0) {
+    // A small number beside a year and no month word is the month: 5 1950 is May 1950. Not when the
+    // text says the month is not given (5 ??? 1950).
+    if (parts.day >= 1 && parts.day <= 12 && parts.month == 0 && parts.year != 0 && !parts.monthOpen) {
         parts.month = parts.day;
         parts.day = 0;
     }
     // Two-digit years: 1..10 are this century's first years, 11..99 the last century's.
-    if (!beforeChrist) {
+    if (!beforeChrist && !yearAsWritten) {
         if (parts.year >= 1 && parts.year <= 10)
             parts.year += 2000;
         else if (parts.year >= 11 && parts.year <= 99)
@@ -221,34 +255,43 @@ TFlexDate readDate(std::string text, bool &error)
     if (parts.year > 3000
         || parts.day > FlexDaysInMonth(int(parts.month), int(std::min<int64_t>(parts.year, 3000)))) {
         error = true;
-        return parts.toDate();
+        return stop();
     }
-    TFlexDate date = parts.toDate();
-    NormalizeFlexDate(date);
-    return date;
+    ReadDate read = stop();
+    NormalizeFlexDate(read.date);
+    return read;
 }
 
+TFlexDate readDate(std::string text, bool &error) { return readDateMarked(std::move(text), error).date; }
+
 // Fills the missing parts of one end of a range from the other: 5 to Jun 1950 is May to June 1950,
-// 5 to 10 Jun 1950 takes June for its start, Jun to Aug 1950 takes 1950.
-void fillRangeEnds(TFlexDate &start, TFlexDate &end)
+// 5 to 10 Jun 1950 takes June for its start, Jun to Aug 1950 takes 1950. A part the text marked as not
+// given stays empty.
+void fillRangeEnds(ReadDate &startRead, ReadDate &endRead)
 {
-    if (start.Day != 0 && start.Month == 0 && start.Year == 0 && end.Month != 0 && end.Day == 0) {
+    TFlexDate &start = startRead.date, &end = endRead.date;
+    if (start.Day != 0 && start.Month == 0 && start.Year == 0 && end.Month != 0 && end.Day == 0
+        && !startRead.monthOpen && !startRead.yearOpen) {
         start.Month = start.Day;
         start.Day = 0;
         start.Year = end.Year;
     }
     if (start.Day != 0 && end.Day != 0) {
-        if (start.Month == 0)
-            start.Month = end.Month;
-        else if (end.Month == 0)
+        if (start.Month == 0) {
+            if (!startRead.monthOpen)
+                start.Month = end.Month;
+        } else if (end.Month == 0 && !endRead.monthOpen) {
             end.Month = start.Month;
+        }
     }
     // A year before Christ is a year like any other: Jun to Aug 44 B.C. is June to August 44 B.C.
     if (start.Month != 0 && end.Month != 0) {
-        if (start.Year == 0 && end.Year != 0)
-            start.Year = end.Year;
-        else if (end.Year == 0 && start.Year != 0)
+        if (start.Year == 0 && end.Year != 0) {
+            if (!startRead.yearOpen)
+                start.Year = end.Year;
+        } else if (end.Year == 0 && start.Year != 0 && !endRead.yearOpen) {
             end.Year = start.Year;
+        }
     }
 }
 
@@ -296,7 +339,7 @@ void SetFlexDateOrder(std::optional<TDateOrder> order)
 
 namespace FlexText {
 
-std::string Clean(QStringView text)
+std::string Clean(QStringView text, bool keepMarks)
 {
     std::string out;
     out.reserve(size_t(text.size()) + 4);
@@ -307,9 +350,14 @@ std::string Clean(QStringView text)
             c = char(u);
         else if (u >= u'a' && u <= u'z')
             c = char(u - (u'a' - u'A'));
+        else if (u == u'?' && keepMarks)
+            c = '?';
         if (!out.empty()) {
             const char prev = out.back();
             if ((isAsciiUpper(prev) && isAsciiDigit(c)) || (isAsciiDigit(prev) && isAsciiUpper(c)))
+                out.push_back(' ');
+            // Question marks make words of their own.
+            else if (prev != ' ' && c != ' ' && (prev == '?') != (c == '?'))
                 out.push_back(' ');
         }
         out.push_back(c);
@@ -322,14 +370,14 @@ std::string Clean(QStringView text)
 }
 
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
-           bool &error)
+           bool &error, bool keepMarks)
 {
     startText.clear();
     endText.clear();
     rangeType = rtSingle;
     error = false;
 
-    std::string s = Clean(text);
+    std::string s = Clean(text, keepMarks);
     if (std::count(s.begin(), s.end(), '-') == 1)
         replaceAll(s, "-", " TO ");
     squeezeBlanks(s);
@@ -401,18 +449,29 @@ void SplitRangeText(QStringView text, QString &startText, QString &endText, TFle
     endText = fromAscii(end);
 }
 
-TFlexDate TextToFlexDate(QStringView text, bool &error) { return readDate(FlexText::Clean(text), error); }
+TFlexDate TextToFlexDate(QStringView text, bool &error) { return readDate(FlexText::Clean(text, true), error); }
 
 namespace {
 
 TFlexDateRange readRange(QStringView text, bool &error)
 {
     TFlexDateRange range;
-    // The texts are already clean; reading cleans them again, which leaves them as they are.
-    if (!FlexText::ReadRange(text, range.StartDate, range.EndDate, range.RangeType, error,
-                             [](const std::string &end, bool &endError) { return readDate(end, endError); }))
+    std::string startText, endText;
+    FlexText::Split(text, startText, endText, range.RangeType, error, true);
+    if (error)
         return range;
-    fillRangeEnds(range.StartDate, range.EndDate);
+    // An end the text leaves out stays empty.
+    ReadDate start, end;
+    for (auto [part, read] : {std::pair{&startText, &start}, std::pair{&endText, &end}}) {
+        if (part->empty())
+            continue;
+        *read = readDateMarked(*part, error);
+        if (error)
+            return range;
+    }
+    fillRangeEnds(start, end);
+    range.StartDate = start.date;
+    range.EndDate = end.date;
     NormalizeFlexDateRange(range);
     return range;
 }
@@ -464,7 +523,10 @@ QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday)
     if (date.Year != 0) {
         if (!text.isEmpty())
             text += u' ';
-        text += QString::number(std::abs(int(date.Year)));
+        if (longForm && date.Year > 0 && date.Year < 100)
+            text += QStringLiteral("%1").arg(int(date.Year), 4, 10, QLatin1Char('0'));
+        else
+            text += QString::number(std::abs(int(date.Year)));
         if (date.Year < 0)
             text += QLatin1StringView(" B.C.");
     }

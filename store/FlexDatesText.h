@@ -106,14 +106,19 @@ TFlexDate TextToFlexDate(QStringView text, bool &error);
 
 // Reads a date or a range, filling the missing month or year of one end from the other
 // (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
-// A text whose value would not print (long form) as a text reading back as that value is an Error
-// too: Jan to 1 puts the lone day first, and "1 ??? ???? to January ????" reads as January.
+// The marks the long form prints for a missing part, "???" for the month and "????" for the year,
+// say that the part is not given: nothing fills it, and a lone number before "???" stays a day
+// (5 ??? 1950 is the 5th of a month not given, 5 1950 is May 1950). A year written with more than
+// two digits is the year written (0014 is the year 14, never 1914 nor a day). A text whose value would
+// not print (long form) as a text reading back as that value is an Error too.
 TFlexDateRange TextToFlexDateRange(QStringView text, bool &error);
 
 // 1 = Sunday .. 7 = Saturday for Gregorian dates from 1753; 0 for earlier years or a month or day that
 // is not set.
 uint8_t FlexDayOfWeek(int year, int month, int day);
 
+// The long form writes a year below 100 with four digits (19 August 0014), so it reads back as that year
+// and not as a day or a year of the 1900s; the short form writes it as it is (19 Aug 14).
 QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday);
 QString JoinRangeText(TFlexRangeType rangeType, const QString &startText, const QString &endText,
                       bool longForm);
@@ -123,9 +128,11 @@ QString FlexDateRangeToText(const TFlexDateRange &range, bool longForm, bool sho
 // Shared with the age reader: the same cleaning and splitting over plain ASCII strings, so a text is
 // converted from UTF-16 once.
 namespace FlexText {
-std::string Clean(QStringView text);
+// keepMarks keeps question marks as words of their own (1950? gives 1950 and ?), for the date reader,
+// which reads "???" and "????" as the marks of a month and a year not given.
+std::string Clean(QStringView text, bool keepMarks = false);
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
-           bool &error);
+           bool &error, bool keepMarks = false);
 // Splits a range text and reads each end it names with read(const std::string &, bool &error); an end
 // the text leaves out keeps its value. False, with error set, when the text or an end cannot be read.
 template <typename Value, typename Read>

@@ -423,8 +423,8 @@ void TfrmImportGenealogy::buildPages()
     connect(btnFileName, &QPushButton::clicked, this, guard([this] { btnFileNameClick(); }));
     connect(btnFileNameSearch, &QPushButton::clicked, this, guard([this] { btnFileNameSearchClick(); }));
     pageLoadFile->OnPage = [this](QObject *) { pageLoadFilePage(); };
-    // A reader that waits on something slow (the Legacy reader's helper) can be stopped: Cancel then
-    // asks the load to end, and the user is back at the file name.
+    // A load can be stopped: Cancel then asks the reader to end (readers ask now and then, also while
+    // they wait on the Legacy reader's helper), and the user is back at the file name.
     pageLoadFile->SetVisibleButtons({bkCancel, bkHelp});
     pageLoadFile->SetEnabledButtons({bkCancel, bkHelp});
     pageLoadFile->OnCancelButtonClick = [this](QObject *, bool &stop) {
@@ -509,7 +509,7 @@ void TfrmImportGenealogy::FormCreate()
     };
     Database->OnStatus = [this](TGenDatabase *, const QString &status) { guarded([&] { DatabaseStatus(status); }); };
     Database->OnError = [this](TGenDatabase *, const QString &message) { guarded([&] { DatabaseError(message); }); };
-    // Asked while a reader waits: the events let Cancel through.
+    // Asked while a reader reads or waits: the events let Cancel through.
     Database->OnCancelQuery = [this](TGenDatabase *) {
         QCoreApplication::processEvents();
         return FLoadCancelRequested;
@@ -671,6 +671,9 @@ void TfrmImportGenealogy::pageLoadFilePage()
             const TGenReaderInfo *info = SelectedReader();
             FProgressClock.invalidate();
             const bool read = Database->Open(txtFileName->text(), info ? info->ReaderClass : nullptr);
+            // Cancelled: back to the file name at once, with nothing to choose from a part of the file.
+            if (FLoadCancelRequested)
+                return;
             pageLoadFile->SetStatus(QStringLiteral("Preparing List of Individuals"));
             Subject = nullptr;
             Spouse = nullptr;
@@ -680,6 +683,12 @@ void TfrmImportGenealogy::pageLoadFilePage()
             for (int i = 0; i < Database->Individuals.Count(); ++i)
                 persons.push_back(Database->Individuals.Items(i));
             IndivModel->SetPersons(persons);
+            // Cancel pressed while the model was tidied and the list made still stops the load, rather
+            // than reaching the next page as the question whether to close the wizard.
+            if (Database->DoCancelQuery()) {
+                IndivModel->Clear();
+                return;
+            }
             FLoadFailed = !read;
             // A read that failed and loaded no one (the reader has said why): the file or the program
             // was the wrong one, and the person list would have nothing to choose.

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -597,6 +599,40 @@ TEST(LegacyJetFile, FilesThatAreNoJetDatabaseAreNoLegacyFile)
         EXPECT_FALSE(jet.result.ok) << what;
         EXPECT_EQ(jet.result.errors, QStringList{c.second}) << what;
     }
+}
+
+// Once the helper has ended, its rows are worked on: Cancel is heard meanwhile too, and ends the walk.
+TEST(LegacyJetFile, CancelIsHeardWhileTheRowsAreWorkedOn)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    QList<JetWriter::TTable> tables = version6Tables();
+    for (int i = 4; i <= 200; ++i) {
+        QStringList p(20);
+        p[0] = QString::number(i);
+        p[1] = QStringLiteral("Given%1").arg(i);
+        tables[4].Rows << p;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, tables));
+    bool cancelled = false;
+    TJetRowSource source(path, [&cancelled] { return cancelled; });
+    source.Open(QStringLiteral("tblIR"), {QStringLiteral("IDIR"), QStringLiteral("GivenName")});
+    cancelled = true; // the user presses Cancel after the helper's run
+    QStringList row;
+    int walked = 0;
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    EXPECT_THROW(
+        {
+            while (source.Next(row)) {
+                ++walked;
+                QThread::msleep(2); // the work on each row
+            }
+        },
+        EGenReadCancelled);
+    EXPECT_LT(walked, 150);
+    EXPECT_LT(sinceCancel.elapsed(), 1000);
 }
 
 // A helper that never falls silent long enough for the silence check, but never ends either: the

@@ -219,10 +219,11 @@ TEST_F(FlexDateText, ReadingRanges)
         {u"Jun 1950 to Aug", false, {D(1950, 6), D(1950, 8), rtTo}},
         {u"1950 to Aug", false, {D(0, 8), D(1950), rtTo}}, // no month at the start: nothing is filled
         {u"to 44 B.C.", false, {none, D(-44), rtTo}},
-        // Put in order, the lone day would come first and read as a month once printed.
-        {u"1/-1", true, {}},
-        {u"Jan to 1", true, {}},
-        {u"May 2009 and 2", true, {}},
+        // Put in order, the lone day comes first; printed with the marks of its missing month and year
+        // ("1 ??? ???? to January ????") it reads back as that day.
+        {u"1/-1", false, {D(0, 0, 1), D(0, 1), rtTo}},
+        {u"Jan to 1", false, {D(0, 0, 1), D(0, 1), rtTo}},
+        {u"May 2009 and 2", false, {D(0, 0, 2), D(2009, 5), rtAnd}},
     };
     for (const Case &c : cases) {
         bool error = !c.error;
@@ -362,8 +363,150 @@ TEST_F(FlexDateText, YearsBeforeChristReadAndPrintBack)
     }
 }
 
-// A date the long form can print and read back unchanged: the printed "???" and "????" lose what they
-// stand for, and years below 100 read as two-digit years, so those are left out.
+// The marks of a part not given and years written with more than two digits are read as written, so
+// what the long form prints reads back.
+TEST_F(FlexDateText, MarksAndLongYearsAreReadAsWritten)
+{
+    struct Case {
+        const char16_t *text;
+        bool error;
+        TFlexDateRange range;
+    };
+    const TFlexDate none = ClearedFlexDate();
+    const Case cases[] = {
+        {u"0014", false, {D(14), none, rtSingle}},
+        {u"19 August 0014", false, {D(14, 8, 19), none, rtSingle}},
+        {u"About 0014", false, {D(14, 0, 0, fmAbout), none, rtSingle}},
+        {u"August 014", false, {D(14, 8), none, rtSingle}},
+        {u"Between 0014 and 0052", false, {D(14), D(52), rtBetween}},
+        {u"5 0014", false, {D(14, 5), none, rtSingle}}, // a small number beside a year is still its month
+        {u"19 Aug 14", false, {D(1914, 8, 19), none, rtSingle}}, // what users type keeps its meaning
+        {u"14", false, {D(0, 0, 14), none, rtSingle}},
+        {u"5 ??? 1950", false, {D(1950, 0, 5), none, rtSingle}},
+        {u"5 1950", false, {D(1950, 5), none, rtSingle}},
+        {u"5 ??? 14 B.C.", false, {D(-14, 0, 5), none, rtSingle}},
+        {u"25 December ????", false, {D(0, 12, 25), none, rtSingle}},
+        {u"1950?", false, {D(1950), none, rtSingle}}, // a stray question mark says nothing
+        {u"abt 1950??", false, {D(1950, 0, 0, fmAbout), none, rtSingle}},
+        {u"June ???? to August 1950", false, {D(0, 6), D(1950, 8), rtTo}},
+        {u"June to August 1950", false, {D(1950, 6), D(1950, 8), rtTo}},
+        {u"5 ??? ???? to June 1950", false, {D(0, 0, 5), D(1950, 6), rtTo}},
+        {u"5 ??? 1950 to 10 June 1950", false, {D(1950, 0, 5), D(1950, 6, 10), rtTo}},
+        {u"10 June 1950 to 15 ??? 1950", false, {D(1950, 0, 15), D(1950, 6, 10), rtTo}}, // no month sorts first
+        {u"Jan ??? 1950", true, {}},
+        {u"???? 1950", true, {}},
+        {u"5 ???? 1950", true, {}},
+        {u"1950 0014", true, {}},
+    };
+    for (const Case &c : cases) {
+        const std::string label = QString::fromUtf16(c.text).toStdString();
+        for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+            SetFlexDateOrder(order);
+            bool error = !c.error;
+            const TFlexDateRange range = TextToFlexDateRange(c.text, error);
+            EXPECT_EQ(error, c.error) << label;
+            if (!c.error) {
+                EXPECT_EQ(range, c.range) << label;
+            }
+            if (!c.error && c.range.RangeType == rtSingle) {
+                EXPECT_EQ(TextToFlexDate(c.text, error), c.range.StartDate) << label;
+                EXPECT_FALSE(error) << label;
+            }
+        }
+    }
+    // Printed: the long form writes a year below 100 with four digits, the short form as it is.
+    EXPECT_EQ(FlexDateToText(D(14, 8, 19), true, true), QStringLiteral("19 August 0014"));
+    EXPECT_EQ(FlexDateToText(D(14, 8, 19), false, false), QStringLiteral("19 Aug 14"));
+    EXPECT_EQ(FlexDateToText(D(999, 0, 0, fmAbout), true, false), QStringLiteral("About 999"));
+    EXPECT_EQ(FlexDateToText(D(-14), true, false), QStringLiteral("14 B.C."));
+}
+
+// Every value a date field can hold once normalised, as the project stores it: years before Christ, the
+// years 1 to 99 and 100 to 999, the Julian month lengths up to 1752 and the Gregorian ones after, the years
+// a dual date gives (1731/32 is 1732), every qualifier, dates with any part missing.
+std::vector<TFlexDate> dateDomain()
+{
+    std::vector<int> years;
+    for (int y = 1; y <= 120; ++y)
+        years.push_back(y);
+    for (int y = 121; y <= 999; y += 11)
+        years.push_back(y);
+    for (int y = 1; y <= 40; ++y)
+        years.push_back(-y);
+    for (int y : {0, 200, 400, 500, 999, -99, -100, -753, -4713, -32768, 1000, 1066, 1582, 1600, 1700, 1731, 1732,
+                  1751, 1752, 1753, 1800, 1900, 1950, 1999, 2000, 2024, 2999, 3000})
+        years.push_back(y);
+    std::vector<TFlexDate> dates;
+    size_t n = 0;
+    const auto add = [&](int year, int month, int day) {
+        TFlexDate date = D(year, month, day, static_cast<TFlexModifier>(n++ % fmEmpty));
+        NormalizeFlexDate(date);
+        dates.push_back(date);
+    };
+    for (int year : years) {
+        add(year, 0, 0);
+        for (int day : {5, 20, 31})
+            add(year, 0, day); // a day of a month not given
+        for (int month = 1; month <= 12; ++month) {
+            add(year, month, 0);
+            for (int day : {12, 13, int(FlexDaysInMonth(month, year))})
+                add(year, month, day);
+        }
+        add(year, 2, 29); // a leap day by the Julian rule up to 1752, by the Gregorian one after
+    }
+    // Every day of every month, with every qualifier, in a few years of each kind.
+    for (int year : {0, 14, 1700, -44})
+        for (int month = 0; month <= 12; ++month)
+            for (int day = 0; day <= 31; ++day)
+                for (int modifier = fmExact; modifier < fmEmpty; ++modifier) {
+                    TFlexDate date = D(year, month, day, static_cast<TFlexModifier>(modifier));
+                    NormalizeFlexDate(date);
+                    dates.push_back(date);
+                }
+    return dates;
+}
+
+// A value set by the program (a topic's date, a stored filter, an imported event) is shown as its long
+// form and read again from it: it must come back unchanged, whatever it is.
+TEST_F(FlexDateText, EveryStoredValueReadsBackFromItsLongForm)
+{
+    const std::vector<TFlexDate> domain = dateDomain();
+    int failures = 0;
+    const auto check = [&failures](const TFlexDateRange &range, bool weekday) {
+        const QString text = FlexDateRangeToText(range, true, weekday);
+        bool error = true;
+        const TFlexDateRange back = TextToFlexDateRange(text, error);
+        if ((error || back != range) && ++failures <= 20)
+            ADD_FAILURE() << text.toStdString() << " read as " << FlexDateRangeToText(back, true, false).toStdString()
+                          << (error ? " (error)" : "");
+    };
+    size_t i = 0;
+    for (const TFlexDate &date : domain) {
+        SetFlexDateOrder(i++ % 2 ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
+        check(MakeFlexDateRange(date), i % 3 == 0);
+        // A date box for one date reads the same text.
+        bool error = true;
+        const QString text = FlexDateToText(date, true, true);
+        if (i % 3 == 1 && (TextToFlexDate(text, error) != date || error) && ++failures <= 20)
+            ADD_FAILURE() << text.toStdString() << " as one date";
+    }
+    // Ranges of every type from any two values, an open start among them.
+    std::mt19937 rng(1914);
+    std::uniform_int_distribution<size_t> pick(0, domain.size() - 1);
+    for (int type = rtAnd; type <= rtUntil; ++type) {
+        for (int k = 0; k < 1500; ++k) {
+            TFlexDateRange range{k % 20 == 0 ? ClearedFlexDate() : domain[pick(rng)], domain[pick(rng)],
+                                 static_cast<TFlexRangeType>(type)};
+            NormalizeFlexDateRange(range);
+            SetFlexDateOrder(k % 2 ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
+            check(range, k % 3 == 0);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// A date from the year 100 on whose parts are given from the year down: a year, a month of a year or a
+// whole date.
 TFlexDate randomPrintableDate(std::mt19937 &rng)
 {
     std::uniform_int_distribution<int> year(100, 3000), month(1, 12), form(0, 2), modifier(0, 5);

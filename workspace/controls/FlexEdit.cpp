@@ -108,6 +108,7 @@ TFlexEdit::TFlexEdit(QWidget *parent) : QLineEdit(parent)
     // change itself: the edit is read there and not again when the change follows.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &edited) {
         m_heldOnce = false;
+        m_codeText.reset();
         guarded([&] {
             Validate(false);
             m_readEdit = edited;
@@ -140,27 +141,29 @@ void TFlexEdit::SetInputFormats(TFlexFormats formats)
 void TFlexEdit::SetDate(const TFlexDate &date)
 {
     Date = date;
-    SetTextByCode(FlexDateToText(date, true, true));
+    SetTextByCode(FlexDateToText(date, true, true), ffDate);
     m_valid = true;
 }
 
 void TFlexEdit::SetDates(const TFlexDateRange &range)
 {
     Dates = range;
-    SetTextByCode(FlexDateRangeToText(range, true, true));
+    SetTextByCode(FlexDateRangeToText(range, true, true), ffDates);
     m_valid = true;
 }
 
 void TFlexEdit::SetAges(const TFlexAgeRange &range)
 {
     Ages = range;
-    SetTextByCode(longAgesText(range));
+    SetTextByCode(longAgesText(range), ffAges);
     m_valid = true;
 }
 
-void TFlexEdit::SetTextByCode(const QString &text)
+void TFlexEdit::SetTextByCode(const QString &text, TFlexFormat kind)
 {
     m_heldOnce = false;
+    m_codeText = text;
+    m_codeKind = kind;
     setText(text); // textChanged reads it again; textEdited does not fire
 }
 
@@ -171,7 +174,18 @@ void TFlexEdit::TextChanged()
 
 void TFlexEdit::Validate(bool reformat)
 {
-    const TFlexValidation v = ValidateFlexText(text(), m_inputFormats, m_forceContinuous);
+    TFlexValidation v = ValidateFlexText(text(), m_inputFormats, m_forceContinuous);
+    // The text code wrote for a value stands for that value as it was set, also where the text reads
+    // as another value: the box holds it, valid, and nothing rewrites it.
+    const bool codeValue = m_codeText && *m_codeText == text() && m_inputFormats.contains(m_codeKind);
+    if (codeValue) {
+        v.Valid = true;
+        v.OutputFormats = v.OutputFormats.with(m_codeKind);
+        v.CanonicalText = text();
+        v.HasDate = v.HasDate && m_codeKind != ffDate;
+        v.HasDates = v.HasDates && m_codeKind != ffDates;
+        v.HasAges = v.HasAges && m_codeKind != ffAges;
+    }
     m_valid = v.Valid;
     m_outputFormats = v.OutputFormats;
     if (m_inputFormats.isEmpty())

@@ -6,7 +6,8 @@
 //
 // Like the other input controls, its change event fires for the user's edits only: values set by
 // code (SetDate, SetDates, SetAges, a reformat) never fire OnChange, so forms can load values
-// without their handlers running.
+// without their handlers running. A value set by code stays what it was until the user edits the
+// text: reading its own text again never replaces it.
 
 #include "store/FlexDates.h"
 #include "store/FlexDatesAges.h"
@@ -101,7 +102,7 @@ protected:
 
 private:
     void TextChanged();
-    void SetTextByCode(const QString &text);
+    void SetTextByCode(const QString &text, TFlexFormat kind);
     void ApplyColour();
 
     TFlexFormats m_inputFormats;
@@ -115,4 +116,8 @@ private:
     bool m_holdPending = false;
     // The text of a user's edit that was read already, until Qt's change notice for it arrives.
     std::optional<QString> m_readEdit;
+    // The text code wrote for the value of kind m_codeKind, until the user edits it: while the box
+    // shows it, that value is the box's value as it was set.
+    std::optional<QString> m_codeText;
+    TFlexFormat m_codeKind = ffDate;
 };

@@ -24,6 +24,7 @@
 #include "workspace/controls/StatusCategoryBoxes.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -600,6 +601,56 @@ TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
         EXPECT_TRUE(prompts.asked.isEmpty());
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(QFileInfo::exists(finished)) << "the helper ran to its end";
+        back();
+    }
+}
+
+// Cancel or Esc while a large GEDCOM file is read, at every step of the read, stops it within a second and
+// returns to the file name without a question.
+TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
+{
+    makeProject();
+    open();
+    genfiles::TreeOptions tree = genfiles::BenchTree(30000);
+    const QString path = writeGed(QStringLiteral("large.ged"), genfiles::GeneratedGedcom(tree));
+    ASSERT_EQ(active(), form->pageWelcome);
+    next();
+    const struct {
+        const char *status; // the step the read is at when the user stops it
+        bool escape;
+    } cases[] = {
+        {"Reading GEDCOM File", false},
+        {"Loading Individuals", true},
+        {"Loading Families", false},
+        {"Indexing Records", true},
+        {"Preparing List of Individuals", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        prompts.asked.clear();
+        QElapsedTimer sinceStop;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, form, [&] {
+            if (active() != form->pageLoadFile || form->pageLoadFile->Status() != QLatin1String(c.status))
+                return;
+            watch.stop();
+            sinceStop.start();
+            if (c.escape)
+                QTest::keyClick(form, Qt::Key_Escape);
+            else
+                press(bkCancel);
+        });
+        watch.start();
+        loadFromFileType(path);
+        watch.stop();
+        ASSERT_TRUE(sinceStop.isValid()) << "the read ended before the step was seen";
+        EXPECT_LT(sinceStop.elapsed(), 1000);
+        ASSERT_EQ(active(), form->pageFileName);
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(u'|').toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->IndivModel->rowCount(), 0);
+        EXPECT_TRUE(nextEnabled());
         back();
     }
 }

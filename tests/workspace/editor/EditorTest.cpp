@@ -2,6 +2,7 @@
 
 #include "common/RecordingTopicList.h"
 #include "common/FaultVfs.h"
+#include "common/FlexPrinters.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TestPreferences.h"
@@ -495,6 +496,50 @@ TEST_F(Editor, DateAndAgeMoveEachOther)
     focus(e.txtDate);
     focus(e.txtTitle);
     EXPECT_EQ(e.txtAge->text(), shown);
+}
+
+// A topic is opened and closed untouched, the date and age boxes entered and left on the way: whatever
+// its date (imported dates of the first century among them), nothing is modified and nothing is asked.
+TEST_F(Editor, OpeningAndClosingATopicChangesNothing)
+{
+    project(); // subject born 5 May 1950
+    const TFlexDate none = ClearedFlexDate();
+    const TFlexDateRange dates[] = {
+        {MakeFlexDate(14, 8, 19), none, rtSingle},
+        {MakeFlexDate(14, 0, 0, fmAbout), none, rtSingle},
+        {MakeFlexDate(14, 8), none, rtSingle},
+        {MakeFlexDate(14), MakeFlexDate(52), rtBetween},
+        {MakeFlexDate(14, 8, 19), MakeFlexDate(1914, 9, 1), rtFromTo},
+        {MakeFlexDate(-44, 3, 15), none, rtSingle},
+        {MakeFlexDate(1950, 0, 5), none, rtSingle}, // the 5th of a month the file does not give
+        {MakeFlexDate(0, 6), MakeFlexDate(1950, 8), rtTo},
+        {MakeFlexDate(1950, 5, 5, fmBefore), none, rtSingle},
+    };
+    TWFTopic *topic = data.Topics()->GetTopic(0);
+    for (const TFlexDateRange &range : dates) {
+        topic->Update(topic->Title(), topic->Category(), range, topic->Status());
+        ASSERT_EQ(topic->DateRange(), range);
+        const QString label = FlexDateRangeToText(range, true, false);
+        SCOPED_TRACE(label.toStdString());
+        const double modified = topic->Modified();
+        const TTopicStatus status = topic->Status();
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        TfrmEditor &e = editor(topic);
+        EXPECT_FALSE(e.actFileSave->isEnabled());
+        focus(e.txtDate);
+        focus(e.txtAge);
+        focus(e.txtTitle);
+        settle();
+        EXPECT_FALSE(e.actFileSave->isEnabled()) << e.txtDate->text().toStdString();
+        EXPECT_EQ(e.txtDate->Dates, range) << e.txtDate->text().toStdString();
+        e.close();
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(u'|').toStdString();
+        EXPECT_EQ(topic->DateRange(), range);
+        EXPECT_EQ(topic->Modified(), modified);
+        EXPECT_EQ(topic->Status(), status);
+        ed.reset();
+    }
 }
 
 TEST_F(Editor, NoBirthDateDisablesTheAgeBox)
