@@ -11,6 +11,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace {
 // How far inside a page's edges the band of the page's lines begins and ends, in layout units: the layout
 // keeps every line within one page, but a line moved to the top of a page may sit a rounding error above it.
 constexpr qreal PageEdgeHair = 0.5;
+
+// The layout's unit of length is divided into this many steps.
+constexpr qreal LayoutUnitsFraction = 64;
 
 // Image sizes in a document are in pixels of 1/96 inch; the layout scales them to its own resolution.
 constexpr qreal DocumentPixelDpi = 96.0;
@@ -134,7 +138,12 @@ void TWFPagePainter::format(const QPageLayout &Layout)
 {
     m_layout = Layout;
     const QRectF area = printArea(LayoutDpi);
-    m_area = area.size();
+    // The text layout keeps the page height in 64ths of its unit and starts page k at k times that; were
+    // the pages drawn at k times the exact height, the two would drift apart by a fraction of a unit a
+    // page, and after some ninety pages a page's last line would be drawn below the print area and again
+    // on the next page. A height the layout holds exactly (never taller than the print area) keeps them
+    // together on every page.
+    m_area = QSizeF(area.width(), std::floor(area.height() * LayoutUnitsFraction) / LayoutUnitsFraction);
 
     if (!m_ruler) {
         m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
@@ -146,9 +155,37 @@ void TWFPagePainter::format(const QPageLayout &Layout)
     m_doc->documentLayout()->setPaintDevice(m_ruler.get());
     fitPictures(m_area);
     m_doc->setPageSize(m_area.isEmpty() ? QSizeF(1, 1) : m_area);
+    m_doc->pageCount(); // laid out
+    // The first layout after the page size is set goes in steps, and a step may leave a line across the
+    // end of a page; laid out again in one go, every line that fits a page is within one.
+    for (int pass = 0; pass < 3 && hasLineAcrossPageEnd(); ++pass)
+        m_doc->markContentsDirty(0, m_doc->characterCount());
     m_pageCount = m_doc->pageCount();
     findRunOnParagraphs();
     m_formatted = true;
+}
+
+bool TWFPagePainter::hasLineAcrossPageEnd() const
+{
+    const qreal pageHeight = m_area.height();
+    if (pageHeight <= 0)
+        return false;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            continue;
+        const qreal top = lines->position().y();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (line.height() > pageHeight)
+                continue; // taller than any page: it cannot be kept within one
+            const qreal y = top + line.y();
+            const qreal pageEnd = (std::floor((y + PageEdgeHair) / pageHeight) + 1) * pageHeight;
+            if (y + line.height() > pageEnd + PageEdgeHair)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TWFPagePainter::findRunOnParagraphs()

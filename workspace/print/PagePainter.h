@@ -56,13 +56,14 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();
     void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
     QPageLayout m_layout;
-    QSizeF m_area; // the print area in layout units
+    QSizeF m_area; // the print area in layout units, its height as the layout keeps it
     int m_pageCount = 0;
     bool m_formatted = false;
     // By page (1-based): the paragraph that began on an earlier page and runs on into this one, by block
