@@ -388,7 +388,9 @@ bool TRVPrintEnhanced::WritePDF(const QString &FileName, QWidget *Parent)
 bool TRVPrintEnhanced::WriteRTF(const QString &FileName, QWidget *Parent)
 {
     return writeFile(FileName, Parent, QString::fromLatin1(RtfDialogTitle), [this](QIODevice &Out) -> QString {
-        if (!WriteRtf(*Document(), FStyles, Out))
+        // The paper and margins go with the text, so a word processor lays it out on the same pages.
+        const TRtfPages pages{pageLayout(), PagesCount()};
+        if (!WriteRtf(*Document(), FStyles, Out, &pages))
             return QStringLiteral("Writing to the disk failed.");
         return {};
     });
