@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -105,8 +106,8 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
 {
     // The largest picture a page holds, in document pixels. A little height is left for the line the
     // picture sits on (its descent and spacing), or it would still not fit on a page of its own.
-    const qreal maxW = Area.width() * DocumentPixelDpi / LayoutDpi;
-    const qreal maxH = Area.height() * DocumentPixelDpi / LayoutDpi * 0.95;
+    const qreal maxW = Area.width() * DocumentPixelDpi / m_dpi;
+    const qreal maxH = Area.height() * DocumentPixelDpi / m_dpi * 0.95;
     if (maxW <= 0 || maxH <= 0)
         return;
 
@@ -137,7 +138,22 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
 void TWFPagePainter::format(const QPageLayout &Layout)
 {
     m_layout = Layout;
-    const QRectF area = printArea(LayoutDpi);
+    // The text layout measures lengths in a 32-bit count of 64ths of its unit, so at the finest resolution
+    // it holds some 2,700 A4 pages; past that its positions wrap round. A book longer than the layout can
+    // hold is laid out again at half the resolution, and at half again, until it fits.
+    for (m_dpi = FinestLayoutDpi;; m_dpi /= 2) {
+        layOut();
+        if (m_dpi <= CoarsestLayoutDpi || layoutHolds())
+            break;
+    }
+    m_pageCount = qMax(0, m_doc->pageCount());
+    findRunOnParagraphs();
+    m_formatted = true;
+}
+
+void TWFPagePainter::layOut()
+{
+    const QRectF area = printArea(m_dpi);
     // The text layout keeps the page height in 64ths of its unit and starts page k at k times that; were
     // the pages drawn at k times the exact height, the two would drift apart by a fraction of a unit a
     // page, and after some ninety pages a page's last line would be drawn below the print area and again
@@ -145,12 +161,11 @@ void TWFPagePainter::format(const QPageLayout &Layout)
     // together on every page.
     m_area = QSizeF(area.width(), std::floor(area.height() * LayoutUnitsFraction) / LayoutUnitsFraction);
 
-    if (!m_ruler) {
-        m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
-        const int dpm = qRound(LayoutDpi / 0.0254);
-        m_ruler->setDotsPerMeterX(dpm);
-        m_ruler->setDotsPerMeterY(dpm);
-    }
+    // A paint device of the resolution fixes the resolution of the layout.
+    m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+    const int dpm = qRound(m_dpi / 0.0254);
+    m_ruler->setDotsPerMeterX(dpm);
+    m_ruler->setDotsPerMeterY(dpm);
     m_doc->setDocumentMargin(0);
     m_doc->documentLayout()->setPaintDevice(m_ruler.get());
     fitPictures(m_area);
@@ -160,9 +175,26 @@ void TWFPagePainter::format(const QPageLayout &Layout)
     // end of a page; laid out again in one go, every line that fits a page is within one.
     for (int pass = 0; pass < 3 && hasLineAcrossPageEnd(); ++pass)
         m_doc->markContentsDirty(0, m_doc->characterCount());
-    m_pageCount = m_doc->pageCount();
-    findRunOnParagraphs();
-    m_formatted = true;
+}
+
+bool TWFPagePainter::layoutHolds() const
+{
+    // Half the layout's range, so what it adds below the last line stays within it too.
+    constexpr qreal Reach = qreal(std::numeric_limits<int>::max()) / LayoutUnitsFraction / 2;
+    if (m_doc->pageCount() < 1 || m_doc->documentLayout()->documentSize().height() > Reach)
+        return false;
+    // Positions that wrapped round go back up the page.
+    qreal last = 0;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            continue;
+        const qreal y = lines->position().y();
+        if (y < last || y > Reach)
+            return false;
+        last = y;
+    }
+    return true;
 }
 
 bool TWFPagePainter::hasLineAcrossPageEnd() const
@@ -236,7 +268,7 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
 
     Painter.save();
     Painter.translate(area.topLeft());
-    const qreal k = DeviceDpi / LayoutDpi;
+    const qreal k = DeviceDpi / m_dpi;
     Painter.scale(k, k);
     Painter.translate(0, -top);
 

@@ -23,8 +23,10 @@ class QTextBlock;
 class TWFPagePainter
 {
 public:
-    // The resolution of the layout; pages are computed in these units.
-    static constexpr int LayoutDpi = 1200;
+    // The resolution of the layout, pages are computed in its units: the finest unless the book is too long
+    // for the layout to hold at that resolution, the coarsest for the very longest.
+    static constexpr int FinestLayoutDpi = 1200;
+    static constexpr int CoarsestLayoutDpi = 75;
 
     TWFPagePainter();
     ~TWFPagePainter();
@@ -56,6 +58,8 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    void layOut();
+    bool layoutHolds() const;
     bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();
     void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
     QPageLayout m_layout;
+    int m_dpi = FinestLayoutDpi;
     QSizeF m_area; // the print area in layout units, its height as the layout keeps it
     int m_pageCount = 0;
     bool m_formatted = false;

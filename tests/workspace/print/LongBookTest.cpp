@@ -269,3 +269,27 @@ TEST(LongBook, LinesOfEvenParagraphsStayWithinTheirPages)
     const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 0);
     EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
 }
+
+// More paper than the text layout can measure at its finest: a book of some three thousand pages, most of
+// them a photograph with a line under it.
+TEST(LongBook, ABookOfThousandsOfPagesKeepsEveryLineOnItsPage)
+{
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    {
+        Builder b(source, sheet);
+        const QByteArray jpeg = JpegBytes(24, 32);
+        const QImage image = QImage::fromData(jpeg);
+        for (int n = 1; n <= 3000; ++n) {
+            b.para(QStringLiteral("w%1 under the photograph").arg(n));
+            b.picture(QStringLiteral("jpeg"), jpeg, image, 600, 800);
+        }
+    }
+    TWFPagePainter pages;
+    pages.setSource(&source);
+    pages.format(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+    ASSERT_GE(pages.pageCount(), 3000);
+    const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
+    const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 3000);
+    EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
