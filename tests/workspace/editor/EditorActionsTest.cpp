@@ -291,7 +291,8 @@ TEST_F(EditorWindow, PrinterSetUpShowsTheMarginsInUseAndPrintsWithThoseChosen)
     editor->actFileSavePDF->trigger();
     const ToolRun run = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
     ASSERT_EQ(run.exitCode, 0);
-    static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">Para)re");
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">Para)re");
     qreal left = 1e9, top = 1e9;
     for (auto it = word.globalMatch(QString::fromUtf8(run.out)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

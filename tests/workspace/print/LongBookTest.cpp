@@ -264,7 +264,8 @@ TEST(LongBook, LinesOfEvenParagraphsStayWithinTheirPages)
     }
     TWFPagePainter pages;
     pages.setSource(&source);
-    pages.format(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+    pages.format(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
     const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
     const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 0);
     EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
@@ -287,7 +288,8 @@ TEST(LongBook, ABookOfThousandsOfPagesKeepsEveryLineOnItsPage)
     }
     TWFPagePainter pages;
     pages.setSource(&source);
-    pages.format(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+    pages.format(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
     ASSERT_GE(pages.pageCount(), 3000);
     const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
     const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 3000);

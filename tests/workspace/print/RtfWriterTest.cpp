@@ -253,17 +253,23 @@ TEST(RtfWriter, LibreOfficeOpensItOnThePaperAndMarginsOfThePageSetUp)
         print.FormatPages();
         files << dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".rtf"));
         ASSERT_TRUE(print.WriteRTF(files.back()));
+        // Its page count is that of the pages laid out.
+        if (HaveTool(QStringLiteral("unrtf"))) {
+            const ToolRun unrtf =
+                RunTool(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), files.back()});
+            const QString count = QStringLiteral("### total pages: %1\n").arg(print.PagesCount());
+            EXPECT_TRUE(QString::fromUtf8(unrtf.out).contains(count)) << c.name << " " << print.PagesCount();
+        }
     }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QDir(dir.path()).mkdir(QStringLiteral("home"));
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-    const ToolRun r = RunTool(QStringLiteral("soffice"),
-                              QStringList{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                                          QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out"))} +
-                                  files,
-                              180000, env);
+    const QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"),  QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"),         QStringLiteral("--outdir"),
+                           dir.filePath(QStringLiteral("out"))};
+    const ToolRun r = RunTool(QStringLiteral("soffice"), args + files, 180000, env);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const qreal pointsPerMM = 72 / 25.4;
     for (const Case &c : cases) {
