@@ -54,6 +54,15 @@ void addSeeds(TFuzzSeedList &out)
     pane.Pane.appendItem(emf);
     pane.Pane.format();
     out.push_back({QStringLiteral("own-writer.rtf"), RtfOf(pane.Document, pane.Styles)});
+    // With the paper, orientation, margins and page count of a printed book.
+    QByteArray paged;
+    QBuffer buffer(&paged);
+    buffer.open(QIODevice::WriteOnly);
+    const TRtfPages pages{QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(30, 12, 15, 25),
+                                      QPageLayout::Millimeter),
+                          3};
+    WriteRtf(pane.Document, pane.Styles, buffer, &pages);
+    out.push_back({QStringLiteral("own-writer-paged.rtf"), paged});
 }
 
 TFuzzSeeds seeds(addSeeds);

@@ -267,9 +267,6 @@ void TEditorActions::actFileSaveRTFExecute()
 
 void TEditorActions::actFilePrinterSetupExecute()
 {
-    QPrinter &printer = FEditor->Print->Printer();
-    if (!UiPrompts::instance().pageSetup(FEditor, printer))
-        return;
-    const QPageLayout chosen = printer.pageLayout();
-    FEditor->Print->setPageSize(chosen.pageSize(), chosen.orientation());
+    // The pages are laid out again for the chosen paper at the next print, preview or PDF.
+    FEditor->Print->PageSetup(FEditor);
 }

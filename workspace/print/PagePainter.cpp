@@ -11,6 +11,8 @@
 #include <QTextFragment>
 #include <QTextLayout>
 
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace {
 // How far inside a page's edges the band of the page's lines begins and ends, in layout units: the layout
 // keeps every line within one page, but a line moved to the top of a page may sit a rounding error above it.
 constexpr qreal PageEdgeHair = 0.5;
+
+// The layout's unit of length is divided into this many steps.
+constexpr qreal LayoutUnitsFraction = 64;
 
 // Image sizes in a document are in pixels of 1/96 inch; the layout scales them to its own resolution.
 constexpr qreal DocumentPixelDpi = 96.0;
@@ -101,8 +106,8 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
 {
     // The largest picture a page holds, in document pixels. A little height is left for the line the
     // picture sits on (its descent and spacing), or it would still not fit on a page of its own.
-    const qreal maxW = Area.width() * DocumentPixelDpi / LayoutDpi;
-    const qreal maxH = Area.height() * DocumentPixelDpi / LayoutDpi * 0.95;
+    const qreal maxW = Area.width() * DocumentPixelDpi / m_dpi;
+    const qreal maxH = Area.height() * DocumentPixelDpi / m_dpi * 0.95;
     if (maxW <= 0 || maxH <= 0)
         return;
 
@@ -133,22 +138,86 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
 void TWFPagePainter::format(const QPageLayout &Layout)
 {
     m_layout = Layout;
-    const QRectF area = printArea(LayoutDpi);
-    m_area = area.size();
-
-    if (!m_ruler) {
-        m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
-        const int dpm = qRound(LayoutDpi / 0.0254);
-        m_ruler->setDotsPerMeterX(dpm);
-        m_ruler->setDotsPerMeterY(dpm);
+    // The text layout measures lengths in a 32-bit count of 64ths of its unit, so at the finest resolution
+    // it holds some 2,700 A4 pages; past that its positions wrap round. A book longer than the layout can
+    // hold is laid out again at half the resolution, and at half again, until it fits.
+    for (m_dpi = FinestLayoutDpi;; m_dpi /= 2) {
+        layOut();
+        if (m_dpi <= CoarsestLayoutDpi || layoutHolds())
+            break;
     }
+    m_pageCount = qMax(0, m_doc->pageCount());
+    findRunOnParagraphs();
+    m_formatted = true;
+}
+
+void TWFPagePainter::layOut()
+{
+    const QRectF area = printArea(m_dpi);
+    // The text layout keeps the page height in 64ths of its unit and starts page k at k times that; were
+    // the pages drawn at k times the exact height, the two would drift apart by a fraction of a unit a
+    // page, and after some ninety pages a page's last line would be drawn below the print area and again
+    // on the next page. A height the layout holds exactly (never taller than the print area) keeps them
+    // together on every page.
+    m_area = QSizeF(area.width(), std::floor(area.height() * LayoutUnitsFraction) / LayoutUnitsFraction);
+
+    // A paint device of the resolution fixes the resolution of the layout.
+    m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
+    const int dpm = qRound(m_dpi / 0.0254);
+    m_ruler->setDotsPerMeterX(dpm);
+    m_ruler->setDotsPerMeterY(dpm);
     m_doc->setDocumentMargin(0);
     m_doc->documentLayout()->setPaintDevice(m_ruler.get());
     fitPictures(m_area);
     m_doc->setPageSize(m_area.isEmpty() ? QSizeF(1, 1) : m_area);
-    m_pageCount = m_doc->pageCount();
-    findRunOnParagraphs();
-    m_formatted = true;
+    m_doc->pageCount(); // laid out
+    // The first layout after the page size is set goes in steps, and a step may leave a line across the
+    // end of a page; laid out again in one go, every line that fits a page is within one.
+    for (int pass = 0; pass < 3 && hasLineAcrossPageEnd(); ++pass)
+        m_doc->markContentsDirty(0, m_doc->characterCount());
+}
+
+bool TWFPagePainter::layoutHolds() const
+{
+    // Half the layout's range, so what it adds below the last line stays within it too.
+    constexpr qreal Reach = qreal(std::numeric_limits<int>::max()) / LayoutUnitsFraction / 2;
+    if (m_doc->pageCount() < 1 || m_doc->documentLayout()->documentSize().height() > Reach)
+        return false;
+    // Positions that wrapped round go back up the page.
+    qreal last = 0;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            continue;
+        const qreal y = lines->position().y();
+        if (y < last || y > Reach)
+            return false;
+        last = y;
+    }
+    return true;
+}
+
+bool TWFPagePainter::hasLineAcrossPageEnd() const
+{
+    const qreal pageHeight = m_area.height();
+    if (pageHeight <= 0)
+        return false;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines)
+            continue;
+        const qreal top = lines->position().y();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (line.height() > pageHeight)
+                continue; // taller than any page: it cannot be kept within one
+            const qreal y = top + line.y();
+            const qreal pageEnd = (std::floor((y + PageEdgeHair) / pageHeight) + 1) * pageHeight;
+            if (y + line.height() > pageEnd + PageEdgeHair)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TWFPagePainter::findRunOnParagraphs()
@@ -199,7 +268,7 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
 
     Painter.save();
     Painter.translate(area.topLeft());
-    const qreal k = DeviceDpi / LayoutDpi;
+    const qreal k = DeviceDpi / m_dpi;
     Painter.scale(k, k);
     Painter.translate(0, -top);
 

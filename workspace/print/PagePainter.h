@@ -23,8 +23,10 @@ class QTextBlock;
 class TWFPagePainter
 {
 public:
-    // The resolution of the layout; pages are computed in these units.
-    static constexpr int LayoutDpi = 1200;
+    // The resolution of the layout, pages are computed in its units: the finest unless the book is too long
+    // for the layout to hold at that resolution, the coarsest for the very longest.
+    static constexpr int FinestLayoutDpi = 1200;
+    static constexpr int CoarsestLayoutDpi = 75;
 
     TWFPagePainter();
     ~TWFPagePainter();
@@ -56,13 +58,17 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    void layOut();
+    bool layoutHolds() const;
+    bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();
     void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
     QPageLayout m_layout;
-    QSizeF m_area; // the print area in layout units
+    int m_dpi = FinestLayoutDpi;
+    QSizeF m_area; // the print area in layout units, its height as the layout keeps it
     int m_pageCount = 0;
     bool m_formatted = false;
     // By page (1-based): the paragraph that began on an earlier page and runs on into this one, by block

@@ -311,20 +311,8 @@ void TfrmPrintPreview::dlgPrinterSetup()
 {
     if (!RVPrint)
         return;
-    QPrinter &printer = RVPrint->Printer();
-    // The dialog offers the paper, orientation and margins the pages are laid out with (printing leaves
-    // the printer without margins, as it draws them itself), and what the user sets there is used.
-    printer.setFullPage(false);
-    printer.setPageLayout(RVPrint->pageLayout());
-    if (!UiPrompts::instance().pageSetup(this, printer))
+    if (!RVPrint->PageSetup(this))
         return;
-    const QPageLayout chosen = printer.pageLayout();
-    RVPrint->setPageSize(chosen.pageSize(), chosen.orientation());
-    const QMarginsF margins = chosen.margins(QPageLayout::Millimeter);
-    RVPrint->LeftMarginMM = margins.left();
-    RVPrint->TopMarginMM = margins.top();
-    RVPrint->RightMarginMM = margins.right();
-    RVPrint->BottomMarginMM = margins.bottom();
     RVPrint->FormatPages();
     PageCount = RVPrint->PagesCount();
     preparePreviewPrinter();

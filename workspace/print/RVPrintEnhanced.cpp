@@ -205,6 +205,25 @@ QPrinter &TRVPrintEnhanced::Printer()
     return *FPrinter;
 }
 
+bool TRVPrintEnhanced::PageSetup(QWidget *Parent)
+{
+    QPrinter &printer = Printer();
+    // Printing leaves the printer without margins, as the pages draw them themselves; the dialog shows
+    // those the pages are laid out with.
+    printer.setFullPage(false);
+    printer.setPageLayout(pageLayout());
+    if (!UiPrompts::instance().pageSetup(Parent, printer))
+        return false;
+    const QPageLayout chosen = printer.pageLayout();
+    setPageSize(chosen.pageSize(), chosen.orientation());
+    const QMarginsF margins = chosen.margins(QPageLayout::Millimeter);
+    LeftMarginMM = margins.left();
+    TopMarginMM = margins.top();
+    RightMarginMM = margins.right();
+    BottomMarginMM = margins.bottom();
+    return true;
+}
+
 void TRVPrintEnhanced::PagePrepaint(QPainter &Canvas, int PageNo, const QRect &, const QRect &PrintArea, int Dpi,
                                     bool) const
 {
@@ -371,7 +390,9 @@ bool TRVPrintEnhanced::WritePDF(const QString &FileName, QWidget *Parent)
 bool TRVPrintEnhanced::WriteRTF(const QString &FileName, QWidget *Parent)
 {
     return writeFile(FileName, Parent, QString::fromLatin1(RtfDialogTitle), [this](QIODevice &Out) -> QString {
-        if (!WriteRtf(*Document(), FStyles, Out))
+        // The paper and margins go with the text, so a word processor lays it out on the same pages.
+        const TRtfPages pages{pageLayout(), PagesCount()};
+        if (!WriteRtf(*Document(), FStyles, Out, &pages))
             return QStringLiteral("Writing to the disk failed.");
         return {};
     });

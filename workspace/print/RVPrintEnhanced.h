@@ -75,6 +75,9 @@ public:
 
     // The printer used for printing and printer set-up; it keeps the user's choices between uses.
     QPrinter &Printer();
+    // The printer set-up, offering the paper, orientation and margins the pages are laid out with; what the
+    // user sets there is used from then on (the pages are to be formatted again). False when cancelled.
+    bool PageSetup(QWidget *Parent = nullptr);
 
     // The print dialog with the page range 1..PagesCount, copies and collation; prints what was chosen
     // with DocumentTitle as the job's name. False when cancelled or when printing failed (the user is

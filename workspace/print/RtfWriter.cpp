@@ -272,9 +272,26 @@ void WritePicture(RtfOut &out, const TWFPaneItem &item)
     out << "}";
 }
 
+// The document's paper as it lies (width and height swapped for landscape, which is marked too), its
+// margins and its number of pages.
+void WritePageSetup(RtfOut &out, const TRtfPages &Pages)
+{
+    const auto twips = [](qreal Millimetres) { return qint64(qRound(Millimetres * 1440 / 25.4)); };
+    const QRectF paper = Pages.Layout.fullRect(QPageLayout::Millimeter);
+    const QMarginsF margins = Pages.Layout.margins(QPageLayout::Millimeter);
+    if (Pages.Count > 0)
+        out << "{\\info{\\nofpages" << qint64(Pages.Count) << "}}\n";
+    out << "\\paperw" << twips(paper.width()) << "\\paperh" << twips(paper.height()) << "\\margl"
+        << twips(margins.left()) << "\\margr" << twips(margins.right()) << "\\margt" << twips(margins.top())
+        << "\\margb" << twips(margins.bottom());
+    if (Pages.Layout.orientation() == QPageLayout::Landscape)
+        out << "\\landscape";
+    out << "\n";
+}
+
 } // namespace
 
-bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODevice &Out)
+bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODevice &Out, const TRtfPages *Pages)
 {
     // The pane only reads the document here.
     TWFRichPane pane(const_cast<QTextDocument *>(&Document), &Styles);
@@ -292,6 +309,8 @@ bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODev
     for (const QColor &c : refs.colors)
         out << "\\red" << qint64(c.red()) << "\\green" << qint64(c.green()) << "\\blue" << qint64(c.blue()) << ";";
     out << "}\n";
+    if (Pages && Pages->Layout.isValid())
+        WritePageSetup(out, *Pages);
 
     const QByteArray baseRun = RunProperties(Styles, refs, 0);
     bool open = false;

@@ -6,14 +6,24 @@
 // Every character outside ASCII is written as a Unicode escape, so nothing depends on a code page.
 
 #include <QByteArray>
+#include <QPageLayout>
 
 class QIODevice;
 class QTextDocument;
 class TWFStyleSheet;
 
-// Writes Document, whose text and paragraph styles are those of Styles, to Out (open for writing).
-// False when a write to Out failed; what was written so far is then incomplete.
-bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODevice &Out);
+// The pages a document was laid out in: their paper, orientation and margins, and how many there are. Written
+// into the RTF, they open it in a word processor on the paper it was printed on.
+struct TRtfPages {
+    QPageLayout Layout;
+    int Count = 0;
+};
+
+// Writes Document, whose text and paragraph styles are those of Styles, to Out (open for writing), with the
+// page set-up of Pages when given. False when a write to Out failed; what was written so far is then
+// incomplete.
+bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODevice &Out,
+              const TRtfPages *Pages = nullptr);
 
 // The same, into memory.
 QByteArray RtfOf(const QTextDocument &Document, const TWFStyleSheet &Styles);

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -262,6 +264,53 @@ TEST_F(EditorWindow, PrintingHasATitleOnlyAfterAPreview)
     ASSERT_EQ(after.size(), before.size());
     for (const QString &page : after)
         EXPECT_TRUE(page.contains("Grandmother Farm"));
+}
+
+TEST_F(EditorWindow, PrinterSetUpShowsTheMarginsInUseAndPrintsWithThoseChosen)
+{
+    if (!HaveTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    LongDocument(*editor->Compose->document(), editor->Style);
+    ScriptedPrompts prompts;
+    QMarginsF shown;
+    prompts.pageSetupAnswers << [&](QPrinter &printer) {
+        shown = printer.pageLayout().margins(QPageLayout::Millimeter);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return printer.setPageMargins(QMarginsF(30, 10, 20, 20), QPageLayout::Millimeter);
+    };
+    editor->actFilePrinterSetup->trigger();
+    ASSERT_EQ(prompts.pageSetupsShown, 1);
+    EXPECT_NEAR(shown.left(), 20, 0.01);
+    EXPECT_NEAR(shown.top(), 20, 0.01);
+    EXPECT_NEAR(shown.right(), 20, 0.01);
+    EXPECT_NEAR(shown.bottom(), 20, 0.01);
+
+    // The text of the first page starts 30 mm from the paper's left edge and 10 mm from its top.
+    const QString file = dir.filePath("margins.pdf");
+    prompts.fileNames = {file};
+    editor->actFileSavePDF->trigger();
+    const ToolRun run = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    ASSERT_EQ(run.exitCode, 0);
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">Para)re");
+    qreal left = 1e9, top = 1e9;
+    for (auto it = word.globalMatch(QString::fromUtf8(run.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        left = qMin(left, m.captured(1).toDouble());
+        top = qMin(top, m.captured(2).toDouble());
+    }
+    const qreal pointsPerMM = 72 / 25.4;
+    EXPECT_NEAR(left, 30 * pointsPerMM, 1.5);
+    EXPECT_NEAR(top, 10 * pointsPerMM, 3);
+
+    // Shown again, the set-up offers what is now in use.
+    prompts.pageSetupAnswers << [&](QPrinter &printer) {
+        shown = printer.pageLayout().margins(QPageLayout::Millimeter);
+        return false;
+    };
+    editor->actFilePrinterSetup->trigger();
+    EXPECT_NEAR(shown.left(), 30, 0.01);
+    EXPECT_NEAR(shown.top(), 10, 0.01);
 }
 
 } // namespace

@@ -113,6 +113,41 @@ inline void LongDocument(QTextDocument &Doc, const TWFStyleSheet &Sheet)
     }
 }
 
+// A published book: chapters of topics, each chapter after the first starting a page, each topic a title
+// with its date on a line of its own and paragraphs of 20 to 150 words, every third topic with a picture
+// (a few of them taller than a page) and now and then a rule. Every word the book prints is a token met
+// once in it: "w" and a number, "t" for a title, "d" for a date, "c" for a chapter, so a line printed
+// twice or not at all shows by its tokens.
+inline void BookDocument(QTextDocument &Doc, const TWFStyleSheet &Sheet, int Topics)
+{
+    Builder b(Doc, Sheet);
+    const QByteArray jpeg = JpegBytes(48, 36);
+    const QImage image = QImage::fromData(jpeg);
+    int word = 0;
+    auto words = [&](int Count) {
+        QStringList list;
+        for (int i = 0; i < Count; ++i)
+            list << QStringLiteral("w%1").arg(++word);
+        return list.join(QLatin1Char(' '));
+    };
+    for (int t = 1; t <= Topics; ++t) {
+        if (t % 40 == 1)
+            b.para(QStringLiteral("Chapter c%1").arg(t / 40 + 1), 17, 0, t > 1);
+        b.para(QStringLiteral("t%1 ").arg(t) + words(3), 18);
+        b.run(QStringLiteral("d%1 ").arg(t) + words(2), 19, TWFLineMark::NewLine);
+        const int paragraphs = 1 + t % 3;
+        for (int p = 0; p < paragraphs; ++p) {
+            b.para(words(20 + (t * 37 + p * 53) % 131));
+            if (p == 0 && t % 3 == 0) {
+                const int height = t % 27 == 0 ? 1400 : 120 + (t * 71) % 520;
+                b.picture(QStringLiteral("jpeg"), jpeg, image, 160 + (t * 29) % 480, height);
+            }
+        }
+        if (t % 11 == 0)
+            b.rule();
+    }
+}
+
 struct ToolRun {
     int exitCode = -1;
     QByteArray out;

@@ -2,6 +2,7 @@
 #include "PrintFixture.h"
 #include "common/QtPrinters.h"
 
+#include "workspace/print/RVPrintEnhanced.h"
 #include "workspace/print/RtfWriter.h"
 
 #include <QDir>
@@ -216,4 +217,83 @@ TEST(RtfWriter, LibreOfficeKeepsFormattingBreaksAndPictures)
     EXPECT_GE(html.count(QStringLiteral("<img ")), 2);
     EXPECT_TRUE(html.contains(Unicode));
     EXPECT_TRUE(html.contains(QStringLiteral("Signs a\\b{c} and")));
+}
+
+// Saved through the print object, the RTF opens in a word processor on the paper, the orientation and the
+// margins the pages were laid out with.
+TEST(RtfWriter, LibreOfficeOpensItOnThePaperAndMarginsOfThePageSetUp)
+{
+    if (!HaveTool(QStringLiteral("soffice")) || !HaveTool(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QPageSize size;
+        QPageLayout::Orientation orientation;
+        QMarginsF marginsMM; // left, top, right, bottom
+        QSizeF paperPoints;  // as it lies
+    };
+    const Case cases[] = {
+        {"a4", QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, {595.3, 841.9}},
+        {"a5wide", QPageSize(QPageSize::A5), QPageLayout::Landscape, {30, 12, 15, 25}, {595.3, 419.5}},
+        {"letter", QPageSize(QPageSize::Letter), QPageLayout::Portrait, {25, 35, 20, 20}, {612, 792}},
+    };
+    QStringList files;
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    LongDocument(source, sheet);
+    for (const Case &c : cases) {
+        TRVPrintEnhanced print;
+        print.setPageSize(c.size, c.orientation);
+        print.LeftMarginMM = c.marginsMM.left();
+        print.TopMarginMM = c.marginsMM.top();
+        print.RightMarginMM = c.marginsMM.right();
+        print.BottomMarginMM = c.marginsMM.bottom();
+        print.AssignSource(&source, sheet);
+        print.FormatPages();
+        files << dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".rtf"));
+        ASSERT_TRUE(print.WriteRTF(files.back()));
+        // Its page count is that of the pages laid out.
+        if (HaveTool(QStringLiteral("unrtf"))) {
+            const ToolRun unrtf =
+                RunTool(QStringLiteral("unrtf"), {QStringLiteral("--nopict"), QStringLiteral("--text"), files.back()});
+            const QString count = QStringLiteral("### total pages: %1\n").arg(print.PagesCount());
+            EXPECT_TRUE(QString::fromUtf8(unrtf.out).contains(count)) << c.name << " " << print.PagesCount();
+        }
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QDir(dir.path()).mkdir(QStringLiteral("home"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const QStringList args{QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"),  QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"),         QStringLiteral("--outdir"),
+                           dir.filePath(QStringLiteral("out"))};
+    const ToolRun r = RunTool(QStringLiteral("soffice"), args + files, 180000, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const qreal pointsPerMM = 72 / 25.4;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = dir.filePath(QStringLiteral("out/") + QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf}).out);
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_NEAR(size.captured(1).toDouble(), c.paperPoints.width(), 1);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.paperPoints.height(), 1);
+        // The text begins at the left and top margins.
+        const QString boxes = QString::fromUtf8(
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")})
+                .out);
+        static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\""));
+        qreal left = 1e9, top = 1e9;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            left = qMin(left, m.captured(1).toDouble());
+            top = qMin(top, m.captured(2).toDouble());
+        }
+        EXPECT_NEAR(left, c.marginsMM.left() * pointsPerMM, 2);
+        EXPECT_NEAR(top, c.marginsMM.top() * pointsPerMM, 4);
+    }
 }

@@ -1,0 +1,297 @@
+// Long books laid out in pages and painted page by page: every line on exactly one page, inside the print
+// area, whatever the length of the book and the paper. What the page painter draws is recorded by a paint
+// device of its own, so the check sees exactly what a printer, a PDF or the preview is given.
+#include "PrintFixture.h"
+
+#include "workspace/print/PagePainter.h"
+#include "workspace/print/RVPrintEnhanced.h"
+
+#include <QHash>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace printfixture;
+
+namespace {
+
+// What was drawn on one page, in device units.
+struct TDrawnPage {
+    struct Text {
+        QString text;
+        QRectF box; // from the top of the glyphs' ascent to the bottom of their descent
+    };
+    QList<Text> texts;
+    QList<QRectF> pictures;
+    QList<QRectF> shapes; // rules, underlines and the like
+};
+
+class TRecordingEngine final : public QPaintEngine
+{
+public:
+    TRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    TDrawnPage *page = nullptr;
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+    void drawTextItem(const QPointF &P, const QTextItem &Item) override
+    {
+        const QRectF box(P.x(), P.y() - Item.ascent(), Item.width(), Item.ascent() + Item.descent());
+        page->texts.append({Item.text(), mapped(box)});
+    }
+    void drawPixmap(const QRectF &R, const QPixmap &, const QRectF &) override { page->pictures << mapped(R); }
+    void drawImage(const QRectF &R, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        page->pictures << mapped(R);
+    }
+    void drawTiledPixmap(const QRectF &R, const QPixmap &, const QPointF &) override { page->pictures << mapped(R); }
+    void drawRects(const QRectF *Rects, int Count) override
+    {
+        for (int i = 0; i < Count; ++i)
+            page->shapes << mapped(Rects[i]);
+    }
+    void drawLines(const QLineF *Lines, int Count) override
+    {
+        for (int i = 0; i < Count; ++i)
+            page->shapes << mapped(QRectF(Lines[i].p1(), Lines[i].p2()).normalized());
+    }
+    void drawPath(const QPainterPath &Path) override { page->shapes << mapped(Path.boundingRect()); }
+    void drawPolygon(const QPointF *Points, int Count, PolygonDrawMode) override
+    {
+        page->shapes << mapped(QPolygonF(QList<QPointF>(Points, Points + Count)).boundingRect());
+    }
+
+private:
+    QRectF mapped(const QRectF &R) const { return painter()->combinedTransform().mapRect(R); }
+};
+
+// A sheet of paper at a resolution, drawn on by the recording engine.
+class TRecordingPaper final : public QPaintDevice
+{
+public:
+    TRecordingPaper(const QSizeF &Size, int Dpi) : m_size(Size), m_dpi(Dpi) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    TRecordingEngine &engine() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth: return qCeil(m_size.width());
+        case PdmHeight: return qCeil(m_size.height());
+        case PdmWidthMM: return qRound(m_size.width() * 25.4 / m_dpi);
+        case PdmHeightMM: return qRound(m_size.height() * 25.4 / m_dpi);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSizeF m_size;
+    int m_dpi;
+    mutable TRecordingEngine m_engine;
+};
+
+QList<TDrawnPage> DrawAllPages(const TWFPagePainter &Pages, int Dpi)
+{
+    QList<TDrawnPage> drawn(Pages.pageCount());
+    TRecordingPaper paper(Pages.paperRect(Dpi).size(), Dpi);
+    for (int p = 1; p <= Pages.pageCount(); ++p) {
+        paper.engine().page = &drawn[p - 1];
+        QPainter painter(&paper);
+        Pages.drawPage(painter, p, Dpi);
+    }
+    return drawn;
+}
+
+// The tokens of a text (see BookDocument).
+QStringList Tokens(const QString &Text)
+{
+    static const QRegularExpression token(QStringLiteral("\\b[wtdc]\\d+\\b"));
+    QStringList found;
+    for (auto it = token.globalMatch(Text); it.hasNext();)
+        found << it.next().captured(0);
+    return found;
+}
+
+// Every token of the document drawn on exactly one page, pages in the document's order, and everything
+// drawn inside the print area. Returns what is wrong, at most a few of each kind, with the page numbers.
+QStringList CheckPages(const QTextDocument &Document, const QList<TDrawnPage> &Drawn, const QRectF &Area,
+                       int PictureCount)
+{
+    QStringList faults;
+    QHash<QString, int> ofKind;
+    auto note = [&](const QString &Kind, const QString &What) {
+        if (++ofKind[Kind] <= 12)
+            faults << Kind + QStringLiteral(": ") + What;
+    };
+    // A hair of the device's units for the rounding of glyph boxes.
+    const QRectF inside = Area.adjusted(-0.5, -0.5, 0.5, 0.5);
+    // (QRectF::contains takes no rectangle of zero height, as a rule is.)
+    const auto within = [&](const QRectF &R) {
+        return R.left() >= inside.left() && R.right() <= inside.right() && R.top() >= inside.top() &&
+               R.bottom() <= inside.bottom();
+    };
+    const QStringList expected = Tokens(Document.toPlainText());
+    QHash<QString, QList<int>> pagesOf;
+    QStringList inOrder;
+    int pictures = 0;
+    for (int p = 0; p < Drawn.size(); ++p) {
+        const TDrawnPage &page = Drawn[p];
+        for (const TDrawnPage::Text &t : page.texts) {
+            const QStringList tokens = Tokens(t.text);
+            for (const QString &token : tokens) {
+                pagesOf[token] << p + 1;
+                inOrder << token;
+            }
+            if (!within(t.box))
+                note(QStringLiteral("outside"), QStringLiteral("page %1: \"%2\" at %3..%4 (print area %5..%6)")
+                                                    .arg(p + 1)
+                                                    .arg(t.text.left(30))
+                                                    .arg(t.box.top(), 0, 'f', 1)
+                                                    .arg(t.box.bottom(), 0, 'f', 1)
+                                                    .arg(Area.top(), 0, 'f', 1)
+                                                    .arg(Area.bottom(), 0, 'f', 1));
+        }
+        for (const QRectF &r : page.pictures) {
+            ++pictures;
+            if (!within(r))
+                note(QStringLiteral("picture outside"), QStringLiteral("page %1: %2..%3")
+                                                            .arg(p + 1)
+                                                            .arg(r.top(), 0, 'f', 1)
+                                                            .arg(r.bottom(), 0, 'f', 1));
+        }
+        for (const QRectF &r : page.shapes)
+            if (!within(r))
+                note(QStringLiteral("shape outside"), QStringLiteral("page %1: %2..%3")
+                                                          .arg(p + 1)
+                                                          .arg(r.top(), 0, 'f', 1)
+                                                          .arg(r.bottom(), 0, 'f', 1));
+    }
+    for (const QString &token : expected) {
+        const QList<int> on = pagesOf.value(token);
+        if (on.size() != 1) {
+            QStringList pages;
+            for (const int p : on)
+                pages << QString::number(p);
+            note(QStringLiteral("not once"), QStringLiteral("%1 drawn on pages [%2]").arg(token, pages.join(u',')));
+        }
+    }
+    if (faults.isEmpty() && inOrder != expected)
+        note(QStringLiteral("order"), QStringLiteral("the lines are not drawn in the document's order"));
+    if (pictures != PictureCount)
+        note(QStringLiteral("pictures"), QStringLiteral("%1 drawn of %2").arg(pictures).arg(PictureCount));
+    for (auto it = ofKind.cbegin(); it != ofKind.cend(); ++it)
+        if (it.value() > 12)
+            faults << QStringLiteral("%1: %2 in all").arg(it.key()).arg(it.value());
+    return faults;
+}
+
+int PictureCount(const QTextDocument &Document)
+{
+    return int(Document.toPlainText().count(QChar::ObjectReplacementCharacter));
+}
+
+} // namespace
+
+TEST(LongBook, EveryLineIsDrawnOnceInsideThePrintAreaOfHundredsOfPages)
+{
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles(true);
+    BookDocument(source, sheet, 700);
+    const int pictures = PictureCount(source);
+    ASSERT_GT(pictures, 200);
+
+    struct Paper {
+        const char *name;
+        QPageSize size;
+        QPageLayout::Orientation orientation;
+        QMarginsF marginsMM;
+        int minPages;
+    };
+    // The program's own set-up first; then papers and margins whose heights fall differently between the
+    // layout's units.
+    const Paper papers[] = {
+        {"A4, 20 mm", QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, 300},
+        {"Letter, 30/12 mm", QPageSize(QPageSize::Letter), QPageLayout::Portrait, {30, 12, 25, 17}, 300},
+        {"A5 landscape, 15 mm", QPageSize(QPageSize::A5), QPageLayout::Landscape, {15, 15, 15, 15}, 600},
+    };
+    for (const Paper &paper : papers) {
+        SCOPED_TRACE(paper.name);
+        TWFPagePainter pages;
+        pages.setSource(&source);
+        pages.format(QPageLayout(paper.size, paper.orientation, paper.marginsMM, QPageLayout::Millimeter));
+        ASSERT_GE(pages.pageCount(), paper.minPages);
+        // At the resolution of the PDF writer and the printer, and at a screen's.
+        for (const int dpi : {1200, 96}) {
+            SCOPED_TRACE(dpi);
+            const QList<TDrawnPage> drawn = DrawAllPages(pages, dpi);
+            const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(dpi), pictures);
+            EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n"
+                                          << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// Paragraphs of two lines one after the other, without space between them: the text layout's first pass
+// over them leaves a line across the end of every twelfth page or so.
+TEST(LongBook, LinesOfEvenParagraphsStayWithinTheirPages)
+{
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    {
+        QTextCursor c(&source);
+        for (int p = 1; p <= 3000; ++p) {
+            if (p > 1)
+                c.insertBlock();
+            c.insertText(QStringLiteral("w%1 some words to make up the line of this paragraph and some more words so "
+                                        "that it wraps onto a second line of text here").arg(p));
+        }
+    }
+    TWFPagePainter pages;
+    pages.setSource(&source);
+    pages.format(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+    const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
+    const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 0);
+    EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// More paper than the text layout can measure at its finest: a book of some three thousand pages, most of
+// them a photograph with a line under it.
+TEST(LongBook, ABookOfThousandsOfPagesKeepsEveryLineOnItsPage)
+{
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    {
+        Builder b(source, sheet);
+        const QByteArray jpeg = JpegBytes(24, 32);
+        const QImage image = QImage::fromData(jpeg);
+        for (int n = 1; n <= 3000; ++n) {
+            b.para(QStringLiteral("w%1 under the photograph").arg(n));
+            b.picture(QStringLiteral("jpeg"), jpeg, image, 600, 800);
+        }
+    }
+    TWFPagePainter pages;
+    pages.setSource(&source);
+    pages.format(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+    ASSERT_GE(pages.pageCount(), 3000);
+    const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
+    const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 3000);
+    EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
