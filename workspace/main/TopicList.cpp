@@ -759,8 +759,10 @@ void SelectMarkedRows(const QSortFilterProxyModel &proxy, QItemSelectionModel &s
     }
     closeRun();
     if (!restored.isEmpty()) {
+        // The ranges span every column already; asked to widen them to rows, Qt would merge each one
+        // into all the ranges before it, which grows with the square of their number.
         const QSignalBlocker quiet(&selection);
-        selection.select(restored, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.select(restored, QItemSelectionModel::Select);
     }
 }
 
