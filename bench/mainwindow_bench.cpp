@@ -3,9 +3,15 @@
 // against TWFTopics::Load of the same file, which reads the same topics from the same database.
 //
 // The genealogy import of a generated file of 200,000 people (everyone, every event, undated ones too,
-// a new category) through the wizard into an open main window, against the same import with no
-// window; and rows added to the list as an import adds them, sorted and filtered after it, at 65,000
-// and 650,000 rows, which must cost the same per row.
+// a new category) through the wizard into an open main window, into an empty project and into one that
+// already holds 300 topics (whose rows the import's rows are sorted among, with only the new ones
+// selected), against the same import with no window; each with its own peak memory and the memory still
+// held once it is done. Rows added to the list as an import adds them, sorted and filtered after it, at
+// 65,000 and 650,000 rows, which must cost the same per row.
+//
+// A header click on 100,000 topics with one row selected, and with a selection in two pieces (Ctrl+A,
+// then Ctrl+click one row off), which must cost about the same; so must a move of the timeline's handles
+// that shows and hides thousands of rows.
 
 #include "workspace/main/Main.h"
 
@@ -24,15 +30,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,7 +65,14 @@ struct Project {
         options.Topics = TopicCount;
         if (!ProjectGenerator::Generate(data, path, options))
             qFatal("could not generate the project");
-        // The view left at the last close: sorted by title, a title and a date filter.
+        storeLastView(data);
+        data.Close();
+    }
+
+    // The view left at the last close: sorted by title, a title and a date filter. Stored again before a
+    // benchmark whose window closes the project, so that none starts from the view another left.
+    static void storeLastView(TWFDataFile &data)
+    {
         TWFView last;
         last.SetSortOrder(0, vcTitle);
         last.SortDescending = true;
@@ -63,6 +82,14 @@ struct Project {
         last.SetDateFilter(MakeFlexDateRange(MakeFlexDate(1955), MakeFlexDate(2000), rtThrough));
         if (!data.Views()->SaveView(LastViewID, &last))
             qFatal("could not store the last view");
+    }
+    void restoreLastView() const
+    {
+        TWFDataFile data;
+        data.Open(path);
+        if (!data.IsOpen())
+            qFatal("could not open the project");
+        storeLastView(data);
         data.Close();
     }
 };
@@ -131,14 +158,14 @@ const QString &benchGedcom()
     return path;
 }
 
-// An empty project, made afresh for each run.
-QString freshProject(int run)
+// A project of that many topics (none: an empty one), made afresh for each run.
+QString freshProject(int run, int topics = 0)
 {
     const QString path = importDir().filePath(QStringLiteral("import%1.wfst").arg(run));
     QFile::remove(path);
     TWFDataFile data;
     TProjectOptions options;
-    options.Topics = 0;
+    options.Topics = topics;
     if (!ProjectGenerator::Generate(data, path, options))
         qFatal("could not generate the project");
     data.Close();
@@ -176,51 +203,80 @@ void driveImport(TfrmImportGenealogy *wizard)
     }
 }
 
-std::map<std::string, double> gImportSeconds;
 int gImportRuns = 0;
+// Each import's peak memory in MB, by benchmark, for the ratios printed after the run.
+std::map<std::string, double> gPeakMB;
+
+constexpr double MB = 1024.0 * 1024.0;
+
+// The import's own peak, and what it still holds once it is done over what was resident before it.
+void reportImportMemory(benchmark::State &state, const std::string &name, long long before, long long held)
+{
+    const double peak = double(peakResidentBytes()) / MB;
+    state.counters["before_MB"] = double(before) / MB;
+    state.counters["peak_MB"] = peak;
+    state.counters["held_MB"] = double(held - before) / MB;
+    gPeakMB[name] = peak;
+}
+
+// What is resident before a measured step is what the process uses, not what the steps before it freed
+// and the allocator kept, so that each starts from the same ground and its peak is its own.
+long long startMemoryMeasure()
+{
+    malloc_trim(0);
+    resetPeakResident();
+    return residentBytes();
+}
 
 void BM_ImportGenealogy_NoWindow_200000(benchmark::State &state)
 {
     benchGedcom();
     int topics = 0;
+    long long before = 0, held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TWFDataFile data;
         data.Open(freshProject(++gImportRuns));
+        before = startMemoryMeasure();
         state.ResumeTiming();
         WhenModal<TfrmImportGenealogy>(driveImport);
         if (!ExecuteImportGenealogy(nullptr, &data, false, nullptr, {}))
             state.SkipWithError("the import did not finish");
         state.PauseTiming();
+        held = residentBytes();
         topics = data.Topics()->Count();
         data.Close();
         state.ResumeTiming();
     }
     state.counters["topics"] = topics;
-    state.counters["peak_MB"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
+    reportImportMemory(state, "NoWindow", before, held);
 }
 BENCHMARK(BM_ImportGenealogy_NoWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-void BM_ImportGenealogy_MainWindow_200000(benchmark::State &state)
+// The import through the main window's command into a project of `topics` topics.
+void importIntoMainWindow(benchmark::State &state, int topics)
 {
     benchGedcom();
     int rows = 0;
     QString status;
+    long long before = 0, held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TfrmMain frm;
         frm.FirstActivation = false;
         frm.resize(1000, 700);
         frm.show();
-        if (!frm.OpenProject(freshProject(++gImportRuns)))
+        if (!frm.OpenProject(freshProject(++gImportRuns, topics)))
             state.SkipWithError("the project did not open");
         QApplication::processEvents();
+        before = startMemoryMeasure();
         state.ResumeTiming();
         WhenModal<TfrmImportGenealogy>(driveImport);
         frm.actFileImportGenealogy->trigger();
         // Until the list has painted the result.
         QApplication::processEvents();
         state.PauseTiming();
+        held = residentBytes();
         rows = frm.TopicsModel->rowCount();
         status = frm.lblStatusText->text();
         if (rows != frm.DataFile->Topics()->Count())
@@ -230,9 +286,20 @@ void BM_ImportGenealogy_MainWindow_200000(benchmark::State &state)
     }
     state.counters["rows"] = rows;
     state.SetLabel(status.toStdString());
-    state.counters["peak_MB"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
+    reportImportMemory(state, topics > 0 ? "WithTopics" : "Empty", before, held);
+}
+
+void BM_ImportGenealogy_MainWindow_200000(benchmark::State &state)
+{
+    importIntoMainWindow(state, 0);
 }
 BENCHMARK(BM_ImportGenealogy_MainWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportGenealogy_MainWindowWithTopics_200000(benchmark::State &state)
+{
+    importIntoMainWindow(state, 300);
+}
+BENCHMARK(BM_ImportGenealogy_MainWindowWithTopics_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // ---------------------------------------------------------------------------------------------------------
 // Rows added as an import adds them: one batch, one row per topic, then the import's sort and filter.
@@ -293,6 +360,96 @@ void BM_AddImportedRows(benchmark::State &state)
 }
 BENCHMARK(BM_AddImportedRows)->Arg(65000)->Arg(650000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// ---------------------------------------------------------------------------------------------------------
+// A header click and a new date filter with the selection a user leaves: one row clicked, or every row
+// (Ctrl+A) but one (Ctrl+click).
+
+void sendClick(QWidget *viewport, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(viewport, &release);
+}
+
+// Runs step i on the 100,000 topics each iteration, after one row was clicked, or every row selected but
+// that one (state.range(0) != 0).
+void changeWithSelection(benchmark::State &state, const std::function<void(TfrmMain &, int)> &step)
+{
+    const bool split = state.range(0) != 0;
+    Project &p = project();
+    p.restoreLastView();
+    TfrmMain frm;
+    frm.FirstActivation = false;
+    frm.resize(1000, 700);
+    frm.show();
+    if (!frm.OpenProject(p.path))
+        state.SkipWithError("the project did not open");
+    QApplication::processEvents();
+    QTreeView *list = frm.Topics;
+    list->setFocus();
+    const QRect third = list->visualRect(frm.TopicsProxy->index(3, vcTitle));
+    int i = 0, selected = 0;
+    long long added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sendClick(list->viewport(), third.center(), Qt::NoModifier);
+        if (split) {
+            QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QApplication::sendEvent(list, &selectAll);
+            sendClick(list->viewport(), third.center(), Qt::ControlModifier);
+        }
+        selected = int(list->selectionModel()->selectedRows().size());
+        QApplication::processEvents();
+        const long long before = startMemoryMeasure();
+        state.ResumeTiming();
+        step(frm, i++);
+        QApplication::processEvents();
+        state.PauseTiming();
+        added = std::max(added, peakResidentBytes() - before);
+        state.ResumeTiming();
+    }
+    state.counters["selected"] = selected;
+    state.counters["added_peak_MB"] = double(added) / MB;
+    frm.CloseProject();
+}
+
+// The list sorted by another column each time.
+void BM_SortHeaderClick_100000(benchmark::State &state)
+{
+    const int columns[] = {vcTitle, vcDate, vcCategory, vcStatus};
+    changeWithSelection(state, [&](TfrmMain &frm, int i) { frm.TopicsHeaderClick(columns[i % 4]); });
+}
+BENCHMARK(BM_SortHeaderClick_100000)
+    ->ArgName("split")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The timeline's handles moved: thousands of rows come or go each time, and as the list is sorted by
+// title the rows that come back stand between the selected ones everywhere, which leaves a selection of
+// thousands of pieces.
+void BM_TimelineFilter_100000(benchmark::State &state)
+{
+    changeWithSelection(state, [](TfrmMain &frm, int i) {
+        if (i % 2 == 0)
+            frm.TimelineToDateFilter(1965, 1990);
+        else
+            frm.TimelineToDateFilter(1955, 2000);
+    });
+}
+BENCHMARK(BM_TimelineFilter_100000)
+    ->ArgName("split")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -309,6 +466,18 @@ int main(int argc, char **argv)
     };
     ratio("import into the main window against the import alone", "BM_ImportGenealogy_MainWindow_200000",
           "BM_ImportGenealogy_NoWindow_200000");
+    ratio("import into a project that holds topics against the import alone (at most 1.50x)",
+          "BM_ImportGenealogy_MainWindowWithTopics_200000", "BM_ImportGenealogy_NoWindow_200000");
+    const auto peakRatio = [&](const char *what, const std::string &a, const std::string &b) {
+        if (gPeakMB.count(a) && gPeakMB.count(b) && gPeakMB[b] > 0)
+            std::printf("%s: %.2fx (%.0f MB against %.0f MB)\n", what, gPeakMB[a] / gPeakMB[b], gPeakMB[a], gPeakMB[b]);
+    };
+    peakRatio("peak memory of the import into a project that holds topics against into an empty one (at most 1.30x)",
+              "WithTopics", "Empty");
+    ratio("header click with a split selection against one row selected (at most 2.00x)",
+          "BM_SortHeaderClick_100000/split:1", "BM_SortHeaderClick_100000/split:0");
+    ratio("timeline filter with a split selection against one row selected",
+          "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
     return 0;
 }

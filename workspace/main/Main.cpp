@@ -7,6 +7,7 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FreeMemory.h"
 #include "workspace/app/ModImages.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
@@ -512,6 +513,7 @@ void TfrmMain::ClearTopicList()
 {
     FPendingRows.clear();
     TopicsModel->Clear();
+    ReleaseSortMemory();
     Topics->hide();
     History->Clear();
     // Nothing may keep pointing at the categories of a project that is no longer open.
@@ -608,7 +610,8 @@ void TfrmMain::ApplySort()
         QScopedValueRollback<bool> byCode(FHeaderByCode, true);
         TopicsHeader->setSortIndicator(first, V.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
-    TopicsModel->Reorder(SortedRowOrder(TopicsModel->Rows(), V));
+    ReorderKeepingSelection(*TopicsModel, *TopicsProxy, *Topics->selectionModel(),
+                            SortedRowOrder(TopicsModel->Rows(), V));
     EndListUpdate();
 }
 
@@ -670,9 +673,14 @@ bool TfrmMain::RefilterTopics(int Scope)
             ++UnfinishedCount;
         ShowProgress(i, count - 1);
     }
-    // The proxy walks every row again, so it is asked only when a row came or went.
-    if (changedRows > 0)
+    // The proxy walks every row again, so it is asked only when a row came or went; the selection is
+    // carried over by the window, in one step (see TakeSelectedRows).
+    if (changedRows > 0) {
+        QItemSelectionModel &selection = *Topics->selectionModel();
+        const std::vector<char> selected = TakeSelectedRows(*TopicsProxy, selection);
         TopicsProxy->Refilter(changedRows);
+        SelectMarkedRows(*TopicsProxy, selection, selected);
+    }
     Progress->hide();
     EndListUpdate();
     UpdateStatusText();
@@ -1130,6 +1138,7 @@ void TfrmMain::SortAndFilterSelected()
     ApplySort();
     RefilterTopics(1);
     Topics->selectionModel()->clearSelection();
+    ReleaseFreedMemory();
 }
 
 TWFView &TfrmMain::CurrentView() { return History->Current(); }

@@ -350,7 +350,8 @@ public:
     // The export's records: the visible columns' captions, then the visible rows in display order.
     std::vector<QStringList> ExportRecords() const;
     // What follows every import that added selected rows: the list sorted, the imported rows filtered
-    // with the filter question, the status text, the selection cleared.
+    // with the filter question, the status text, the selection cleared, and the memory the import freed
+    // given back.
     void FinishImport();
     // What follows a change of the project's options: the timeline and the age texts and filters
     // follow the new dates.

@@ -8,6 +8,7 @@
 #include "store/Topics.h"
 #include "store/XmlFile.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FreeMemory.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
 #include "workspace/main/ExportRecords.h"
@@ -118,6 +119,7 @@ void TfrmMain::FinishImport()
                                                      "imported topics.  Would you like to remove the filter?"));
     Topics->selectionModel()->clearSelection();
     UpdateStatusText();
+    ReleaseFreedMemory();
 }
 
 void TfrmMain::ProjectOptionsChanged()

@@ -4,8 +4,6 @@
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/DataFile.h"
 
-#include <QTreeView>
-
 void TfrmMain::actFileImportGenealogyExecute()
 {
     if (!DataFile || !DataFile->IsOpen())
@@ -16,8 +14,5 @@ void TfrmMain::actFileImportGenealogyExecute()
         ClearTopicList();
         ShowProject();
     });
-    ApplySort();
-    FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides some of the "
-                                                     "imported topics.  Would you like to remove the filter?"));
-    Topics->selectionModel()->clearSelection();
+    FinishImport();
 }

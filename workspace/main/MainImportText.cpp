@@ -12,9 +12,6 @@
 #include "workspace/imports/TextDataFiles.h"
 #include "workspace/main/ExportRecords.h"
 
-#include <QItemSelectionModel>
-#include <QTreeView>
-
 namespace {
 const QString ExportTitle = QStringLiteral("Export Topic List to File");
 }
@@ -25,10 +22,7 @@ void TfrmMain::actFileImportTextDataExecute()
         TfrmImportTextData form(DataFile, this, this);
         form.exec();
     }
-    ApplySort();
-    FilterQuestion(RefilterTopics(1), QStringLiteral("There is currently a filter in place that hides some of the "
-                                                     "imported topics.  Would you like to remove the filter?"));
-    Topics->selectionModel()->clearSelection();
+    FinishImport();
 }
 
 void TfrmMain::actFileExportExecute()

@@ -14,8 +14,10 @@
 #include <QFont>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -183,6 +185,15 @@ public:
         FCategoryIndex.clear();
         FLastCategory = -1;
         FEntries.reserve(count);
+    }
+    // Empty, and its memory given back.
+    void Release()
+    {
+        Reset(0);
+        std::vector<Entry>().swap(FEntries);
+        std::vector<char16_t>().swap(FTexts);
+        std::vector<Category>().swap(FCategories);
+        decltype(FCategoryIndex)().swap(FCategoryIndex);
     }
 
     static size_t TailLength(const QString &title) { return title.size() > 4 ? size_t(title.size() - 4) : 0; }
@@ -369,11 +380,24 @@ int CompareTopics(const TWFTopic *a, const TWFTopic *b, const TWFView &view)
     return CompareTopicKeys(MakeTopicSortKey(a), MakeTopicSortKey(b), view.SortOrder);
 }
 
+namespace {
+// Only the user-interface thread sorts the list; the array is kept for the next sort.
+TSortKeyArray &sortKeys()
+{
+    thread_local TSortKeyArray keys;
+    return keys;
+}
+} // namespace
+
+void ReleaseSortMemory()
+{
+    sortKeys().Release();
+}
+
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view)
 {
     static const QString empty;
-    // Only the user-interface thread sorts the list; the array is kept for the next sort.
-    thread_local TSortKeyArray keys;
+    TSortKeyArray &keys = sortKeys();
     keys.Reset(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         PrefetchRowsAhead(rows, i);
@@ -684,6 +708,77 @@ void TTopicListModel::Reorder(const std::vector<int> &order)
         to.append(index.isValid() ? createIndex(newRowOf[size_t(index.row())], index.column()) : QModelIndex());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<char> TakeSelectedRows(const QSortFilterProxyModel &proxy, QItemSelectionModel &selection)
+{
+    if (!selection.hasSelection() || !proxy.sourceModel())
+        return {};
+    const int count = proxy.sourceModel()->rowCount();
+    std::vector<char> selected(size_t(count), 0);
+    for (const QItemSelectionRange &range : selection.selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const int source = proxy.mapToSource(proxy.index(row, 0)).row();
+            if (source >= 0 && source < count)
+                selected[size_t(source)] = 1;
+        }
+    // Quietly: the same topics are selected again once the rows stand still, just as Qt says nothing
+    // when it carries a selection through a new layout itself; the list repaints after the change
+    // anyway. The current row is one persistent index and keeps to its topic by itself.
+    const QSignalBlocker quiet(&selection);
+    selection.clearSelection();
+    return selected;
+}
+
+void SelectMarkedRows(const QSortFilterProxyModel &proxy, QItemSelectionModel &selection,
+                      const std::vector<char> &selected)
+{
+    const QAbstractItemModel *model = proxy.sourceModel();
+    if (!model)
+        return;
+    QItemSelection restored;
+    const int lastColumn = proxy.columnCount() - 1;
+    int runStart = -1, runEnd = -1;
+    const auto closeRun = [&] {
+        if (runStart >= 0)
+            restored.append(QItemSelectionRange(proxy.index(runStart, 0), proxy.index(runEnd, lastColumn)));
+    };
+    const int count = std::min(int(selected.size()), model->rowCount());
+    for (int row = 0; row < count; ++row) {
+        if (!selected[size_t(row)])
+            continue;
+        const int shown = proxy.mapFromSource(model->index(row, 0)).row();
+        if (shown < 0)
+            continue;
+        if (runStart >= 0 && shown == runEnd + 1) {
+            runEnd = shown;
+            continue;
+        }
+        closeRun();
+        runStart = runEnd = shown;
+    }
+    closeRun();
+    if (!restored.isEmpty()) {
+        // The ranges span every column already; asked to widen them to rows, Qt would merge each one
+        // into all the ranges before it, which grows with the square of their number.
+        const QSignalBlocker quiet(&selection);
+        selection.select(restored, QItemSelectionModel::Select);
+    }
+}
+
+void ReorderKeepingSelection(TTopicListModel &model, QSortFilterProxyModel &proxy, QItemSelectionModel &selection,
+                             const std::vector<int> &order)
+{
+    if (order.size() != model.Rows().size() || !selection.hasSelection()) {
+        model.Reorder(order);
+        return;
+    }
+    const std::vector<char> before = TakeSelectedRows(proxy, selection);
+    model.Reorder(order);
+    std::vector<char> after(before.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        after[row] = before[size_t(order[row])];
+    SelectMarkedRows(proxy, selection, after);
 }
 
 void TTopicListModel::SetSortColumn(int column)

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class QItemSelectionModel;
 class TWFCategory;
 class TWFTopic;
 
@@ -83,6 +84,9 @@ uint64_t TitleSortPrefix(QStringView title);
 int CompareTopicKeys(const TTopicSortKey &a, const TTopicSortKey &b, const TViewColumnArray &order);
 // The new order of the rows (indices into rows) sorted by the view; stable.
 std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const TWFView &view);
+// The sort keeps its array of keys, as large as the list, for the next sort; once the list is gone
+// that memory is given back.
+void ReleaseSortMemory();
 
 // A hint that memory will be read soon, for loops that visit the rows' topics in view order while the
 // topics lie anywhere in memory; nothing where the compiler has no such hint.
@@ -198,6 +202,25 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 };
+
+// Carrying a view's selection through a change of the rows under it. Qt carries a selection through a
+// new order or a new filtering of the rows one row at a time, as one persistent index per selected row
+// (per selected cell when the filter changes) mapped through the proxy and the model, unless every row
+// is selected: after an import (new rows selected, old ones not) or with a selection of several pieces
+// that is most of the change's time and memory. Instead the selection is noted as one mark per row of
+// the model, taken off before the change and given back after it in one step, as one range per run of
+// neighbouring rows that are still shown.
+//
+// The marks of the selected rows (by model row; none when nothing is selected); the selection is cleared
+// without a signal, the current row kept.
+std::vector<char> TakeSelectedRows(const QSortFilterProxyModel &proxy, QItemSelectionModel &selection);
+// Selects the shown rows that are marked, as one range per run of neighbouring rows, without a signal.
+void SelectMarkedRows(const QSortFilterProxyModel &proxy, QItemSelectionModel &selection,
+                      const std::vector<char> &selected);
+// Puts the model's rows in the given order (a permutation), keeping the selection and the current row
+// with their topics.
+void ReorderKeepingSelection(TTopicListModel &model, QSortFilterProxyModel &proxy, QItemSelectionModel &selection,
+                             const std::vector<int> &order);
 
 // Paints the category icon over the title's reserved image cell and the status icon, and shows a cut
 // text as a tool tip.

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -68,6 +69,17 @@ protected:
     TWFTopic *topicAt(int viewRow) const
     {
         return frm.TopicsModel->Rows()[size_t(frm.TopicsProxy->mapToSource(viewIndex(viewRow, 0)).row())].Topic;
+    }
+
+    // The selection is held as one range per run of neighbouring rows: no two ranges touch.
+    void expectMergedRanges() const
+    {
+        std::vector<std::pair<int, int>> ranges;
+        for (const QItemSelectionRange &range : frm.Topics->selectionModel()->selection())
+            ranges.emplace_back(range.top(), range.bottom());
+        std::sort(ranges.begin(), ranges.end());
+        for (size_t i = 1; i < ranges.size(); ++i)
+            EXPECT_GT(ranges[i].first, ranges[i - 1].second + 1) << "ranges " << i - 1 << " and " << i;
     }
 
     QTemporaryDir dir;
@@ -617,6 +629,143 @@ TEST_F(TopicListWindow, HiddenColumnsLeaveNoGapWhereTheyStood)
                 expected += frm.TopicsHeader->sectionSize(column);
             }
             EXPECT_EQ(frm.TopicsHeader->length(), expected);
+        }
+    }
+}
+
+// A selection in several pieces, made with the keyboard and the mouse as a user makes it, stays on the
+// same topics through every sort, with the focus on the same topic, and is held as one range per run of
+// neighbouring rows; also when a filter hides rows between the selected ones.
+TEST_F(TopicListWindow, ASplitSelectionKeepsItsTopicsThroughSorts)
+{
+    open();
+    frm.resize(1000, 900);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    frm.Topics->setFocus();
+    const auto click = [&](int viewRow, Qt::KeyboardModifiers modifiers) {
+        const QModelIndex index = viewIndex(viewRow, vcTitle);
+        frm.Topics->scrollTo(index);
+        QTest::mouseClick(frm.Topics->viewport(), Qt::LeftButton, modifiers,
+                          frm.Topics->visualRect(index).center());
+    };
+    const auto selectedTopics = [&] {
+        std::vector<TWFTopic *> topics;
+        for (const QModelIndex &index : frm.Topics->selectionModel()->selectedRows())
+            topics.push_back(topicAt(index.row()));
+        std::sort(topics.begin(), topics.end());
+        return topics;
+    };
+    const struct {
+        const char *what;
+        bool filtered;
+        std::function<void()> select;
+    } cases[] = {
+        {"all but one", false,
+         [&] {
+             QTest::keyClick(frm.Topics, Qt::Key_A, Qt::ControlModifier);
+             click(7, Qt::ControlModifier);
+         }},
+        {"scattered rows", false,
+         [&] {
+             click(3, {});
+             for (int row : {4, 10, 11, 12, 20})
+                 click(row, Qt::ControlModifier);
+         }},
+        {"a range and a row", false,
+         [&] {
+             click(2, {});
+             click(9, Qt::ShiftModifier);
+             click(15, Qt::ControlModifier);
+         }},
+        {"all but one under a filter", true,
+         [&] {
+             QTest::keyClick(frm.Topics, Qt::Key_A, Qt::ControlModifier);
+             click(5, Qt::ControlModifier);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        V().Reset();
+        if (c.filtered) {
+            V().SetStatusFilter(true);
+            V().SetStatusShown(tsComplete, false);
+        }
+        frm.ApplyView(true);
+        ASSERT_EQ(visible() < rows(), c.filtered);
+        c.select();
+        const std::vector<TWFTopic *> before = selectedTopics();
+        ASSERT_GT(before.size(), 1u);
+        ASSERT_LT(before.size(), size_t(visible()));
+        TWFTopic *const focused = frm.FocusedTopic();
+        ASSERT_NE(focused, nullptr);
+        for (int column : {int(vcTitle), int(vcTitle), int(vcCategory), int(vcStatus), int(vcDate)}) {
+            frm.TopicsHeaderClick(column);
+            EXPECT_EQ(selectedTopics(), before) << "after sorting by " << column;
+            EXPECT_EQ(frm.FocusedTopic(), focused);
+            expectMergedRanges();
+        }
+        // The next click starts a selection of its own, as after any sort.
+        click(0, {});
+        EXPECT_EQ(frm.Topics->selectionModel()->selectedRows().size(), 1);
+    }
+}
+
+// Filtering again with a selection in two pieces keeps the selected topics that stay shown, as merged
+// ranges, both when few rows come or go and when so many do that the list is laid out afresh.
+TEST_F(TopicListWindow, FilteringKeepsTheSelectedTopicsThatStayShown)
+{
+    TProjectOptions options;
+    options.Topics = 300;
+    open(options);
+    frm.resize(1000, 700);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    const auto selectedTopics = [&] {
+        std::set<TWFTopic *> topics;
+        for (const QModelIndex &index : frm.Topics->selectionModel()->selectedRows())
+            topics.insert(topicAt(index.row()));
+        return topics;
+    };
+    const struct {
+        const char *what;
+        std::function<void()> filter;
+    } cases[] = {
+        {"one row hidden",
+         [&] {
+             V().TitleFilter = tfIsNot;
+             V().TitleFilterText = topicAt(20)->Title();
+         }},
+        {"most rows hidden",
+         [&] {
+             V().SetStatusFilter(true);
+             V().SetStatusShown(tsComplete, false);
+             V().SetStatusShown(tsNone, false);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        V().ClearFilter();
+        frm.ApplyView(true);
+        frm.Topics->setFocus();
+        QTest::keyClick(frm.Topics, Qt::Key_A, Qt::ControlModifier);
+        const QModelIndex off = viewIndex(8, vcTitle);
+        QTest::mouseClick(frm.Topics->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          frm.Topics->visualRect(off).center());
+        std::set<TWFTopic *> expected = selectedTopics();
+        ASSERT_EQ(expected.size(), size_t(rows() - 1));
+        TWFTopic *const focused = frm.FocusedTopic();
+        c.filter();
+        frm.ApplyView(true);
+        ASSERT_LT(visible(), rows());
+        for (const TTopicNodeData &row : frm.TopicsModel->Rows())
+            if (!row.Shown)
+                expected.erase(row.Topic);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(selectedTopics(), expected);
+        expectMergedRanges();
+        if (frm.TopicsModel->Row(frm.TopicsModel->RowOf(focused)).Shown) {
+            EXPECT_EQ(frm.FocusedTopic(), focused);
         }
     }
 }
