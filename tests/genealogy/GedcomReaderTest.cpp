@@ -302,6 +302,7 @@ TEST(GedcomReader, FailuresGiveAMessageAndFalse)
         QByteArray bytes;
         bool ok;
         const char *message; // the start of the message
+        const char *why = "";  // a part of the message after the file's name
     };
     const Case cases[] = {
         {"empty", "", false, "The file"},
@@ -309,15 +310,21 @@ TEST(GedcomReader, FailuresGiveAMessageAndFalse)
         {"not GEDCOM", "Dear diary,\nToday I went to the market.\n", false, "The file"},
         {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, "The file"},
         {"undecodable UTF-16", QByteArray("\xFF\xFE" "0\0 \0\x00\xDC" "H\0", 10), false, "The file"},
-        {"header only", "0 HEAD\n1 SOUR X\n0 @S1@ SOUR\n0 TRLR\n", true, nullptr},
+        // A GEDCOM file without a person has nothing to import: no success.
+        {"header only", "0 HEAD\n1 SOUR X\n0 @S1@ SOUR\n0 TRLR\n", false, "The file", "\" holds no people."},
+        {"families without people", "0 HEAD\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 TRLR\n", false,
+         "The file", "\" holds no people."},
     };
     for (const Case &c : cases) {
         TGenDatabase db;
-        const ReadResult r = readGedcom(db, fx.write(c.bytes, QString::fromLatin1(c.name) + QStringLiteral(".ged")));
+        const QString path = fx.write(c.bytes, QString::fromLatin1(c.name) + QStringLiteral(".ged"));
+        const ReadResult r = readGedcom(db, path);
         EXPECT_EQ(r.ok, c.ok) << c.name;
         if (c.message) {
             ASSERT_EQ(r.errors.size(), 1) << c.name;
             EXPECT_TRUE(r.errors[0].startsWith(QLatin1String(c.message))) << s(r.errors[0]);
+            EXPECT_TRUE(r.errors[0].contains(path)) << s(r.errors[0]);
+            EXPECT_TRUE(r.errors[0].contains(QLatin1String(c.why))) << s(r.errors[0]);
         } else
             EXPECT_TRUE(r.errors.isEmpty()) << c.name;
         // The five standard event types have no events and are cleaned up again.

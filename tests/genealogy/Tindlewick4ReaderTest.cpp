@@ -340,12 +340,14 @@ TEST(TindlewickReader, DispatchesByExtensionAndIsRegistered)
         TGenDatabase db;
         Reports reports;
         reports.attach(db);
-        // Neither file exists: the file-set reader finds no tables and reads nothing, the SQLite
-        // reader cannot open the file.
+        // Neither file exists: the file-set reader finds no tables and says so, the SQLite reader
+        // cannot open the file.
         const bool result = db.Open(dir.filePath(QString::fromLatin1(c.name)), GenReaderClass<TTindlewickReader>());
-        EXPECT_EQ(result, c.older);
+        EXPECT_FALSE(result);
         EXPECT_EQ(reports.Statuses.contains(QStringLiteral("Loading Event Types")), c.older);
-        EXPECT_EQ(reports.Errors.isEmpty(), c.older);
+        ASSERT_EQ(reports.Errors.size(), 1);
+        EXPECT_EQ(reports.Errors[0].endsWith(QStringLiteral(" are not beside it.")), c.older) << s(reports.Errors[0]);
+        EXPECT_EQ(reports.Errors[0].startsWith(QStringLiteral("Cannot open file")), !c.older) << s(reports.Errors[0]);
     }
 
     TGenReaderInfo *info = nullptr;
