@@ -430,6 +430,55 @@ TEST(GedcomReader, UnreadDatesAreKeptAsText)
                                 "  Burial||||@#DHEBREW@ 5 TSH 5780");
 }
 
+// Text beside a date that the range cannot hold is not lost: a complete date followed by one short
+// word (a temple code) keeps its date, and the whole text leads the note; so does an INT date with its
+// phrase. Anything else beside a date leaves it undated, with its text in the note as before.
+TEST(GedcomReader, WordsAndPhrasesBesideADateGoToTheNote)
+{
+    struct Case {
+        const char *value;
+        const char *date; // short form
+        const char *note; // the note of the event, whose own NOTE is "sealed"
+    };
+    const Case cases[] = {
+        {"21 NOV 1952 IF", "21 Nov 1952", "21 NOV 1952 IF¶sealed"},
+        {"2 MAR 1901 slake", "2 Mar 1901", "2 MAR 1901 slake¶sealed"},
+        {"ABT 5 JUN 1890 SL", "Abt. 5 Jun 1890", "ABT 5 JUN 1890 SL¶sealed"},
+        {"11 FEB 1731/32 LOGAN", "11 Feb 1732", "11 FEB 1731/32 LOGAN¶sealed"},
+        {"INT 1850 (about when the church burned)", "1850", "INT 1850 (about when the church burned)¶sealed"},
+        {"INT 3 MAY 1850 (Whit Sunday)", "3 May 1850", "INT 3 MAY 1850 (Whit Sunday)¶sealed"},
+        // read whole: nothing added to the note
+        {"21 NOV 1952", "21 Nov 1952", "sealed"},
+        {"INT 1850", "1850", "sealed"},
+        {"(about 1850)", "Abt. 1850", "sealed"},
+        // not a complete date, more than one word, a long word, or no letters: undated as before
+        {"NOV 1952 IF", "", "NOV 1952 IF¶sealed"},
+        {"1952 IF", "", "1952 IF¶sealed"},
+        {"21 NOV 1952 IDAHO FALLS", "", "21 NOV 1952 IDAHO FALLS¶sealed"},
+        {"21 NOV 1952 STILLBORN", "", "21 NOV 1952 STILLBORN¶sealed"},
+        {"21 NOV 1952 12A", "", "21 NOV 1952 12A¶sealed"},
+        {"BET 1900 AND 1910 IF", "", "BET 1900 AND 1910 IF¶sealed"},
+        {"@#DHEBREW@ 5 TSH 5780 IF", "", "@#DHEBREW@ 5 TSH 5780 IF¶sealed"},
+    };
+    QByteArray file = "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n";
+    for (const Case &c : cases)
+        file += QByteArray("1 ENDL\n2 DATE ") + c.value + "\n2 NOTE sealed\n";
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write(file + "0 TRLR\n")).ok);
+    ASSERT_EQ(db.Individuals.Count(), 1);
+    const TGenIndiv *ann = db.Individuals.Items(0);
+    ASSERT_EQ(ann->Events.Count(), int(std::size(cases)));
+    for (int i = 0; i < ann->Events.Count(); ++i) {
+        const TGenEvent *e = ann->Events.Items(i);
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(s(date(e->Date)), cases[i].date);
+        QString note = e->GetNote();
+        note.replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
+        EXPECT_EQ(s(note), cases[i].note);
+    }
+}
+
 TEST(GedcomReader, YearsBeforeChrist)
 {
     struct Case {
