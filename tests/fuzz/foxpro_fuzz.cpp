@@ -79,8 +79,9 @@ void addSeeds(TFuzzSeedList &out)
     // Thousands of records naming one long memo block: read once, not once a record.
     DbfWriter shared({{"NOTE", 'M', 10}});
     shared.ShareMemos = true;
+    const QByteArray longMemo = QByteArray("a memo that many records name\x8d\n").repeated(900);
     for (int i = 0; i < 2900; ++i)
-        shared.add({QByteArray("a memo that many records name\x8d\n").repeated(900)});
+        shared.add({longMemo});
     FptWriter sharedMemo;
     out.push_back({QStringLiteral("memo-block-shared.bin"), pack(shared, sharedMemo)});
 }
