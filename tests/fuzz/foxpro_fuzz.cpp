@@ -76,11 +76,12 @@ void addSeeds(TFuzzSeedList &out)
     dos.StoredOffsets = {7, 1};
     dos.add({"\x8f\xf1\xe2\xe0", "\x8f\xf1"});
     out.push_back({QStringLiteral("cp866.bin"), pack(dos.bytes(nullptr), {})});
-    // Thousands of records naming one long memo block: read once, not once a record.
+    // Many records naming one long memo block: read once, not once a record. (Small enough that the
+    // fuzzer's inputs made from it stay quick to read.)
     DbfWriter shared({{"NOTE", 'M', 10}});
     shared.ShareMemos = true;
-    const QByteArray longMemo = QByteArray("a memo that many records name\x8d\n").repeated(900);
-    for (int i = 0; i < 2900; ++i)
+    const QByteArray longMemo = QByteArray("a memo that many records name\x8d\n").repeated(500);
+    for (int i = 0; i < 800; ++i)
         shared.add({longMemo});
     FptWriter sharedMemo;
     out.push_back({QStringLiteral("memo-block-shared.bin"), pack(shared, sharedMemo)});
