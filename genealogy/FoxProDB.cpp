@@ -377,6 +377,19 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     const uint16_t size = blockSize();
     if (block <= 0 || !FMemo || size == 0)
         return;
+    if (const auto known = FMemos.constFind(block); known != FMemos.cend()) {
+        text = *known;
+        return;
+    }
+    readMemo(block, size, text);
+    if (FMemoBytesKept + text.size() <= FMemoSize) {
+        FMemos.insert(block, text);
+        FMemoBytesKept += text.size();
+    }
+}
+
+void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
+{
     const int64_t memoSize = FMemoSize;
     if (block > memoSize / size)
         return; // beyond the file (and block * size stays far from overflowing)
@@ -384,8 +397,9 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
     uint8_t head[8];
     if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
         return;
-    // The length is a claim: never more than the memo file holds after it.
-    const int64_t length = std::min<int64_t>(readBE32(head + 4), memoSize - offset - 8);
+    // The length is a claim: never more than the memo file holds after it, nor more than a memo may hold.
+    const int64_t length =
+        std::min<int64_t>({int64_t(readBE32(head + 4)), memoSize - offset - 8, std::max<int64_t>(MaxMemoBytes, 0)});
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     if (!readAt(FMemo.get(), memoSize, offset + 8, bytes.data(), length))
         return;

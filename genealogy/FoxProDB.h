@@ -5,6 +5,7 @@
 // damaged table gives empty values, never a read beyond its data or an allocation it cannot back.
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringView>
@@ -66,7 +67,8 @@ public:
     // The memo whose block number the field holds; empty unless the field is a whole number.
     QString MemoAsString(int field);
     // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141 with its line feed,
-    // and a lone 141 in windows-1252) as blanks, read in the table's code page.
+    // and a lone 141 in windows-1252) as blanks, read in the table's code page. At most MaxMemoBytes of
+    // it are read. A block is read once: what it gave is kept for the next record that names it.
     void ReadMemo(int64_t block, QString &text);
     // The code page of the table's texts, named by its language driver (header byte 29): one of the DOS
     // and Windows code pages, 1252 when the byte is 0 or names none of them.
@@ -80,6 +82,9 @@ public:
     std::array<uint8_t, 32> Header{};
     std::vector<TFoxProField> Fields;
     std::array<uint8_t, 512> MemoHeader{}; // next-free-block and block-size fields in machine order
+    // The longest memo read, as long as the longest value the reader of the SQLite generation takes:
+    // a length beyond it is damage, and would cost its time and memory for every record naming it.
+    int64_t MaxMemoBytes = 16 * 1024 * 1024;
 
 private:
     void open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo);
@@ -87,6 +92,7 @@ private:
     QByteArray fieldBytes(int field);
     bool loadRecord();
     QString decode(QByteArrayView bytes) const;
+    void readMemo(int64_t block, uint16_t size, QString &text);
     uint16_t blockSize() const;
 
     std::unique_ptr<QIODevice> FTable;
@@ -102,4 +108,9 @@ private:
     static constexpr int64_t ChunkBytes = 64 * 1024;
     QByteArray FChunk;
     int64_t FChunkStart = 0;
+    // The memos read so far by block. Damaged or crafted files name one long block from thousands of
+    // records. Sound memos do not overlap, so together they are no longer than the memo file: texts
+    // beyond that much (overlapping blocks) are not kept.
+    QHash<int64_t, QString> FMemos;
+    int64_t FMemoBytesKept = 0;
 };

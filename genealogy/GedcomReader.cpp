@@ -319,7 +319,8 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
             }
         }
 
-        // A date that could not be read stays with the event as the text it was, ahead of the note.
+        // A date text the range does not say all of (not read, or a word or phrase beside the date)
+        // stays with the event as it was, ahead of the note.
         if (!unreadDate.isEmpty())
             note = note.isEmpty() ? unreadDate : unreadDate + QStringLiteral("\r\n") + note;
 
@@ -639,9 +640,58 @@ constexpr int LastYearStandIn = 3000;
 
 bool isLeapInBothCalendars(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// The length of the text before a last word that is one short word of letters ("IF" in "21 NOV 1952
+// IF": one vendor writes an ordinance's temple code after its date); -1 when the text does not end so.
+qsizetype beforeShortLastWord(QStringView value)
+{
+    constexpr qsizetype MaxLetters = 5; // the longest temple code
+    QStringView text = value.trimmed();
+    const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return -1;
+    const QStringView word = text.sliced(blank + 1);
+    if (word.isEmpty() || word.size() > MaxLetters)
+        return -1;
+    for (QChar c : word) {
+        const char16_t u = AsciiUpper(c.unicode());
+        if (u < u'A' || u > u'Z')
+            return -1;
+    }
+    return text.first(blank).trimmed().isEmpty() ? -1 : (text.data() - value.data()) + blank;
+}
+
+// A single date with its day, month and year.
+bool isCompleteDate(const TFlexDateRange &range)
+{
+    return range.RangeType == rtSingle && range.StartDate.Year != 0 && range.StartDate.Month != 0 &&
+           range.StartDate.Day != 0;
+}
+
+TFlexDateRange readGedcomDate(const QString &value, bool *read);
+
 } // namespace
 
 TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read)
+{
+    bool whole = true;
+    TFlexDateRange range = readGedcomDate(value, &whole);
+    if (!whole && IsFlexDateRangeEmpty(range)) {
+        // A complete date and one short word after it keeps the date; the word goes with the text.
+        if (const qsizetype end = beforeShortLastWord(value); end > 0) {
+            bool leadWhole = true;
+            const TFlexDateRange lead = readGedcomDate(value.left(end), &leadWhole);
+            if (leadWhole && isCompleteDate(lead))
+                range = lead;
+        }
+    }
+    if (read)
+        *read = whole;
+    return range;
+}
+
+namespace {
+
+TFlexDateRange readGedcomDate(const QString &value, bool *read)
 {
     if (read)
         *read = true;
@@ -685,9 +735,11 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read)
     // is all there is to read.
     if (const qsizetype open = text.indexOf(QLatin1Char('(')); open >= 0) {
         const QString before = text.left(open).trimmed();
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             text = before;
-        else {
+            if (read)
+                *read = false; // the range cannot hold the phrase: the text stays with the event
+        } else {
             const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
             text = text.mid(open + 1, close < 0 ? -1 : close - open - 1);
         }
@@ -772,3 +824,5 @@ TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read)
     NormalizeFlexDateRange(range);
     return range;
 }
+
+} // namespace

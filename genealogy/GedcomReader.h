@@ -91,7 +91,7 @@ private:
     // Many events share a date text; each text is read once.
     struct TDateRead {
         TFlexDateRange Range;
-        bool Read = true; // false: the text could not be read, and is kept with the event
+        bool Read = true; // false: the range does not say all of the text, which is kept with the event
     };
     QHash<TGenHashedKey<QByteArrayView>, TDateRead> FDateCache;
     TGedcomKeyStore FCacheKeys; // the keys of the caches above
@@ -116,8 +116,11 @@ extern const char *const GedcomLdsTags[4];
 // ("1750/51" is 1751 by today's reckoning), B.C. years and years below 100 (a GEDCOM year is the year
 // written, "14" is A.D. 14) are prepared here; the rest is the flexible-date parser's. A date the
 // parser cannot read whole, and a date in a calendar other than the Gregorian and the Julian (whose
-// years cannot be compared with ours), gives the empty range and clears read when given: a part of
-// such a date would be a made-up date.
+// years cannot be compared with ours), gives the empty range: a part of such a date would be a
+// made-up date. Only a complete date (day, month and year) followed by one short word keeps its date
+// ("21 NOV 1952 IF", a temple code after an ordinance date). read, when given, is cleared whenever the
+// range does not say all the text says (no date, a word beside the date, a phrase beside INT): the
+// caller then keeps the text.
 TFlexDateRange GedcomDateToFlexDateRange(const QString &value, bool *read = nullptr);
 
 // Registers the reader under "GEDCOM File".

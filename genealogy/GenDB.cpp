@@ -707,7 +707,14 @@ bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
     ReaderClass = readerClass ? readerClass : GenReaderClass<TGenReader>();
     std::unique_ptr<TGenReader> reader = ReaderClass(this);
     DoStatus(QStringLiteral("Opening ") + fileName);
-    const bool result = reader->Read(fileName);
+    const int before = Individuals.Count();
+    bool result = reader->Read(fileName);
+    // A file that gave no one has nothing to import: no success, and the user is told why (the
+    // reader's own reason when it knows one and failed for it).
+    if (result && Individuals.Count() == before) {
+        DoError(QStringLiteral("The file \"%1\" holds no people.").arg(fileName));
+        result = false;
+    }
     DoStatus(QStringLiteral("Cleaning Up"));
     Cleanup();
     DoStatus(QStringLiteral("Done"));

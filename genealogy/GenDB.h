@@ -468,8 +468,9 @@ public:
     // message.
     std::function<bool(TGenDatabase *sender)> OnCancelQuery;
 
-    // Loads a file with a reader of the given kind; the reader's result. The model keeps what the
-    // reader added, cleaned up, also when the read failed.
+    // Loads a file with a reader of the given kind; the reader's result, but false (with a message)
+    // when the reader added no individual. The model keeps what the reader added, cleaned up, also
+    // when the read failed.
     bool Open(const QString &fileName, TGenReaderClass readerClass);
     void Clear();
     void Renumber();

@@ -296,13 +296,26 @@ TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date)
             range.EndDate = second.Last;
             // The dash joins like a hyphen, which the parser reads as "to".
             range.RangeType = modifier == 4 ? rtOr : modifier == 5 ? rtBetween : modifier == 6 ? rtFromTo : rtTo;
-            // An end without a year takes the other end's, as in "from 5 January to 10 June 1900".
+            // An end without a year takes the other end's, as in "from 5 January to 10 June 1900". A
+            // dash spans the turn of the year where that year would put the ends the wrong way round:
+            // "December 1900–5 January" ends in 1901, "December–5 January 1901" begins in 1900.
             TFlexDate &s = range.StartDate, &e = range.EndDate;
+            const bool dash = modifier == 11;
+            auto stepYear = [](TFlexDate &d, int by) {
+                const int year = d.Year + by;
+                if (year != 0 && year <= 3000 && year >= -32767)
+                    d.Year = int16_t(year);
+            };
             if (s.Month != 0 && e.Month != 0) {
-                if (s.Year == 0 && e.Year != 0)
+                if (s.Year == 0 && e.Year != 0) {
                     s.Year = e.Year;
-                else if (e.Year == 0 && s.Year != 0)
+                    if (dash && CompareFlexDates(s, e) > 0)
+                        stepYear(s, -1);
+                } else if (e.Year == 0 && s.Year != 0) {
                     e.Year = s.Year;
+                    if (dash && CompareFlexDates(e, s) < 0)
+                        stepYear(e, 1);
+                }
             }
         }
         break;

@@ -69,7 +69,9 @@ QString TindleYearText(int year, bool doubleDated);
 // flexible-date parser reads the phrase correctly the result is the same as its reading; beyond that:
 // circa and the uncertain words are "about", certainly is exact, by is before and since is after;
 // the dash joins like a hyphen (but a dash whose second part has no year reads as the parser reads
-// the phrase: "1900–10 June" is 10 June 1900); a quarter is the range between its first and last month; a
-// double-dated year is the later year; BC years are negative; a Quaker date keeps its numbers; a day
-// whose month is unknown stays a day without a month. Text dates go to the parser as they stand.
+// the phrase: "1900–10 June" is 10 June 1900), and a dash whose end, without a year, would fall before
+// its start runs over the turn of the year ("December 1900–5 January" ends in 1901); a quarter is the
+// range between its first and last month; a double-dated year is the later year; BC years are
+// negative; a Quaker date keeps its numbers; a day whose month is unknown stays a day without a
+// month. Text dates go to the parser as they stand.
 TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -66,10 +67,6 @@ void noteCoordinates(const QString &note, double &latitude, double &longitude)
     const qsizetype third = after.indexOf(u'\f');
     longitude = ParseCoordinate(third < 0 ? after : after.left(third));
 }
-
-struct TTable {
-    std::unique_ptr<TFoxProDatabase> Db;
-};
 
 } // namespace
 
@@ -183,6 +180,7 @@ bool TTindlewick3Reader::Read(const QString &fileName)
     const QString name = info.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     FBaseName = dot < 0 ? fileName : fileName.left(fileName.size() - (name.size() - dot));
+    FFileName = fileName;
     IndexWords(true); // this reader alone changes the model until it returns
     const bool result = GuardedRead(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName), [&] {
         readSet();
@@ -198,6 +196,19 @@ void TTindlewick3Reader::readSet()
     FStep = 0;
     Progress(0);
     ProgressMax(6);
+    // The table files that are not there, by name; a missing table reads as an empty one.
+    QStringList missing;
+    struct TTable {
+        std::unique_ptr<TFoxProDatabase> Db;
+    };
+    auto openTable = [&](const QString &suffix) {
+        TTable table{OpenTable(suffix)};
+        if (!table.Db->Active())
+            missing << QFileInfo(FBaseName + suffix).fileName();
+        return table;
+    };
+    const int peopleBefore = Database->Individuals.Count();
+    bool peopleTableMissing = false;
 
     // Walks the records that are not marked deleted.
     auto each = [](TFoxProDatabase &db, auto &&body) {
@@ -209,7 +220,7 @@ void TTindlewick3Reader::readSet()
     Status(QStringLiteral("Loading Place Names"));
     int64_t highestPlace = 0;
     {
-        TTable t{OpenTable(QStringLiteral("_P.dbf"))};
+        TTable t = openTable(QStringLiteral("_P.dbf"));
         const int id = t.Db->FieldIndex(u"PLACEID");
         const int name = t.Db->FieldIndex(u"NAME");
         const int note = t.Db->FieldIndex(u"NOTE");
@@ -228,7 +239,7 @@ void TTindlewick3Reader::readSet()
     TGenEventType *birthType = nullptr, *christeningType = nullptr, *deathType = nullptr, *burialType = nullptr,
                   *marriageType = nullptr;
     {
-        TTable t{OpenTable(QStringLiteral("_T.dbf"))};
+        TTable t = openTable(QStringLiteral("_T.dbf"));
         const int id = t.Db->FieldIndex(u"FACTTYPEID");
         const int name = t.Db->FieldIndex(u"NAME");
         const int details = t.Db->FieldIndex(u"DETAILS");
@@ -251,7 +262,8 @@ void TTindlewick3Reader::readSet()
 
     Status(QStringLiteral("Loading Individuals"));
     {
-        TTable t{OpenTable(QStringLiteral("_I.dbf"))};
+        TTable t = openTable(QStringLiteral("_I.dbf"));
+        peopleTableMissing = !t.Db->Active();
         const int id = t.Db->FieldIndex(u"PERSONID");
         const int sexField = t.Db->FieldIndex(u"SEX");
         const int given = t.Db->FieldIndex(u"GIVEN");
@@ -267,7 +279,7 @@ void TTindlewick3Reader::readSet()
 
     Status(QStringLiteral("Loading Families"));
     {
-        TTable t{OpenTable(QStringLiteral("_F.dbf"))};
+        TTable t = openTable(QStringLiteral("_F.dbf"));
         const int id = t.Db->FieldIndex(u"FAMILYID");
         const int fatherID = t.Db->FieldIndex(u"FATHERID");
         const int motherID = t.Db->FieldIndex(u"MOTHERID");
@@ -285,7 +297,7 @@ void TTindlewick3Reader::readSet()
 
     Status(QStringLiteral("Loading Children"));
     {
-        TTable t{OpenTable(QStringLiteral("_C.dbf"))};
+        TTable t = openTable(QStringLiteral("_C.dbf"));
         const int childID = t.Db->FieldIndex(u"CHILDID");
         const int familyID = t.Db->FieldIndex(u"FAMILYID");
         each(*t.Db, [&] {
@@ -297,7 +309,7 @@ void TTindlewick3Reader::readSet()
 
     Status(QStringLiteral("Loading Events"));
     {
-        TTable t{OpenTable(QStringLiteral("_E.dbf"))};
+        TTable t = openTable(QStringLiteral("_E.dbf"));
         const int typeID = t.Db->FieldIndex(u"EVENTTYPE");
         const int ownerType = t.Db->FieldIndex(u"OWNERTYPE");
         const int ownerID = t.Db->FieldIndex(u"OWNERID");
@@ -335,4 +347,14 @@ void TTindlewick3Reader::readSet()
         });
     }
     NextStep();
+
+    // The ".twg" file alone, or without its people's table: the user picked the set's name, but its
+    // tables are elsewhere.
+    if (peopleTableMissing && Database->Individuals.Count() == peopleBefore) {
+        const QString files = missing.size() == 1
+                                  ? QStringLiteral("the table file %1 is not").arg(missing[0])
+                                  : QStringLiteral("the table files %1 and %2 are not")
+                                        .arg(missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")), missing.last());
+        throw EWFError(QStringLiteral("The file \"%1\" holds no people: %2 beside it.").arg(FFileName, files));
+    }
 }

@@ -45,5 +45,6 @@ private:
     void readSet();
 
     QString FBaseName;
+    QString FFileName;
     int FStep = 0;
 };

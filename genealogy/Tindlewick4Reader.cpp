@@ -213,8 +213,24 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
         if (budget.Exhausted)
             throw EWFError(QStringLiteral("%1 could not be read: a query of its %2 ran too long.")
                                .arg(shown, QString::fromLatin1(what)));
-        throw EWFError(QStringLiteral("%1 could not be read (%2): %3")
-                           .arg(shown, QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db))));
+        const QString reason = QStringLiteral("%1 could not be read (%2): %3")
+                                   .arg(shown, QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db)));
+        // A file that is no database, a damaged one, or a database without the tables and columns of
+        // this program: the reader's own words first, SQLite's reason after them. Memory and disk
+        // failures are no fault of the file.
+        switch (sqlite3_errcode(db)) {
+        case SQLITE_ERROR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+        case SQLITE_SCHEMA:
+        case SQLITE_MISMATCH:
+        case SQLITE_RANGE:
+        case SQLITE_TOOBIG:
+            throw EWFError(QStringLiteral("This does not appear to be a valid Tindlewick file.\n\n") + reason);
+        default:
+            throw EWFError(reason);
+        }
     };
     auto prepare = [&](const char *sql, const char *what) {
         budget = TQueryBudget{Limits.MaxStepsBetweenRows, Limits.MaxStepsBetweenRows, false};

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -106,6 +107,9 @@ public:
     // When not empty, what descriptor i stores as its offset instead of the real one (dBase IV writers
     // leave memory addresses there); the records are laid out by the lengths all the same.
     std::vector<uint32_t> StoredOffsets;
+    // Records whose memos have the same text name one block for it, as a damaged or crafted table may:
+    // every record then reads the same block.
+    bool ShareMemos = false;
 
     void add(const std::vector<QByteArray> &values, bool deleted = false)
     {
@@ -145,6 +149,13 @@ public:
             offset += f.Length;
         }
         out[32 + 32 * qsizetype(FFields.size())] = 0x0D;
+        std::map<QByteArray, uint32_t> blocks; // memo text -> its block, when shared
+        auto memoBlock = [&](const QByteArray &text) {
+            if (!ShareMemos)
+                return memo->add(text);
+            const auto found = blocks.find(text);
+            return found != blocks.end() ? found->second : blocks[text] = memo->add(text);
+        };
         for (const auto &[values, deleted] : FRows) {
             QByteArray record(recordSize(), ' ');
             record[0] = deleted ? '*' : ' ';
@@ -153,7 +164,7 @@ public:
                 const DbfField &f = FFields[i];
                 QByteArray value = i < values.size() ? values[i] : QByteArray();
                 if (f.Type == 'M')
-                    value = value.isEmpty() || !memo ? QByteArray() : QByteArray::number(memo->add(value));
+                    value = value.isEmpty() || !memo ? QByteArray() : QByteArray::number(memoBlock(value));
                 value = value.left(f.Length);
                 const qsizetype pad = f.Length - value.size();
                 const qsizetype start = (f.Type == 'N' || f.Type == 'M') ? at + pad : at;

@@ -18,6 +18,13 @@ QByteArray pack(const QByteArray &table, const QByteArray &memo)
     return out + table + memo;
 }
 
+// A table with its memo file: the table first, since writing it fills the memo file.
+QByteArray pack(const GenFiles::DbfWriter &table, GenFiles::FptWriter &memo)
+{
+    const QByteArray tableBytes = table.bytes(&memo);
+    return pack(tableBytes, memo.bytes());
+}
+
 std::unique_ptr<QIODevice> device(const QByteArray &bytes)
 {
     auto buffer = std::make_unique<QBuffer>();
@@ -55,7 +62,7 @@ void addSeeds(TFuzzSeedList &out)
     backlink.Backlink = true;
     backlink.add({"x", "memo text"});
     FptWriter memo(512);
-    out.push_back({QStringLiteral("backlink.bin"), pack(backlink.bytes(&memo), memo.bytes())});
+    out.push_back({QStringLiteral("backlink.bin"), pack(backlink, memo)});
     // A table in windows-1251 whose descriptors hold memory addresses and names with bytes after their NUL,
     // and one in DOS 866 with its fields stored out of order.
     DbfWriter cyrillic({{QByteArray("NAME\0\x7f\x01", 7), 'C', 12}, {"NOTE", 'M', 10}});
@@ -63,12 +70,21 @@ void addSeeds(TFuzzSeedList &out)
     cyrillic.StoredOffsets = {0x0041F2A0u, 0x0041F2C0u};
     cyrillic.add({"\xe0\xec\xe1\xf3\xeb", "\xe0\xec\x8d\xe1"});
     FptWriter cyrillicMemo;
-    out.push_back({QStringLiteral("cp1251.bin"), pack(cyrillic.bytes(&cyrillicMemo), cyrillicMemo.bytes())});
+    out.push_back({QStringLiteral("cp1251.bin"), pack(cyrillic, cyrillicMemo)});
     DbfWriter dos({{"GIVEN", 'C', 6}, {"SURNAME", 'C', 6}});
     dos.LanguageDriver = 0x65;
     dos.StoredOffsets = {7, 1};
     dos.add({"\x8f\xf1\xe2\xe0", "\x8f\xf1"});
     out.push_back({QStringLiteral("cp866.bin"), pack(dos.bytes(nullptr), {})});
+    // Many records naming one long memo block: read once, not once a record. (Small enough that the
+    // fuzzer's inputs made from it stay quick to read.)
+    DbfWriter shared({{"NOTE", 'M', 10}});
+    shared.ShareMemos = true;
+    const QByteArray longMemo = QByteArray("a memo that many records name\x8d\n").repeated(500);
+    for (int i = 0; i < 800; ++i)
+        shared.add({longMemo});
+    FptWriter sharedMemo;
+    out.push_back({QStringLiteral("memo-block-shared.bin"), pack(shared, sharedMemo)});
 }
 
 TFuzzSeeds seeds(addSeeds);

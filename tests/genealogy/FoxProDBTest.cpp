@@ -217,6 +217,67 @@ TEST(FoxProDB, MemoLengthIsClampedToTheFile)
     EXPECT_EQ(s(db->MemoAsString(0)), "short text");
 }
 
+// A memo no longer than the longest value a reader takes from the SQLite generation, whatever its length
+// claims and the file holds.
+TEST(FoxProDB, AMemoIsCutAtTheLongestValueAReaderTakes)
+{
+    const qsizetype longest = 16 * 1024 * 1024;
+    DbfWriter w({{"NOTE", 'M', 10}});
+    w.add({QByteArray(longest + 1000, 'x')});
+    w.add({"short"});
+    FptWriter memoWriter;
+    const QByteArray dbf = w.bytes(&memoWriter);
+    auto db = table(dbf, memoWriter.bytes());
+    EXPECT_EQ(db->MemoAsString(0).size(), longest);
+    db->Next();
+    EXPECT_EQ(s(db->MemoAsString(0)), "short");
+}
+
+// A memo file that counts the bytes read from it.
+class TCountingBuffer : public QBuffer
+{
+public:
+    qint64 BytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QBuffer::readData(data, maxSize);
+        BytesRead += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+// Thousands of records naming one long memo block (a damaged or crafted set) read it once, not once a
+// record: the cost of a table stays that of its files.
+TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnce)
+{
+    const QByteArray shared = QByteArray("a long memo\x8d\n").repeated(2000); // 26 KB
+    DbfWriter w({{"DETAILS", 'M', 10}, {"NOTE", 'M', 10}});
+    w.ShareMemos = true;
+    const int records = 2000;
+    for (int i = 0; i < records; ++i)
+        w.add({shared, i % 2 ? shared : QByteArray("note ") + QByteArray::number(i % 10)});
+    FptWriter memoWriter;
+    const QByteArray dbf = w.bytes(&memoWriter);
+    const QByteArray fpt = memoWriter.bytes();
+    auto memo = std::make_unique<TCountingBuffer>();
+    memo->setData(fpt);
+    memo->open(QIODevice::ReadOnly);
+    const TCountingBuffer *counted = memo.get();
+    TFoxProDatabase db(device(dbf), std::move(memo));
+
+    const QString expected = QString::fromLatin1(QByteArray("a long memo ").repeated(2000));
+    int read = 0;
+    for (db.SetRecNo(0); !db.Eof(); db.Next(), ++read) {
+        ASSERT_EQ(db.MemoAsString(0), expected) << read;
+        ASSERT_EQ(db.MemoAsString(1), read % 2 ? expected : QStringLiteral("note %1").arg(read % 10)) << read;
+    }
+    EXPECT_EQ(read, records);
+    // The header, the shared block and the ten short ones, each once.
+    EXPECT_LE(counted->BytesRead, fpt.size());
+}
+
 // Tables as other writers leave them: the offsets a descriptor stores are used only when they make a sound
 // layout, and a field name ends at its first NUL whatever bytes follow it.
 TEST(FoxProDB, StoredOffsetsOnlyWhenSoundAndNamesEndAtTheirNul)

@@ -302,6 +302,7 @@ TEST(GedcomReader, FailuresGiveAMessageAndFalse)
         QByteArray bytes;
         bool ok;
         const char *message; // the start of the message
+        const char *why = "";  // a part of the message after the file's name
     };
     const Case cases[] = {
         {"empty", "", false, "The file"},
@@ -309,15 +310,21 @@ TEST(GedcomReader, FailuresGiveAMessageAndFalse)
         {"not GEDCOM", "Dear diary,\nToday I went to the market.\n", false, "The file"},
         {"binary", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, "The file"},
         {"undecodable UTF-16", QByteArray("\xFF\xFE" "0\0 \0\x00\xDC" "H\0", 10), false, "The file"},
-        {"header only", "0 HEAD\n1 SOUR X\n0 @S1@ SOUR\n0 TRLR\n", true, nullptr},
+        // A GEDCOM file without a person has nothing to import: no success.
+        {"header only", "0 HEAD\n1 SOUR X\n0 @S1@ SOUR\n0 TRLR\n", false, "The file", "\" holds no people."},
+        {"families without people", "0 HEAD\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n0 TRLR\n", false,
+         "The file", "\" holds no people."},
     };
     for (const Case &c : cases) {
         TGenDatabase db;
-        const ReadResult r = readGedcom(db, fx.write(c.bytes, QString::fromLatin1(c.name) + QStringLiteral(".ged")));
+        const QString path = fx.write(c.bytes, QString::fromLatin1(c.name) + QStringLiteral(".ged"));
+        const ReadResult r = readGedcom(db, path);
         EXPECT_EQ(r.ok, c.ok) << c.name;
         if (c.message) {
             ASSERT_EQ(r.errors.size(), 1) << c.name;
             EXPECT_TRUE(r.errors[0].startsWith(QLatin1String(c.message))) << s(r.errors[0]);
+            EXPECT_TRUE(r.errors[0].contains(path)) << s(r.errors[0]);
+            EXPECT_TRUE(r.errors[0].contains(QLatin1String(c.why))) << s(r.errors[0]);
         } else
             EXPECT_TRUE(r.errors.isEmpty()) << c.name;
         // The five standard event types have no events and are cleaned up again.
@@ -421,6 +428,55 @@ TEST(GedcomReader, UnreadDatesAreKeptAsText)
                                 "  Christening||||(when the ice broke)\n"
                                 "  Death|19 Aug 14|||at Nola\n"
                                 "  Burial||||@#DHEBREW@ 5 TSH 5780");
+}
+
+// Text beside a date that the range cannot hold is not lost: a complete date followed by one short
+// word (a temple code) keeps its date, and the whole text leads the note; so does an INT date with its
+// phrase. Anything else beside a date leaves it undated, with its text in the note as before.
+TEST(GedcomReader, WordsAndPhrasesBesideADateGoToTheNote)
+{
+    struct Case {
+        const char *value;
+        const char *date; // short form
+        const char *note; // the note of the event, whose own NOTE is "sealed"
+    };
+    const Case cases[] = {
+        {"21 NOV 1952 IF", "21 Nov 1952", "21 NOV 1952 IF¶sealed"},
+        {"2 MAR 1901 slake", "2 Mar 1901", "2 MAR 1901 slake¶sealed"},
+        {"ABT 5 JUN 1890 SL", "Abt. 5 Jun 1890", "ABT 5 JUN 1890 SL¶sealed"},
+        {"11 FEB 1731/32 LOGAN", "11 Feb 1732", "11 FEB 1731/32 LOGAN¶sealed"},
+        {"INT 1850 (about when the church burned)", "1850", "INT 1850 (about when the church burned)¶sealed"},
+        {"INT 3 MAY 1850 (Whit Sunday)", "3 May 1850", "INT 3 MAY 1850 (Whit Sunday)¶sealed"},
+        // read whole: nothing added to the note
+        {"21 NOV 1952", "21 Nov 1952", "sealed"},
+        {"INT 1850", "1850", "sealed"},
+        {"(about 1850)", "Abt. 1850", "sealed"},
+        // not a complete date, more than one word, a long word, or no letters: undated as before
+        {"NOV 1952 IF", "", "NOV 1952 IF¶sealed"},
+        {"1952 IF", "", "1952 IF¶sealed"},
+        {"21 NOV 1952 IDAHO FALLS", "", "21 NOV 1952 IDAHO FALLS¶sealed"},
+        {"21 NOV 1952 STILLBORN", "", "21 NOV 1952 STILLBORN¶sealed"},
+        {"21 NOV 1952 12A", "", "21 NOV 1952 12A¶sealed"},
+        {"BET 1900 AND 1910 IF", "", "BET 1900 AND 1910 IF¶sealed"},
+        {"@#DHEBREW@ 5 TSH 5780 IF", "", "@#DHEBREW@ 5 TSH 5780 IF¶sealed"},
+    };
+    QByteArray file = "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n";
+    for (const Case &c : cases)
+        file += QByteArray("1 ENDL\n2 DATE ") + c.value + "\n2 NOTE sealed\n";
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write(file + "0 TRLR\n")).ok);
+    ASSERT_EQ(db.Individuals.Count(), 1);
+    const TGenIndiv *ann = db.Individuals.Items(0);
+    ASSERT_EQ(ann->Events.Count(), int(std::size(cases)));
+    for (int i = 0; i < ann->Events.Count(); ++i) {
+        const TGenEvent *e = ann->Events.Items(i);
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(s(date(e->Date)), cases[i].date);
+        QString note = e->GetNote();
+        note.replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
+        EXPECT_EQ(s(note), cases[i].note);
+    }
 }
 
 TEST(GedcomReader, YearsBeforeChrist)

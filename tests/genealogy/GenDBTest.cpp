@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -360,6 +361,62 @@ TEST(GenModel, OpenReportsStepsAndCleansUpAfterAFailedRead)
     EXPECT_EQ(db.Individuals.Count(), 1);
     // The base reader reads nothing.
     EXPECT_FALSE(db.Open(u"/x/z.ged"_qs, GenReaderClass<TGenReader>()));
+}
+
+// A read that added no individual is no success, whatever its reader says: the user is told the file
+// holds no people, unless the reader failed and said why itself.
+TEST(GenModel, AReadThatGaveNoOneIsNoSuccess)
+{
+    // What the reader of a case does; the case table sets it before each read.
+    static std::function<bool(TGenReader &)> read;
+    class TScriptedReader : public TGenReader
+    {
+    public:
+        using TGenReader::TGenReader;
+        bool Read(const QString &) override { return read(*this); }
+    };
+    struct Case {
+        const char *name;
+        std::function<bool(TGenReader &)> read;
+        bool someoneBefore; // the model already holds a person from an earlier read
+        bool result;
+        QStringList errors;
+    };
+    const QString noPeople = QStringLiteral("The file \"/x/f.ged\" holds no people.");
+    const Case cases[] = {
+        {"families and events, no person",
+         [](TGenReader &r) {
+             TGenFamily *family = r.AddFamily(1, nullptr, nullptr);
+             r.AddFamilyEvent(r.AddEventType(1, u"Marriage"_qs, QString()), family, TFlexDateRange(), nullptr,
+                              QString(), QString(), true);
+             return true;
+         },
+         false, false, {noPeople}},
+        {"nothing at all", [](TGenReader &) { return true; }, false, false, {noPeople}},
+        {"no one new after an earlier read", [](TGenReader &) { return true; }, true, false, {noPeople}},
+        {"a failure the reader explained",
+         [](TGenReader &r) {
+             r.Error(u"Broken."_qs);
+             return false;
+         },
+         false, false, {u"Broken."_qs}},
+        {"one person", [](TGenReader &r) { return r.AddIndividual(1, u"Ann"_qs, QString(), 2) != nullptr; }, false,
+         true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGenDatabase db;
+        QStringList errors;
+        db.OnError = [&](TGenDatabase *, const QString &message) { errors << message; };
+        if (c.someoneBefore) {
+            TTestReader earlier(&db);
+            earlier.AddIndividual(1, u"Earlier"_qs, QString(), 1);
+        }
+        read = c.read;
+        EXPECT_EQ(db.Open(u"/x/f.ged"_qs, GenReaderClass<TScriptedReader>()), c.result);
+        EXPECT_EQ(errors, c.errors);
+    }
+    read = nullptr;
 }
 
 // The built-in readers come from their own list, once however often it is asked for.

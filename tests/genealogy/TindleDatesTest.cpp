@@ -225,3 +225,21 @@ TEST(TindleDates, DashWithoutASecondYearFollowsTheParser)
                 }
             }
 }
+
+// A dash whose end has no year of its own and, given the start's year, would fall before the start runs
+// over the turn of the year; so does one whose start has no year.
+TEST(TindleDates, DashAcrossTheTurnOfAYear)
+{
+    const std::pair<std::string, const char *> cases[] = {
+        {TindleCode('D', '-', 1900, 12, 0, '.', 0, 1, 5), "December 1900 to 5 January 1901 #6"},
+        {TindleCode('D', '-', 1900, 12, 24, '.', 0, 1, 0), "24 December 1900 to January 1901 #6"},
+        {TindleCode('D', '-', 1900, 6, 10, 'A', 0, 3, 0, 'A'), "About 10 June 1900 to About March 1901 #6"},
+        {TindleCode('D', '-', -50, 12, 0, '.', 0, 1, 0), "December 50 B.C. to January 49 B.C. #6"},
+        {TindleCode('D', '-', 0, 12, 0, '.', 1901, 1, 5), "December 1900 to 5 January 1901 #6"},
+        // within one year, or with both years given, nothing moves
+        {TindleCode('D', '-', 1900, 1, 5, '.', 0, 6, 10), "5 January 1900 to 10 June 1900 #6"},
+        {TindleCode('D', '-', 1900, 12, 0, '.', 1900, 1, 5), "5 January 1900 to December 1900 #6"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(direct(code), text) << code << " = " << phrase(code);
+}

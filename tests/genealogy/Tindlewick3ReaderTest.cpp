@@ -1,4 +1,5 @@
 #include "genealogy/Tindlewick3Reader.h"
+#include "genealogy/TindlewickReader.h"
 #include "store/FlexDatesText.h"
 
 #include "common/GenFiles.h"
@@ -170,6 +171,49 @@ TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
                                 "F11 - + - : ");
     // Without the memo file every template is the default.
     EXPECT_EQ(eventTypes(fx.db).first(), QStringLiteral("T1 Birth: ") + DefaultEventTemplate);
+}
+
+// A set that gives no one is no success: the ".twg" file without its tables (the user copied the name
+// file only) or without the people's table says which files are missing; a people's table without a
+// person says the file holds no people.
+TEST(Tindlewick3Reader, ASetWithoutPeopleIsNoSuccess)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> remove; // table files taken away after writing the set
+        bool noPeople;                    // a set without person records (one deleted)
+        const char *why;                  // what follows the file's name in the message
+    };
+    const Case cases[] = {
+        {"the name file alone",
+         {"_P.dbf", "_P.fpt", "_T.dbf", "_T.fpt", "_I.dbf", "_F.dbf", "_C.dbf", "_E.dbf", "_E.fpt"},
+         false,
+         "holds no people: the table files set_P.dbf, set_T.dbf, set_I.dbf, set_F.dbf, set_C.dbf and set_E.dbf are "
+         "not beside it."},
+        {"no people's table", {"_I.dbf"}, false, "holds no people: the table file set_I.dbf is not beside it."},
+        {"no people's or families' table", {"_I.dbf", "_F.dbf"}, false,
+         "holds no people: the table files set_I.dbf and set_F.dbf are not beside it."},
+        {"no person in the people's table", {}, true, "holds no people."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        TwgSet set = sampleSet();
+        if (c.noPeople) {
+            set.People = {{1, "M", "Gone", "Person"}};
+            set.DeletedPeople = {0};
+        }
+        const QString twg = set.write(dir.path(), QStringLiteral("set"));
+        for (const char *suffix : c.remove)
+            ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("set") + QLatin1String(suffix))));
+        TGenDatabase db;
+        Reports reports;
+        reports.attach(db);
+        // As the import wizard reads it: through the registered reader.
+        EXPECT_FALSE(db.Open(twg, GenReaderClass<TTindlewickReader>()));
+        EXPECT_EQ(reports.Errors, QStringList{QStringLiteral("The file \"%1\" ").arg(twg) + QLatin1String(c.why)});
+        EXPECT_EQ(db.Individuals.Count(), 0);
+    }
 }
 
 TEST(Tindlewick3Reader, ATableShorterThanItsHeaderEndsTheRead)

@@ -249,6 +249,65 @@ TEST(Tindlewick4Reader, FilesThatAreNoDatabase)
     EXPECT_TRUE(other.reports.Errors[0].contains(QStringLiteral("not a database"))) << s(other.reports.Errors[0]);
 }
 
+// A file that is no Tindlewick database (text, another program's database, a damaged one) gets the
+// reader's own words, with what was wrong after them; a file that is not there is no question of that.
+TEST(Tindlewick4Reader, DamagedOrForeignFilesGetTheReadersOwnMessage)
+{
+    const QString own = QStringLiteral("This does not appear to be a valid Tindlewick file.");
+    Fixture fx;
+    const QString text = fx.path("text.twgc");
+    writeFile(text, QByteArray("This is not a database, only text.\n").repeated(200));
+    const QString foreign = fx.path("foreign.twgc");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &db), SQLITE_OK);
+        exec(db, "CREATE TABLE Budget(Month TEXT, Amount REAL); INSERT INTO Budget VALUES ('May', 12.5)");
+        sqlite3_close(db);
+    }
+    const QString damaged = fx.path("damaged.twgc");
+    {
+        TwgcDatabase data = sampleDatabase();
+        data.PageSize = 512;
+        data.write(damaged);
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        // Every page after the schema's, garbled.
+        for (qsizetype at = 512; at < bytes.size(); ++at)
+            bytes[at] = char(0xA5 ^ (at * 7));
+        file.seek(0);
+        file.write(bytes);
+    }
+    const QString noColumn = fx.path("nocolumn.twgc");
+    {
+        TwgcDatabase data = sampleDatabase();
+        data.Extra = {"ALTER TABLE EventTable DROP COLUMN Note"};
+        data.write(noColumn);
+    }
+    struct Case {
+        QString path;
+        const char *reason; // a part of what follows the reader's words
+        bool own;
+    };
+    const Case cases[] = {
+        {text, "not a database", true},
+        {foreign, "no such table: PlaceTable", true},
+        {damaged, "malformed", true},
+        {noColumn, "no such column: Note", true},
+        {fx.path("missing.twgc"), "Cannot open file", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(s(c.path));
+        Fixture read;
+        EXPECT_FALSE(read.read(c.path));
+        ASSERT_EQ(read.reports.Errors.size(), 1);
+        const QString &message = read.reports.Errors[0];
+        EXPECT_EQ(message.startsWith(own), c.own) << s(message);
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << s(message);
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(c.path))) << s(message);
+    }
+}
+
 // The reader changes nothing: not the file, not its side files, and it makes none.
 TEST(Tindlewick4Reader, TheFileAndItsSideFilesStayAsTheyWere)
 {
@@ -340,12 +399,14 @@ TEST(TindlewickReader, DispatchesByExtensionAndIsRegistered)
         TGenDatabase db;
         Reports reports;
         reports.attach(db);
-        // Neither file exists: the file-set reader finds no tables and reads nothing, the SQLite
-        // reader cannot open the file.
+        // Neither file exists: the file-set reader finds no tables and says so, the SQLite reader
+        // cannot open the file.
         const bool result = db.Open(dir.filePath(QString::fromLatin1(c.name)), GenReaderClass<TTindlewickReader>());
-        EXPECT_EQ(result, c.older);
+        EXPECT_FALSE(result);
         EXPECT_EQ(reports.Statuses.contains(QStringLiteral("Loading Event Types")), c.older);
-        EXPECT_EQ(reports.Errors.isEmpty(), c.older);
+        ASSERT_EQ(reports.Errors.size(), 1);
+        EXPECT_EQ(reports.Errors[0].endsWith(QStringLiteral(" are not beside it.")), c.older) << s(reports.Errors[0]);
+        EXPECT_EQ(reports.Errors[0].startsWith(QStringLiteral("Cannot open file")), !c.older) << s(reports.Errors[0]);
     }
 
     TGenReaderInfo *info = nullptr;

@@ -566,6 +566,52 @@ TEST_F(ImportWizardTest, AFileTheProgramCannotReadReturnsToTheFileName)
     EXPECT_EQ(form->IndivModel->rowCount(), 11);
 }
 
+// A file from which no one was read is no success with any program: the reader's message names the file
+// and why, and the user is back on the file page instead of an empty person list.
+TEST_F(ImportWizardTest, AFileThatGivesNoOneReturnsToTheFileName)
+{
+    makeProject();
+    open();
+    const QString twg = writeGed(QStringLiteral("family.twg"), QByteArray());
+    const QString twgc = dir.filePath(QStringLiteral("places.twgc"));
+    GenFiles::TwgcDatabase placesOnly;
+    placesOnly.Places = {{{GenFiles::TwgcDatabase::I(1), GenFiles::TwgcDatabase::I(0),
+                           GenFiles::TwgcDatabase::T("Provo"), GenFiles::TwgcDatabase::I(0),
+                           GenFiles::TwgcDatabase::I(0)}}};
+    placesOnly.write(twgc);
+    const struct {
+        const char *program;
+        QString path;
+        QString message;
+    } cases[] = {
+        {"Tindlewick", twg,
+         QStringLiteral("The file \"%1\" holds no people: the table files family_P.dbf, family_T.dbf, family_I.dbf, "
+                        "family_F.dbf, family_C.dbf and family_E.dbf are not beside it.")
+             .arg(twg)},
+        {"Tindlewick", twgc, QStringLiteral("The file \"%1\" holds no people.").arg(twgc)},
+        {"GEDCOM File", writeGed(QStringLiteral("families.ged"), "0 HEAD\n0 @F1@ FAM\n1 MARR\n2 DATE 1900\n0 TRLR\n"),
+         QStringLiteral("The file \"%1\" holds no people.").arg(dir.filePath(QStringLiteral("families.ged")))},
+        {"Family Tree Maker", writeGed(QStringLiteral("empty.ftw"), GenFiles::FtmFile().bytes()),
+         QStringLiteral("The file \"%1\" holds no people.").arg(dir.filePath(QStringLiteral("empty.ftw")))},
+    };
+    ASSERT_EQ(active(), form->pageWelcome);
+    next();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        prompts.asked.clear();
+        loadFromFileType(c.path, QString::fromLatin1(c.program));
+        EXPECT_EQ(prompts.asked, QStringList{c.message});
+        ASSERT_EQ(active(), form->pageFileName);
+        EXPECT_EQ(form->IndivModel->rowCount(), 0);
+        EXPECT_TRUE(nextEnabled());
+        back();
+    }
+    // A file with people then loads.
+    loadFromFileType(writeGed(QStringLiteral("family.ged"), FamilyGedcom));
+    ASSERT_EQ(active(), form->pageIndiv);
+    EXPECT_EQ(form->IndivModel->rowCount(), 11);
+}
+
 // Cancel while a Legacy file loads stops the helper and returns to the file name without a message;
 // closing the window meanwhile does the same and leaves the form open.
 TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
