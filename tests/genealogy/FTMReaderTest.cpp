@@ -335,8 +335,9 @@ TEST(FtmReader, ACompoundFileWithoutItsStreamsIsNoFamilyTreeMakerFile)
         Reading r(compoundFile(c.streams));
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.reports.Errors, c.ok ? QStringList() : QStringList{notFtm});
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(r.db.EventTypes.Count(), 0);
+        }
     }
 }
 

@@ -509,8 +509,9 @@ TEST(PrintPdf, AFullDiskIsReportedWithTheSystemsReason)
                 refused = full.Refused();
             }
             EXPECT_FALSE(written);
-            if (realDisk.isEmpty())
+            if (realDisk.isEmpty()) {
                 EXPECT_GT(refused, 0);
+            }
             ASSERT_EQ(prompts.asked.size(), 1);
             EXPECT_TRUE(prompts.asked[0].contains(QStringLiteral("No space left on device"))) << prompts.asked[0].toStdString();
             EXPECT_FALSE(prompts.asked[0].contains(QStringLiteral("Unknown error"))) << prompts.asked[0].toStdString();
