@@ -27,8 +27,9 @@ TEST(lxUnicode, CaseInsensitiveWithPunctuationSignificant)
     for (const Case &c : cases)
         for (uint8_t locale : {uint8_t(0), uint8_t(1)}) {
             const int result = CompareTextLocale(QString::fromUtf8(c.a), QString::fromUtf8(c.b), locale);
-            if (locale == 0)
+            if (locale == 0) {
                 EXPECT_EQ(result, c.result) << c.a << " / " << c.b;
+            }
             EXPECT_EQ(result, -CompareTextLocale(QString::fromUtf8(c.b), QString::fromUtf8(c.a), locale));
             EXPECT_TRUE(result >= -1 && result <= 1);
         }
