@@ -5,7 +5,11 @@
 // tell a test of every call that changes a file (open, write, sync, truncate, delete) before it is made,
 // so a test can stop the process at each of them.
 
+#include "common/TestFiles.h"
+
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -234,3 +238,17 @@ public:
 private:
     sqlite3_vfs *FPrevious = nullptr;
 };
+
+// Runs a command during which the files named refuse to open once the store has put a new file in place
+// (its commit step): a disk that stops answering between the rename and the next open.
+inline void RunRefusingOpensAfterTheRename(const QStringList &files, const std::function<void()> &command)
+{
+    bool renamed = false;
+    HookScope hook([&](TFileStep step, const QString &) {
+        renamed = renamed || step == TFileStep::Commit;
+        return true;
+    });
+    FaultVfsScope vfs("", 0);
+    vfs.refuseOpens([&](const char *name) { return renamed && files.contains(QString::fromUtf8(name)); });
+    command();
+}

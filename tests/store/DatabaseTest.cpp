@@ -356,17 +356,9 @@ TEST_F(DatabaseFile, AFileThatTookTheNameButWillNotOpenIsReportedAsMade)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        bool renamed = false;
-        HookScope hook([&](TFileStep step, const QString &) {
-            renamed = renamed || step == TFileStep::Commit;
-            return true;
-        });
-        FaultVfsScope vfs("", 0);
-        vfs.refuseOpens([&](const char *name) {
-            const QString file = QString::fromUtf8(name);
-            return renamed && (file == path || file == made);
-        });
-        EXPECT_FALSE(c.run());
+        bool done = true;
+        RunRefusingOpensAfterTheRename({path, made}, [&] { done = c.run(); });
+        EXPECT_FALSE(done);
         EXPECT_TRUE(db.Replaced());
         EXPECT_FALSE(db.IsConnected());
         EXPECT_TRUE(db.LastError().contains(c.said)) << db.LastError().toStdString();

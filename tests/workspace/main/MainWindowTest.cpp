@@ -311,20 +311,9 @@ TEST_F(MainWindow, AProjectMadeOrCompactedThatWillNotOpenAfterwardsIsReportedAsM
     ScriptedPrompts prompts(QMessageBox::Ok);
     TfrmMain &w = window();
     ASSERT_TRUE(w.OpenProject(path));
-    // Once a new file has taken the project's name, that file refuses to open: a disk that stops
-    // answering between the rename and the next open.
+    // Once a new file has taken the project's name, that file refuses to open.
     const auto refusedAfterTheRename = [&](const std::function<void()> &command) {
-        bool renamed = false;
-        HookScope hook([&](TFileStep step, const QString &) {
-            renamed = renamed || step == TFileStep::Commit;
-            return true;
-        });
-        FaultVfsScope vfs("", 0);
-        vfs.refuseOpens([&](const char *name) {
-            const QString file = QString::fromUtf8(name);
-            return renamed && (file == path || file == fresh);
-        });
-        command();
+        RunRefusingOpensAfterTheRename({path, fresh}, command);
     };
 
     refusedAfterTheRename([&] { w.actFileCompact->trigger(); });
