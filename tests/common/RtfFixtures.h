@@ -205,6 +205,49 @@ inline QByteArray TextEditDocument()
            "next line\\uc0\\u55357 \\u56832 }";
 }
 
+// Word 97 as it writes a document with tracked changes, footnotes and endnotes and old-style bulleted lists:
+// a panose group in every font-table entry before the font's name (and an alternative name that is not the
+// font's), the section-numbering descriptions, a Symbol-font bullet as a private-use \u, a deletion beside
+// its replacement, a footnote and an endnote, each with its automatic number in the text and in the note.
+inline QByteArray Word97Document()
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\uc1 \\deff0\\deflang1033\\deflangfe1033"
+           "{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
+           "{\\f3\\froman\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}Symbol;}\n"
+           "{\\f14\\fnil\\fcharset2\\fprq2{\\*\\panose 05000000000000000000}Wingdings;}"
+           "{\\f28\\fswiss\\fcharset0\\fprq2{\\*\\panose 020b0604030504040204}Tahoma{\\*\\falt Symbol};}}\n"
+           "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\n"
+           "{\\stylesheet{\\widctlpar\\adjustright \\fs20\\cgrid \\snext0 Normal;}{\\*\\cs10 \\additive Default "
+           "Paragraph Font;}{\\s15\\widctlpar\\adjustright \\fs20\\cgrid \\sbasedon0 \\snext15 footnote text;}"
+           "{\\*\\cs16 \\additive \\super \\sbasedon10 footnote reference;}{\\s17\\widctlpar\\adjustright \\fs20"
+           "\\cgrid \\sbasedon0 \\snext17 endnote text;}{\\*\\cs18 \\additive \\super \\sbasedon10 endnote reference;}}\n"
+           "{\\*\\revtbl {Unknown;}{Jane Doe;}}\n"
+           "{\\info{\\title Report}{\\author Jane Doe}{\\operator Jane Doe}{\\creatim\\yr1999\\mo9\\dy1\\hr9\\min5}"
+           "{\\version2}{\\edmins3}{\\nofpages1}{\\*\\company Home}{\\vern8247}}\n"
+           "\\widowctrl\\ftnbj\\aenddoc\\revisions\\revprop3\\formshade\\viewkind1\\viewscale100\\pgbrdrhead"
+           "\\pgbrdrfoot \\fet2\\aftnnrlc\\sectd \\linex0\\endnhere\\sectdefaultcl "
+           "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+           "{\\*\\pnseclvl2\\pnucltr\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+           "{\\*\\pnseclvl5\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}\n"
+           "\\pard\\plain \\widctlpar\\adjustright \\fs20\\cgrid {Enzyme }{\\f3 a}{-D-Glucosidase and }{\\f3 b}{ }"
+           "{\\f3 g}{.\\par }\n"
+           "{\\pntext\\pard\\plain\\f3\\fs20\\cgrid \\'b7\\tab}\\pard \\fi-360\\li360\\widctlpar{\\*\\pn \\pnlvlblt"
+           "\\pnf3\\pnindent360{\\pntxtb \\'b7}}\\adjustright {Milk\\par }\n"
+           "{\\pntext\\pard\\plain\\f14\\fs20\\cgrid \\'a7\\tab}\\pard \\fi-360\\li720\\widctlpar{\\*\\pn \\pnlvlblt"
+           "\\pnf14\\pnindent360{\\pntxtb \\'a7}}\\adjustright {Eggs\\par }\n"
+           "{\\pntext\\pard\\plain\\f14\\fs20\\cgrid \\'d8\\tab}\\pard \\fi-360\\li720\\widctlpar{\\*\\pn \\pnlvlblt"
+           "\\pnf14\\pnindent360{\\pntxtb \\'d8}}\\adjustright {Bread\\par }\n"
+           "\\pard \\widctlpar\\adjustright {\\f3 \\u-3913\\'b7}{\\tab Unicode bullet\\par }\n"
+           "{\\f28 a}{ stays a letter\\par }\n"
+           "{(Revised September }{\\deleted\\revauthdel1\\revdttmdel641400865 17}{\\revised\\revauth1"
+           "\\revdttm641400865 28}{, 1999)\\par }\n"
+           "{There is a footnote here.}{\\cs16\\super \\chftn {\\footnote \\pard\\plain \\s15\\widctlpar\\adjustright "
+           "\\fs20\\cgrid {\\cs16\\super \\chftn } Told by my aunt.}}{ And an endnote.}{\\cs18\\super \\chftn "
+           "{\\footnote \\ftnalt \\pard\\plain \\s17\\widctlpar\\adjustright \\fs20\\cgrid {\\cs18\\super \\chftn } From "
+           "the parish book.}}{\\par }\n"
+           "{Last line.\\par }}\n";
+}
+
 // Older Word writing 8-bit text in its fonts' character sets: Cyrillic (204), Central European (238) and
 // Greek (161), in a document whose own code page is 1252.
 inline QByteArray CharsetDocument()

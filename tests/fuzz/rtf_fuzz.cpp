@@ -35,6 +35,7 @@ void addSeeds(TFuzzSeedList &out)
 {
     using namespace rtffixtures;
     out.push_back({QStringLiteral("word.rtf"), WordDocument()});
+    out.push_back({QStringLiteral("word97.rtf"), Word97Document()});
     out.push_back({QStringLiteral("wordpad.rtf"), WordPadDocument()});
     out.push_back({QStringLiteral("libreoffice.rtf"), LibreOfficeDocument()});
     out.push_back({QStringLiteral("textedit.rtf"), TextEditDocument()});

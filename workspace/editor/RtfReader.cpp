@@ -45,9 +45,13 @@ struct GroupState {
     bool pageBreakBefore = false;
     bool borderBottom = false;
     bool hidden = false; // \v: text no reader shows
+    bool deleted = false; // \deleted: a tracked deletion, gone once the changes are accepted
     int font = -1;
     int assocFont = -1; // \af: the font of the run's other script, where some writers name a symbol font
     int uc = 1;
+
+    // Text that is not part of the document as it reads with its changes accepted.
+    bool invisible() const { return hidden || deleted; }
 };
 
 // What a group past the depth cap changes and its closing brace must undo: the destination, the hidden
@@ -55,7 +59,7 @@ struct GroupState {
 // one entry.
 struct OverflowLevel {
     Dest dest;
-    quint8 bits; // hidden, bold, italic, underline, strike
+    quint8 bits; // hidden, bold, italic, underline, strike, deleted
     int font;
     int assocFont;
     int uc;
@@ -163,7 +167,7 @@ bool IsSkippedDestination(const char *word)
         "nonesttables", "do", "userprops", "docvar", "fchars", "lchars", "pgdsctbl", "themedata",
         "colorschememapping", "datastore", "latentstyles", "mmathPr", "generator", "xmlnstbl", "falt", "panose",
         "fname", "shpinst", "NeXTGraphic", "pgptbl", "protusertbl",
-        "expandedcolortbl", "listpicture", "fontemb", "fontfile", "background",
+        "expandedcolortbl", "listpicture", "fontemb", "fontfile", "background", "pnseclvl",
     };
     for (const char *s : skipped)
         if (std::strcmp(s, word) == 0)
@@ -257,6 +261,13 @@ private:
     void pnTextByte(char c);
     void pnTextCharacter(char32_t c);
     void finishPn();
+    void finishLabel();
+
+    // --- footnotes and endnotes
+    void startNote();
+    void finishNote();
+    void noteMark();
+    bool nextNoteIsEndnote();
 
     // --- items
     TWFPaneItem &push(TWFPaneItem item);
@@ -266,7 +277,10 @@ private:
     void pageBreak();
     void finishPicture();
     int textStyle() const;
-    bool full() const { return m_out.Items.size() >= RtfMaxItems; }
+    bool full() const
+    {
+        return m_out.Items.size() + m_noteBody.items.size() + m_notes[0].size() + m_notes[1].size() >= RtfMaxItems;
+    }
 
     GroupState &st() { return m_stack.back(); }
     const GroupState &st() const { return m_stack.back(); }
@@ -290,6 +304,7 @@ private:
     int m_docCodePage = 1252;
     int m_defaultFont = -1;
     int m_fontEntry = -1; // the font table entry being read
+    qsizetype m_fontEntryDepth = -1; // the depth of its group
     QByteArray m_fontName; // its name so far
     QHash<int, int> m_fontCodePages;
     QHash<int, TSymbolFont> m_symbolFonts; // the fonts named as symbol fonts
@@ -316,6 +331,37 @@ private:
     bool m_listPara = false;
     bool m_prevListPara = false;
     int m_pnNumbers[PnLevels] = {};
+
+    // The label made from \pn last: the items before it and the end of the text it ends; it stands until
+    // the paragraph ends or the writer's own label replaces it. The group of the writer's label being read.
+    bool m_madeLabel = false;
+    qsizetype m_madeLabelItems = 0;
+    qsizetype m_madeLabelEnd = 0;
+    qsizetype m_labelGroupDepth = -1;
+    qsizetype m_labelItems = 0;
+
+    // Footnotes (0) and endnotes (1): how each kind is numbered, how many were read, and the paragraphs of
+    // those read, which follow the text. While a note is read its paragraphs are built in m_out.Items and
+    // the text's paragraph state waits in m_noteBody.
+    enum class NoteNumbers : quint8 { Arabic, LowerLetter, UpperLetter, LowerRoman, UpperRoman, Symbols };
+    NoteNumbers m_noteNumbers[2] = {NoteNumbers::Arabic, NoteNumbers::Arabic};
+    int m_noteStart[2] = {1, 1};
+    int m_noteCount[2] = {0, 0};
+    QList<TWFPaneItem> m_notes[2];
+    int m_noteKinds = 0; // \fet: 1 when every note is an endnote
+    qsizetype m_noteDepth = -1;
+    bool m_noteIsEndnote = false;
+    struct {
+        QList<TWFPaneItem> items;
+        qsizetype paraStart = 0;
+        TWFLineMark nextMark = TWFLineMark::NewParagraph;
+        bool pendingPageBreak = false, labelInPara = false, listPara = false, prevListPara = false;
+    } m_noteBody;
+    // Where the next \footnote of the input is, and whether it is an endnote: a mark in the text is numbered
+    // before its note is read.
+    qsizetype m_pos = 0;
+    qsizetype m_nextNoteAt = -1;
+    bool m_nextNoteEndnote = false;
 
     // The picture being read, and the depth of the group that holds it.
     std::unique_ptr<PictState> m_pict;
@@ -430,6 +476,7 @@ TRtfReadResult RtfParser::run()
                     m_groupStart = false;
                     continue;
                 }
+                m_pos = i;
                 controlWord(word, hasParam, param);
                 m_groupStart = false;
                 continue;
@@ -548,15 +595,33 @@ void RtfParser::endGroup()
         flushText();
         finishPicture();
     }
-    if (m_stack.back().dest == Dest::FontTable) {
+    // An entry ends with its own group (or the table's, for entries written without one).
+    if (m_stack.back().dest == Dest::FontTable && m_stack.size() - 1 <= m_fontEntryDepth) {
         finishFontName();
         m_fontEntry = -1;
+        m_fontEntryDepth = -1;
     }
+    if (m_stack.size() - 1 == m_labelGroupDepth)
+        finishLabel();
+    if (m_stack.size() - 1 == m_noteDepth)
+        finishNote();
     if (m_stack.size() == 1) {
-        // The document ends: its last paragraph, when it holds anything or a line break waits.
+        // The document ends: its last paragraph, when it holds anything or a line break waits, then the
+        // footnotes and the endnotes.
         flushText();
         if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
             endParagraph(false);
+        for (QList<TWFPaneItem> *notes : {&m_notes[0], &m_notes[1]}) {
+            for (TWFPaneItem &item : *notes) {
+                if (m_out.Items.size() >= RtfMaxItems) {
+                    m_out.Complete = false;
+                    break;
+                }
+                m_out.Items.append(std::move(item));
+            }
+            notes->clear();
+        }
+        m_paraStart = m_out.Items.size();
     }
     m_stack.removeLast();
     // The label is text of the paragraph, in the group around its description.
@@ -582,7 +647,7 @@ void RtfParser::pushOverflowLevel()
 {
     const GroupState &s = st();
     const quint8 bits = quint8((s.hidden ? 1 : 0) | (s.bold ? 2 : 0) | (s.italic ? 4 : 0) | (s.underline ? 8 : 0) |
-                               (s.strike ? 16 : 0));
+                               (s.strike ? 16 : 0) | (s.deleted ? 32 : 0));
     const OverflowLevel level{s.dest, bits, s.font, s.assocFont, s.uc, 1};
     if (!m_overflowLevels.isEmpty() && m_overflowLevels.back().sameState(level))
         ++m_overflowLevels.back().count;
@@ -602,6 +667,7 @@ void RtfParser::popOverflowLevel()
     s.italic = level.bits & 4;
     s.underline = level.bits & 8;
     s.strike = level.bits & 16;
+    s.deleted = level.bits & 32;
     s.font = level.font;
     s.assocFont = level.assocFont;
     s.uc = level.uc;
@@ -709,7 +775,7 @@ QStringDecoder *RtfParser::decoderFor(int codePage)
 
 void RtfParser::textByte(char c)
 {
-    if (st().hidden)
+    if (st().invisible())
         return;
     const int cp = currentCodePage();
     if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
@@ -874,11 +940,13 @@ void RtfParser::finishPn()
 {
     m_pnDepth = -1;
     const PnState pn = std::exchange(m_pn, PnState{});
-    if (pn.continued || m_labelInPara || st().dest != Dest::Text || st().hidden)
+    if (pn.continued || m_labelInPara || st().dest != Dest::Text || st().invisible())
         return;
     QString label;
     if (pn.bullet) {
         label = pn.before.isEmpty() && pn.after.isEmpty() ? QString(QChar(0x2022)) : pn.before + pn.after;
+        if (label == QString(QChar(0x00B7)))
+            label = QString(QChar(0x2022)); // the bullet a middle dot stands for outside a symbol font
     } else {
         // One list runs over consecutive labelled paragraphs; each level counts on until a level above
         // it has another item.
@@ -900,16 +968,139 @@ void RtfParser::finishPn()
     }
     m_labelInPara = true;
     m_listPara = true;
+    flushText();
+    m_madeLabelItems = m_out.Items.size();
     for (const QChar ch : std::as_const(label))
         appendUnicode(ch.unicode());
     appendUnicode(u'\t');
+    m_madeLabel = true;
+    m_madeLabelEnd = m_text.size();
+}
+
+// The writer's label group has closed. A middle dot alone in it, in a font that is no symbol font, is the
+// bullet word processors draw for it.
+void RtfParser::finishLabel()
+{
+    m_labelGroupDepth = -1;
+    if (m_out.Items.size() != m_labelItems)
+        return;
+    qsizetype dot = -1;
+    for (qsizetype k = 0; k < m_text.size(); ++k) {
+        const QChar ch = m_text.at(k);
+        if (ch == QChar(0x00B7) && dot < 0)
+            dot = k;
+        else if (ch != QLatin1Char('\t') && ch != QLatin1Char(' '))
+            return;
+    }
+    if (dot >= 0)
+        m_text[dot] = QChar(0x2022);
+}
+
+namespace {
+
+// *, dagger, double dagger, section sign, then each doubled, and so on.
+QString SymbolNumber(int n)
+{
+    static const char16_t marks[] = {u'*', 0x2020, 0x2021, 0x00A7};
+    if (n <= 0 || n > 40)
+        return QString::number(n);
+    return QString((n - 1) / 4 + 1, QChar(marks[(n - 1) % 4]));
+}
+
+} // namespace
+
+// A footnote or endnote starts: its paragraphs are built apart from the text's, which wait.
+void RtfParser::startNote()
+{
+    flushText();
+    m_noteBody.items = std::exchange(m_out.Items, {});
+    m_noteBody.paraStart = std::exchange(m_paraStart, 0);
+    m_noteBody.nextMark = std::exchange(m_nextMark, TWFLineMark::NewParagraph);
+    m_noteBody.pendingPageBreak = std::exchange(m_pendingPageBreak, false);
+    m_noteBody.labelInPara = std::exchange(m_labelInPara, false);
+    m_noteBody.listPara = std::exchange(m_listPara, false);
+    m_noteBody.prevListPara = std::exchange(m_prevListPara, false);
+    m_madeLabel = false;
+    m_noteDepth = m_stack.size() - 1;
+    m_noteIsEndnote = m_noteKinds == 1;
+}
+
+// The note's group closes: its last paragraph ends, its paragraphs join those of its kind, and the text's
+// paragraph goes on where it stood.
+void RtfParser::finishNote()
+{
+    flushText();
+    if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
+        endParagraph(false);
+    const int kind = m_noteIsEndnote ? 1 : 0;
+    m_noteCount[kind] = qMin(m_noteCount[kind] + 1, 1000000);
+    for (TWFPaneItem &item : m_out.Items)
+        m_notes[kind].append(std::move(item));
+    m_out.Items = std::exchange(m_noteBody.items, {});
+    m_paraStart = m_noteBody.paraStart;
+    m_nextMark = m_noteBody.nextMark;
+    m_pendingPageBreak = m_noteBody.pendingPageBreak;
+    m_labelInPara = m_noteBody.labelInPara;
+    m_listPara = m_noteBody.listPara;
+    m_prevListPara = m_noteBody.prevListPara;
+    m_madeLabel = false;
+    m_noteDepth = -1;
+}
+
+// The automatic number of a note (\chftn): in a note its own, in the text the number of the note that
+// follows it. Both read "[n]" in the note's numbering, since the document cannot raise it.
+void RtfParser::noteMark()
+{
+    const int kind = (m_noteDepth >= 0 ? m_noteIsEndnote : nextNoteIsEndnote()) ? 1 : 0;
+    const int number = qMin(m_noteStart[kind] + m_noteCount[kind], 1000000);
+    QString text;
+    switch (m_noteNumbers[kind]) {
+    case NoteNumbers::Arabic: text = QString::number(number); break;
+    case NoteNumbers::LowerLetter: text = LetterNumber(number, false); break;
+    case NoteNumbers::UpperLetter: text = LetterNumber(number, true); break;
+    case NoteNumbers::LowerRoman: text = RomanNumber(number, false); break;
+    case NoteNumbers::UpperRoman: text = RomanNumber(number, true); break;
+    case NoteNumbers::Symbols: text = SymbolNumber(number); break;
+    }
+    appendUnicode(u'[');
+    for (const QChar ch : std::as_const(text))
+        appendUnicode(ch.unicode());
+    appendUnicode(u']');
+}
+
+// Whether the next \footnote of the input is an endnote (\ftnalt right after it). The answer is kept until
+// the reading passes that note, so the input is searched once.
+bool RtfParser::nextNoteIsEndnote()
+{
+    if (m_noteKinds == 1)
+        return true;
+    if (m_nextNoteAt < m_pos) {
+        const char *p = m_in.constData();
+        const qsizetype n = m_in.size();
+        m_nextNoteAt = n;
+        m_nextNoteEndnote = false;
+        static const QByteArray footnote = QByteArrayLiteral("\\footnote");
+        static const QByteArray ftnalt = QByteArrayLiteral("\\ftnalt");
+        for (qsizetype at = m_in.indexOf(footnote, m_pos); at >= 0; at = m_in.indexOf(footnote, at + 1)) {
+            qsizetype end = at + footnote.size();
+            if (end < n && IsLetter(p[end]))
+                continue;
+            m_nextNoteAt = at;
+            while (end < n && (p[end] == ' ' || p[end] == '\r' || p[end] == '\n'))
+                ++end;
+            m_nextNoteEndnote = n - end >= ftnalt.size() && std::memcmp(p + end, ftnalt.constData(), ftnalt.size()) == 0 &&
+                                (end + ftnalt.size() == n || !IsLetter(p[end + ftnalt.size()]));
+            break;
+        }
+    }
+    return m_nextNoteEndnote;
 }
 
 void RtfParser::appendUnicode(char16_t c)
 {
     // Bytes read before this character come before it.
     flushBytes();
-    if (st().hidden)
+    if (st().invisible())
         return;
     // Characters the document cannot keep, or that the pane gives a meaning of its own, are left out:
     // control characters (XML cannot hold them), the object mark, non-characters.
@@ -1036,6 +1227,7 @@ void RtfParser::endParagraph(bool always)
     }
     m_prevListPara = std::exchange(m_listPara, false);
     m_labelInPara = false;
+    m_madeLabel = false;
     Qt::Alignment a = Qt::AlignLeft;
     switch (s.align) {
     case Align::Left: a = Qt::AlignLeft; break;
@@ -1088,7 +1280,7 @@ void RtfParser::controlSymbol(char c)
         break;
     case '\r':
     case '\n':
-        if (!st().hidden)
+        if (!st().invisible())
             endParagraph(true);
         break;
     case '\t':
@@ -1101,7 +1293,7 @@ void RtfParser::controlSymbol(char c)
 
 void RtfParser::controlWord(const char *w, bool hasParam, int param)
 {
-    const bool ignorable = m_ignorableNext;
+    bool ignorable = m_ignorableNext;
     m_ignorableNext = false;
     GroupState &s = st();
     const bool groupStart = m_groupStart;
@@ -1137,6 +1329,8 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     if (groupStart && s.dest != Dest::Skip) {
         const qsizetype spaces = std::exchange(m_pendingSpaces, 0);
         const qsizetype star = std::exchange(m_pendingStar, -1);
+        // A star without its backslash before the group's first word is the writer's \*.
+        ignorable = ignorable || star >= 0;
         if (s.dest == Dest::Pn) {
             // The label's text around the number.
             if (std::strcmp(w, "pntxtb") == 0 || std::strcmp(w, "pntxta") == 0) {
@@ -1149,9 +1343,14 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             s.dest = Dest::Text;
             return;
         }
-        if (s.dest == Dest::FontTable)
-            ; // font entries are groups inside the table
-        else if (std::strcmp(w, "fonttbl") == 0) {
+        if (s.dest == Dest::FontTable) {
+            // Font entries are groups inside the table; the groups inside an entry (the panose number,
+            // the alternative and the untagged names, an embedded font) hold no part of its name.
+            if (ignorable || IsSkippedDestination(w)) {
+                s.dest = Dest::Skip;
+                return;
+            }
+        } else if (std::strcmp(w, "fonttbl") == 0) {
             flushBytes();
             s.dest = Dest::FontTable;
             return;
@@ -1188,14 +1387,31 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
                 m_pnDepth = m_stack.size() - 1;
             }
             return;
+        } else if (std::strcmp(w, "footnote") == 0 && s.dest == Dest::Text && !s.invisible() && m_overflow == 0 &&
+                   m_noteDepth < 0) {
+            // Read even when marked ignorable: a topic has no notes, so the note's text goes after the text.
+            startNote();
+            return;
         } else if (ignorable || IsSkippedDestination(w)) {
             flushBytes();
             s.dest = Dest::Skip;
             return;
         } else if ((std::strcmp(w, "pntext") == 0 || std::strcmp(w, "listtext") == 0) && s.dest == Dest::Text) {
-            // The writer's own label for the paragraph.
+            // The writer's own label for the paragraph. Some writers give it after the \pn that describes
+            // the same label: the writer's stands, or, when text followed the one made, that one.
+            if (m_madeLabel && m_out.Items.size() == m_madeLabelItems && m_text.size() == m_madeLabelEnd &&
+                m_bytes.isEmpty()) {
+                m_text.clear();
+                m_madeLabel = false;
+            } else if (m_labelInPara) {
+                s.dest = Dest::Skip;
+                return;
+            }
+            flushText();
             m_labelInPara = true;
             m_listPara = true;
+            m_labelGroupDepth = m_stack.size() - 1;
+            m_labelItems = m_out.Items.size();
         }
         m_pendingSpaces = spaces;
         m_pendingStar = star;
@@ -1217,6 +1433,7 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             m_fontEntry = -1;
             if (m_fontCodePages.contains(param) || m_fontCodePages.size() < MaxFonts) {
                 m_fontEntry = param;
+                m_fontEntryDepth = m_stack.size() - 1;
                 m_fontCodePages.insert(param, 0); // the document's code page until it says otherwise
             }
         } else if ((std::strcmp(w, "fcharset") == 0 || std::strcmp(w, "cpg") == 0) && hasParam && m_fontEntry >= 0) {
@@ -1272,6 +1489,42 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         return;
     }
 
+    // Footnotes and endnotes: their numbering (for the document or a section alike) and their marks.
+    if (std::strcmp(w, "chftn") == 0) {
+        noteMark();
+        return;
+    }
+    if (std::strcmp(w, "ftnalt") == 0) {
+        if (m_noteDepth >= 0)
+            m_noteIsEndnote = true;
+        return;
+    }
+    if (std::strcmp(w, "fet") == 0) {
+        m_noteKinds = hasParam ? param : 0;
+        return;
+    }
+    {
+        const char *name = w[0] == 's' ? w + 1 : w; // \sftnnar, \saftnstart: the section's
+        const int kind = name[0] == 'a' ? 1 : 0;
+        if (kind == 1)
+            ++name;
+        if (std::strcmp(name, "ftnstart") == 0) {
+            if (hasParam)
+                m_noteStart[kind] = qBound(0, param, 1000000);
+            return;
+        }
+        static const std::pair<const char *, NoteNumbers> numberings[] = {
+            {"ftnnar", NoteNumbers::Arabic},      {"ftnnalc", NoteNumbers::LowerLetter},
+            {"ftnnauc", NoteNumbers::UpperLetter}, {"ftnnrlc", NoteNumbers::LowerRoman},
+            {"ftnnruc", NoteNumbers::UpperRoman},  {"ftnnchi", NoteNumbers::Symbols},
+        };
+        for (const auto &[numbering, style] : numberings)
+            if (std::strcmp(name, numbering) == 0) {
+                m_noteNumbers[kind] = style;
+                return;
+            }
+    }
+
     // Character properties.
     const bool on = !hasParam || param != 0;
     if (std::strcmp(w, "b") == 0) { flushBytes(); s.bold = on; return; }
@@ -1286,9 +1539,10 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     }
     if (std::strcmp(w, "ulnone") == 0) { flushBytes(); s.underline = false; return; }
     if (std::strcmp(w, "v") == 0) { flushBytes(); s.hidden = on; return; }
+    if (std::strcmp(w, "deleted") == 0) { flushBytes(); s.deleted = on; return; }
     if (std::strcmp(w, "plain") == 0) {
         flushBytes();
-        s.bold = s.italic = s.underline = s.strike = s.hidden = false;
+        s.bold = s.italic = s.underline = s.strike = s.hidden = s.deleted = false;
         s.font = s.assocFont = -1;
         return;
     }
@@ -1320,13 +1574,17 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     if (std::strcmp(w, "pagebb") == 0) { s.pageBreakBefore = on; return; }
     if (std::strcmp(w, "brdrb") == 0) { s.borderBottom = true; return; }
 
-    // Breaks. A hidden paragraph mark joins its paragraph to the next.
+    // Breaks. A hidden or deleted paragraph mark joins its paragraph to the next.
     if (std::strcmp(w, "par") == 0) {
-        if (!s.hidden)
+        if (!s.invisible())
             endParagraph(true);
         return;
     }
-    if (std::strcmp(w, "line") == 0) { lineBreak(); return; }
+    if (std::strcmp(w, "line") == 0) {
+        if (!s.invisible())
+            lineBreak();
+        return;
+    }
     if (std::strcmp(w, "page") == 0) { pageBreak(); return; }
     if (std::strcmp(w, "sect") == 0 || std::strcmp(w, "cell") == 0 || std::strcmp(w, "nestcell") == 0 ||
         std::strcmp(w, "row") == 0 || std::strcmp(w, "nestrow") == 0) {

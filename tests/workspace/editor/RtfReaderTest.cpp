@@ -63,7 +63,7 @@ TEST_F(RtfReaderTest, SnippetsGiveTheirItems)
          QStringLiteral("|l '\u3042x'")},
         {"skipped destinations",
          "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s1 Heading;}}"
-         "{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}{\\headerl L}a{\\footnote N}b{\\*\\unknown U}"
+         "{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}{\\headerl L}a{\\ftnsep x}b{\\*\\unknown U}"
          "{\\*\\bkmkstart x}{\\*\\themedata 5045}{\\*\\datastore 0102}{\\*\\latentstyles{\\lsdlockedexcept Normal;}}c}",
          "|l 'abc'"},
         {"\\upr reads only its Unicode part", "{\\rtf1{\\upr{\\ansi a}{\\*\\ud{b\\u8364 ?}}}c}", QStringLiteral("|l 'b\u20ACc'")},
@@ -188,6 +188,51 @@ TEST_F(RtfReaderTest, SymbolFontsOldListsLooseDestinationsAndHiddenMarksReadAsSh
         // A paragraph mark in hidden text joins the paragraphs.
         {"a hidden paragraph mark", "{\\rtf1 One{\\v hidden\\par more}\\par Two\\par Three\\v\\par\\v0  joined\\par}",
          "|l 'One' |l 'Two' |l 'Three joined'"},
+    };
+    for (const Snippet &s : cases)
+        EXPECT_EQ(read(s.rtf), s.items) << s.name;
+}
+
+// What Word writes and a reader of the document sees with its changes accepted: font tables with a panose
+// group before each name, destinations written with a loose star, tracked deletions beside their
+// insertions, footnotes and endnotes (kept, numbered, after the text), and list labels given twice or as a
+// middle dot. Each case once lost or garbled text.
+TEST_F(RtfReaderTest, WordFontTablesTrackedChangesAndNotesReadAsAccepted)
+{
+    const Snippet cases[] = {
+        {"Word 97: symbol fonts named after their panose group, changes accepted, notes after the text",
+         Word97Document(),
+         QStringLiteral("|l 'Enzyme \u03B1-D-Glucosidase and \u03B2 \u03B3.' |l '\u2022\tMilk' |l '\u25AA\tEggs' "
+                        "|l '\u27A2\tBread' |l '\u2022\tUnicode bullet' |l 'a stays a letter' "
+                        "|l '(Revised September 28, 1999)' |l 'There is a footnote here.[1] And an endnote.[i]' "
+                        "|l 'Last line.' |l '[1] Told by my aunt.' |l '[i] From the parish book.'")},
+        {"the names \\*\\fname and \\*\\fontemb give are not the font's",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset2{\\*\\fname Arial;}{\\*\\fontemb\\fttruetype 0102}Wingdings;}"
+         "{\\f2\\fcharset0{\\*\\fname Symbol;}Arial;}}\\f1 \\'a7\\f2 a}",
+         QStringLiteral("|l '\u25AAa'")},
+        {"loose-star destinations, known or not, show nothing; a loose star before text is text",
+         "{\\rtf1 Text{*\\wgrffmtfilter 2450}{*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang {\\pntxta .}}"
+         "{*\\pnseclvl5\\pndec\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}}{*\\unknownword 12}"
+         "{\\pnseclvl6\\pnlcltr\\pnstart1\\pnindent720\\pnhang{\\pntxtb (}{\\pntxta )}} ends{*a star}}",
+         "|l 'Text ends*a star'"},
+        {"a deleted paragraph mark joins its paragraphs; \\plain ends a deletion",
+         "{\\rtf1 One{\\deleted  gone\\par} joined\\par Two\\deleted  x\\plain  kept\\par}", "|l 'One joined' |l 'Two kept'"},
+        {"a note in deleted or hidden text goes with it",
+         "{\\rtf1 Kept.{\\deleted\\chftn{\\footnote\\chftn  Deleted note.}}{\\v{\\footnote Hidden note.}}\\par}",
+         "|l 'Kept.'"},
+        {"LibreOffice's starred notes, numbered as the document says, and a note with the writer's own mark",
+         "{\\rtf1\\ftnnauc\\aftnnar\\ftnstart3 Said.{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain{ }{Note "
+         "text.}\\par{Second paragraph.}}}\\par Then*{\\footnote {\\super *} Own mark.} and{\\super\\chftn}"
+         "{\\footnote\\ftnalt\\chftn  End.}\\par}",
+         "|l 'Said.[C]' |l 'Then* and[1]' |l '[C] Note text.' |l 'Second paragraph.' |l '* Own mark.' |l '[1] End.'"},
+        {"a label given by \\pn and again by \\pntext after it is one label",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}{\\pntext\\f1\\'b7\\tab}"
+         "Item\\par\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}{\\pntext 1.\\tab}One\\par}",
+         QStringLiteral("|l '\u2022\tItem' |l '1.\tOne'")},
+        {"a middle dot alone in a label is a bullet; in text it is a middle dot",
+         "{\\rtf1{\\pntext \\'b7\\tab}Dot\\par{\\listtext\\pard\\plain \\'b7\\tab}Listed\\par"
+         "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Made\\par\\pard a\\'b7b\\par}",
+         QStringLiteral("|l '\u2022\tDot' |l '\u2022\tListed' |l '\u2022\tMade' |l 'a\u00B7b'")},
     };
     for (const Snippet &s : cases)
         EXPECT_EQ(read(s.rtf), s.items) << s.name;
