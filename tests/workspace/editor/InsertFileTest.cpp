@@ -74,6 +74,20 @@ protected:
         return InsertFileAt(*f.Pane, c, path, entry, converter, nullptr);
     }
     QString pane() { return Describe(f.Pane->items(), f.Styles); }
+    // The real LibreOffice writes Source in Format into OutDir, with a profile and temporary files of the
+    // test's own.
+    void libreOfficeWrites(const QString &source, const char *format, const QString &outDir)
+    {
+        QProcess soffice;
+        soffice.setProgram(TOfficeConverter::command());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
+        soffice.setProcessEnvironment(environment);
+        soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                              "--headless", "--convert-to", QString::fromLatin1(format), "--outdir", outDir, source});
+        soffice.start();
+        ASSERT_TRUE(soffice.waitForFinished(240000));
+    }
 
     QTemporaryDir dir;
     QString tmp;
@@ -471,15 +485,7 @@ TEST_P(LibreOfficeTest, WordProcessorFilesKeepTextBitsAlignmentsAndPictures)
     const QString rtf = file(QStringLiteral("source.rtf"), RtfOf(source.Document, source.Styles));
 
     const QString format = QString::fromLatin1(GetParam());
-    QProcess soffice;
-    soffice.setProgram(TOfficeConverter::command());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), dir.path());
-    soffice.setProcessEnvironment(environment);
-    soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                          "--headless", "--convert-to", format, "--outdir", dir.path(), rtf});
-    soffice.start();
-    ASSERT_TRUE(soffice.waitForFinished(240000));
+    libreOfficeWrites(rtf, GetParam(), dir.path());
     const QString converted = dir.filePath(QStringLiteral("source.") + format);
     ASSERT_TRUE(QFile::exists(converted));
 
@@ -522,22 +528,9 @@ TEST_F(InsertFileTest, BulletsAndSymbolLettersThroughLibreOfficeAndADocxUnderADo
         "\\pard\\ls1\\fi-360\\li720 First item\\par\\pard\\ls1\\fi-360\\li720 Second item\\par\n"
         "\\pard\\ls2\\fi-360\\li720 Square item\\par\n"
         "\\pard {\\f1 a}-D-Glucosidase\\par}\n");
-    QProcess soffice;
-    soffice.setProgram(TOfficeConverter::command());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), dir.path());
-    soffice.setProcessEnvironment(environment);
     const QString written = dir.filePath(QStringLiteral("written"));
-    soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                          "--headless", "--convert-to", "docx", "--outdir", written, source});
-    soffice.start();
-    ASSERT_TRUE(soffice.waitForFinished(240000));
-    for (const char *format : {"odt", "doc"}) {
-        soffice.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                              "--headless", "--convert-to", format, "--outdir", written, source});
-        soffice.start();
-        ASSERT_TRUE(soffice.waitForFinished(240000));
-    }
+    for (const char *format : {"docx", "odt", "doc"})
+        libreOfficeWrites(source, format, written);
     ASSERT_TRUE(QFile::copy(written + QStringLiteral("/list.docx"), dir.filePath(QStringLiteral("renamed.doc"))));
 
     // LibreOffice writes a space before the labels of an .odt's list items.
@@ -561,6 +554,44 @@ TEST_F(InsertFileTest, BulletsAndSymbolLettersThroughLibreOfficeAndADocxUnderADo
         EXPECT_TRUE(insert(c.path, c.entry)) << c.path.toStdString();
         EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(pane(), c.pane) << c.path.toStdString();
+    }
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+// Word 97's document with a footnote, an endnote, bulleted lists, Symbol letters and a tracked change,
+// written by LibreOffice as .docx and that .docx as .doc and .odt, each inserted through it: the notes' text follows
+// the text, numbered as the marks in it, the bullets and letters arrive and the change reads accepted.
+TEST_F(InsertFileTest, FootnotesBulletsAndChangesThroughLibreOffice)
+{
+    if (TOfficeConverter::command().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TOfficeConverter::setTimeoutMs(240000);
+    const QString written = dir.filePath(QStringLiteral("written"));
+    libreOfficeWrites(file(QStringLiteral("notes.rtf"), Word97Document()), "docx", written);
+    for (const char *format : {"doc", "odt"})
+        libreOfficeWrites(written + QStringLiteral("/notes.docx"), format, written);
+    // LibreOffice makes one list of Word 97's three, with its first bullet.
+    const QString expected = QStringLiteral(
+        "|l 'Enzyme \u03B1-D-Glucosidase and \u03B2 \u03B3.' |l '\u2022\tMilk' |l '\u2022\tEggs' |l '\u2022\tBread' "
+        "|l '\u2022\tUnicode bullet' |l 'a stays a letter' |l '(Revised September 28, 1999)' "
+        "|l 'There is a footnote here.[1] And an endnote.[i]' |l 'Last line.' |l '[1] Told by my aunt.' "
+        "|l '[i] From the parish book.'");
+    const struct {
+        const char *name;
+        int entry;
+        QString pane;
+    } cases[] = {
+        {"notes.docx", WordEntry, expected},
+        {"notes.doc", WordEntry + 1, expected},
+        // LibreOffice's RTF of an .odt carries its tracked deletions as plain text before the document.
+        {"notes.odt", WordEntry + 2, "|l '17' " + expected},
+    };
+    for (const auto &c : cases) {
+        f.setParagraphs({});
+        prompts.asked.clear();
+        EXPECT_TRUE(insert(written + QLatin1Char('/') + QLatin1String(c.name), c.entry)) << c.name;
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pane(), c.pane) << c.name;
     }
     EXPECT_TRUE(QDir(tmp).isEmpty());
 }
