@@ -4,16 +4,19 @@
 // with their alignment, line breaks, page breaks, rules and pictures with their original bytes. Fonts,
 // sizes and colours are dropped: a run takes the style of the sheet with its bits, a paragraph the one
 // with its alignment; the glyphs of the Symbol and Wingdings fonts become the Unicode characters they
-// show. Hidden text (\v) is left out, and a hidden paragraph mark joins its paragraph to the next. Tables
-// are flattened (one paragraph per cell, in reading order, nested tables too), fields keep their shown
-// result, list numbers and bullets stay as the text the writer put beside them, or are made from the old
-// list description (\pn) where the writer gave none.
+// show. Hidden text (\v) and tracked deletions (\deleted) are left out, as the document reads with its
+// changes accepted, and such a paragraph mark joins its paragraph to the next. A topic has no notes, so
+// footnotes and endnotes follow the text as paragraphs of their own, each note's automatic number written
+// "[n]" there and where the text marks it. Tables are flattened (one paragraph per cell, in reading
+// order, nested tables too), fields keep their shown result, list numbers and bullets stay as the text
+// the writer put beside them, or are made from the old list description (\pn) where the writer gave none.
 //
 // The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
-// as part of the deepest group kept, each restoring only its destination, hidden bit, font-style bits,
-// fonts and \uc count when it closes (so an ignorable group that deep hides nothing after it). Numbers saturate, control words are cut at RtfMaxControlWordLength,
-// \uc skip counts are bounded, picture data (hexadecimal or \bin) is capped at the document format's picture
-// limit, and the item count is capped. A damaged file gives what could be read, marked incomplete.
+// as part of the deepest group kept, each restoring only its destination, hidden and deleted bits,
+// font-style bits, fonts and \uc count when it closes (so an ignorable group that deep hides nothing after
+// it). Numbers saturate, control words are cut at RtfMaxControlWordLength, \uc skip counts are bounded,
+// picture data (hexadecimal or \bin) is capped at the document format's picture limit, and the item count
+// is capped. A damaged file gives what could be read, marked incomplete.
 
 #include "store/DocumentPanes.h"
 
