@@ -394,12 +394,24 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
     if (block > memoSize / size)
         return; // beyond the file (and block * size stays far from overflowing)
     const int64_t offset = block * size;
+    // What is left of what the memos of this file may cost (see ReadMemo).
+    const int64_t budget = MemoReadFactor * memoSize - FMemoBytesRead;
+    if (budget < 8) {
+        FMemosDamaged = true;
+        return;
+    }
     uint8_t head[8];
     if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
         return;
+    FMemoBytesRead += 8;
     // The length is a claim: never more than the memo file holds after it, nor more than a memo may hold.
     const int64_t length =
         std::min<int64_t>({int64_t(readBE32(head + 4)), memoSize - offset - 8, std::max<int64_t>(MaxMemoBytes, 0)});
+    if (length > budget - 8) {
+        FMemosDamaged = true;
+        return;
+    }
+    FMemoBytesRead += length;
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     if (!readAt(FMemo.get(), memoSize, offset + 8, bytes.data(), length))
         return;
