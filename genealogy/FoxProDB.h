@@ -71,9 +71,9 @@ public:
     // it are read. A block is read once: what it gave is kept for the next record that names it.
     // The memos of a sound table do not overlap, so all of them together are no more than the memo
     // file. Blocks that overlap one another (a damaged or crafted file: one long block and others
-    // inside it, or lengths that claim more than the file holds) would make every record read most
-    // of the file: once MemoReadFactor times the memo file's size has been read, further memos read as
-    // empty and MemosDamaged says so.
+    // inside it, or lengths that claim more than the file holds and texts that run on) would make every
+    // record read most of the file: once MemoReadFactor times the memo file's size has been read,
+    // further memos read as empty and MemosDamaged says so.
     void ReadMemo(int64_t block, QString &text);
     // Whether a memo was read as empty because the memos read before it had taken more than the
     // memo file holds.

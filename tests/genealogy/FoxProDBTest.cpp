@@ -283,7 +283,8 @@ TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnce)
 // it, or lengths that claim more than the file and run on to its end. Every record names a block of its
 // own, so no memo is read twice; still each would read most of the file. Such a table costs at most a few
 // times what a sound table of the same size costs (which reads its memo file once): the memos past that
-// read as empty, and the table says its memos are damaged. A sound file loses nothing.
+// read as empty, and the table says its memos are damaged. A sound file loses nothing, nor does one whose
+// lengths claim too much but whose texts end.
 TEST(FoxProDB, OverlappingMemoBlocksCostAFewTimesTheMemoFile)
 {
     const int records = 2000;
@@ -322,6 +323,26 @@ TEST(FoxProDB, OverlappingMemoBlocksCostAFewTimesTheMemoFile)
         EXPECT_TRUE(db.MemosDamaged());
         EXPECT_LE(counted->BytesRead, 3 * fpt.size());
     }
+
+    // Lengths that claim 2 GB over texts that end at the NUL padding of their blocks: every memo is
+    // read up to its end, at about the cost of the file.
+    DbfWriter w({{"NOTE", 'M', 10}});
+    for (int i = 0; i < records; ++i)
+        w.add({memoText(i).toLatin1()});
+    FptWriter memoWriter;
+    const QByteArray dbf = w.bytes(&memoWriter);
+    QByteArray fpt = memoWriter.bytes();
+    for (qsizetype at = 512; at < fpt.size(); at += 64)
+        putBE32(fpt, at + 4, 0x7FFFFFFF);
+    auto memo = std::make_unique<TCountingBuffer>();
+    memo->setData(fpt);
+    memo->open(QIODevice::ReadOnly);
+    const TCountingBuffer *counted = memo.get();
+    TFoxProDatabase db(device(dbf), std::move(memo));
+    for (db.SetRecNo(0); !db.Eof(); db.Next())
+        ASSERT_EQ(db.MemoAsString(0), memoText(db.RecNo)) << db.RecNo;
+    EXPECT_FALSE(db.MemosDamaged());
+    EXPECT_LE(counted->BytesRead, 2 * fpt.size());
 }
 
 // Tables as other writers leave them: the offsets a descriptor stores are used only when they make a sound
