@@ -188,14 +188,14 @@ QString TextImportSummary(const TTextImportResult &Result)
         why << (outside == 1 ? QStringLiteral("1 row was left out because its date is outside the time span you chose.")
                              : QStringLiteral("%1 rows were left out because their dates are outside the time span "
                                               "you chose.").arg(outside));
+    if (!why.isEmpty())
+        parts << why.join(QLatin1Char('\n'));
     if (undated + unreadable > 0)
-        why << (unreadable > 0 ? QStringLiteral("To import rows without a date too, tick \"Import items which do not "
+        parts << (unreadable > 0 ? QStringLiteral("To import rows without a date too, tick \"Import items which do not "
                                                 "have dates\" on the Time Span page: the text of a date that could not "
                                                 "be read then starts the topic's text.")
                                : QStringLiteral("To import rows without a date too, tick \"Import items which do not "
                                                 "have dates\" on the Time Span page."));
-    if (!why.isEmpty())
-        parts << why.join(QLatin1Char('\n'));
     if (Result.Read == 0 && Result.Messages.isEmpty())
         parts << QStringLiteral("The file has no rows below the names of its columns.");
     if (!Result.Messages.isEmpty())

@@ -227,6 +227,36 @@ TEST(TextImportRules, IsoDateTimesAndDatesThatCannotBeRead)
     EXPECT_EQ(why, ilOutsideTimeSpan);
 }
 
+// What the user is told after a run: nothing when every row became a topic; otherwise how many topics
+// arrived, the rows left out by why, and what went wrong.
+TEST(TextImportRules, SummaryOfARun)
+{
+    auto result = [](int added, int read, int undated, int unreadable, int outside, QStringList messages = {}) {
+        TTextImportResult r;
+        r.Added = added;
+        r.Read = read;
+        r.LeftOutUndated = undated;
+        r.LeftOutUnreadableDate = unreadable;
+        r.LeftOutOutsideTimeSpan = outside;
+        r.Messages = messages;
+        return r;
+    };
+    const QString tick = QStringLiteral("To import rows without a date too, tick \"Import items which do not have "
+                                        "dates\" on the Time Span page.");
+    const std::pair<TTextImportResult, QString> cases[] = {
+        {result(5, 5, 0, 0, 0), ""},
+        {result(0, 0, 0, 0, 0), "0 topics were imported.\n\nThe file has no rows below the names of its columns."},
+        {result(1, 3, 2, 0, 0), "1 topic was imported.\n\n2 rows were left out because they have no date.\n\n" + tick},
+        {result(2, 3, 0, 0, 1), "2 topics were imported.\n\n1 row was left out because its date is outside the time "
+                                "span you chose."},
+        {result(0, 4, 0, 0, 4), "0 topics were imported.\n\n4 rows were left out because their dates are outside the "
+                                "time span you chose."},
+        {result(2, 2, 0, 0, 0, {"Refused"}), "2 topics were imported.\n\nRefused"},
+    };
+    for (const auto &[r, expected] : cases)
+        EXPECT_EQ(TextImportSummary(r), expected);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The wizard
 
@@ -409,7 +439,7 @@ TEST_F(ImportWizard, EachFileTypeEndToEnd)
         ASSERT_EQ(prompts.asked.size(), 1);
         EXPECT_EQ(prompts.asked[0],
                   QStringLiteral("3 topics were imported.\n\n1 row was left out because it has no date.\n"
-                                 "1 row was left out because its date is outside the time span you chose.\n"
+                                 "1 row was left out because its date is outside the time span you chose.\n\n"
                                  "To import rows without a date too, tick \"Import items which do not have dates\" "
                                  "on the Time Span page."));
         prompts.asked.clear();
@@ -702,7 +732,7 @@ TEST_F(ImportWizard, IsoDateTimesUnreadableDatesAndUndatedRows)
          "3 topics were imported.\n\n"
          "1 row was left out because it has no date.\n"
          "3 rows were left out because their dates could not be read.\n"
-         "1 row was left out because its date is outside the time span you chose.\n"
+         "1 row was left out because its date is outside the time span you chose.\n\n"
          "To import rows without a date too, tick \"Import items which do not have dates\" on the Time Span page: "
          "the text of a date that could not be read then starts the topic's text."},
         {true, dated + undated,
@@ -742,7 +772,7 @@ TEST_F(ImportWizard, IsoDateTimesUnreadableDatesAndUndatedRows)
     EXPECT_TRUE(imported().empty());
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0],
-              QStringLiteral("0 topics were imported.\n\n2 rows were left out because their dates could not be read.\n"
+              QStringLiteral("0 topics were imported.\n\n2 rows were left out because their dates could not be read.\n\n"
                              "To import rows without a date too, tick \"Import items which do not have dates\" on "
                              "the Time Span page: the text of a date that could not be read then starts the topic's "
                              "text."));
