@@ -3,6 +3,10 @@
 //   tindlewick_bench [benchmark options]
 //       generates a file set and a database of 100,000 people and the equivalent GEDCOM file, reads
 //       each, and prints each Tindlewick read's time as a ratio to the GEDCOM read's.
+//       Then three file sets of 5,000 people whose events each have a note of their own: a sound one,
+//       the yardstick of the two beside it, and two of the same size whose notes' memo blocks overlap
+//       one another (one long block holding the others; lengths that claim more than the file), each
+//       read's time printed as a ratio to the sound one's.
 //   tindlewick_bench FILE.twg|FILE.twgc [benchmark options]
 //       reads that file, printing the counts of individuals, families, events and places and the
 //       reader's message, if any.
@@ -168,6 +172,22 @@ struct Generated {
     }
 };
 
+// A file set of people each with a birth whose note has a memo block of its own, its events' memo file
+// damaged as asked (the same size whatever the damage).
+QString memoSet(const QString &dir, const QString &base, GenFiles::MemoDamage damage)
+{
+    constexpr int MemoPeople = 5000;
+    GenFiles::TwgSet set;
+    set.FactTypes = {{1, "Birth", "<name> was born <date> <place>."}};
+    for (int i = 1; i <= MemoPeople; ++i) {
+        set.People.push_back({i, i % 2 ? "M" : "F", "Given" + QByteArray::number(i % 700), "Surname" + QByteArray::number(i % 500)});
+        set.Events.push_back({1, "P", i, 0, "", "D1" + QByteArray::number(1700 + i % 300) + "0301000000000000000", "",
+                              "Born at home, the note of person " + QByteArray::number(i)});
+    }
+    set.EventMemoDamage = damage;
+    return set.write(dir, base);
+}
+
 // Writes the generated set (".twg") or database (anything else); returns the file to read.
 QString generate(const QString &file)
 {
@@ -267,6 +287,18 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("ReadDatabase", [=](benchmark::State &state) {
             read(state, database, tindlewick, "database");
         })->Unit(benchmark::kMillisecond)->Iterations(3);
+        // Memo blocks that overlap, against a sound set of the same size.
+        using GenFiles::MemoDamage;
+        const std::pair<const char *, MemoDamage> memoSets[] = {{"sound memos", MemoDamage::None},
+                                                                {"memos inside one block", MemoDamage::OneLongBlock},
+                                                                {"memo lengths past the end", MemoDamage::LengthsPastTheEnd}};
+        for (const auto &[name, damage] : memoSets) {
+            const QString file = memoSet(dir.path(), QString::fromLatin1(name).replace(u' ', u'-'), damage);
+            const std::string label = name;
+            benchmark::RegisterBenchmark(("ReadFileSet/" + label).c_str(), [=](benchmark::State &state) {
+                read(state, file, tindlewick, label);
+            })->Unit(benchmark::kMillisecond)->Iterations(3);
+        }
     }
     RunBenchmarks(int(args.size()), args.data());
 
@@ -275,6 +307,13 @@ int main(int argc, char **argv)
         for (const char *name : {"file set", "database"})
             if (gFastest.Seconds.count(name))
                 std::printf("%s read / GEDCOM read: %.2f (processor time, fastest of each)\n", name,
+                            gFastest.Seconds[name] / yardstick);
+    }
+    if (named.isEmpty() && gFastest.Seconds.count("sound memos")) {
+        const double yardstick = gFastest.Seconds["sound memos"];
+        for (const char *name : {"memos inside one block", "memo lengths past the end"})
+            if (gFastest.Seconds.count(name))
+                std::printf("%s read / sound memos read: %.2f (processor time, fastest of each)\n", name,
                             gFastest.Seconds[name] / yardstick);
     }
     return 0;

@@ -394,17 +394,42 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
     if (block > memoSize / size)
         return; // beyond the file (and block * size stays far from overflowing)
     const int64_t offset = block * size;
+    // What is left of what the memos of this file may cost (see ReadMemo).
+    const int64_t budget = MemoReadFactor * memoSize - FMemoBytesRead;
+    if (budget < 8) {
+        FMemosDamaged = true;
+        return;
+    }
     uint8_t head[8];
     if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
         return;
+    FMemoBytesRead += 8;
     // The length is a claim: never more than the memo file holds after it, nor more than a memo may hold.
     const int64_t length =
         std::min<int64_t>({int64_t(readBE32(head + 4)), memoSize - offset - 8, std::max<int64_t>(MaxMemoBytes, 0)});
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    if (!readAt(FMemo.get(), memoSize, offset + 8, bytes.data(), length))
-        return;
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
-        bytes.truncate(nul);
+    // The text ends at its first NUL. It is read in pieces that grow from one block, so a length that
+    // claims more than the text holds (it runs into the NUL padding of its block, or the next block's
+    // head) costs about what the text does; a sound memo, one block or less, is one read.
+    QByteArray bytes;
+    int64_t left = budget - 8;
+    int64_t piece = size;
+    for (int64_t done = 0; done < length; piece *= 2) {
+        const int64_t n = std::min(piece, length - done);
+        if (n > left) {
+            FMemosDamaged = true;
+            return;
+        }
+        bytes.resize(qsizetype(done + n));
+        if (!readAt(FMemo.get(), memoSize, offset + 8 + done, bytes.data() + done, n))
+            return;
+        FMemoBytesRead += n;
+        left -= n;
+        if (const void *nul = std::memchr(bytes.constData() + done, 0, size_t(n))) {
+            bytes.truncate(qsizetype(static_cast<const char *>(nul) - bytes.constData()));
+            break;
+        }
+        done += n;
+    }
     bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
     // A soft line break (byte 141 and a line feed) is where the memo editor wrapped a line: a blank keeps the
     // words beside it apart. A lone 141 is a soft break too in windows-1252, where it is no character; in

@@ -1,5 +1,6 @@
 #include "genealogy/GedcomReader.h"
 
+#include "store/FlexDatesSegments.h"
 #include "store/FlexDatesText.h"
 #include "store/TextCompare.h"
 
@@ -640,6 +641,43 @@ constexpr int LastYearStandIn = 3000;
 
 bool isLeapInBothCalendars(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+// The model counts days by the Julian calendar up to this year and by the Gregorian after it.
+constexpr int LastJulianYear = 1752;
+
+// Words that stand for a calendar escape while a date is prepared: an escape belongs to the end of
+// the range it is written in. (No text can hold them: an escape is the only "@#" a date keeps, and
+// these have none.)
+const QString JulianMark = QStringLiteral("\x01J");
+const QString GregorianMark = QStringLiteral("\x01G");
+
+// The Julian day number of a day of the Julian calendar (4 October 1582 is 2299160).
+int64_t julianCalendarDayNumber(int year, int month, int day)
+{
+    const int a = (14 - month) / 12;
+    const int64_t y = int64_t(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - 32083;
+}
+
+// A Julian-calendar date after LastJulianYear moved to the day the model's Gregorian calendar gives it;
+// a date without its day or month stays as it is. False when the Julian calendar has no such day, or
+// its Gregorian day is past the last year a date can hold.
+bool julianToModelCalendar(TFlexDate &date)
+{
+    if (date.Month < 1 || date.Month > 12 || date.Day == 0)
+        return true;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int length = date.Month == 2 && date.Year % 4 != 0 ? 28 : days[date.Month - 1];
+    if (date.Day > length)
+        return false;
+    TFlexDate moved = date;
+    JulianDayToFlexDate(julianCalendarDayNumber(date.Year, date.Month, date.Day), moved);
+    if (moved.Year > 3000 || moved.Year == 0)
+        return false;
+    date = moved;
+    return true;
+}
+
 // The length of the text before a last word that is one short word of letters ("IF" in "21 NOV 1952
 // IF": one vendor writes an ordinance's temple code after its date); -1 when the text does not end so.
 qsizetype beforeShortLastWord(QStringView value)
@@ -714,7 +752,8 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
 
     QString text = value;
 
-    // Calendar escapes. Only dates in the Gregorian or Julian calendar share our years.
+    // Calendar escapes. Only dates in the Gregorian or Julian calendar share our years; each escape
+    // becomes a word marking its calendar.
     for (qsizetype at = text.indexOf(QLatin1String("@#")); at >= 0; at = text.indexOf(QLatin1String("@#"))) {
         const qsizetype close = text.indexOf(QLatin1Char('@'), at + 2);
         const qsizetype end = close < 0 ? text.size() : close + 1;
@@ -726,7 +765,9 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
                 *read = false;
             return ClearedFlexDateRange();
         }
-        text.replace(at, end - at, QLatin1String(" "));
+        text.replace(at, end - at,
+                     QLatin1Char(' ') + (calendar == QLatin1String("JULIAN") ? JulianMark : GregorianMark) +
+                         QLatin1Char(' '));
     }
 
     // "(B.C.)" is an era, not a phrase.
@@ -735,13 +776,15 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
     // is all there is to read.
     if (const qsizetype open = text.indexOf(QLatin1Char('(')); open >= 0) {
         const QString before = text.left(open).trimmed();
-        if (!before.isEmpty()) {
+        QString dateBefore = before;
+        dateBefore.remove(JulianMark).remove(GregorianMark);
+        if (!dateBefore.trimmed().isEmpty()) {
             text = before;
             if (read)
                 *read = false; // the range cannot hold the phrase: the text stays with the event
         } else {
             const qsizetype close = text.indexOf(QLatin1Char(')'), open + 1);
-            text = text.mid(open + 1, close < 0 ? -1 : close - open - 1);
+            text = before + QLatin1Char(' ') + text.mid(open + 1, close < 0 ? -1 : close - open - 1);
         }
     }
 
@@ -771,9 +814,21 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
                 standIns[found++] = y;
     }
 
+    // The calendar of each end: its own escape, else the one written ahead of the whole date
+    // ("@#DJULIAN@ BET 1700 AND 1701"), else the Gregorian.
+    struct Calendar {
+        bool named = false;
+        bool julian = false;
+    } calendars[2];
+    const bool leadingJulian = !words.isEmpty() && words.first() == JulianMark;
+    auto julianAt = [&](int segment) {
+        return calendars[segment].named ? calendars[segment].julian : segment == 1 && leadingJulian;
+    };
+
     // The year is the last number of each end of the range; the end begins at AND or TO.
     struct YearFix {
         bool needed = false;
+        bool julian = false; // a Julian year after the model's: the day moves to the Gregorian calendar
         int16_t year = 0;
     } fixes[2];
     int segment = 0;
@@ -787,9 +842,12 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
         const int v = digitsValue(word);
         const bool bc = bcAt > lastNumber;
         // A GEDCOM year under 100 is that year, however many digits it is written with ("14",
-        // "0045"); the parser would read it as a year of the 1900s.
-        if ((bc || v < 100) && v > 0 && v <= 32767 && standIns[segment] != 0) {
+        // "0045"); the parser would read it as a year of the 1900s. A Julian year after the model's
+        // has leap days the parser would refuse (29 FEB 1800).
+        const bool julianLater = !bc && v > LastJulianYear && v <= 3000 && julianAt(segment);
+        if ((((bc || v < 100) && v > 0 && v <= 32767) || julianLater) && standIns[segment] != 0) {
             fixes[segment].needed = true;
+            fixes[segment].julian = julianLater;
             fixes[segment].year = int16_t(bc ? -v : v);
             words[lastNumber] = QString::number(standIns[segment]);
         }
@@ -797,7 +855,9 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
     int bcAt = -1;
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words[i];
-        if (segment == 0 && (SameText(w, u"AND") || SameText(w, u"TO"))) {
+        if (w == JulianMark || w == GregorianMark) {
+            calendars[segment] = {true, w == JulianMark};
+        } else if (segment == 0 && (SameText(w, u"AND") || SameText(w, u"TO"))) {
             closeSegment(bcAt);
             segment = 1;
             lastNumber = -1;
@@ -811,13 +871,20 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
             monthAt = i;
     }
     closeSegment(bcAt);
-    words.removeIf([](const QString &w) { return isBcMarker(w); });
+    words.removeIf([](const QString &w) { return isBcMarker(w) || w == JulianMark || w == GregorianMark; });
 
     TFlexDateRange range = parsed(words.join(QLatin1Char(' ')));
     for (TFlexDate *date : {&range.StartDate, &range.EndDate}) {
         for (int segment = 0; segment < 2; ++segment)
             if (fixes[segment].needed && date->Year == standIns[segment]) {
                 date->Year = fixes[segment].year;
+                if (fixes[segment].julian) {
+                    // The day the model keeps is not the day written: the text stays with the event.
+                    if (read)
+                        *read = false;
+                    if (!julianToModelCalendar(*date))
+                        return ClearedFlexDateRange();
+                }
                 break;
             }
     }

@@ -209,6 +209,12 @@ void TTindlewick3Reader::readSet()
     };
     const int peopleBefore = Database->Individuals.Count();
     bool peopleTableMissing = false;
+    // The memo files whose blocks overlap one another, by name: their texts were read only in part.
+    QStringList damagedMemos;
+    auto checkMemos = [&](const TTable &table, const QString &suffix) {
+        if (table.Db->MemosDamaged())
+            damagedMemos << QFileInfo(FBaseName + suffix).completeBaseName() + QStringLiteral(".fpt");
+    };
 
     // Walks the records that are not marked deleted.
     auto each = [](TFoxProDatabase &db, auto &&body) {
@@ -231,6 +237,7 @@ void TTindlewick3Reader::readSet()
             AddPlaceEx(placeID, t.Db->AsString(name), latitude, longitude, false, false);
             highestPlace = std::max<int64_t>(highestPlace, placeID);
         });
+        checkMemos(t, QStringLiteral("_P.dbf"));
     }
     AddTemplePlaces(highestPlace);
     NextStep();
@@ -257,6 +264,7 @@ void TTindlewick3Reader::readSet()
             else if (typeName == u"Marriage")
                 marriageType = type;
         });
+        checkMemos(t, QStringLiteral("_T.dbf"));
     }
     NextStep();
 
@@ -345,6 +353,7 @@ void TTindlewick3Reader::readSet()
                                    type && type == deathType, type && type == burialType);
             }
         });
+        checkMemos(t, QStringLiteral("_E.dbf"));
     }
     NextStep();
 
@@ -356,5 +365,16 @@ void TTindlewick3Reader::readSet()
                                   : QStringLiteral("the table files %1 and %2 are not")
                                         .arg(missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")), missing.last());
         throw EWFError(QStringLiteral("The file \"%1\" holds no people: %2 beside it.").arg(FFileName, files));
+    }
+    // Everything else was read: the user is told, and the read stands.
+    if (!damagedMemos.isEmpty()) {
+        const QString files = damagedMemos.size() == 1
+                                  ? damagedMemos[0]
+                                  : QStringLiteral("%1 and %2").arg(damagedMemos.mid(0, damagedMemos.size() - 1)
+                                                                        .join(QStringLiteral(", ")),
+                                                                    damagedMemos.last());
+        Error(QStringLiteral("The file set \"%1\" is damaged: the texts kept in %2 overlap one another, and those "
+                             "that could not be read are left empty.")
+                  .arg(FFileName, files));
     }
 }

@@ -53,6 +53,18 @@ inline void putBE16(QByteArray &out, qsizetype at, uint16_t v)
     out[at + 1] = char(v & 0xFF);
 }
 
+// Memo blocks that overlap one another, as only a damaged or crafted memo file has them.
+enum class MemoDamage {
+    None,
+    // The first memo's length reaches the end of the file, and its text (no NUL in it) covers every
+    // other block: each of those lies inside it, its length word being text that claims far more than
+    // the file holds.
+    OneLongBlock,
+    // Every memo's length claims 2 GB, and nothing in the blocks (no NUL) ends a text that runs on: each
+    // memo runs to the end of the file.
+    LengthsPastTheEnd,
+};
+
 // An FPT memo file: a 512-byte header (next free block and block size, big-endian), then blocks of
 // blockSize bytes; each memo is its type (1, text) and length, big-endian, then its bytes.
 class FptWriter
@@ -60,12 +72,15 @@ class FptWriter
 public:
     explicit FptWriter(uint16_t blockSize = 64) : FBlockSize(blockSize), FBytes(512, '\0') {}
 
+    MemoDamage Damage = MemoDamage::None;
+
     // Appends a memo; returns its block number.
     uint32_t add(const QByteArray &text)
     {
         while (FBytes.size() % FBlockSize != 0)
             FBytes.append('\0');
         const auto block = uint32_t(FBytes.size() / FBlockSize);
+        FStarts.push_back(FBytes.size());
         QByteArray head(8, '\0');
         putBE32(head, 0, 1);
         putBE32(head, 4, uint32_t(text.size()));
@@ -80,12 +95,28 @@ public:
             out.append('\0');
         putBE32(out, 0, uint32_t(out.size() / FBlockSize));
         putBE16(out, 6, FBlockSize);
+        if (Damage == MemoDamage::OneLongBlock && !FStarts.empty()) {
+            const qsizetype first = FStarts.front();
+            const QByteArray filler("a memo that the others lie inside ");
+            for (qsizetype at = first + 8; at < out.size(); ++at)
+                out[at] = filler[(at - first - 8) % filler.size()];
+            putBE32(out, first + 4, uint32_t(out.size() - first - 8));
+        } else if (Damage == MemoDamage::LengthsPastTheEnd) {
+            for (qsizetype at = 512; at < out.size(); ++at)
+                if (out[at] == '\0')
+                    out[at] = ' ';
+            for (const qsizetype start : FStarts) {
+                putBE32(out, start, 0x01010101);
+                putBE32(out, start + 4, 0x7F7F7F7F);
+            }
+        }
         return out;
     }
 
 private:
     uint16_t FBlockSize;
     QByteArray FBytes;
+    std::vector<qsizetype> FStarts; // where each memo begins
 };
 
 struct DbfField {
@@ -227,6 +258,7 @@ struct TwgSet {
     std::vector<TwgEvent> Events;
     std::vector<int> DeletedPeople; // positions in People written as deleted records
     bool FoxProOffsets = true;
+    MemoDamage EventMemoDamage = MemoDamage::None; // of the events' memo file
 
     static QByteArray num(int v) { return QByteArray::number(v); }
 
@@ -236,6 +268,8 @@ struct TwgSet {
         std::vector<std::pair<QString, QByteArray>> out;
         auto put = [&](const char *suffix, DbfWriter &table, bool memo) {
             FptWriter fpt;
+            if (QByteArrayView(suffix) == "_E")
+                fpt.Damage = EventMemoDamage;
             table.FoxProOffsets = FoxProOffsets;
             out.push_back({QString::fromLatin1(suffix) + QStringLiteral(".dbf"), table.bytes(memo ? &fpt : nullptr)});
             if (memo)

@@ -85,6 +85,17 @@ void addSeeds(TFuzzSeedList &out)
         shared.add({longMemo});
     FptWriter sharedMemo;
     out.push_back({QStringLiteral("memo-block-shared.bin"), pack(shared, sharedMemo)});
+    // Memo blocks that overlap one another, every record naming a block of its own: one long block
+    // holding the others, and lengths that claim more than the file, running on to its end.
+    for (const auto &[damage, name] : {std::pair{MemoDamage::OneLongBlock, "memo-blocks-inside-one.bin"},
+                                       std::pair{MemoDamage::LengthsPastTheEnd, "memo-lengths-past-end.bin"}}) {
+        DbfWriter overlapping({{"DETAILS", 'M', 10}, {"NOTE", 'M', 10}});
+        for (int i = 0; i < 120; ++i)
+            overlapping.add({"details " + QByteArray::number(i), "note " + QByteArray::number(i)});
+        FptWriter overlappingMemo;
+        overlappingMemo.Damage = damage;
+        out.push_back({QString::fromLatin1(name), pack(overlapping, overlappingMemo)});
+    }
 }
 
 TFuzzSeeds seeds(addSeeds);

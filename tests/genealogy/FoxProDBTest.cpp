@@ -4,6 +4,7 @@
 #include "common/GenFiles.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -276,6 +277,72 @@ TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnce)
     EXPECT_EQ(read, records);
     // The header, the shared block and the ten short ones, each once.
     EXPECT_LE(counted->BytesRead, fpt.size());
+}
+
+// Memo blocks that overlap one another (a damaged or crafted file): one long block with the others inside
+// it, or lengths that claim more than the file and run on to its end. Every record names a block of its
+// own, so no memo is read twice; still each would read most of the file. Such a table costs at most a few
+// times what a sound table of the same size costs (which reads its memo file once): the memos past that
+// read as empty, and the table says its memos are damaged. A sound file loses nothing, nor does one whose
+// lengths claim too much but whose texts end.
+TEST(FoxProDB, OverlappingMemoBlocksCostAFewTimesTheMemoFile)
+{
+    const int records = 2000;
+    auto memoText = [](int i) { return QString::fromLatin1(QByteArray("memo ") + QByteArray::number(i) + QByteArray(40, '.')); };
+    for (const MemoDamage damage : {MemoDamage::None, MemoDamage::OneLongBlock, MemoDamage::LengthsPastTheEnd}) {
+        SCOPED_TRACE(int(damage));
+        DbfWriter w({{"NOTE", 'M', 10}});
+        for (int i = 0; i < records; ++i)
+            w.add({memoText(i).toLatin1()});
+        FptWriter memoWriter;
+        memoWriter.Damage = damage;
+        const QByteArray dbf = w.bytes(&memoWriter);
+        const QByteArray fpt = memoWriter.bytes();
+        auto memo = std::make_unique<TCountingBuffer>();
+        memo->setData(fpt);
+        memo->open(QIODevice::ReadOnly);
+        const TCountingBuffer *counted = memo.get();
+        TFoxProDatabase db(device(dbf), std::move(memo));
+
+        std::vector<QString> memos;
+        for (db.SetRecNo(0); !db.Eof(); db.Next())
+            memos.push_back(db.MemoAsString(0));
+        ASSERT_EQ(memos.size(), size_t(records));
+        if (damage == MemoDamage::None) {
+            for (int i = 0; i < records; ++i)
+                ASSERT_EQ(memos[size_t(i)], memoText(i)) << i;
+            EXPECT_FALSE(db.MemosDamaged());
+            EXPECT_LE(counted->BytesRead, fpt.size());
+            continue;
+        }
+        // The first records' memos run on to the end of the file; the long block is read whole.
+        EXPECT_EQ(memos[0].size(), fpt.size() - 512 - 8);
+        EXPECT_FALSE(memos[1].isEmpty());
+        const auto empty = std::count_if(memos.begin(), memos.end(), [](const QString &m) { return m.isEmpty(); });
+        EXPECT_GT(empty, records - 10);
+        EXPECT_TRUE(db.MemosDamaged());
+        EXPECT_LE(counted->BytesRead, 3 * fpt.size());
+    }
+
+    // Lengths that claim 2 GB over texts that end at the NUL padding of their blocks: every memo is
+    // read up to its end, at about the cost of the file.
+    DbfWriter w({{"NOTE", 'M', 10}});
+    for (int i = 0; i < records; ++i)
+        w.add({memoText(i).toLatin1()});
+    FptWriter memoWriter;
+    const QByteArray dbf = w.bytes(&memoWriter);
+    QByteArray fpt = memoWriter.bytes();
+    for (qsizetype at = 512; at < fpt.size(); at += 64)
+        putBE32(fpt, at + 4, 0x7FFFFFFF);
+    auto memo = std::make_unique<TCountingBuffer>();
+    memo->setData(fpt);
+    memo->open(QIODevice::ReadOnly);
+    const TCountingBuffer *counted = memo.get();
+    TFoxProDatabase db(device(dbf), std::move(memo));
+    for (db.SetRecNo(0); !db.Eof(); db.Next())
+        ASSERT_EQ(db.MemoAsString(0), memoText(db.RecNo)) << db.RecNo;
+    EXPECT_FALSE(db.MemosDamaged());
+    EXPECT_LE(counted->BytesRead, 2 * fpt.size());
 }
 
 // Tables as other writers leave them: the offsets a descriptor stores are used only when they make a sound

@@ -411,6 +411,71 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
     }
 }
 
+// The model counts days by the Julian calendar up to 1752 and by the Gregorian from 1753: a Julian
+// date after 1752 is moved to the Gregorian day, its leap days (29 Feb 1800, 1900) included, and its
+// text stays with the event as any calendar's does. A Julian date without its day keeps what it has;
+// Julian dates up to 1752 are the model's own.
+TEST(GedcomReader, JulianDatesAfter1752AreMovedToTheGregorianCalendar)
+{
+    struct Case {
+        const char16_t *value;
+        const char *expected; // short form
+        bool read;            // the range says all the text says
+    };
+    const Case cases[] = {
+        {u"@#DJULIAN@ 1 JAN 1800", "12 Jan 1800", false},
+        {u"@#DJULIAN@ 28 FEB 1800", "11 Mar 1800", false},
+        {u"@#DJULIAN@ 29 FEB 1800", "12 Mar 1800", false},
+        {u"@#DJULIAN@ 29 FEB 1900", "13 Mar 1900", false},
+        {u"@#DJULIAN@ 25 DEC 1800", "6 Jan 1801", false},
+        {u"@#DJULIAN@ 1 JAN 1753", "12 Jan 1753", false},
+        {u"@#DJULIAN@ 1 jan 2100", "14 Jan 2100", false},
+        {u"ABT @#DJULIAN@ 1 JAN 1800", "Abt. 12 Jan 1800", false},
+        {u"@#DJULIAN@ AFT 3 SEP 1752", "Aft. 3 Sep 1752", true},
+        {u"BET @#DJULIAN@ 1 JAN 1800 AND @#DJULIAN@ 29 FEB 1800", "Bet. 12 Jan 1800 and 12 Mar 1800", false},
+        {u"BET @#DJULIAN@ 1 JAN 1800 AND @#DGREGORIAN@ 20 JAN 1800", "Bet. 12 Jan 1800 and 20 Jan 1800", false},
+        {u"@#DJULIAN@ FROM 20 DEC 1800 TO 2 JAN 1801", "From 1 Jan 1801 - 14 Jan 1801", false},
+        {u"FROM @#DGREGORIAN@ 20 DEC 1800 TO @#DJULIAN@ 2 JAN 1801", "From 20 Dec 1800 - 14 Jan 1801", false},
+        {u"@#DJULIAN@ (about 1 JAN 1800)", "Abt. 12 Jan 1800", false},
+        {u"INT @#DJULIAN@ 1 JAN 1800 (New Year)", "12 Jan 1800", false},
+        {u"@#DJULIAN@ (about 1850)", "Abt. 1850", false},
+        {u"@#DJULIAN@ (about 1750)", "Abt. 1750", true},
+        // Without its day a date cannot move; it keeps its month and year, or its year.
+        {u"@#DJULIAN@ FEB 1800", "Feb 1800", false},
+        {u"@#DJULIAN@ 1800", "1800", false},
+        {u"@#DJULIAN@ 5 JAN", "5 Jan ????", true},
+        // No such day in the Julian calendar either.
+        {u"@#DJULIAN@ 29 FEB 1801", "", false},
+        {u"@#DJULIAN@ 30 FEB 1800", "", false},
+        // Up to 1752 the model's calendar is the Julian one.
+        {u"@#DJULIAN@ 29 FEB 1700", "29 Feb 1700", true},
+        {u"@#DJULIAN@ 1 JAN 1752", "1 Jan 1752", true},
+        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 14", true},
+        {u"@#DGREGORIAN@ 29 FEB 1800", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(s(QString::fromUtf16(c.value)));
+        bool read = !c.read;
+        const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value), &read);
+        EXPECT_EQ(s(date(range)), std::string(c.expected));
+        EXPECT_EQ(read, c.read);
+        TFlexDateRange normal = range;
+        NormalizeFlexDateRange(normal);
+        EXPECT_EQ(normal, range);
+    }
+
+    // Read from a file: the date moved, its text ahead of the note.
+    GedcomFileFixture fx;
+    const QString path = fx.write("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n"
+                                  "1 BIRT\n2 DATE @#DJULIAN@ 29 FEB 1800\n2 NOTE born at sea\n"
+                                  "1 DEAT\n2 DATE @#DJULIAN@ 1 JAN 1700\n0 TRLR\n");
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, path).ok);
+    EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Ash Unknown b=12 Mar 1800 d=1 Jan 1700\n"
+                                "  Birth|12 Mar 1800|||@#DJULIAN@ 29 FEB 1800¶born at sea\n"
+                                "  Death|1 Jan 1700|||");
+}
+
 // A date that cannot be read leaves the event undated and its text ahead of the event's note; one
 // that can keeps its note as it was.
 TEST(GedcomReader, UnreadDatesAreKeptAsText)

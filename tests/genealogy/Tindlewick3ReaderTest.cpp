@@ -173,6 +173,46 @@ TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
     EXPECT_EQ(eventTypes(fx.db).first(), QStringLiteral("T1 Birth: ") + DefaultEventTemplate);
 }
 
+// A set whose events' memo blocks overlap one another (damaged or crafted) is read at a bounded cost:
+// the people, families and dated events all arrive, the memos past that cost read as empty, and the
+// user is told the set is damaged and in which file. A sound set says nothing.
+TEST(Tindlewick3Reader, OverlappingMemoBlocksAreReadAtABoundedCostAndSaidToBeDamaged)
+{
+    for (const MemoDamage damage : {MemoDamage::None, MemoDamage::OneLongBlock, MemoDamage::LengthsPastTheEnd}) {
+        SCOPED_TRACE(int(damage));
+        TwgSet set;
+        set.FactTypes = {{1, "Birth", "<name> was born"}};
+        const int people = 1500;
+        for (int i = 1; i <= people; ++i) {
+            set.People.push_back({i, "F", "Ann" + QByteArray::number(i), "Ash"});
+            set.Events.push_back({1, "P", i, 0, "", older('1', 1800 + i % 200, 1, 1, '0'), "details " + QByteArray::number(i),
+                                  "note " + QByteArray::number(i)});
+        }
+        set.EventMemoDamage = damage;
+        Fixture fx;
+        ASSERT_TRUE(fx.read(set.write(fx.dir.path(), QStringLiteral("family"))));
+        ASSERT_EQ(fx.db.Individuals.Count(), people);
+        ASSERT_EQ(fx.db.Events.Count(), people);
+        int withNote = 0;
+        for (int i = 0; i < fx.db.Events.Count(); ++i) {
+            const TGenEvent *e = fx.db.Events.Items(i);
+            EXPECT_FALSE(IsFlexDateRangeEmpty(e->Date));
+            withNote += e->GetNote().isEmpty() ? 0 : 1;
+        }
+        if (damage == MemoDamage::None) {
+            EXPECT_EQ(withNote, people);
+            EXPECT_TRUE(fx.reports.Errors.isEmpty()) << s(fx.reports.Errors.join('\n'));
+        } else {
+            EXPECT_LT(withNote, 10);
+            ASSERT_EQ(fx.reports.Errors.size(), 1);
+            EXPECT_EQ(s(fx.reports.Errors[0]),
+                      s(QStringLiteral("The file set \"%1\" is damaged: the texts kept in family_E.fpt overlap one "
+                                       "another, and those that could not be read are left empty.")
+                            .arg(fx.dir.filePath(QStringLiteral("family.twg")))));
+        }
+    }
+}
+
 // A set that gives no one is no success: the ".twg" file without its tables (the user copied the name
 // file only) or without the people's table says which files are missing; a people's table without a
 // person says the file holds no people.

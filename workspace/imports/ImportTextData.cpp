@@ -802,12 +802,10 @@ void TfrmImportTextData::pageProcessPage()
         pageProcess->SetStatus(QStringLiteral("Importing %1").arg(QFileInfo(Reader->FileName()).fileName()));
         Result = run.Run();
     }
-    if (!Result.Messages.isEmpty()) {
-        QString text = Result.Added == 1 ? QStringLiteral("1 topic was imported.")
-                                         : QStringLiteral("%1 topics were imported.").arg(Result.Added);
-        text += QStringLiteral("\n\n") + Result.Messages.join(QLatin1Char('\n'));
-        UiPrompts::instance().message(this, QMessageBox::Warning, Caption, text, QMessageBox::Ok);
-    }
+    // Rows left out, or nothing added, are told with how many topics arrived; what went wrong too.
+    if (const QString summary = TextImportSummary(Result); !summary.isEmpty())
+        UiPrompts::instance().message(this, Result.Messages.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                                      Caption, summary, QMessageBox::Ok);
     Finished = true;
     close();
 }

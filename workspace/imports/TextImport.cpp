@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 const std::array<QString, ImportFieldCount> ImportFieldNames = {
@@ -66,6 +67,38 @@ QString ImportFieldText(const QStringList &Record, const TFieldColumns &FieldCol
 
 namespace {
 
+// An ISO 8601 date with its time of day and zone ("2006-12-15T16:02:00", "2006-12-15T16:02:00.25+01:00",
+// "2006-12-15 16:02Z"), or the date alone, as most programs export them: the record is dated by the day
+// as written, whatever its zone. The day is written out with its month's name ("15 Dec 2006"), which the
+// date reader takes in either order of day and month; a month outside 1 to 12 is left for the reader to
+// refuse.
+QString withIsoDatesWrittenOut(const QString &text)
+{
+    if (text.size() < 10 || !text.contains(QLatin1Char('-')))
+        return text;
+    static const QRegularExpression iso(QStringLiteral(
+        "(?<![\\w:.+-])(\\d{4})-(\\d\\d)-(\\d\\d)"
+        "(?:[Tt ]\\d\\d:\\d\\d(?::\\d\\d(?:[.,]\\d+)?)?(?:[Zz]|[+-]\\d\\d(?::?\\d\\d)?)?)?(?![\\w:.+-])"));
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = iso.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int month = m.capturedView(2).toInt();
+        if (month < 1 || month > 12)
+            continue;
+        out += QStringView(text).sliced(done, m.capturedStart() - done);
+        out += QStringLiteral("%1 %2 %3")
+                   .arg(m.capturedView(3).toInt())
+                   .arg(QLatin1String(MonthAbbrevs[size_t(month)].data(), qsizetype(MonthAbbrevs[size_t(month)].size())))
+                   .arg(m.capturedView(1));
+        done = m.capturedEnd();
+    }
+    if (done == 0)
+        return text;
+    out += QStringView(text).sliced(done);
+    return out;
+}
+
 // Spreadsheets write a date with its time of day ("15 Dec 2006 16:02", "12/15/2006 4:02:05 PM"): the record is
 // dated by the day, so times go before the date is read. A time alone leaves no date.
 QString withoutTimesOfDay(const QString &text)
@@ -79,16 +112,31 @@ QString withoutTimesOfDay(const QString &text)
     return out;
 }
 
+bool holdsLetterOrDigit(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 } // namespace
 
 std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
-                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time)
+                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time,
+                                              TImportLeftOut *LeftOut)
 {
+    if (LeftOut)
+        *LeftOut = ilIncluded;
     TImportTopic topic;
     topic.Title = ImportFieldText(Record, FieldColumns, ifTitle);
-    // Dates and ages that do not read are not reported: the parsers leave what they could read.
+    // A date the reader cannot read, or one that names no day it can tell (a weekday alone), gives no
+    // date; its text is kept with the topic instead. Times of day are no date and are not kept.
+    const QString dateText = ImportFieldText(Record, FieldColumns, ifDate);
+    const QString readable = withoutTimesOfDay(withIsoDatesWrittenOut(dateText));
     bool error = false;
-    topic.DateRange = TextToFlexDateRange(withoutTimesOfDay(ImportFieldText(Record, FieldColumns, ifDate)), error);
+    topic.DateRange = TextToFlexDateRange(readable, error);
+    const bool unreadable = error || (IsFlexDateRangeEmpty(topic.DateRange) && holdsLetterOrDigit(readable));
+    if (unreadable)
+        ClearFlexDateRange(topic.DateRange);
+    // Ages that do not read are not reported: the parser leaves what it could read.
     const TFlexAgeRange age = TextToFlexAgeRange(ImportFieldText(Record, FieldColumns, ifAge), error);
     QString outline = ImportFieldText(Record, FieldColumns, ifOrganizerText);
     QString text = ImportFieldText(Record, FieldColumns, ifComposerText);
@@ -98,16 +146,61 @@ std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const T
     if (IsFlexDateRangeEmpty(topic.DateRange))
         topic.DateRange = AgeRangeToDateRange(age, Birthdate);
     if (IsFlexDateRangeEmpty(topic.DateRange)) {
-        if (!Time.UndatedToo)
+        if (!Time.UndatedToo) {
+            if (LeftOut)
+                *LeftOut = unreadable ? ilUnreadableDate : ilUndated;
             return std::nullopt;
+        }
     } else if (!Time.AllEvents && !FlexDateRangesOverlap(topic.DateRange, Time.TimeSpan)) {
+        if (LeftOut)
+            *LeftOut = ilOutsideTimeSpan;
         return std::nullopt;
     }
 
+    if (unreadable) {
+        const QString kept = dateText.trimmed();
+        text = text.isEmpty() ? kept : kept + QStringLiteral("\r\n") + text;
+    }
     topic.Status = text.isEmpty() ? tsNone : tsInProgress;
     if (!outline.isEmpty() || !text.isEmpty())
         topic.Document = BuildWfxmlFromText(outline, text);
     return topic;
+}
+
+QString TextImportSummary(const TTextImportResult &Result)
+{
+    const int undated = Result.LeftOutUndated, unreadable = Result.LeftOutUnreadableDate,
+              outside = Result.LeftOutOutsideTimeSpan;
+    if (Result.Added > 0 && undated + unreadable + outside == 0 && Result.Messages.isEmpty())
+        return QString();
+    QStringList parts;
+    parts << (Result.Added == 1 ? QStringLiteral("1 topic was imported.")
+                                : QStringLiteral("%1 topics were imported.").arg(Result.Added));
+    QStringList why;
+    if (undated > 0)
+        why << (undated == 1 ? QStringLiteral("1 row was left out because it has no date.")
+                             : QStringLiteral("%1 rows were left out because they have no date.").arg(undated));
+    if (unreadable > 0)
+        why << (unreadable == 1
+                    ? QStringLiteral("1 row was left out because its date could not be read.")
+                    : QStringLiteral("%1 rows were left out because their dates could not be read.").arg(unreadable));
+    if (outside > 0)
+        why << (outside == 1 ? QStringLiteral("1 row was left out because its date is outside the time span you chose.")
+                             : QStringLiteral("%1 rows were left out because their dates are outside the time span "
+                                              "you chose.").arg(outside));
+    if (!why.isEmpty())
+        parts << why.join(QLatin1Char('\n'));
+    if (undated + unreadable > 0)
+        parts << (unreadable > 0 ? QStringLiteral("To import rows without a date too, tick \"Import items which do not "
+                                                "have dates\" on the Time Span page: the text of a date that could not "
+                                                "be read then starts the topic's text.")
+                               : QStringLiteral("To import rows without a date too, tick \"Import items which do not "
+                                                "have dates\" on the Time Span page."));
+    if (Result.Read == 0 && Result.Messages.isEmpty())
+        parts << QStringLiteral("The file has no rows below the names of its columns.");
+    if (!Result.Messages.isEmpty())
+        parts << Result.Messages.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -218,9 +311,14 @@ TTextImportResult TTextImportRun::Run()
             ++result.Read;
             if (Events.Progress)
                 Events.Progress(FReader.Position(), FReader.Size());
-            std::optional<TImportTopic> topic = ImportRecordTopic(fields, FFieldColumns, birthdate, Time);
-            if (!topic)
+            TImportLeftOut why = ilIncluded;
+            std::optional<TImportTopic> topic = ImportRecordTopic(fields, FFieldColumns, birthdate, Time, &why);
+            if (!topic) {
+                (why == ilUnreadableDate ? result.LeftOutUnreadableDate
+                 : why == ilOutsideTimeSpan ? result.LeftOutOutsideTimeSpan
+                                            : result.LeftOutUndated)++;
                 continue;
+            }
             if (!store(*topic, lost)) {
                 result.Stopped = true;
                 break;

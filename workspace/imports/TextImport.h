@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -68,10 +69,21 @@ struct TImportTopic {
     QByteArray Document; // empty when the record has neither outline nor text
 };
 
-// The decision and the topic for one record: none when the record is left out. A missing date is
-// worked out from the age and Birthdate; "|" in the outline and text columns starts a new line.
+// Why a record is left out (ilIncluded when it is not).
+enum TImportLeftOut : uint8_t {
+    ilIncluded,
+    ilUndated,         // no date, and undated records are not wanted
+    ilUnreadableDate,  // a date that cannot be read, and undated records are not wanted
+    ilOutsideTimeSpan, // dated outside the time span chosen
+};
+
+// The decision and the topic for one record: none when the record is left out, and then LeftOut (when
+// given) says why. A missing date is worked out from the age and Birthdate; "|" in the outline and text
+// columns starts a new line. A date that cannot be read gives none, and its text leads the topic's text,
+// so that nothing the user wrote is lost.
 std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
-                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time);
+                                              const TFlexDate &Birthdate, const TImportTimeChoice &Time,
+                                              TImportLeftOut *LeftOut = nullptr);
 
 // Where the imported topics go.
 struct TImportCategoryChoice {
@@ -83,10 +95,18 @@ struct TImportCategoryChoice {
 struct TTextImportResult {
     int Added = 0;
     int Read = 0;             // data records read
+    // The records left out, by why.
+    int LeftOutUndated = 0;
+    int LeftOutUnreadableDate = 0;
+    int LeftOutOutsideTimeSpan = 0;
     bool Stopped = false;     // an error ended the run early
     bool Reloaded = false;    // the project's lists were read again from its file
     QStringList Messages;     // what went wrong, for the user
 };
+
+// What the user is told when a run is over: how many topics arrived, how many records were left out and
+// why, and what went wrong; empty when every record became a topic and nothing went wrong.
+QString TextImportSummary(const TTextImportResult &Result);
 
 // What the run tells its caller as it goes.
 struct TTextImportEvents {

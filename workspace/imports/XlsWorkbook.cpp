@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -104,7 +105,7 @@ QString errorText(uint8_t code)
 
 // What a number format shows of a date serial number: its bits, or 0 for a format that is no date or time.
 // The elapsed units count a duration from zero in whole hours, minutes or seconds, and hold no day.
-enum : uint8_t {
+enum : uint16_t {
     DsDate = 0x01,      // the day
     DsTime = 0x02,      // the time of day
     DsSeconds = 0x04,   // the time with its seconds
@@ -114,12 +115,13 @@ enum : uint8_t {
     DsElapsedMinutes = 0x40,
     DsElapsedSeconds = 0x80,
     DsElapsed = DsElapsedHours | DsElapsedMinutes | DsElapsedSeconds,
+    DsMinutes = 0x100,  // elapsed hours with their minutes ("[h]:mm"; "[h]" alone shows whole hours)
 };
 
 // The built-in formats, which a workbook names by number without their codes. Numbers 27 to 58 stand for
 // formats of the writer's language: 32 and 33 are times in every one, 34, 35, 55 and 56 times in Chinese
 // and dates in Japanese and Korean, so those show the day when there is one and the time when there is one.
-uint8_t builtInDateStyle(int id)
+uint16_t builtInDateStyle(int id)
 {
     switch (id) {
     case 14: case 15: case 16: case 17:
@@ -134,18 +136,19 @@ uint8_t builtInDateStyle(int id)
     case 34: case 55: return DsDate | DsTimeIfAny;
     case 35: case 56: return DsDate | DsTimeIfAny | DsSeconds;
     case 45: case 47: return DsTime | DsSeconds;      // mm:ss, mm:ss.0
-    case 46: return DsElapsedHours | DsSeconds;       // [h]:mm:ss
+    case 46: return DsElapsedHours | DsMinutes | DsSeconds; // [h]:mm:ss
     default: return 0;
     }
 }
 
 // A format of the user's, by the codes of its first section outside quoted text, escapes and brackets: day
 // or year codes make a date; hours, seconds and AM/PM a time, and month codes beside them are minutes
-// (month codes alone are a month); [h], [m] or [s] an elapsed time.
-uint8_t formatDateStyle(QStringView code)
+// (month codes alone are a month); [h], [m] or [s] an elapsed time, whose hours show their minutes only
+// when minutes or seconds follow them.
+uint16_t formatDateStyle(QStringView code)
 {
     bool day = false, month = false, hour = false, seconds = false, ampm = false;
-    uint8_t elapsed = 0;
+    uint16_t elapsed = 0;
     auto startsWith = [&](qsizetype at, QStringView word) {
         return code.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
     };
@@ -195,14 +198,65 @@ uint8_t formatDateStyle(QStringView code)
         }
     }
     if (elapsed)
-        return uint8_t(elapsed | (seconds ? DsSeconds : 0));
+        return uint16_t(elapsed | (seconds ? DsSeconds : 0) | (month || seconds ? DsMinutes : 0));
     const bool time = hour || seconds || ampm;
-    uint8_t style = 0;
+    uint16_t style = 0;
     if (day || (month && !time))
         style |= DsDate;
     if (time)
-        style |= uint8_t(DsTime | (seconds ? DsSeconds : 0) | (ampm ? DsAmPm : 0));
+        style |= uint16_t(DsTime | (seconds ? DsSeconds : 0) | (ampm ? DsAmPm : 0));
     return style;
+}
+
+// What a zero shows under a format whose third section is for zeros and holds only text: that text
+// (quoted text, escaped characters, other characters that are no code, a currency symbol in brackets;
+// padding and fill give nothing). None when the format has fewer sections, conditions of its own, or a
+// zero section with codes of a number, a date or a text in it.
+std::optional<QString> zeroSectionText(QStringView code)
+{
+    int section = 0;
+    bool sectionStart = true;
+    QString text;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i].unicode();
+        if (c == u'[') {
+            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
+            const QStringView inside = code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1);
+            if (sectionStart && !inside.isEmpty() && (inside[0] == u'<' || inside[0] == u'>' || inside[0] == u'='))
+                return std::nullopt; // sections chosen by conditions, not by sign
+            if (section == 2 && inside.startsWith(u'$')) {
+                const qsizetype dash = inside.indexOf(QLatin1Char('-'));
+                text += inside.mid(1, dash < 0 ? -1 : dash - 1);
+            }
+            i = close < 0 ? code.size() : close;
+            continue;
+        }
+        sectionStart = false;
+        if (c == u';') {
+            ++section;
+            sectionStart = true;
+        } else if (c == u'"') {
+            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
+            if (section == 2)
+                text += code.mid(i + 1, (close < 0 ? code.size() : close) - i - 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'\\') {
+            if (section == 2 && i + 1 < code.size())
+                text += code[i + 1];
+            ++i;
+        } else if (c == u'_' || c == u'*') {
+            ++i;
+        } else if (section == 2) {
+            const bool codeChar = (c >= u'0' && c <= u'9') || c == u'#' || c == u'?' || c == u'@' ||
+                                  (c < 0x80 && QChar::isLetter(c));
+            if (codeChar)
+                return std::nullopt;
+            text += QChar(c);
+        }
+    }
+    if (section < 2)
+        return std::nullopt;
+    return text;
 }
 
 [[noreturn]] void damaged(const QString &file, const QString &why)
@@ -305,12 +359,20 @@ private:
             case RecFormat:
                 if (r.len >= 2) {
                     // A format whose text is damaged is lost alone: its cells read as General.
-                    uint8_t style = 0;
+                    uint16_t style = 0;
+                    std::optional<QString> zero;
                     try {
-                        style = formatDateStyle(plainString(r, 2));
+                        const QString code = plainString(r, 2);
+                        style = formatDateStyle(code);
+                        if (style != 0)
+                            zero = zeroSectionText(code);
                     } catch (const EXlsError &) {
                     }
                     FFormatStyles.insert(u16(r.body), style);
+                    if (zero)
+                        FFormatZeroTexts.insert(u16(r.body), *zero);
+                    else
+                        FFormatZeroTexts.remove(u16(r.body));
                 }
                 break;
             case RecXf:
@@ -477,13 +539,23 @@ private:
 
     // What the format of a cell format shows of a date (0: a plain number). A FORMAT record of the
     // workbook replaces a built-in format of its number.
-    uint8_t dateStyleOfXf(uint16_t xf) const
+    uint16_t dateStyleOfXf(uint16_t xf) const
     {
         if (xf >= FXfFormats.size())
             return 0;
         const uint16_t fmt = FXfFormats[xf];
         const auto found = FFormatStyles.constFind(fmt);
         return found != FFormatStyles.constEnd() ? *found : builtInDateStyle(fmt);
+    }
+
+    // What a zero shows under the date format of a cell format whose zero section is text; null for
+    // any other.
+    const QString *zeroTextOfXf(uint16_t xf) const
+    {
+        if (xf >= FXfFormats.size())
+            return nullptr;
+        const auto found = FFormatZeroTexts.constFind(FXfFormats[xf]);
+        return found != FFormatZeroTexts.constEnd() ? &*found : nullptr;
     }
 
     bool place(uint32_t row, uint32_t col)
@@ -510,7 +582,13 @@ private:
         TXlsWorkbook::TCell c;
         c.Row = row;
         c.Col = uint16_t(col);
-        const uint8_t style = dateStyleOfXf(xf);
+        const uint16_t style = dateStyleOfXf(xf);
+        if (style && value == 0) {
+            if (const QString *zero = zeroTextOfXf(xf)) {
+                addText(row, col, *zero);
+                return;
+            }
+        }
         c.Kind = style ? TXlsWorkbook::TCellKind::Date : TXlsWorkbook::TCellKind::Number;
         c.Code = style;
         c.Value = value;
@@ -703,7 +781,8 @@ private:
     TXlsWorkbook &FBook;
     uint16_t FCodePage = 1200;
     std::vector<uint16_t> FXfFormats;
-    QHash<uint16_t, uint8_t> FFormatStyles; // the workbook's own formats by number: what they show of a date
+    QHash<uint16_t, uint16_t> FFormatStyles; // the workbook's own formats by number: what they show of a date
+    QHash<uint16_t, QString> FFormatZeroTexts; // of those that are dates, what a zero shows when it is text
     bool FHaveSheet = false;
     size_t FSheetPos = 0;
     size_t FSstCount = 0;
@@ -844,7 +923,7 @@ QString TXlsWorkbook::DateSerialText(double Serial, bool Date1904)
     return QStringLiteral("%1 %2 %3").arg(date.day()).arg(QLatin1String(MonthShort[date.month() - 1])).arg(date.year());
 }
 
-QString TXlsWorkbook::DateTimeSerialText(double Serial, uint8_t Style, bool Date1904)
+QString TXlsWorkbook::DateTimeSerialText(double Serial, uint16_t Style, bool Date1904)
 {
     if (!std::isfinite(Serial) || Serial < 0 || Serial >= 2958466)
         return QString();
@@ -857,6 +936,8 @@ QString TXlsWorkbook::DateTimeSerialText(double Serial, uint8_t Style, bool Date
         if (Style & DsElapsedMinutes)
             return seconds ? QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'))
                            : QString::number(total / 60);
+        if (!(Style & DsMinutes))
+            return QString::number(total / 3600);
         QString text = QStringLiteral("%1:%2").arg(total / 3600).arg(total / 60 % 60, 2, 10, QLatin1Char('0'));
         if (seconds)
             text += QStringLiteral(":%1").arg(total % 60, 2, 10, QLatin1Char('0'));
@@ -864,8 +945,9 @@ QString TXlsWorkbook::DateTimeSerialText(double Serial, uint8_t Style, bool Date
     }
     double whole = std::floor(Serial);
     const qint64 secondsOfDay = std::llround((Serial - whole) * 86400);
-    // A number under one day is a time of day and has no date.
-    const bool timeOfDay = whole < 1;
+    // A number under one day is a time of day and has no date; but the 1904 system's day 0 is
+    // 1 January 1904, which a format with a day shows.
+    const bool timeOfDay = whole < 1 && !(Date1904 && (Style & DsDate));
     const bool time = (Style & DsTime) || ((Style & DsTimeIfAny) && (secondsOfDay != 0 || timeOfDay));
     if (!time)
         return (Style & DsDate) ? DateSerialText(Serial, Date1904) : QString();
@@ -884,11 +966,14 @@ QString TXlsWorkbook::DateTimeSerialText(double Serial, uint8_t Style, bool Date
         text += QStringLiteral(":%1").arg(second % 60, 2, 10, QLatin1Char('0'));
     if (Style & DsAmPm)
         text += hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM");
-    // A day that a time format hides is kept, so the text import can date the row by it.
+    // A day that a time format hides is kept, so the text import can date the row by it; a time
+    // format shows the time of a number that is no day (the 1900 system's 29 February 1900).
     if (timeOfDay)
         return text;
     const QString day = DateSerialText(whole, Date1904);
-    return day.isEmpty() ? QString() : day + QLatin1Char(' ') + text;
+    if (day.isEmpty())
+        return (Style & DsDate) ? QString() : text;
+    return day + QLatin1Char(' ') + text;
 }
 
 QStringList TXlsWorkbook::RowTexts(int Row) const

@@ -64,7 +64,7 @@ public:
     static QString DateSerialText(double Serial, bool Date1904);
     // A serial number as a number format of the given date style shows it (a date, a time of day, both, or
     // an elapsed time); empty when it is none of these (negative, or no day of the calendar).
-    static QString DateTimeSerialText(double Serial, uint8_t Style, bool Date1904);
+    static QString DateTimeSerialText(double Serial, uint16_t Style, bool Date1904);
 
     // Kinds of cell content.
     enum class TCellKind : uint8_t { Number, Date, Text, Boolean, Error };
@@ -72,7 +72,7 @@ public:
         uint32_t Row = 0;
         uint16_t Col = 0;
         TCellKind Kind = TCellKind::Number;
-        uint8_t Code = 0;      // Boolean value, error code, or what a date's format shows of it
+        uint16_t Code = 0;     // Boolean value, error code, or what a date's format shows of it
         uint32_t Text = 0;     // index into the texts
         double Value = 0;      // number or date serial
     };

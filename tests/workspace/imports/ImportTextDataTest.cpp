@@ -166,6 +166,97 @@ TEST(TextImportRules, RecordDecision)
     EXPECT_TRUE(bare->Document.isEmpty());
 }
 
+// What current programs export, an ISO date-time with or without its zone, is dated by its day in
+// either order of day and month. A date that cannot be read leaves the topic undated (or dated by the
+// age) and its text leads the topic's text; why a record is left out is told.
+TEST(TextImportRules, IsoDateTimesAndDatesThatCannotBeRead)
+{
+    const TFieldColumns ties = tie({1, 2, 3, 0, 4});
+    const TFlexDate born = MakeFlexDate(1950, 5, 5);
+    const TImportTimeChoice allUndated{true, true, {}};
+    struct Case {
+        QStringList Record; // title, date, age, text
+        QString Date;       // the topic's date, short form ("" undated)
+        QString Text;       // the topic's text ("" none)
+        TImportLeftOut Why; // why it is left out when undated records are not wanted
+    };
+    const QList<Case> cases = {
+        {{"Met", "2006-12-15T16:02:00"}, "15 Dec 2006", "", ilIncluded},
+        {{"Met", "2006-12-15T16:02:00Z"}, "15 Dec 2006", "", ilIncluded},
+        {{"Met", "2006-12-15T16:02:00+01:00"}, "15 Dec 2006", "", ilIncluded},
+        {{"Met", "2006-12-15T16:02:00.250-05:00", "", "x"}, "15 Dec 2006", "x", ilIncluded},
+        {{"Met", "2006-12-15T16:02+0100"}, "15 Dec 2006", "", ilIncluded},
+        {{"Met", "2006-12-15 16:02"}, "15 Dec 2006", "", ilIncluded},
+        {{"Met", "2006-12-15"}, "15 Dec 2006", "", ilIncluded},
+        {{"Trip", "2006-12-15T16:02:00Z to 2006-12-20T08:00:00Z"}, "15 Dec 2006 - 20 Dec 2006", "", ilIncluded},
+        // Not read: the text stays, ahead of the record's own.
+        {{"Band", "c. 1990"}, "", "c. 1990", ilUnreadableDate},
+        {{"Trip", "Summer 1992", "", "Rome|Naples"}, "", "Summer 1992\r\nRome\r\nNaples", ilUnreadableDate},
+        {{"Move", "10.10.2015"}, "", "10.10.2015", ilUnreadableDate},
+        {{"Clock", "2006-13-45T10:00:00"}, "", "2006-13-45T10:00:00", ilUnreadableDate},
+        // An age still dates it; the text of the date is kept all the same.
+        {{"School", "the autumn term", "6"}, "5 May 1956", "the autumn term", ilIncluded},
+        // No date at all is no unreadable date.
+        {{"Undated", "", "", "text"}, "", "text", ilUndated},
+        {{"Blank", "   "}, "", "", ilUndated},
+    };
+    for (const TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+        SetFlexDateOrder(order);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.Record.join(u',').toStdString());
+            const std::optional<TImportTopic> topic = ImportRecordTopic(c.Record, ties, born, allUndated);
+            ASSERT_TRUE(topic);
+            EXPECT_EQ(FlexDateRangeToText(topic->DateRange, false, false), c.Date);
+            EXPECT_EQ(topic->Document, c.Text.isEmpty() ? QByteArray() : BuildWfxmlFromText(QString(), c.Text));
+            EXPECT_EQ(topic->Status, c.Text.isEmpty() ? tsNone : tsInProgress);
+
+            TImportLeftOut why = ilIncluded;
+            const TImportTimeChoice datedOnly{true, false, {}};
+            const bool taken = ImportRecordTopic(c.Record, ties, born, datedOnly, &why).has_value();
+            EXPECT_EQ(why, c.Why);
+            EXPECT_EQ(taken, c.Why == ilIncluded);
+        }
+    }
+    SetFlexDateOrder(std::nullopt);
+
+    // Outside the time span.
+    bool error = false;
+    const TImportTimeChoice lifeSpan{false, false, TextToFlexDateRange(QStringLiteral("1950 to 2010"), error)};
+    TImportLeftOut why = ilIncluded;
+    EXPECT_FALSE(ImportRecordTopic({"Old", "1820-01-01T00:00:00"}, ties, born, lifeSpan, &why));
+    EXPECT_EQ(why, ilOutsideTimeSpan);
+}
+
+// What the user is told after a run: nothing when every row became a topic; otherwise how many topics
+// arrived, the rows left out by why, and what went wrong.
+TEST(TextImportRules, SummaryOfARun)
+{
+    auto result = [](int added, int read, int undated, int unreadable, int outside, QStringList messages = {}) {
+        TTextImportResult r;
+        r.Added = added;
+        r.Read = read;
+        r.LeftOutUndated = undated;
+        r.LeftOutUnreadableDate = unreadable;
+        r.LeftOutOutsideTimeSpan = outside;
+        r.Messages = messages;
+        return r;
+    };
+    const QString tick = QStringLiteral("To import rows without a date too, tick \"Import items which do not have "
+                                        "dates\" on the Time Span page.");
+    const std::pair<TTextImportResult, QString> cases[] = {
+        {result(5, 5, 0, 0, 0), ""},
+        {result(0, 0, 0, 0, 0), "0 topics were imported.\n\nThe file has no rows below the names of its columns."},
+        {result(1, 3, 2, 0, 0), "1 topic was imported.\n\n2 rows were left out because they have no date.\n\n" + tick},
+        {result(2, 3, 0, 0, 1), "2 topics were imported.\n\n1 row was left out because its date is outside the time "
+                                "span you chose."},
+        {result(0, 4, 0, 0, 4), "0 topics were imported.\n\n4 rows were left out because their dates are outside the "
+                                "time span you chose."},
+        {result(2, 2, 0, 0, 0, {"Refused"}), "2 topics were imported.\n\nRefused"},
+    };
+    for (const auto &[r, expected] : cases)
+        EXPECT_EQ(TextImportSummary(r), expected);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The wizard
 
@@ -344,7 +435,14 @@ TEST_F(ImportWizard, EachFileTypeEndToEnd)
         ASSERT_TRUE(topics[0]->Category());
         EXPECT_EQ(topics[0]->Category()->Title(), QStringLiteral("Family events %1").arg(type));
         EXPECT_EQ(topics[2]->Category(), topics[0]->Category());
-        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join('\n').toStdString();
+        // The two rows left out are told, with why.
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0],
+                  QStringLiteral("3 topics were imported.\n\n1 row was left out because it has no date.\n"
+                                 "1 row was left out because its date is outside the time span you chose.\n\n"
+                                 "To import rows without a date too, tick \"Import items which do not have dates\" "
+                                 "on the Time Span page."));
+        prompts.asked.clear();
         form.reset();
     }
 }
@@ -597,6 +695,87 @@ TEST_F(ImportWizard, FileThatIsNoTextIsQuestioned)
     press(bkNext);
     EXPECT_EQ(page(), form->pageFields);
     EXPECT_EQ(prompts.asked.size(), 2);
+}
+
+// A file as current programs export it, with ISO date-times, dates the import cannot read and rows
+// without a date, under each choice for undated rows: every topic's date and text, and what the user
+// is told about the rows left out. A file whose dates all fail, with undated rows left out, adds
+// nothing and says why.
+TEST_F(ImportWizard, IsoDateTimesUnreadableDatesAndUndatedRows)
+{
+    const QStringList header{"Title", "Date", "Notes"};
+    const QString name = writeFile(1, QStringLiteral("exported"), header,
+                                   {{"Met", "2006-12-15T16:02:00", ""},
+                                    {"Called", "2006-12-15T16:02:00Z", "A long call"},
+                                    {"Flew", "2006-12-15T16:02:00+01:00", ""},
+                                    {"Band", "c. 1990", "We played|every week"},
+                                    {"Holiday", "Summer 1992", ""},
+                                    {"Moved", "10.10.2015", ""},
+                                    {"Undated", "", "Some text"},
+                                    {"Ancestor", "1820", ""}});
+    struct Expected {
+        QString Title, Date, Text;
+    };
+    const QList<Expected> dated = {
+        {"Met", "15 Dec 2006", ""}, {"Called", "15 Dec 2006", "A long call"}, {"Flew", "15 Dec 2006", ""}};
+    const QList<Expected> undated = {{"Band", "", "c. 1990\r\nWe played\r\nevery week"},
+                                     {"Holiday", "", "Summer 1992"},
+                                     {"Moved", "", "10.10.2015"},
+                                     {"Undated", "", "Some text"}};
+    struct Case {
+        bool Undated;
+        QList<Expected> Topics;
+        QString Message;
+    };
+    const QList<Case> cases = {
+        {false, dated,
+         "3 topics were imported.\n\n"
+         "1 row was left out because it has no date.\n"
+         "3 rows were left out because their dates could not be read.\n"
+         "1 row was left out because its date is outside the time span you chose.\n\n"
+         "To import rows without a date too, tick \"Import items which do not have dates\" on the Time Span page: "
+         "the text of a date that could not be read then starts the topic's text."},
+        {true, dated + undated,
+         "7 topics were imported.\n\n1 row was left out because its date is outside the time span you chose."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Undated ? "undated too" : "dated only");
+        before = df.Topics()->Count();
+        prompts.asked.clear();
+        openWizard();
+        toFields(1, name);
+        runImport([&] { form->chkTimeUndated->setChecked(c.Undated); });
+        // In file order, each with its date and text.
+        const std::vector<TWFTopic *> topics = imported();
+        ASSERT_EQ(topics.size(), size_t(c.Topics.size()));
+        for (size_t i = 0; i < topics.size(); ++i) {
+            const Expected &e = c.Topics[qsizetype(i)];
+            SCOPED_TRACE(e.Title.toStdString());
+            EXPECT_EQ(topics[i]->Title(), e.Title);
+            EXPECT_EQ(FlexDateRangeToText(topics[i]->DateRange(), false, false), e.Date);
+            EXPECT_EQ(topics[i]->GetDocument(), e.Text.isEmpty() ? QByteArray() : BuildWfxmlFromText(QString(), e.Text));
+            EXPECT_EQ(topics[i]->Status(), e.Text.isEmpty() ? tsNone : tsInProgress);
+        }
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0], c.Message);
+        form.reset();
+    }
+
+    // Every date unreadable and undated rows left out: nothing is added, and the user is told why.
+    const QString unreadable = writeFile(1, QStringLiteral("unreadable"), header,
+                                         {{"Band", "c. 1990", ""}, {"Holiday", "Summer 1992", ""}});
+    before = df.Topics()->Count();
+    prompts.asked.clear();
+    openWizard();
+    toFields(1, unreadable);
+    runImport();
+    EXPECT_TRUE(imported().empty());
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0],
+              QStringLiteral("0 topics were imported.\n\n2 rows were left out because their dates could not be read.\n\n"
+                             "To import rows without a date too, tick \"Import items which do not have dates\" on "
+                             "the Time Span page: the text of a date that could not be read then starts the topic's "
+                             "text."));
 }
 
 // A topic the store refuses ends the run: the topics before it stay, with their rows.

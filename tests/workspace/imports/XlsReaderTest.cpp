@@ -222,6 +222,8 @@ TEST(XlsReader, TimeFormatsReadAsTimesAndDateTimesWithTheirDay)
         {164, "hh\"h\"mm", "15 Dec 2006 16:02", "16:02"},
         {164, "ss", "15 Dec 2006 16:02:05", "16:02:05"},
         {164, "[h]:mm", "937600:02", "16:02"},
+        {164, "[h]", "937600", "16"},
+        {164, "[hh]", "937600", "16"},
         {164, "[mm]:ss", "56256002:05", "962:05"},
         {164, "[ss]", "3375360125", "57725"},
         // No time: a date stays a date, and hours or seconds that are only quoted text make none.
@@ -268,6 +270,14 @@ TEST(XlsReader, TimeFormatsReadAsTimesAndDateTimesWithTheirDay)
         {false, day, 34, "15 Dec 2006"},
         {true, day - 1462 + time, 20, "15 Dec 2006 16:02"},
         {true, time, 20, "16:02"},
+        // 1 January 1904 is day 0 of the 1904 system: a date-time on it keeps its day.
+        {true, 0.5, 22, "1 Jan 1904 12:00"},
+        {true, 0.5, 34, "1 Jan 1904 12:00"},
+        {true, 0, 22, "1 Jan 1904 0:00"},
+        // The 1900 system's day 60 is no day, but a time format shows its time.
+        {false, 60.5, 20, "12:00"},
+        {false, 60.5, 18, "12:00 PM"},
+        {false, 60.5, 46, "1452:00:00"},
         {false, -time, 20, "-0.668113425925926"},
         {false, -time, 46, "-0.668113425925926"},
         {false, 3e6, 22, "3000000"},
@@ -284,6 +294,37 @@ TEST(XlsReader, TimeFormatsReadAsTimesAndDateTimesWithTheirDay)
 
 // A number format whose text is damaged loses that format alone: its cells read as General, the other
 // formats and cells as always. A damaged text of a cell still refuses the workbook.
+// A date format's third section is what a zero shows, as in spreadsheets: its text, or nothing. With
+// fewer sections, or a zero section that is itself a number or date format, a zero reads as before.
+TEST(XlsReader, ZeroUnderADateFormatShowsItsZeroSection)
+{
+    struct Case {
+        QString code;
+        QString zero, day; // the texts of 0 and of 18388 (5 May 1950)
+    };
+    const Case cases[] = {
+        {"dd/mm/yyyy;;\"-\"", "-", "5 May 1950"},
+        {"d mmm yyyy;;", "", "5 May 1950"},
+        {"d/m/yyyy;;;@", "", "5 May 1950"},
+        {"yyyy-mm-dd;;\"not known\"", "not known", "5 May 1950"},
+        {"[$-409]d-mmm-yy;;\\-\\-", "--", "5 May 1950"},
+        {"dd/mm/yyyy hh:mm;;\"none\"", "none", "5 May 1950 0:00"},
+        {"[Red]dd/mm/yyyy;[Blue]\"before\";[Green]\"zero\"", "zero", "5 May 1950"},
+        // Not a zero section of text: a zero is the number it is.
+        {"dd/mm/yyyy;\"negative\"", "0", "5 May 1950"},
+        {"dd/mm/yyyy;;0.00", "0", "5 May 1950"},
+        {"dd/mm/yyyy;;dd/mm/yyyy", "0", "5 May 1950"},
+        {"[>=1]dd/mm/yyyy;\"before\";\"zero\"", "0", "5 May 1950"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const QByteArray globals = format(164, c.code) + xf(164);
+        const auto rows = readAll(workbook(globals, number(0, 0, 0, 16) + number(0, 1, 18388, 16)));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], (QStringList{c.zero, c.day}));
+    }
+}
+
 TEST(XlsReader, DamagedNumberFormatLosesOnlyThatFormat)
 {
     auto cutFormat = [](unsigned id, const QString &code, int missing) {
