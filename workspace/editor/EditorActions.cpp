@@ -207,7 +207,7 @@ void TEditorActions::actToolsSpellCheckExecute()
         FSpellCheck = new TfrmSpellCheck(FEditor->Compose, FEditor);
         connect(FSpellCheck, &TfrmSpellCheck::wordsChanged, this, [this] {
             if (LiveSpelling->isActive())
-                LiveSpelling->rehighlight();
+                LiveSpelling->checkAll();
         });
     }
     FSpellCheck->Start();
@@ -221,7 +221,7 @@ void TEditorActions::actToolsThesaurusExecute()
 void TEditorActions::actSpellCheckConfigureExecute()
 {
     if (ConfigureSpellCheck(FEditor) && LiveSpelling->isActive())
-        LiveSpelling->rehighlight();
+        LiveSpelling->checkAll();
 }
 
 void TEditorActions::actToolsReadabilityExecute()

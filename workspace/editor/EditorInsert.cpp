@@ -357,14 +357,20 @@ bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, co
     return true;
 }
 
-// Whether the file is RTF whatever its name says: word processors save RTF under a .doc name, and the
-// chosen converter's forced import filter would refuse it.
-bool StartsAsRtf(const QString &FileName)
+bool InsertHtml(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName, const QString &Name, QWidget *Parent)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadInsertFile(FileName, bytes, Parent))
         return false;
-    return file.read(5) == "{\\rtf";
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    const QString html = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+    const QList<TWFPaneItem> items = HtmlItems(html, QFileInfo(FileName).absolutePath(), Pane.styles());
+    if (items.isEmpty()) {
+        Tell(Parent, QString::fromLatin1(MsgInsertFileNothing).arg(Name), QMessageBox::Information);
+        return false;
+    }
+    InsertPaneItems(Pane, Cursor, items);
+    return true;
 }
 
 } // namespace
@@ -376,9 +382,16 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
     const QString ext = QFileInfo(FileName).suffix().toLower();
     TWaitCursor wait;
 
+    // What the file holds counts before its name: word processors and web applications save RTF and web
+    // pages under Word's names, which the chosen converter's forced import filter would refuse.
+    const TFileContent content = FileContentOf(FileName);
+    if (content == TFileContent::Empty) {
+        Tell(Parent, QString::fromLatin1(MsgInsertFileEmpty).arg(name), QMessageBox::Information);
+        return false;
+    }
     // "Text Files" chosen: the file is text whatever its name says.
     const bool asText = ChosenFilter == 1 || ext == QLatin1String("txt");
-    if (!asText && (ext == QLatin1String("rtf") || StartsAsRtf(FileName))) {
+    if (!asText && (ext == QLatin1String("rtf") || content == TFileContent::Rtf)) {
         QByteArray bytes;
         if (!ReadInsertFile(FileName, bytes, Parent))
             return false;
@@ -393,6 +406,14 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
         return !items.isEmpty();
     }
 
+    if (content == TFileContent::Html)
+        return InsertHtml(Pane, Cursor, FileName, name, Parent);
+    // No converter can read it, and one would only say that it failed.
+    if (content == TFileContent::Locked) {
+        Tell(Parent, QString::fromLatin1(MsgInsertFileLocked).arg(name));
+        return false;
+    }
+
     // The converter the user chose, when the chosen entry is one; else the one for the extension.
     const int chosen = ChosenFilter - 2;
     int format = chosen >= 0 && chosen < Converter.formats().size() ? chosen : Converter.formatForFile(FileName);
@@ -400,20 +421,8 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
         Tell(Parent, QString::fromLatin1(MsgInsertFileNoConverter).arg(name));
         return false;
     }
-    if (Converter.formats().at(format).Html) {
-        QByteArray bytes;
-        if (!ReadInsertFile(FileName, bytes, Parent))
-            return false;
-        QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-        const QString html = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
-        const QList<TWFPaneItem> items = HtmlItems(html, QFileInfo(FileName).absolutePath(), Pane.styles());
-        if (items.isEmpty()) {
-            Tell(Parent, QString::fromLatin1(MsgInsertFileNothing).arg(name), QMessageBox::Information);
-            return false;
-        }
-        InsertPaneItems(Pane, Cursor, items);
-        return true;
-    }
+    if (Converter.formats().at(format).Html)
+        return InsertHtml(Pane, Cursor, FileName, name, Parent);
 
     if (!QFileInfo(FileName).isReadable() || !QFileInfo(FileName).isFile()) {
         Tell(Parent, QString::fromLatin1(MsgInsertFileUnreadable).arg(name));

@@ -21,6 +21,9 @@ inline const char *const MsgInsertFileTooLarge = "The file \"%1\" is too large t
 inline const char *const MsgInsertFileNotRtf = "The file \"%1\" is not a Rich Text file.";
 inline const char *const MsgInsertFileNoConverter = "There is no converter for files like \"%1\".";
 inline const char *const MsgInsertFileNothing = "The file \"%1\" holds nothing that can be inserted.";
+inline const char *const MsgInsertFileEmpty = "The file \"%1\" is empty.";
+inline const char *const MsgInsertFileLocked =
+    "\"%1\" is protected by a password. Save it without a password to insert it.";
 
 // The largest file Insert File reads (and the largest converted result): a topic document's size cap.
 qint64 InsertFileMaxBytes();
@@ -57,11 +60,12 @@ QString DecodeTextFile(const QByteArray &Bytes);
 // network. A picture that does not load is left out.
 QList<TWFPaneItem> HtmlItems(const QString &Html, const QString &Folder, const TWFStyleSheet &Styles);
 
-// Insert File on one file: as plain text when the text entry (1) was chosen or the name ends in ".txt";
-// else ".rtf" (or a file that begins as RTF) through the RTF reader, and anything else through a
-// converter: the one of ChosenFilter when that entry of the dialog's filter list is a converter's (0 and 1
-// are RTF and text), else the one for the file's extension. Inserts at Cursor; every failure is told to
-// the user through UiPrompts and inserts nothing. True when something was inserted.
+// Insert File on one file: an empty file is only told; as plain text when the text entry (1) was chosen or
+// the name ends in ".txt"; else ".rtf" (or a file that begins as RTF) through the RTF reader, a file that
+// begins as a web page through the HTML reader, a document locked with a password is refused, and anything
+// else goes through a converter: the one of ChosenFilter when that entry of the dialog's filter list is a
+// converter's (0 and 1 are RTF and text), else the one for the file's extension. Inserts at Cursor; every
+// failure is told to the user through UiPrompts and inserts nothing. True when something was inserted.
 bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName, int ChosenFilter,
                   TOfficeConverter &Converter, QWidget *Parent);
 

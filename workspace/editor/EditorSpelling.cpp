@@ -112,8 +112,24 @@ void TComposeHighlighter::setActive(QTextDocument *Document)
     if (Document == document())
         return;
     setDocument(Document);
-    if (Document)
-        rehighlight();
+    checkAll();
+}
+
+void TComposeHighlighter::checkAll()
+{
+    QTextDocument *doc = document();
+    if (!doc)
+        return;
+    // A paragraph whose marks change tells the document's layout, which then walks every paragraph after
+    // it again: over a whole long document that grows with the square of its length. A document without a
+    // page size is not laid out, so the pass runs without one and the layout is made once, afterwards.
+    const QSizeF page = doc->pageSize();
+    const bool laidOut = !page.isNull();
+    if (laidOut)
+        doc->setPageSize(QSizeF(0, 0));
+    rehighlight();
+    if (laidOut)
+        doc->setPageSize(page);
 }
 
 void TComposeHighlighter::highlightBlock(const QString &Text)

@@ -56,6 +56,9 @@ public:
     // Starts live spelling on Document, or (null) stops it and clears every mark.
     void setActive(QTextDocument *Document);
     bool isActive() const { return document() != nullptr; }
+    // Checks every paragraph of the document again (the word lists or the options changed). Costs one
+    // layout of the document, however many paragraphs change their marks.
+    void checkAll();
 
     // The marked word that holds Position of the document (its inside or its end); a null cursor when
     // the word there is not marked.

@@ -16,6 +16,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QStringDecoder>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <mutex>
 #include <signal.h>
 #include <tuple>
 #include <unistd.h>
@@ -32,6 +40,12 @@ int &TimeoutSetting()
 {
     static int ms = 120000;
     return ms;
+}
+
+// The first bytes of every compound (OLE2) file.
+bool IsCompoundFile(const QByteArray &Head)
+{
+    return Head.startsWith(QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
 }
 
 } // namespace
@@ -129,7 +143,7 @@ Container FileContainer(const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         return Container::Other;
     QByteArray head = file.read(64);
-    if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+    if (IsCompoundFile(head))
         return Container::Compound;
     if (head.startsWith(QByteArray("PK\x03\x04", 4)))
         return Container::Zip;
@@ -174,6 +188,120 @@ QStringList TOfficeConverter::importFilters(int Format, const QString &FileName)
     if (out.isEmpty())
         out << own;
     return out;
+}
+
+namespace {
+
+// Owns one reference to a libgsf object.
+struct GsfRef {
+    GObject *p = nullptr;
+    explicit GsfRef(gpointer object) : p(static_cast<GObject *>(object)) {}
+    ~GsfRef()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+    GsfRef(const GsfRef &) = delete;
+    GsfRef &operator=(const GsfRef &) = delete;
+};
+
+// Whether a compound file is a document locked with a password: a Word 6, 95 or 97-2003 document whose
+// file information block says it is encrypted (that block itself is never encrypted), or an Office 2007
+// package, which is kept inside a compound file only when it is encrypted.
+bool LockedCompoundFile(const QString &FileName)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GError *error = nullptr;
+    GsfRef input(gsf_input_stdio_new(QFile::encodeName(FileName).constData(), &error));
+    if (error)
+        g_error_free(error);
+    if (!input.p)
+        return false;
+    error = nullptr;
+    GsfRef ole(gsf_infile_msole_new(GSF_INPUT(input.p), &error));
+    if (error)
+        g_error_free(error);
+    if (!ole.p)
+        return false;
+    GsfInfile *root = GSF_INFILE(ole.p);
+    {
+        GsfRef info(gsf_infile_child_by_name(root, "EncryptionInfo"));
+        GsfRef package(gsf_infile_child_by_name(root, "EncryptedPackage"));
+        if (info.p && package.p)
+            return true;
+    }
+    GsfRef word(gsf_infile_child_by_name(root, "WordDocument"));
+    if (!word.p)
+        return false;
+    guint8 fib[12];
+    if (gsf_input_size(GSF_INPUT(word.p)) < gsf_off_t(sizeof fib) ||
+        !gsf_input_read(GSF_INPUT(word.p), sizeof fib, fib))
+        return false;
+    const unsigned ident = fib[0] | unsigned(fib[1]) << 8;
+    const unsigned flags = fib[10] | unsigned(fib[11]) << 8;
+    constexpr unsigned Word97 = 0xA5EC, Word6 = 0xA5DC, Encrypted = 0x0100;
+    return (ident == Word97 || ident == Word6) && (flags & Encrypted) != 0;
+}
+
+} // namespace
+
+bool LooksLikeHtml(const QByteArray &Head)
+{
+    QString text;
+    if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(Head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        text = decoder.decode(Head.mid(2));
+    } else {
+        // Only ASCII matters here; any other byte stands for itself.
+        text = QString::fromLatin1(Head.startsWith("\xEF\xBB\xBF") ? Head.mid(3) : Head);
+    }
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipSpace();
+        const QStringView rest = QStringView(text).mid(i);
+        qsizetype end = -1;
+        if (rest.startsWith(u"<?"))
+            end = text.indexOf(QLatin1String("?>"), i + 2) + 2;
+        else if (rest.startsWith(u"<!--"))
+            end = text.indexOf(QLatin1String("-->"), i + 4) + 3;
+        else
+            break;
+        if (end < i + 2)
+            return false; // a declaration or comment longer than the bytes looked at
+        i = end;
+    }
+    for (const char *opening : {"<!doctype html", "<html", "<head", "<body", "<meta", "<title"}) {
+        const QLatin1String o(opening);
+        if (QStringView(text).mid(i, o.size()).compare(o, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype after = i + o.size();
+        if (after == text.size() || text.at(after).isSpace() || text.at(after) == QLatin1Char('>') ||
+            text.at(after) == QLatin1Char('/'))
+            return true;
+    }
+    return false;
+}
+
+TFileContent FileContentOf(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return TFileContent::Other;
+    if (QFileInfo(FileName).isFile() && file.size() == 0)
+        return TFileContent::Empty;
+    const QByteArray head = file.read(4096);
+    if (head.startsWith("{\\rtf"))
+        return TFileContent::Rtf;
+    if (LooksLikeHtml(head))
+        return TFileContent::Html;
+    if (IsCompoundFile(head) && LockedCompoundFile(FileName))
+        return TFileContent::Locked;
+    return TFileContent::Other;
 }
 
 namespace {

@@ -34,6 +34,21 @@ enum class TConvertResult {
     TooLarge,   // its result is beyond the insert limit
 };
 
+// What a file holds by its first bytes, whatever its name says: word processors and web applications save
+// RTF and web pages under Word's names, and a document locked with a password can only be refused.
+enum class TFileContent {
+    Empty,  // not a byte in it
+    Rtf,    // begins as RTF
+    Html,   // begins as a web page (see LooksLikeHtml)
+    Locked, // a Word 6-2003 document, or an Office package, protected by a password
+    Other,  // anything else, and a file that cannot be read
+};
+TFileContent FileContentOf(const QString &FileName);
+
+// Whether the first bytes of a file are a web page's: after a byte-order mark, white space, an XML
+// declaration and comments, a document type of "html" or an html, head, body, meta or title tag.
+bool LooksLikeHtml(const QByteArray &Head);
+
 class TOfficeConverter
 {
 public:

@@ -14,6 +14,7 @@
 #include "workspace/print/RVPrintEnhanced.h"
 #include "workspace/print/RtfWriter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -319,6 +321,40 @@ TEST_F(SpellFixture, OptionsChangeWhatIsReportedAndSurviveARestart)
     EXPECT_FALSE(o.DoubleCapitals);
     EXPECT_FALSE(o.PrimaryOnly);
     Preferences = nullptr;
+}
+
+// Checking a whole long document again (a word learned, the options changed) keeps the pane where the
+// user was reading, and marks what it must in every paragraph.
+TEST_F(SpellFixture, CheckingEverythingAgainKeepsTheViewWhereItWas)
+{
+    QTextEdit edit;
+    edit.resize(400, 300);
+    QStringList paragraphs;
+    for (int i = 0; i < 3000; ++i)
+        paragraphs << QStringLiteral("the cat sat on the mat %1 hous").arg(i);
+    edit.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    TComposeHighlighter live;
+    edit.show();
+    live.setActive(edit.document());
+    QApplication::processEvents();
+    const qsizetype marked = MisspeltMarks(edit.document()).size();
+    EXPECT_GE(marked, 3000);
+
+    QScrollBar *bar = edit.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int value = bar->value();
+    const int topPosition = edit.cursorForPosition(QPoint(1, 1)).position();
+    ASSERT_GT(topPosition, 1000);
+
+    ASSERT_TRUE(modSpellCheck->AddWord(QStringLiteral("hous")));
+    live.checkAll();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(edit.cursorForPosition(QPoint(1, 1)).position(), topPosition);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(edit.cursorForPosition(QPoint(1, 1)).position(), topPosition);
+    EXPECT_EQ(MisspeltMarks(edit.document()).size(), marked - 3000);
 }
 
 TEST(EditorSpellingReal, TheSystemDictionaryMarksTheUsualMistakes)
