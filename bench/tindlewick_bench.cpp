@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int People = 100000;
+const int People = BenchSize(100000, 300);
 
 // People in generations, as gedcom_bench makes them: each couple has children among the next
 // people; every person a birth with date and place, every second one a death "about" a year, every
@@ -252,7 +252,7 @@ int main(int argc, char **argv)
     if (!named.isEmpty()) {
         benchmark::RegisterBenchmark("ReadNamedFile", [&](benchmark::State &state) {
             read(state, named, tindlewick, "named file");
-        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
     } else {
         const QString gedcom = generate(dir.filePath(QStringLiteral("family.ged")));
         const QString set = generate(dir.filePath(QStringLiteral("family.twg")));
@@ -260,13 +260,13 @@ int main(int argc, char **argv)
         // The yardstick first: the same people as GEDCOM.
         benchmark::RegisterBenchmark("ReadGedcom", [=](benchmark::State &state) {
             read(state, gedcom, GenReaderClass<TGedcomReader>(), "gedcom");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         benchmark::RegisterBenchmark("ReadFileSet", [=](benchmark::State &state) {
             read(state, set, tindlewick, "file set");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         benchmark::RegisterBenchmark("ReadDatabase", [=](benchmark::State &state) {
             read(state, database, tindlewick, "database");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
     }
     RunBenchmarks(int(args.size()), args.data());
 
