@@ -230,19 +230,17 @@ QString ProjectNameTooLong(const QString &fileName)
     const QByteArray name = QFile::encodeName(info.fileName());
     const int longest = longestName(info.absolutePath());
     if (name.size() + JournalSuffixBytes > longest)
-        return QStringLiteral("The name \"%1\" is too long for a Wrenfold project: a project's file name may be at "
-                              "most %2 bytes long (as many plain letters, fewer accented or non-Latin ones). "
-                              "Choose a shorter name.")
-            .arg(info.fileName())
+        return QStringLiteral("This name is too long for a Wrenfold project: a project's file name may be at most %1 "
+                              "bytes long (as many plain letters, fewer accented or non-Latin ones). Choose a "
+                              "shorter name.")
             .arg(longest - JournalSuffixBytes);
     // SQLite refuses a database whose full path is longer than its own limit; the temporaries too.
     const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     const qsizetype longestPath = vfs ? vfs->mxPathname : 512;
     const qsizetype folder = QFile::encodeName(info.absolutePath()).size() + 1;
     if (folder + name.size() > longestPath || folder + tempStem(info).size() + TempSuffixBytes > longestPath)
-        return QStringLiteral("The path \"%1\" is too long for a Wrenfold project. Choose a shorter name or a folder "
-                              "with a shorter path.")
-            .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+        return QStringLiteral("This name and the path of its folder are too long for a Wrenfold project. Choose a "
+                              "shorter name or a folder with a shorter path.");
     return {};
 }
 

@@ -142,4 +142,19 @@ TEST(ProjectNames, EveryLengthIsMadeCompactedBackedUpAndRestoredOrRefusedAsTooLo
     EXPECT_EQ(refused, 4 * (255 - 247));
 }
 
+TEST(ProjectNames, APathLongerThanTheDatabaseTakesIsRefusedAsTooLong)
+{
+    // Folders the file system takes, whose path with a fitting name passes what SQLite opens.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QString(200, QLatin1Char('d')) + "/" + QString(200, QLatin1Char('e')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = folder + "/" + QString(150, QLatin1Char('p')) + ".wfst";
+    TWFDataFile df;
+    EXPECT_FALSE(df.CreateNew(project));
+    EXPECT_TRUE(saysTooLong(df.Database()->LastError())) << df.Database()->LastError().toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A shorter name in the same folder is a project.
+    EXPECT_TRUE(df.CreateNew(folder + "/Story.wfst")) << df.Database()->LastError().toStdString();
+}
+
 } // namespace

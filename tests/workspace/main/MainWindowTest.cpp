@@ -379,7 +379,7 @@ TEST_F(MainWindow, ANameTooLongForAProjectIsRefusedBeforeAnythingBegins)
     prompts.fileNames = {tooLong};
     w.actFileNew->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_TRUE(prompts.asked[0].contains("is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
     EXPECT_TRUE(w.DataFile->IsOpen()) << "the project open before stays open";
     EXPECT_EQ(w.DataFile->GetFileName(), a);
 
@@ -388,7 +388,7 @@ TEST_F(MainWindow, ANameTooLongForAProjectIsRefusedBeforeAnythingBegins)
     prompts.fileNames = {backup, tooLong};
     w.actFileRestore->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_TRUE(prompts.asked[0].contains("is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
     EXPECT_FALSE(prompts.asked[0].contains("Invalid")) << prompts.asked[0].toStdString();
     EXPECT_EQ(w.DataFile->GetFileName(), a);
     EXPECT_EQ(rows(), 3);
