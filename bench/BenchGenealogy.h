@@ -2,6 +2,7 @@
 // What the benchmarks of the genealogy readers share: the counts a read reports beside its time, and the
 // generated GEDCOM file of the size the readers are measured on.
 
+#include "BenchMain.h"
 #include "common/GenealogyFiles.h"
 #include "genealogy/GenDB.h"
 
@@ -35,11 +36,13 @@ struct TBenchGenCounts {
     }
 };
 
-// Writes the generated GEDCOM file of 200,000 individuals to path; says so on stderr when it cannot.
+// Writes the generated GEDCOM file of 200,000 individuals (300 in a quick run) to path; says so on stderr
+// when it cannot.
 inline bool WriteBenchGedcom(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(genfiles::GeneratedGedcom(genfiles::BenchTree(200000))) < 0) {
+    const int individuals = BenchSize(200000, 300);
+    if (!file.open(QIODevice::WriteOnly) || file.write(genfiles::GeneratedGedcom(genfiles::BenchTree(individuals))) < 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr qint64 ProjectBytes = 50LL * 1024 * 1024;
+const qint64 ProjectBytes = BenchSize<qint64>(50LL * 1024 * 1024, 1024 * 1024);
 
 // A project made through the data file: topics whose documents hold prose and, every third one, a
 // picture (already compressed, so it does not shrink again), about 50 MB in all.
@@ -131,10 +131,10 @@ void BM_Gunzip(benchmark::State &state)
     runGzip(state, {"-d", "-c"}, f.dir.filePath("Life.gz"), f.dir.filePath("Life.out"));
 }
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Gzip6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Gunzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
+BENCHMARK(BM_Gzip6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(5));
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(5));
+BENCHMARK(BM_Gunzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchIterations(5));
 
 } // namespace
 

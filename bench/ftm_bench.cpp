@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Individuals = 100'000;
+const int Individuals = BenchSize(100'000, 300);
 
 QString place(int i) { return QStringLiteral("Town%1, County%2, USA").arg(i % 3000).arg(i % 200); }
 
@@ -101,8 +101,8 @@ void BM_ReadGedcomYardstick(benchmark::State &state)
 {
     readInto(state, gGedcomFile, GenReaderClass<TGedcomReader>(), gSeconds[1]);
 }
-BENCHMARK(BM_ReadGedcomYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadFtm)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadGedcomYardstick)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ReadFtm)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void readNamedFile(const QString &fileName)
 {

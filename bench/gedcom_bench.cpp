@@ -37,7 +37,7 @@ const QString &accentedFile(bool ansel)
     static QString files[2];
     QString &name = files[ansel ? 1 : 0];
     if (name.isEmpty()) {
-        static const QByteArray utf8 = genfiles::AccentedGedcomUtf8(50'000'000);
+        static const QByteArray utf8 = genfiles::AccentedGedcomUtf8(BenchSize<qsizetype>(50'000'000, 100'000));
         name = dir.filePath(ansel ? QStringLiteral("accented-ansel.ged") : QStringLiteral("accented-utf8.ged"));
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly) || file.write(ansel ? genfiles::GedcomUtf8ToAnsel(utf8) : utf8) < 0)
@@ -64,7 +64,7 @@ void BM_ReadGedcom(benchmark::State &state)
     state.counters["file_MB"] = double(size) / 1e6;
     state.counters["peak_RSS_per_file_size"] = size ? double(peakResidentBytes()) / double(size) : 0;
 }
-BENCHMARK(BM_ReadGedcom)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadGedcom)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // Seconds per read of each accented file, for the ratio printed at the end.
 double gAccentedSeconds[2] = {0, 0};
@@ -96,8 +96,8 @@ void readAccented(benchmark::State &state, bool ansel)
 }
 void BM_ReadAccentedUtf8(benchmark::State &state) { readAccented(state, false); }
 void BM_ReadAccentedAnsel(benchmark::State &state) { readAccented(state, true); }
-BENCHMARK(BM_ReadAccentedUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadAccentedAnsel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAccentedUtf8)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+BENCHMARK(BM_ReadAccentedAnsel)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // A yardstick for the figure above on the machine at hand: reading the same file and cutting it into
 // one string per line, nothing more.
@@ -126,7 +126,7 @@ void BM_ReadAndSplitLines(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["lines"] = double(lines);
 }
-BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 } // namespace
 

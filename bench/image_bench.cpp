@@ -18,17 +18,19 @@
 
 namespace {
 
-// A 6000 × 4000 "photo": smooth gradients with grain, so that no filter gets an easy flat picture.
+// A 6000 × 4000 "photo" (600 × 400 in a quick run): smooth gradients with grain, so that no filter gets
+// an easy flat picture.
 const QImage &Photo(QImage::Format format)
 {
     static QImage rgb32 = [] {
-        QImage image(6000, 4000, QImage::Format_RGB32);
+        QImage image(BenchSize(6000, 600), BenchSize(4000, 400), QImage::Format_RGB32);
         QRandomGenerator rng(42);
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 const int grain = int(rng.bounded(32));
-                line[x] = qRgb((x * 255 / 6000 + grain) & 255, (y * 255 / 4000 + grain) & 255, ((x + y) / 40 + grain) & 255);
+                line[x] = qRgb((x * 255 / image.width() + grain) & 255, (y * 255 / image.height() + grain) & 255,
+                               ((x + y) / 40 + grain) & 255);
             }
         }
         return image;
@@ -65,16 +67,16 @@ BENCHMARK(BM_QImageScaledSmooth_6000x4000_to_1600)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// 1,000 folders of 100 files each, in two levels, made once.
+// 1,000 folders of 100 files each (10 in a quick run), in two levels, made once.
 const QString &FileTree()
 {
     static std::unique_ptr<QTemporaryDir> dir = [] {
         auto d = std::make_unique<QTemporaryDir>();
-        for (int a = 0; a < 20; ++a) {
+        for (int a = 0; a < BenchSize(20, 2); ++a) {
             for (int b = 0; b < 50; ++b) {
                 const QString folder = d->path() + QString("/d%1/e%2").arg(a).arg(b);
                 QDir().mkpath(folder);
-                for (int f = 0; f < 100; ++f) {
+                for (int f = 0; f < BenchSize(100, 10); ++f) {
                     QFile file(folder + QString("/file%1.%2").arg(f).arg(f % 10 == 0 ? "wfst" : "txt"));
                     file.open(QIODevice::WriteOnly);
                 }

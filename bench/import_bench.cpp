@@ -116,7 +116,7 @@ void BM_ReadAlone(benchmark::State &state)
     gRead = sum / double(state.iterations());
     state.SetLabel("yardstick");
 }
-BENCHMARK(BM_ReadAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAlone)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_ReadClassifyImport(benchmark::State &state)
 {
@@ -187,7 +187,7 @@ void BM_ReadClassifyImport(benchmark::State &state)
     state.counters["topics_per_s"] = gParts.import.wall > 0 ? double(sum.topics) / gParts.import.wall : 0;
     state.counters["peak_RSS_MB"] = double(peakResidentBytes()) / 1e6;
 }
-BENCHMARK(BM_ReadClassifyImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadClassifyImport)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(2));
 
 void printFractions(const char *what, double read, double r, double p, double c, double rel, double ev, double i)
 {

@@ -23,6 +23,7 @@
 #include "BenchGenealogy.h"
 #include "BenchWindows.h"
 #include "common/ModalDriver.h"
+#include "common/ScriptedPrompts.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "genealogy/wizard/ImportGenealogyModels.h"
 #include "workspace/controls/lxWizard.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-constexpr int TopicCount = 100000;
+const int TopicCount = BenchSize(100000, 300);
 
 struct Project {
     QTemporaryDir dir;
@@ -121,7 +122,7 @@ void BM_OpenProject_100000(benchmark::State &state)
     }
     state.counters["peak_MB"] = double(peakResidentBytes()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_OpenProject_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OpenProject_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(3.0));
 
 void BM_TopicsLoad_100000(benchmark::State &state)
 {
@@ -136,7 +137,7 @@ void BM_TopicsLoad_100000(benchmark::State &state)
     state.counters["topics"] = data.Topics()->Count();
     data.Close();
 }
-BENCHMARK(BM_TopicsLoad_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_TopicsLoad_100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(BenchMinTime(3.0));
 
 // ---------------------------------------------------------------------------------------------------------
 // The genealogy import
@@ -203,6 +204,20 @@ void driveImport(TfrmImportGenealogy *wizard)
     }
 }
 
+// The import ends with a box that says how many topics arrived; it is answered as a user would, and
+// anything else it asks stops the benchmark with what was asked.
+class TImportPrompts : public ScriptedPrompts
+{
+public:
+    TImportPrompts() : ScriptedPrompts(QMessageBox::Ok) {}
+    // Empty when the import said only that `imported` topics were imported.
+    std::string unexpected(int imported) const
+    {
+        const QStringList said{QStringLiteral("%1 topics were imported.").arg(imported)};
+        return asked == said ? std::string() : ("the import asked: " + asked.join(QStringLiteral(" | "))).toStdString();
+    }
+};
+
 int gImportRuns = 0;
 // Each import's peak memory in MB, by benchmark, for the ratios printed after the run.
 std::map<std::string, double> gPeakMB;
@@ -237,6 +252,7 @@ void BM_ImportGenealogy_NoWindow_200000(benchmark::State &state)
         state.PauseTiming();
         TWFDataFile data;
         data.Open(freshProject(++gImportRuns));
+        TImportPrompts prompts;
         before = startMemoryMeasure();
         state.ResumeTiming();
         WhenModal<TfrmImportGenealogy>(driveImport);
@@ -245,13 +261,15 @@ void BM_ImportGenealogy_NoWindow_200000(benchmark::State &state)
         state.PauseTiming();
         held = residentBytes();
         topics = data.Topics()->Count();
+        if (const std::string problem = prompts.unexpected(topics); !problem.empty())
+            state.SkipWithError(problem.c_str());
         data.Close();
         state.ResumeTiming();
     }
     state.counters["topics"] = topics;
     reportImportMemory(state, "NoWindow", before, held);
 }
-BENCHMARK(BM_ImportGenealogy_NoWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportGenealogy_NoWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(BenchIterations(1));
 
 // The import through the main window's command into a project of `topics` topics.
 void importIntoMainWindow(benchmark::State &state, int topics)
@@ -269,6 +287,7 @@ void importIntoMainWindow(benchmark::State &state, int topics)
         if (!frm.OpenProject(freshProject(++gImportRuns, topics)))
             state.SkipWithError("the project did not open");
         QApplication::processEvents();
+        TImportPrompts prompts;
         before = startMemoryMeasure();
         state.ResumeTiming();
         WhenModal<TfrmImportGenealogy>(driveImport);
@@ -281,6 +300,8 @@ void importIntoMainWindow(benchmark::State &state, int topics)
         status = frm.lblStatusText->text();
         if (rows != frm.DataFile->Topics()->Count())
             state.SkipWithError("the list does not show every topic");
+        else if (const std::string problem = prompts.unexpected(rows - topics); !problem.empty())
+            state.SkipWithError(problem.c_str());
         frm.CloseProject();
         state.ResumeTiming();
     }
@@ -293,13 +314,13 @@ void BM_ImportGenealogy_MainWindow_200000(benchmark::State &state)
 {
     importIntoMainWindow(state, 0);
 }
-BENCHMARK(BM_ImportGenealogy_MainWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportGenealogy_MainWindow_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(BenchIterations(1));
 
 void BM_ImportGenealogy_MainWindowWithTopics_200000(benchmark::State &state)
 {
     importIntoMainWindow(state, 300);
 }
-BENCHMARK(BM_ImportGenealogy_MainWindowWithTopics_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImportGenealogy_MainWindowWithTopics_200000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(BenchIterations(1));
 
 // ---------------------------------------------------------------------------------------------------------
 // Rows added as an import adds them: one batch, one row per topic, then the import's sort and filter.
@@ -358,7 +379,12 @@ void BM_AddImportedRows(benchmark::State &state)
     frm.ClearTopicList();
     frm.DataFile->Close();
 }
-BENCHMARK(BM_AddImportedRows)->Arg(65000)->Arg(650000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AddImportedRows)
+    ->Arg(BenchSize(65000, 200))
+    ->Arg(BenchSize(650000, 2000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
 // A header click and a new date filter with the selection a user leaves: one row clicked, or every row
@@ -428,7 +454,7 @@ BENCHMARK(BM_SortHeaderClick_100000)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(BenchMinTime(2.0));
 
 // The timeline's handles moved: thousands of rows come or go each time, and as the list is sorted by
 // title the rows that come back stand between the selected ones everywhere, which leaves a selection of
@@ -448,7 +474,7 @@ BENCHMARK(BM_TimelineFilter_100000)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(BenchMinTime(2.0));
 
 } // namespace
 

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int Individuals = 100000;
-constexpr int Places = 50000;
-constexpr int Families = Individuals / 3;
+const int Individuals = BenchSize(100000, 300);
+const int Places = BenchSize(50000, 150);
+const int Families = Individuals / 3;
 
 QString gPafFile, gGedcomFile, gLegacyFile, gGivenFile;
 double gSeconds[3] = {0, 0, 0}; // PAF, GEDCOM, Legacy
@@ -233,7 +233,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     if (!gGivenFile.isEmpty()) {
-        benchmark::RegisterBenchmark("ReadGivenFile", BM_ReadGivenFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("ReadGivenFile", BM_ReadGivenFile)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
     } else {
         gPafFile = dir.filePath(QStringLiteral("generated.paf"));
         gGedcomFile = dir.filePath(QStringLiteral("generated.ged"));
@@ -244,11 +244,11 @@ int main(int argc, char **argv)
             return 1;
         }
         gedcom.close();
-        benchmark::RegisterBenchmark("ReadPaf", BM_ReadPaf)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("ReadPaf", BM_ReadPaf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         benchmark::RegisterBenchmark("ReadEquivalentGedcom", BM_ReadEquivalentGedcom)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark("ReadLegacy", BM_ReadLegacy)->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Iterations(BenchIterations(3));
+        benchmark::RegisterBenchmark("ReadLegacy", BM_ReadLegacy)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
     }
     RunBenchmarks(int(args.size()), args.data());
     if (gSeconds[0] > 0 && gSeconds[1] > 0)

@@ -132,7 +132,7 @@ void BM_WholeRun(benchmark::State &state)
             state.SkipWithError("the PDF could not be written");
     });
 }
-BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_PdfStep(benchmark::State &state)
 {
@@ -143,7 +143,7 @@ void BM_PdfStep(benchmark::State &state)
             state.SkipWithError("the PDF could not be written");
     });
 }
-BENCHMARK(BM_PdfStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PdfStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_YardstickQtPrint(benchmark::State &state)
 {
@@ -155,7 +155,7 @@ void BM_YardstickQtPrint(benchmark::State &state)
         book.Document.print(&writer);
     });
 }
-BENCHMARK(BM_YardstickQtPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_YardstickQtPrint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 bool OpenProject()
 {
@@ -163,7 +163,7 @@ bool OpenProject()
         gProject = tempDir().filePath(QStringLiteral("bench.wfst"));
         TWFDataFile data;
         TProjectOptions options;
-        options.Topics = 500;
+        options.Topics = BenchSize(500, 20);
         options.ExtraCategories = 4;
         options.DocumentWords = 300;
         options.PictureEvery = 10;

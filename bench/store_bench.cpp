@@ -6,8 +6,15 @@
 // after every run and each run is timed mostly on the kernel faulting pages in again, which on a
 // virtual machine swamps the work of the code. The first load of the fresh process, with every page
 // still cold, is timed once and reported as first_load_ms, beside a cold bare select (first_select_ms).
+//
+// Opening a small project kept among 100,000 other files (a folder of photographs), against one listing
+// of that folder in the order the file system keeps it: opening looks through the folder for temporaries
+// a process that died left behind, and must cost little more than reading the folder once.
+
+#include "BenchMain.h"
 
 #include "store/Categories.h"
+#include "store/DataFile.h"
 #include "store/Repositories.h"
 #include "store/ToDo.h"
 #include "store/Topics.h"
@@ -18,7 +25,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <malloc.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +39,7 @@
 
 namespace {
 
-constexpr int TopicCount = 100000;
+const int TopicCount = BenchSize(100000, 1000);
 QString ProjectPath;
 double FirstLoadMs = 0;
 double FirstSelectMs = 0;
@@ -165,9 +174,83 @@ void BM_LoadOverBareSelect(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakRssMB();
 }
 
+// ---------------------------------------------------------------------------------------------------
+// A project among many other files.
+
+const int CrowdSize = BenchSize(100000, 1000);
+
+// A folder of CrowdSize files named as a camera names them, and a small project among them.
+struct CrowdedFolder {
+    QTemporaryDir dir;
+    QString project;
+
+    CrowdedFolder()
+    {
+        project = dir.filePath(QStringLiteral("Our Story.wfst"));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        for (int i = 0; i < CrowdSize; ++i) {
+            const QByteArray name = folder + "/IMG_" + QByteArray::number(100000 + i) + ".jpg";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                std::fprintf(stderr, "cannot create %s\n", name.constData());
+                std::exit(1);
+            }
+            ::close(fd);
+        }
+        TWFDataFile data;
+        data.Open(project);
+        for (int i = 0; i < 20; ++i)
+            data.Topics()->Add(QStringLiteral("Memory %1").arg(i), nullptr, MakeFlexDateRange(MakeFlexDate(1950 + i)),
+                               tsNone);
+        data.Close();
+    }
+};
+
+CrowdedFolder &crowdedFolder()
+{
+    static CrowdedFolder folder;
+    return folder;
+}
+
+// The yardstick: every name of the folder read once, unsorted, as the file system hands them out.
+void BM_ListCrowdedFolder(benchmark::State &state)
+{
+    const QByteArray folder = QFile::encodeName(crowdedFolder().dir.path());
+    size_t names = 0;
+    for (auto _ : state) {
+        names = 0;
+        DIR *listing = ::opendir(folder.constData());
+        while (const dirent *entry = ::readdir(listing)) {
+            benchmark::DoNotOptimize(entry->d_name[0]);
+            ++names;
+        }
+        ::closedir(listing);
+    }
+    state.counters["names"] = double(names);
+}
+
+// Opening the project (connect, settings, categories, topics) as the main window does; closing it again
+// is not timed.
+void BM_OpenAmongCrowd(benchmark::State &state)
+{
+    CrowdedFolder &crowd = crowdedFolder();
+    TWFDataFile data;
+    for (auto _ : state) {
+        data.Open(crowd.project);
+        state.PauseTiming();
+        if (data.Topics()->Count() != 20)
+            state.SkipWithError("the project did not open");
+        data.Close();
+        state.ResumeTiming();
+    }
+    state.counters["other_files"] = CrowdSize;
+}
+
 BENCHMARK(BM_TopicsLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadOverBareSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadOverBareSelect)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
+BENCHMARK(BM_ListCrowdedFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAmongCrowd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -211,7 +294,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double listing = reporter.times["BM_ListCrowdedFolder"];
+    const double opening = reporter.times["BM_OpenAmongCrowd"];
+    if (listing > 0 && opening > 0)
+        std::printf("opening a project beside %d other files against one listing of the folder (at most 1.50x): "
+                    "%.2fx (%.2f ms against %.2f ms)\n",
+                    CrowdSize, opening / listing, opening, listing);
     return 0;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int Rows = 65000;
+const int Rows = BenchSize(65000, 1000);
 
 const std::vector<QStringList> &rows()
 {

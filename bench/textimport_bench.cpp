@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Records = 10000;
+const int Records = BenchSize(10000, 200);
 
 QTemporaryDir &tempDir()
 {
@@ -137,9 +137,9 @@ void BM_AddTopicsYardstick(benchmark::State &state)
     state.counters["topics/s"] = benchmark::Counter(double(Records), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_AddTopicsYardstick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AddTopicsYardstick)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
+BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
 } // namespace
 

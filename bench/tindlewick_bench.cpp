@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int People = 100000;
+const int People = BenchSize(100000, 300);
 
 // People in generations, as gedcom_bench makes them: each couple has children among the next
 // people; every person a birth with date and place, every second one a death "about" a year, every
@@ -176,7 +176,7 @@ struct Generated {
 // damaged as asked (the same size whatever the damage).
 QString memoSet(const QString &dir, const QString &base, GenFiles::MemoDamage damage)
 {
-    constexpr int MemoPeople = 5000;
+    const int MemoPeople = BenchSize(5000, 200);
     GenFiles::TwgSet set;
     set.FactTypes = {{1, "Birth", "<name> was born <date> <place>."}};
     for (int i = 1; i <= MemoPeople; ++i) {
@@ -272,7 +272,7 @@ int main(int argc, char **argv)
     if (!named.isEmpty()) {
         benchmark::RegisterBenchmark("ReadNamedFile", [&](benchmark::State &state) {
             read(state, named, tindlewick, "named file");
-        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(1));
     } else {
         const QString gedcom = generate(dir.filePath(QStringLiteral("family.ged")));
         const QString set = generate(dir.filePath(QStringLiteral("family.twg")));
@@ -280,13 +280,13 @@ int main(int argc, char **argv)
         // The yardstick first: the same people as GEDCOM.
         benchmark::RegisterBenchmark("ReadGedcom", [=](benchmark::State &state) {
             read(state, gedcom, GenReaderClass<TGedcomReader>(), "gedcom");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         benchmark::RegisterBenchmark("ReadFileSet", [=](benchmark::State &state) {
             read(state, set, tindlewick, "file set");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         benchmark::RegisterBenchmark("ReadDatabase", [=](benchmark::State &state) {
             read(state, database, tindlewick, "database");
-        })->Unit(benchmark::kMillisecond)->Iterations(3);
+        })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         // Memo blocks that overlap, against a sound set of the same size.
         using GenFiles::MemoDamage;
         const std::pair<const char *, MemoDamage> memoSets[] = {{"sound memos", MemoDamage::None},
@@ -297,7 +297,7 @@ int main(int argc, char **argv)
             const std::string label = name;
             benchmark::RegisterBenchmark(("ReadFileSet/" + label).c_str(), [=](benchmark::State &state) {
                 read(state, file, tindlewick, label);
-            })->Unit(benchmark::kMillisecond)->Iterations(3);
+            })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         }
     }
     RunBenchmarks(int(args.size()), args.data());

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int TopicCount = 100000;
+const int TopicCount = BenchSize(100000, 1000);
 
 struct Fixture {
     QTemporaryDir dir;

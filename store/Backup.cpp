@@ -166,6 +166,10 @@ std::optional<TBackupHeader> ReadBackupHeader(const QString &backupFile)
 void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile,
                    qint64 maxProjectBytes)
 {
+    // A name that cannot hold a project is the target's fault, not the backup's: said before anything
+    // is read or written.
+    if (const QString tooLong = ProjectNameTooLong(projectFile); !tooLong.isEmpty())
+        fail(tooLong);
     QFile in(backupFile);
     if (!in.open(QIODevice::ReadOnly))
         fail(cannotRead(backupFile, in.errorString()));

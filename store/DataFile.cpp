@@ -106,6 +106,7 @@ void TWFDataFile::abandon() noexcept
 
 bool TWFDataFile::CreateNew(const QString &fileName)
 {
+    FDatabase->ClearReplaced();
     if (IsOpen() && !saveSettings())
         return false; // as in Open: the project whose settings could not be saved stays open
     abandon();
@@ -130,6 +131,7 @@ bool TWFDataFile::IsProjectFile(const QString &fileName)
 
 bool TWFDataFile::Compact()
 {
+    FDatabase->ClearReplaced();
     if (!IsOpen())
         return false;
     FRepositories->Purge();

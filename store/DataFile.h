@@ -52,8 +52,8 @@ public:
     bool CreateNew(const QString &fileName);
     // Removes the rows marked deleted and rewrites the open project's file without free space. The
     // objects in memory stay valid; the settings are not saved. False on failure: the file is as it was,
-    // unless Database()->Replaced() says that it was compacted and only opening it again failed (the
-    // project is then no longer connected).
+    // unless Database()->Replaced() says that it was compacted and only opening it again failed. Either
+    // way the project may then no longer be open (IsOpen()), when its file would not open again.
     bool Compact();
 
     // True when fileName is an SQLite database holding the six tables of a project. Reads the file

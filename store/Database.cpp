@@ -2,6 +2,7 @@
 
 #include "store/FileStepHook.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,39 +140,108 @@ bool SettleJournal(const QString &fileName, QString *failedPath)
     return RemoveJournalFiles(fileName, failedPath);
 }
 
+namespace {
+
+constexpr int TempPrefixBytes = 4;    // "TEMP"
+constexpr int TempSuffixBytes = 7;    // "." and six letters or digits
+constexpr int JournalSuffixBytes = 8; // "-journal", the longest name SQLite adds to a file (no WAL here)
+constexpr int DigestBytes = 8;        // hexadecimal digits of the digest that stands for a cut name
+
+// The longest name the file system of folder takes for one file, in bytes.
+int longestName(const QString &folder)
+{
+    const long max = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? int(std::min<long>(max, 4096)) : 255;
+}
+
+// The start of every temporary's name of the project, up to its dot, in the file system's encoding:
+// "TEMP" and the project's name, or, when a temporary and its journal would not fit in the file
+// system's limit with the whole name, its first bytes and a digest of it.
+QByteArray tempStem(const QFileInfo &project)
+{
+    const QByteArray name = QFile::encodeName(project.fileName());
+    const int room = longestName(project.absolutePath()) - TempPrefixBytes - TempSuffixBytes - JournalSuffixBytes;
+    if (name.size() <= room)
+        return QByteArrayLiteral("TEMP") + name;
+    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(DigestBytes);
+    qsizetype keep = std::max(0, room - 1 - DigestBytes);
+    // Never inside a character: UTF-8 continuation bytes are 10xxxxxx.
+    while (keep > 0 && (uchar(name.at(keep)) & 0xC0) == 0x80)
+        --keep;
+    return QByteArrayLiteral("TEMP") + name.left(keep) + '~' + digest;
+}
+
+bool isTempLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// True when name (bytes) is stem, a dot, six letters or digits and perhaps "-journal".
+bool matchesTemp(const QByteArray &stem, const char *name, size_t length)
+{
+    const size_t stemLength = size_t(stem.size());
+    if (length < stemLength + TempSuffixBytes || std::memcmp(name, stem.constData(), stemLength) != 0)
+        return false;
+    const char *rest = name + stemLength;
+    size_t restLength = length - stemLength;
+    if (restLength == TempSuffixBytes + JournalSuffixBytes && std::memcmp(rest + TempSuffixBytes, "-journal", 8) == 0)
+        restLength = TempSuffixBytes;
+    if (restLength != TempSuffixBytes || rest[0] != '.')
+        return false;
+    return std::all_of(rest + 1, rest + TempSuffixBytes, isTempLetter);
+}
+
+} // namespace
+
 QString ProjectTempTemplate(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    return QDir(info.absolutePath()).filePath(QStringLiteral("TEMP") + info.fileName() + QStringLiteral(".XXXXXX"));
+    return QDir(info.absolutePath()).filePath(QFile::decodeName(tempStem(info)) + QStringLiteral(".XXXXXX"));
 }
 
 bool IsProjectTempName(const QString &fileName, const QString &name)
 {
-    const QString prefix = QStringLiteral("TEMP") + QFileInfo(fileName).fileName() + QLatin1Char('.');
-    if (!name.startsWith(prefix))
-        return false;
-    QStringView rest = QStringView(name).mid(prefix.size());
-    if (rest.endsWith(QLatin1String("-journal")))
-        rest.chop(8);
-    if (rest.size() != 6)
-        return false;
-    return std::all_of(rest.begin(), rest.end(), [](QChar c) {
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-    });
+    const QByteArray bytes = QFile::encodeName(name);
+    return matchesTemp(tempStem(QFileInfo(fileName)), bytes.constData(), size_t(bytes.size()));
 }
 
 void RemoveStaleTemporaries(const QString &fileName)
 {
     if (fileName.isEmpty())
         return;
-    const QDir folder(QFileInfo(fileName).absolutePath());
-    // Every file of the folder is tested by its exact name: handed over as a name filter, the project's
-    // name would be read as a wildcard pattern, where "[Mum]" is a set of letters and matches nothing.
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        if (IsProjectTempName(fileName, name))
-            QFile::remove(folder.filePath(name));
+    const QFileInfo info(fileName);
+    const QByteArray stem = tempStem(info);
+    // Names are compared as bytes as the folder lists them: no sorting, no conversion, no wildcard
+    // pattern (where "[Mum]" would be a set of letters and match nothing).
+    DIR *listing = ::opendir(QFile::encodeName(info.absolutePath()).constData());
+    if (!listing)
+        return;
+    const int folder = ::dirfd(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        if (entry->d_type != DT_DIR && matchesTemp(stem, entry->d_name, std::strlen(entry->d_name)))
+            ::unlinkat(folder, entry->d_name, 0); // a folder of that name is refused here and stays
+    }
+    ::closedir(listing);
+}
+
+QString ProjectNameTooLong(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int longest = longestName(info.absolutePath());
+    if (name.size() + JournalSuffixBytes > longest)
+        return QStringLiteral("This name is too long for a Wrenfold project: a project's file name may be at most %1 "
+                              "bytes long (as many plain letters, fewer accented or non-Latin ones). Choose a "
+                              "shorter name.")
+            .arg(longest - JournalSuffixBytes);
+    // SQLite refuses a database whose full path is longer than its own limit; the temporaries too.
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    const qsizetype longestPath = vfs ? vfs->mxPathname : 512;
+    const qsizetype folder = QFile::encodeName(info.absolutePath()).size() + 1;
+    if (folder + name.size() > longestPath || folder + tempStem(info).size() + TempSuffixBytes > longestPath)
+        return QStringLiteral("This name and the path of its folder are too long for a Wrenfold project. Choose a "
+                              "shorter name or a folder with a shorter path.");
+    return {};
 }
 
 bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
@@ -621,6 +692,10 @@ bool TWFDatabase::CreateNew(const QString &fileName, const std::function<bool()>
         setError(QStringLiteral("No project file was named."));
         return false;
     }
+    if (const QString tooLong = ProjectNameTooLong(fileName); !tooLong.isEmpty()) {
+        setError(tooLong);
+        return false;
+    }
     // What an earlier creation that died on its way left behind goes first.
     RemoveStaleTemporaries(fileName);
     QTemporaryFile temp(ProjectTempTemplate(fileName));
@@ -680,6 +755,10 @@ bool TWFDatabase::Compact()
     const QFileInfo link(FFileName);
     const QFileInfo info(link.isSymLink() ? link.canonicalFilePath() : link.absoluteFilePath());
     const QString target = info.absoluteFilePath();
+    if (const QString tooLong = ProjectNameTooLong(target); !tooLong.isEmpty()) {
+        setError(tooLong);
+        return false;
+    }
     // Copies a compaction that died on its way left behind go first: each is as large as the project.
     RemoveStaleTemporaries(target);
     // A fresh, unguessable name in the project's own folder, so the final rename stays on one file system.
@@ -697,8 +776,11 @@ bool TWFDatabase::Compact()
         // room the next compaction needs.
         QFile::remove(tempPath);
         RemoveJournalFiles(tempPath);
-        if (!IsConnected())
-            Open(FFileName);
+        if (!IsConnected() && !Open(FFileName)) {
+            // The file is as it was, but no longer open: both are said, the cause first.
+            setError(QStringLiteral("%1\n\nThe project could not be opened again: %2").arg(message, FLastError));
+            return false;
+        }
         setError(message); // after Open, so its outcome does not hide the cause
         return false;
     };

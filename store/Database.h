@@ -61,15 +61,24 @@ bool SettleJournal(const QString &fileName, QString *failedPath = nullptr);
 
 // Every file the store builds on its way to replacing a project (a new project, a compacted copy, a
 // restored project) is a temporary file in the project's own folder named "TEMP", the project's file
-// name, a dot and six letters or digits; SQLite may add its "-journal". The template for
-// QTemporaryFile:
+// name, a dot and six letters or digits; SQLite may add its "-journal". When that name would not fit in
+// the file system's limit for one name, the project's name in it is cut to its first bytes (never inside
+// a character) followed by "~" and eight hexadecimal digits of a digest of the whole name, so it still
+// stands for that project alone. The template for QTemporaryFile:
 QString ProjectTempTemplate(const QString &fileName);
 // True when name (a bare file name) is such a temporary of the project fileName, or its journal.
 bool IsProjectTempName(const QString &fileName, const QString &name);
-// Removes the temporaries of the project fileName that a process which died on its way left behind,
-// each name tested with IsProjectTempName: no other file is touched, whatever characters the project's
-// name holds.
+// Removes the temporaries of the project fileName that a process which died on its way left behind:
+// no other file is touched, whatever characters the project's name holds. The folder is read once, in
+// the order the file system keeps it; a name that does not begin as the project's temporaries do costs
+// one comparison of its first bytes, so a project kept among thousands of other files opens as fast.
 void RemoveStaleTemporaries(const QString &fileName);
+
+// Empty when fileName can be a project's file: the file system takes its name together with the
+// journal SQLite keeps beside it, and SQLite takes its path and the path of its temporaries. Otherwise
+// the message that tells the user the name (or the path) is too long. Creation, compaction and restore
+// ask this before they touch anything.
+QString ProjectNameTooLong(const QString &fileName);
 
 // Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
 // target's journal is settled (SettleJournal), tempPath is renamed over target and the folder is flushed.
@@ -186,16 +195,21 @@ public:
     // is built in a temporary file beside it (ProjectTempTemplate), where fill (when given) runs on the
     // connection, and only then renamed into place: however the work ends, the name holds either what it
     // held before or the whole new file. False when any step or fill failed; the name is then unchanged
-    // unless Replaced() says otherwise.
+    // unless Replaced() says otherwise. A name too long for a project (ProjectNameTooLong) is refused
+    // before anything is done.
     bool CreateNew(const QString &fileName, const std::function<bool()> &fill = {});
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
-    // whenever the file can be opened.
+    // whenever the file can be opened; when it cannot, LastError says so after the cause. A name too
+    // long for a project (ProjectNameTooLong) is refused before anything is done.
     bool Compact();
     // After CreateNew or Compact: whether the new file took the project's name. It did when they
     // succeeded, and also when only connecting to it afterwards failed: they then return false, the
     // connection stays closed and LastError says that the file was made but could not be opened.
     bool Replaced() const { return FReplaced; }
+    // Forgets what the last creation or compaction replaced; for a caller whose own operation stops
+    // before it reaches either, so that Replaced() never speaks of an earlier one.
+    void ClearReplaced() { FReplaced = false; }
 
     // True when fileName is an SQLite database that holds every one of the named tables. The file is
     // opened read-only and nothing beside it is created.

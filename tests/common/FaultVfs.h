@@ -239,14 +239,16 @@ private:
     sqlite3_vfs *FPrevious = nullptr;
 };
 
-// Runs a command during which the files named refuse to open once the store has put a new file in place
-// (its commit step): a disk that stops answering between the rename and the next open.
-inline void RunRefusingOpensAfterTheRename(const QStringList &files, const std::function<void()> &command)
+// Runs a command during which the files named refuse to open once the store has come to put a new file
+// in place (its commit step): a disk that stops answering between the rename and the next open. With
+// renameFails the rename itself is refused too, so the old file stays and cannot be opened again.
+inline void RunRefusingOpensAfterTheRename(const QStringList &files, const std::function<void()> &command,
+                                           bool renameFails = false)
 {
     bool renamed = false;
     HookScope hook([&](TFileStep step, const QString &) {
         renamed = renamed || step == TFileStep::Commit;
-        return true;
+        return !(renameFails && step == TFileStep::Commit);
     });
     FaultVfsScope vfs("", 0);
     vfs.refuseOpens([&](const char *name) { return renamed && files.contains(QString::fromUtf8(name)); });

@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include "common/FaultVfs.h"
 #include "common/TestFiles.h"
 
 #include "store/Categories.h"
@@ -277,6 +278,30 @@ TEST_F(DataFileTest, OpenStopsWhenThePreviousProjectCannotBeSaved)
     EXPECT_EQ(df.GetFileName(), path("B.wfst"));
     df.Open(path("A.wfst"));
     EXPECT_EQ(df.Config()->GivenName, "Unsaved");
+}
+
+// Replaced() speaks of the operation just run: one that stops before it starts replaced nothing, whatever
+// the one before it did.
+TEST_F(DataFileTest, ReplacedStartsFalseAtEachOperation)
+{
+    const QString file = path("A.wfst");
+    TWFDataFile df;
+    df.Open(file);
+    RunRefusingOpensAfterTheRename({file}, [&] { EXPECT_FALSE(df.Compact()); });
+    ASSERT_TRUE(df.Database()->Replaced()); // compacted, but not open again
+    ASSERT_FALSE(df.IsOpen());
+    EXPECT_FALSE(df.Compact()); // nothing open: nothing compacted
+    EXPECT_FALSE(df.Database()->Replaced());
+
+    RunRefusingOpensAfterTheRename({path("B.wfst")}, [&] { EXPECT_FALSE(df.CreateNew(path("B.wfst"))); });
+    ASSERT_TRUE(df.Database()->Replaced()); // made, but not open
+    df.Open(file);
+    ASSERT_TRUE(df.Database()->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON Config BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_FALSE(df.CreateNew(path("C.wfst"))); // the open project's settings cannot be saved: not begun
+    EXPECT_FALSE(df.Database()->Replaced());
+    EXPECT_FALSE(QFileInfo::exists(path("C.wfst")));
+    ASSERT_TRUE(df.Database()->Execute("DROP TRIGGER refuse"));
 }
 
 } // namespace

@@ -376,6 +376,19 @@ TEST_F(DatabaseFile, AFileThatTookTheNameButWillNotOpenIsReportedAsMade)
     EXPECT_FALSE(db.Compact());
     EXPECT_FALSE(db.Replaced());
     EXPECT_TRUE(db.IsConnected());
+    db.SetRenameFunction({});
+
+    // Neither the rename nor the reopening of the file left as it was: closed, and both said.
+    ASSERT_TRUE(db.Open(path));
+    const QByteArray before = readFile(path);
+    bool done = true;
+    RunRefusingOpensAfterTheRename({path}, [&] { done = db.Compact(); }, true);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(db.Replaced());
+    EXPECT_FALSE(db.IsConnected());
+    EXPECT_TRUE(db.LastError().startsWith("The compacted copy could not replace ")) << db.LastError().toStdString();
+    EXPECT_TRUE(db.LastError().contains(path + " could not be opened")) << db.LastError().toStdString();
+    EXPECT_EQ(readFile(path), before);
 }
 
 // ---------------------------------------------------------------------------------------------------

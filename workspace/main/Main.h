@@ -373,6 +373,9 @@ private:
     // The welcome choices; false when the user cancelled the dialog it showed.
     bool FileNew();
     bool FileOpen();
+    // The project is no longer connected to its file (a compaction that could not open it again): the
+    // window closes it without writing to it, says why and offers the welcome choices.
+    void LetProjectGo(const QString &why);
     void FileSearch();
     bool FClosing = false;
     std::vector<TWFTopic *> SelectedTopicsInOrder() const;

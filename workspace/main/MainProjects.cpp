@@ -502,6 +502,11 @@ bool TfrmMain::FileNew()
     if (name.isEmpty())
         return false;
     const QString mapped = MapOldExtension(name);
+    // Said before the project open now is closed: nothing has begun.
+    if (const QString tooLong = ProjectNameTooLong(mapped); !tooLong.isEmpty()) {
+        errorBox(this, tooLong);
+        return false;
+    }
     if (mapped != name && QFileInfo::exists(mapped)) {
         // The dialog asked about the name typed, not about this one.
         if (UiPrompts::instance().message(this, QMessageBox::Question, QStringLiteral("Wrenfold"),
@@ -588,18 +593,26 @@ void TfrmMain::actFileCompactExecute()
         TWaitCursor wait;
         done = DataFile->Compact();
     }
-    if (done)
-        return;
-    if (!DataFile->Database()->Replaced()) {
-        errorBox(this, QStringLiteral("The project could not be compacted; it was left as it was."));
+    if (DataFile->IsOpen()) {
+        if (!done)
+            errorBox(this, QStringLiteral("The project could not be compacted; it was left as it was.\n\n%1")
+                               .arg(DataFile->Database()->LastError()));
         return;
     }
-    // The file was compacted, but the project is no longer connected to it: the window lets it go rather
+    // Compacted or not, the project is no longer connected to its file: the window lets it go rather
     // than show topics that can no longer be written, and says what happened.
-    const QString what = DataFile->Database()->LastError();
+    LetProjectGo(DataFile->Database()->Replaced()
+                     ? DataFile->Database()->LastError()
+                     : QStringLiteral("The project could not be compacted; it was left as it was, but it could not "
+                                      "be opened again.\n\n%1")
+                           .arg(DataFile->Database()->LastError()));
+}
+
+void TfrmMain::LetProjectGo(const QString &why)
+{
     CloseProject();
     DataFile->Close();
-    errorBox(this, what);
+    errorBox(this, why);
     if (!FirstActivation)
         ShowWelcome();
 }

@@ -338,6 +338,63 @@ TEST_F(MainWindow, AProjectMadeOrCompactedThatWillNotOpenAfterwardsIsReportedAsM
     EXPECT_TRUE(TWFDataFile::IsProjectFile(fresh));
 }
 
+TEST_F(MainWindow, ACompactionThatLeavesTheProjectClosedLetsItGo)
+{
+    // The compacted copy cannot take the name, and the project, left as it was, cannot be opened again.
+    const QString path = project("Story.wfst", 5);
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(path));
+    const QByteArray before = readAll(path);
+    RunRefusingOpensAfterTheRename({path}, [&] { w.actFileCompact->trigger(); }, true);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith("The project could not be compacted; it was left as it was, but it "
+                                            "could not be opened again.\n\n"))
+        << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].contains(path + " could not be opened")) << prompts.asked[0].toStdString();
+    // As after a reconnect that failed: nothing is shown that could no longer be written.
+    EXPECT_FALSE(w.DataFile->IsOpen());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(w.windowTitle(), "Wrenfold");
+    EXPECT_FALSE(w.actTopicsAdd->isEnabled());
+    EXPECT_FALSE(w.actFileCompact->isEnabled());
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_TRUE(w.OpenProject(path));
+    EXPECT_EQ(rows(), 5);
+}
+
+TEST_F(MainWindow, ANameTooLongForAProjectIsRefusedBeforeAnythingBegins)
+{
+    const QString a = project("A.wfst", 3);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString backup = dir.filePath("A.wfbk");
+    prompts.fileNames = {backup};
+    w.actFileBackup->trigger();
+    // 250 bytes: the file system takes the name, but not the journal SQLite keeps beside it.
+    const QString tooLong = dir.filePath(QString(245, QLatin1Char('n')) + ".wfst");
+
+    prompts.asked.clear();
+    prompts.fileNames = {tooLong};
+    w.actFileNew->trigger();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(w.DataFile->IsOpen()) << "the project open before stays open";
+    EXPECT_EQ(w.DataFile->GetFileName(), a);
+
+    // The backup is sound: the name is blamed, not the backup, and the project comes back.
+    prompts.asked.clear();
+    prompts.fileNames = {backup, tooLong};
+    w.actFileRestore->trigger();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_FALSE(prompts.asked[0].contains("Invalid")) << prompts.asked[0].toStdString();
+    EXPECT_EQ(w.DataFile->GetFileName(), a);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"A.wfbk", "A.wfst"}));
+}
+
 TEST_F(MainWindow, BackupAndRestoreBringTheProjectBack)
 {
     const QString a = project("A.wfst", 4);
