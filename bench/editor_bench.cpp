@@ -164,8 +164,12 @@ void BM_InsertFile(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_OpenTopic)->ArgName("paragraphs")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertFile)->ArgName("paragraphs")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A long topic and one ten times as long (small ones in a quick run).
+const int Short = BenchSize(1000, 50);
+const int Long = 10 * Short;
+
+BENCHMARK(BM_OpenTopic)->ArgName("paragraphs")->Arg(Short)->Arg(Long)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertFile)->ArgName("paragraphs")->Arg(Short)->Arg(Long)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -187,11 +191,12 @@ int main(int argc, char **argv)
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
             std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
     };
-    ratio("opening 10,000 paragraphs against 1,000 (at most 12.00x)", "BM_OpenTopic/paragraphs:10000",
-          "BM_OpenTopic/paragraphs:1000");
-    ratio("inserting 10,000 paragraphs against 1,000", "BM_InsertFile/paragraphs:10000",
-          "BM_InsertFile/paragraphs:1000");
-    ratio("opening 10,000 paragraphs against inserting them (at most 2.00x)", "BM_OpenTopic/paragraphs:10000",
-          "BM_InsertFile/paragraphs:10000");
+    const std::string shortName = std::to_string(Short), longName = std::to_string(Long);
+    ratio("opening ten times the paragraphs (at most 12.00x)", "BM_OpenTopic/paragraphs:" + longName,
+          "BM_OpenTopic/paragraphs:" + shortName);
+    ratio("inserting ten times the paragraphs", "BM_InsertFile/paragraphs:" + longName,
+          "BM_InsertFile/paragraphs:" + shortName);
+    ratio("opening the longer topic against inserting it (at most 2.00x)", "BM_OpenTopic/paragraphs:" + longName,
+          "BM_InsertFile/paragraphs:" + longName);
     return 0;
 }
