@@ -30,6 +30,7 @@ enum class Dest : quint8 {
     FontTable, // only \f, \fcharset and \cpg
     Pict,      // picture properties and data
     Upr,       // skipped, but its \ud child is read
+    ShpInst,   // a shape's description: skipped, but the text of its text box (\shptxt) is read
     Pn,        // an old-style list label's description: its level, number style and font
     PnBefore,  // the label's text before the number (a bullet's whole text)
     PnAfter,   // the label's text after the number
@@ -351,6 +352,13 @@ private:
     int m_noteKinds = 0; // \fet: 1 when every note is an endnote
     qsizetype m_noteDepth = -1;
     bool m_noteIsEndnote = false;
+    // Whether the note being read has an automatic number (a note with the writer's own mark takes none),
+    // and whether the text has marked the next note with one.
+    bool m_noteNumbered = false;
+    bool m_noteMarked = false;
+    // The group of the text box being read: its paragraphs stand apart from those around its anchor.
+    qsizetype m_boxDepth = -1;
+    bool m_boxEnded = false; // and nothing followed it yet: the mark of its anchor's paragraph makes none
     struct {
         QList<TWFPaneItem> items;
         qsizetype paraStart = 0;
@@ -605,6 +613,12 @@ void RtfParser::endGroup()
         finishLabel();
     if (m_stack.size() - 1 == m_noteDepth)
         finishNote();
+    if (m_stack.size() - 1 == m_boxDepth) {
+        m_boxDepth = -1;
+        flushText();
+        endParagraph(false);
+        m_boxEnded = true;
+    }
     if (m_stack.size() == 1) {
         // The document ends: its last paragraph, when it holds anything or a line break waits, then the
         // footnotes and the endnotes.
@@ -1023,6 +1037,7 @@ void RtfParser::startNote()
     m_madeLabel = false;
     m_noteDepth = m_stack.size() - 1;
     m_noteIsEndnote = m_noteKinds == 1;
+    m_noteNumbered = std::exchange(m_noteMarked, false);
 }
 
 // The note's group closes: its last paragraph ends, its paragraphs join those of its kind, and the text's
@@ -1033,7 +1048,8 @@ void RtfParser::finishNote()
     if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
         endParagraph(false);
     const int kind = m_noteIsEndnote ? 1 : 0;
-    m_noteCount[kind] = qMin(m_noteCount[kind] + 1, 1000000);
+    if (m_noteNumbered)
+        m_noteCount[kind] = qMin(m_noteCount[kind] + 1, 1000000);
     for (TWFPaneItem &item : m_out.Items)
         m_notes[kind].append(std::move(item));
     m_out.Items = std::exchange(m_noteBody.items, {});
@@ -1052,6 +1068,7 @@ void RtfParser::finishNote()
 void RtfParser::noteMark()
 {
     const int kind = (m_noteDepth >= 0 ? m_noteIsEndnote : nextNoteIsEndnote()) ? 1 : 0;
+    (m_noteDepth >= 0 ? m_noteNumbered : m_noteMarked) = true;
     const int number = qMin(m_noteStart[kind] + m_noteCount[kind], 1000000);
     QString text;
     switch (m_noteNumbers[kind]) {
@@ -1159,6 +1176,7 @@ TWFPaneItem &RtfParser::push(TWFPaneItem item)
 {
     item.LineMark = m_nextMark;
     m_nextMark = TWFLineMark::SameLine;
+    m_boxEnded = false;
     m_out.Items.append(std::move(item));
     return m_out.Items.back();
 }
@@ -1207,7 +1225,8 @@ void RtfParser::endParagraph(bool always)
     flushText();
     const GroupState &s = st();
     if (m_out.Items.size() == m_paraStart) {
-        if (!always && m_nextMark != TWFLineMark::NewLine)
+        const bool afterBox = std::exchange(m_boxEnded, false);
+        if ((!always || afterBox) && m_nextMark != TWFLineMark::NewLine)
             return;
         if (full()) {
             m_out.Complete = false;
@@ -1343,6 +1362,22 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             s.dest = Dest::Text;
             return;
         }
+        if (s.dest == Dest::ShpInst) {
+            if (std::strcmp(w, "shptxt") == 0) {
+                // A text box's paragraphs stand apart from the text around its anchor.
+                s.dest = Dest::Text;
+                if (m_boxDepth < 0) {
+                    flushText();
+                    endParagraph(false);
+                    m_boxDepth = m_stack.size() - 1;
+                }
+                return;
+            }
+        } else if (std::strcmp(w, "shpinst") == 0 && s.dest == Dest::Text && !s.invisible() && m_overflow == 0) {
+            flushBytes();
+            s.dest = Dest::ShpInst;
+            return;
+        }
         if (s.dest == Dest::FontTable) {
             // Font entries are groups inside the table; the groups inside an entry (the panose number,
             // the alternative and the untagged names, an embedded font) hold no part of its name.
@@ -1421,6 +1456,7 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     switch (s.dest) {
     case Dest::Skip:
     case Dest::Upr:
+    case Dest::ShpInst:
     case Dest::PnBefore:
     case Dest::PnAfter:
         return;

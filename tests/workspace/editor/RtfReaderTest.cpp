@@ -225,6 +225,15 @@ TEST_F(RtfReaderTest, WordFontTablesTrackedChangesAndNotesReadAsAccepted)
          "text.}\\par{Second paragraph.}}}\\par Then*{\\footnote {\\super *} Own mark.} and{\\super\\chftn}"
          "{\\footnote\\ftnalt\\chftn  End.}\\par}",
          "|l 'Said.[C]' |l 'Then* and[1]' |l '[C] Note text.' |l 'Second paragraph.' |l '* Own mark.' |l '[1] End.'"},
+        {"a note with the writer's own mark takes no number",
+         "{\\rtf1 A{\\super *}{\\footnote {\\super *} Starred.} B{\\super\\chftn}{\\footnote {\\super\\chftn} Numbered.}\\par}",
+         "|l 'A* B[1]' |l '* Starred.' |l '[1] Numbered.'"},
+        {"a text box's text: Word's shape, and LibreOffice's frame in a field",
+         "{\\rtf1 Before{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt Words in the box.\\par}}"
+         "{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbx{\\dptxbxtext Words in the box.\\par}}}}}\\par After\\par "
+         "Frame:{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3401{\\sp{\\sn wzName}{\\sv Frame1}}"
+         "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e47}}}{\\shptxt\\pard\\qc{In the \\b frame}\\par \\pard}}}}} end\\par}",
+         "|l 'Before' |l 'Words in the box.' |l 'After' |l 'Frame:' |c 'In the ' b'frame' |l ' end'"},
         {"a label given by \\pn and again by \\pntext after it is one label",
          "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}{\\pntext\\f1\\'b7\\tab}"
          "Item\\par\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}{\\pntext 1.\\tab}One\\par}",
