@@ -2,6 +2,8 @@
 // Help button, and where the program finds the pages.
 #include "MainWindowFixture.h"
 
+#include "common/ScriptedPrompts.h"
+
 #include "store/Categories.h"
 #include "workspace/app/ErrorMessage.h"
 #include "workspace/app/ErrorReport.h"
@@ -175,6 +177,47 @@ TEST_F(Help, WizardHelpButtonOpensTheWizardsPage)
         row.wizard->Finished = true; // closes without asking
         row.wizard->close();
     }
+}
+
+// Without a program to show the pages (no web browser installed), every way into the help tells the user
+// which page could not be opened and where it lies, so it can be opened by hand.
+TEST_F(Help, APageThatCannotBeShownIsNamedWithItsPath)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    THelpRouter::SetUrlOpener([this](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    TfrmMain &w = createWindow();
+    showOpen(w, project("A.wfst"));
+    TfrmNewProject wizard;
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    const QString folder = QFileInfo(contentsPage()).absolutePath();
+    const struct {
+        const char *way;
+        std::function<void()> ask;
+        const char *page;
+    } table[] = {
+        {"Help > Contents", [&] { w.actHelpHelp->trigger(); }, "Wrenfold.html"},
+        {"F1 in the topic list", [&] { pressF1(w.Topics); }, "main-window.html"},
+        {"F1 in the main window", [&] { w.actHelpContextExecute(); }, "main-window.html"},
+        {"a wizard's Help button",
+         [&] { QTest::mouseClick(wizard.pnlWizard->Buttons[bkHelp], Qt::LeftButton); }, "new-project.html"},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.way);
+        prompts.asked.clear();
+        opened.clear();
+        row.ask();
+        ASSERT_EQ(opened.size(), 1) << "the page was tried";
+        ASSERT_EQ(prompts.asked.size(), 1) << "the user is told, once";
+        EXPECT_TRUE(prompts.asked.first().contains(QDir::toNativeSeparators(folder + '/' + row.page)))
+            << prompts.asked.first().toStdString();
+        EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    }
+    wizard.Finished = true;
+    wizard.close();
 }
 
 // Every window of the program, every part of it that carries a help number: the number leads to a page
