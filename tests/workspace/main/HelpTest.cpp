@@ -22,6 +22,7 @@
 #include "workspace/editor/WritingTips.h"
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ImportYearboxes.h"
+#include "workspace/imports/TextImport.h"
 #include "workspace/main/EditFavoriteView.h"
 #include "workspace/main/Filter.h"
 #include "workspace/main/OrganizeFavorites.h"
@@ -318,6 +319,19 @@ TEST_F(Help, PagesLinkToPagesAndPicturesThatAreThere)
             }
         }
     }
+}
+
+// The help calls the fields the user joins columns to by the names the text import wizard shows.
+TEST_F(Help, TheTextImportPageNamesTheFieldsAsTheWizardDoes)
+{
+    const QString page = readPage(QStringLiteral("import-text.html"));
+    ASSERT_FALSE(page.isEmpty());
+    // A caption may wrap onto the next line of the page.
+    QString flowing = page;
+    flowing.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString &field : ImportFieldNames)
+        EXPECT_TRUE(flowing.contains(QStringLiteral("<span class=\"caption\">%1</span>").arg(field)))
+            << field.toStdString();
 }
 
 // The program finds the pages beside itself (the build tree, where `make run` starts it) and in the
