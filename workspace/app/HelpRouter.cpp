@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #ifndef WRENFOLD_HELP_FROM_BIN
-#define WRENFOLD_HELP_FROM_BIN "../share/wrenfold/help"
+#define WRENFOLD_HELP_FROM_BIN "../share/Wrenfold/help"
 #endif
 
 namespace {

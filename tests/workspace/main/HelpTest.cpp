@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextEdit>
@@ -347,7 +348,7 @@ TEST(HelpFiles, TheProgramFindsItsPagesWhereTheyAreShipped)
     };
     QDir().mkpath(root.filePath("none/bin"));
     const QString beside = page("build/help");
-    const QString installed = page("usr/share/wrenfold/help");
+    const QString installed = page("usr/share/Wrenfold/help");
     QDir().mkpath(root.filePath("usr/bin"));
     EXPECT_EQ(THelpRouter::FindHelpFile(root.filePath("build/")), beside);
     EXPECT_EQ(THelpRouter::FindHelpFile(root.filePath("usr/bin/")), installed);
@@ -357,4 +358,33 @@ TEST(HelpFiles, TheProgramFindsItsPagesWhereTheyAreShipped)
     const QString built = THelpRouter::FindHelpFile(QStringLiteral(WRENFOLD_PROGRAM_FOLDER));
     ASSERT_FALSE(built.isEmpty());
     EXPECT_EQ(QFileInfo(built).dir().entryList({"*.html"}), QDir(HelpSource).entryList({"*.html"}));
+}
+
+// `cmake --install` puts the help pages and the Yearbox packs into one folder of the shared data folder,
+// and the program, from the bin folder beside it, finds both there.
+TEST(HelpFiles, AnInstallationKeepsPagesAndPacksInOneFolderTheProgramFinds)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.start(QStringLiteral(WRENFOLD_CMAKE_COMMAND),
+                  {"--install", QStringLiteral(WRENFOLD_BUILD_FOLDER), "--prefix", prefix.path(), "--component", "data"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QDir root(prefix.path());
+    QDir().mkpath(root.filePath("bin")); // where the program goes
+    // One folder of the program's own under share.
+    const QStringList shared = QDir(root.filePath("share")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(shared, QStringList({"Wrenfold"}));
+    const QString ours = QDir::cleanPath(root.filePath("share/Wrenfold"));
+
+    const QString help = THelpRouter::FindHelpFile(root.filePath("bin/"));
+    EXPECT_EQ(help, ours + "/help/Wrenfold.html");
+    EXPECT_EQ(QDir(ours + "/help").entryList({"*.html"}), QDir(HelpSource).entryList({"*.html"}));
+
+    const QString packs = TfrmImportYearboxes::InstalledPackFolder(root.filePath("bin/"));
+    EXPECT_EQ(packs, ours + "/Yearboxes");
+    EXPECT_EQ(QDir(packs).entryList({"*.ybox"}).size(),
+              QDir(QStringLiteral(WRENFOLD_PROGRAM_FOLDER)).entryList({"*.ybox"}).size());
+    EXPECT_FALSE(QDir(packs).entryList({"*.ybox"}).isEmpty());
 }
