@@ -247,6 +247,9 @@ TGenImportResult TGenEventImport::Run(const std::vector<TGenEventTypeRow> &rows,
     }
     if (ok)
         writer.Commit();
+    // Each type's position is set as it begins, so the last one leaves the bar a step short of its end.
+    if (ok && !writer.Aborted())
+        emit progressChanged(int(rows.size()));
     if (configAsked && !result.ConfigSaved && !writer.Aborted()) {
         // What memory holds must be what the file holds.
         try {

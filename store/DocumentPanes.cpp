@@ -72,7 +72,9 @@ QList<TWFPaneItem> TWFRichPane::blockItems(const QTextBlock &Block, QList<ItemSp
     QList<TWFPaneItem> out;
     const QTextBlockFormat bf = Block.blockFormat();
     const int paraStyle = paraStyleOf(bf);
-    bool pageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    // A break the page layout put in to keep a title with its text belongs to those pages only.
+    bool pageBreak = (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+                     !bf.boolProperty(LayoutPageBreakProperty);
     TWFLineMark mark = TWFLineMark::NewParagraph;
     bool ruleOnly = false;
 

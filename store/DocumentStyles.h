@@ -22,6 +22,12 @@ enum TWFFormatProperty : int {
     ParagraphStyleProperty = QTextFormat::UserProperty + 2, // int, on a block format
     PictureTypeProperty = QTextFormat::UserProperty + 3,    // QString, on an image format
     PicturePlaceholderProperty = QTextFormat::UserProperty + 4, // bool: the image shown stands in for the picture
+    // bool, on a block format: the paragraph is printed on the page of the first lines that follow it (a
+    // topic's title and date with the start of its text).
+    KeepWithNextProperty = QTextFormat::UserProperty + 5,
+    // bool, on a block format: its page break was put in by the page layout to keep a paragraph with what
+    // follows; it is no page break of the document's own.
+    LayoutPageBreakProperty = QTextFormat::UserProperty + 6,
 };
 
 struct TWFTextStyle {

@@ -1,6 +1,7 @@
 #include "workspace/app/HelpRouter.h"
 
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/UiPrompts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -11,7 +12,7 @@
 #include <QWidget>
 
 #ifndef WRENFOLD_HELP_FROM_BIN
-#define WRENFOLD_HELP_FROM_BIN "../share/wrenfold/help"
+#define WRENFOLD_HELP_FROM_BIN "../share/Wrenfold/help"
 #endif
 
 namespace {
@@ -59,11 +60,22 @@ const std::vector<THelpTopic> topics = {
     {HelpContexts::ErrorReport, "error-report.html", nullptr},
 };
 
+// Opens a page of the help; when no program takes it (no web browser is installed), the user is told
+// which page it was and where it lies, so it can still be read. True when the page was opened or the
+// user was told; false when there was no page to open.
 bool openUrl(const QUrl &url)
 {
     if (url.isEmpty())
         return false;
-    return urlOpener ? urlOpener(url) : QDesktopServices::openUrl(url);
+    if (urlOpener ? urlOpener(url) : QDesktopServices::openUrl(url))
+        return true;
+    const QString path = QDir::toNativeSeparators(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    UiPrompts::instance().message(QApplication::activeWindow(), QMessageBox::Warning, QStringLiteral("Wrenfold Help"),
+                                  QStringLiteral("The help page could not be opened: no web browser was found to "
+                                                 "show it.\n\nYou can open it in a web browser yourself:\n%1")
+                                      .arg(path),
+                                  QMessageBox::Ok);
+    return true;
 }
 
 // F1 anywhere in the program: the page of the focused control. A key that finds no page goes on as if

@@ -57,7 +57,8 @@ public:
     static QUrl ContentsUrl();
     static QUrl ContextUrl(int Context);
 
-    // Open the contents, or the page of a help number; false when there is nothing to open.
+    // Open the contents, or the page of a help number; false when there is nothing to open. A page that no
+    // program takes (no web browser is installed) is named to the user with its path instead.
     static bool ShowContents();
     static bool ShowContext(int Context);
 

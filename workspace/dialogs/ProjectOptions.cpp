@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,8 +134,6 @@ PersonBox personBox(QWidget *parent, const QString &caption, int n)
     PersonBox p{};
     p.box = new QGroupBox(caption, parent);
     p.box->setObjectName(QStringLiteral("boxIndiv%1").arg(n));
-    auto *form = new QFormLayout(p.box);
-    form->setLabelAlignment(Qt::AlignRight);
     auto edit = [&](const char *name) {
         auto *box = new QLineEdit(p.box);
         box->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(n));
@@ -149,6 +146,11 @@ PersonBox personBox(QWidget *parent, const QString &caption, int n)
         box->SetForceContinuous(false);
         return box;
     };
+    auto label = [&](const QString &text) {
+        auto *l = new QLabel(text, p.box);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
     p.given = edit("txtGivenName");
     p.surname = edit("txtSurname");
     p.knownAs = edit("txtKnownAs");
@@ -157,13 +159,26 @@ PersonBox personBox(QWidget *parent, const QString &caption, int n)
     p.sex->addItems({QObject::tr("Unknown"), QObject::tr("Female"), QObject::tr("Male")});
     p.birth = date("txtBirthdate");
     p.death = date("txtDeathdate");
-    p.deathLabel = new QLabel(QObject::tr("Death Date :"), p.box);
-    form->addRow(QObject::tr("Given Name(s) :"), p.given);
-    form->addRow(QObject::tr("Surname :"), p.surname);
-    form->addRow(QObject::tr("Known As :"), p.knownAs);
-    form->addRow(QObject::tr("Sex :"), p.sex);
-    form->addRow(QObject::tr("Birthdate :"), p.birth);
-    form->addRow(p.deathLabel, p.death);
+    p.deathLabel = label(QObject::tr("Death Date :"));
+    // The names share their rows two by two; each date has a row of its own as wide as the box, since
+    // the long date with its weekday and qualifier needs the room ("Calculated Wednesday, 30 September").
+    auto *grid = new QGridLayout(p.box);
+    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(label(QObject::tr("Given Name(s) :")), 0, 0);
+    grid->addWidget(p.given, 0, 1);
+    grid->addWidget(label(QObject::tr("Surname :")), 0, 2);
+    grid->addWidget(p.surname, 0, 3);
+    grid->addWidget(label(QObject::tr("Known As :")), 1, 0);
+    grid->addWidget(p.knownAs, 1, 1);
+    grid->addWidget(label(QObject::tr("Sex :")), 1, 2);
+    grid->addWidget(p.sex, 1, 3);
+    grid->addWidget(label(QObject::tr("Birthdate :")), 2, 0);
+    grid->addWidget(p.birth, 2, 1, 1, 3);
+    grid->addWidget(p.deathLabel, 3, 0);
+    grid->addWidget(p.death, 3, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     return p;
 }
 
@@ -218,6 +233,7 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
     grpHistoryAboutItems = new QButtonGroup(grpHistoryAbout);
     {
         auto *row = new QGridLayout(grpHistoryAbout);
+        row->setContentsMargins(8, 2, 8, 4);
         int column = 0;
         for (const QString &caption : {tr("&Myself"), tr("Another &Individual"), tr("A &Family")}) {
             auto *button = new QRadioButton(caption, grpHistoryAbout);
@@ -233,13 +249,14 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
     boxIndiv2 = p2.box, txtGivenName2 = p2.given, txtSurname2 = p2.surname, txtKnownAs2 = p2.knownAs;
     cbxSex2 = p2.sex, txtBirthdate2 = p2.birth, txtDeathdate2 = p2.death;
     {
-        auto *layout = new QGridLayout(pageNamesAndDates);
-        layout->addWidget(grpHistoryAbout, 0, 0, 1, 2);
-        layout->addWidget(boxIndiv1, 1, 0, Qt::AlignTop);
-        layout->addWidget(boxIndiv2, 1, 1, Qt::AlignTop);
-        layout->setRowStretch(2, 1);
-        layout->setColumnStretch(0, 1);
-        layout->setColumnStretch(1, 1);
+        // One person above the other, each as wide as the page.
+        auto *layout = new QVBoxLayout(pageNamesAndDates);
+        layout->setContentsMargins(6, 6, 6, 6);
+        layout->setSpacing(4);
+        layout->addWidget(grpHistoryAbout);
+        layout->addWidget(boxIndiv1);
+        layout->addWidget(boxIndiv2);
+        layout->addStretch(1);
     }
     PageControl->addTab(pageNamesAndDates, tr("&Names and Dates"));
 

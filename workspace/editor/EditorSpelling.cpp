@@ -326,6 +326,7 @@ bool TfrmSpellCheck::Start()
 void TfrmSpellCheck::showWord()
 {
     FPane->setTextCursor(FWord);
+    FShown = FWord;
     FPane->ensureCursorVisible();
     const QString word = FWord.selectedText();
     lblReason->setText(FRepeated ? tr("Repeated word:") : tr("Not in dictionary:"));
@@ -381,8 +382,24 @@ void TfrmSpellCheck::advance()
     showWord();
 }
 
+void TfrmSpellCheck::releaseSelection()
+{
+    // The word shown stays marked only while the check shows it: left behind, the selection is not one
+    // the user made, yet commands that work on a selection (the readability check) would take it.
+    if (FShown.isNull())
+        return;
+    QTextCursor caret = FPane->textCursor();
+    if (caret.hasSelection() && caret.selectionStart() == FShown.selectionStart() &&
+        caret.selectionEnd() == FShown.selectionEnd()) {
+        caret.clearSelection();
+        FPane->setTextCursor(caret);
+    }
+    FShown = QTextCursor();
+}
+
 void TfrmSpellCheck::finish()
 {
+    releaseSelection();
     FWord = QTextCursor();
     FWalk.reset();
     UiPrompts::instance().message(isVisible() ? static_cast<QWidget *>(this) : parentWidget(), QMessageBox::Information,
@@ -459,6 +476,7 @@ void TfrmSpellCheck::Add()
 
 void TfrmSpellCheck::closeEvent(QCloseEvent *Event)
 {
+    releaseSelection();
     if (Preferences && isVisible())
         Preferences->SaveWindow(this);
     QDialog::closeEvent(Event);

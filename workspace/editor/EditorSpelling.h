@@ -152,10 +152,12 @@ private:
     void advance();
     void showWord();
     void finish();
+    void releaseSelection();
 
     QTextEdit *FPane;
     std::unique_ptr<TSpellWalk> FWalk;
     QTextCursor FWord;
+    QTextCursor FShown; // the selection showWord() gave the pane
     bool FRepeated = false;
     QMap<QString, QString> FChangeAll;
 };

@@ -98,7 +98,7 @@ QStringList TfrmImportYearboxes::PackFolders()
     QStringList candidates{ProgramFolder()};
     // An installed program keeps its packs in the data folder of its own prefix, which is not always the
     // system's first data folder (an installation into /usr, or into a folder of its own).
-    candidates << QDir::cleanPath(QDir(ProgramFolder()).filePath(QStringLiteral(WRENFOLD_YEARBOXES_FROM_BIN)));
+    candidates << InstalledPackFolder(ProgramFolder());
     const QString common = CommonAppDataFolder();
     if (!common.isEmpty())
         candidates << QDir(common).filePath(QStringLiteral("Wrenfold/Yearboxes"));
@@ -113,6 +113,11 @@ QStringList TfrmImportYearboxes::PackFolders()
         folders << folder;
     }
     return folders;
+}
+
+QString TfrmImportYearboxes::InstalledPackFolder(const QString &ProgramFolder)
+{
+    return QDir::cleanPath(QDir(ProgramFolder).filePath(QStringLiteral(WRENFOLD_YEARBOXES_FROM_BIN)));
 }
 
 void TfrmImportYearboxes::buildPages()

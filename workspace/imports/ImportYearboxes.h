@@ -41,6 +41,8 @@ public:
     // its bin folder, and the system's shared data folder, each with "Wrenfold/Yearboxes"; a folder that
     // is one of the others under another name is searched once. Tests put their own in FolderOverride.
     static QStringList PackFolders();
+    // The packs' folder of an installation whose program lies in ProgramFolder (with its trailing slash).
+    static QString InstalledPackFolder(const QString &ProgramFolder);
     static inline QStringList FolderOverride;
 
     QString PackFileName;

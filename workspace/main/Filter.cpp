@@ -228,7 +228,8 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     lstCategories->setObjectName(QStringLiteral("lstCategories"));
     lstCategories->setItemDelegate(new TFilterCategoryDelegate(lstCategories));
     lstCategories->setIconSize(QSize(16, 16));
-    btnCategorySelectAll = button(QStringLiteral("S&elect All"), "btnCategorySelectAll", pageCategory);
+    // Every letter of the Created tab's caption is another control's key; L is free on every tab.
+    btnCategorySelectAll = button(QStringLiteral("Se&lect All"), "btnCategorySelectAll", pageCategory);
     btnCategoriesUnselectAll = button(QStringLiteral("&Unselect All"), "btnCategoriesUnselectAll", pageCategory);
     listPage(pageCategory, radCategoryNoFilter, radCategoryCustom, lstCategories, btnCategorySelectAll,
              btnCategoriesUnselectAll);
@@ -240,7 +241,7 @@ TfrmFilter::TfrmFilter(TWFCategories *categories, QWidget *parent) : QDialog(par
     lstStatus = new QListWidget(pageStatus);
     lstStatus->setObjectName(QStringLiteral("lstStatus"));
     lstStatus->setIconSize(QSize(16, 16));
-    btnStatusSelectAll = button(QStringLiteral("S&elect All"), "btnStatusSelectAll", pageStatus);
+    btnStatusSelectAll = button(QStringLiteral("Se&lect All"), "btnStatusSelectAll", pageStatus);
     btnStatusUnselectAll = button(QStringLiteral("&Unselect All"), "btnStatusUnselectAll", pageStatus);
     listPage(pageStatus, radStatusNoFilter, radStatusCustom, lstStatus, btnStatusSelectAll, btnStatusUnselectAll);
 

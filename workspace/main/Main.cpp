@@ -417,9 +417,12 @@ void TfrmMain::CreateViewActions()
 void TfrmMain::UpdateViewActions()
 {
     const bool open = DataFile && DataFile->IsOpen();
-    for (QAction *action : {actViewBack, actViewForward, actViewHome, actViewFilter, actViewAddToFavorites,
-                            actViewOrganizeFavorites, actViewSetAsHome, actViewTimeline})
+    for (QAction *action : {actViewHome, actViewFilter, actViewAddToFavorites, actViewOrganizeFavorites,
+                            actViewSetAsHome, actViewTimeline})
         action->setEnabled(open);
+    // Offered only where there is a view to go to: a project just opened has nothing behind it.
+    actViewBack->setEnabled(open && History && History->CanGoBack());
+    actViewForward->setEnabled(open && History && History->CanGoForward());
     for (int c = 0; c < ViewColumnCount; ++c) {
         actViewColumn[size_t(c)]->setEnabled(open);
         actViewSort[size_t(c)]->setEnabled(open);

@@ -149,7 +149,7 @@ void TfrmMain::CreateProjectActions()
     itmFilePublish->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(itmFilePublish, &QAction::triggered, actToolsPublisher, &QAction::trigger);
     mnuFile->addSeparator();
-    QMenu *import = mnuFile->addMenu(QStringLiteral("Import"));
+    QMenu *import = mnuFile->addMenu(QStringLiteral("&Import"));
     import->setObjectName(QStringLiteral("itmFileImport"));
     import->addAction(actFileImportYearbox);
     import->addAction(actFileImportGenealogy);

@@ -1,10 +1,14 @@
 #include "workspace/print/PagePainter.h"
 
 #include "store/DocumentPanes.h"
+#include "store/DocumentStyles.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -50,6 +54,201 @@ QSizeF ShownImageSize(const QTextDocument &Doc, const QTextImageFormat &Format)
     return {w, own.height() * w / own.width()};
 }
 
+// Whether a paragraph starts a group kept on one page: marked so, and not already starting a page.
+bool KeepsWithNext(const QTextBlockFormat &Format)
+{
+    return Format.boolProperty(KeepWithNextProperty) &&
+           !(Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+// Ends the lines kept with a paragraph: another kept paragraph (a topic without text: moving one title
+// must not move the titles before it) or a page break of the document's own.
+bool EndsKeptLines(const QTextBlockFormat &Format)
+{
+    return Format.boolProperty(KeepWithNextProperty) ||
+           (Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+// The page break put in to keep a paragraph with what follows; marked, so it is never taken for one of
+// the document's own (an RTF of the book leaves it out) and is taken out when the pages change.
+QTextBlockFormat KeepingBreak()
+{
+    QTextBlockFormat format;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setProperty(LayoutPageBreakProperty, true);
+    return format;
+}
+
+// The pages of a flow of paragraphs as the text layout places them, worked out from the heights of their
+// lines, so that the page breaks that keep titles with their text can all be found in one pass and put in
+// with one layout, rather than one layout of the rest of the book for each.
+//
+// The text layout's rules for paragraphs in one flow (no frames or tables): lengths count in 64ths of its
+// unit, reals cut towards zero; before every paragraph but the first goes the larger of its top margin
+// and the paragraph before's bottom margin (scaled from the screen's resolution to the layout's); a page
+// break before a paragraph goes to the top of the next page unless already below it; a line that would
+// end below the page's bottom goes to the next page, unless it is taller than a page; the text goes on by
+// the line's height rounded up, and a paragraph ends below its last line.
+//
+// Where the model and the layout differ, the layout is right: the pages are checked on the layout after
+// the breaks are put in, and what the model missed is put right there.
+class TPageFlow
+{
+public:
+    TPageFlow(const QTextDocument &Doc, qreal PageHeight, qreal Scale) : m_page(fixed(PageHeight)), m_scale(Scale)
+    {
+        for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
+            TBlock block;
+            const QTextBlockFormat f = b.blockFormat();
+            block.breakBefore = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            block.breakAfter = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+            block.keeps = KeepsWithNext(f);
+            block.endsKept = EndsKeptLines(f);
+            block.topMargin = f.topMargin();
+            block.bottomMargin = f.bottomMargin();
+            block.firstLine = int(m_lines.size());
+            const QTextLayout *lines = b.isVisible() ? b.layout() : nullptr;
+            for (int i = 0; lines && i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                const auto scaled = [&](qreal Value) { return fixed(f.lineHeight(Value, m_scale)); };
+                TLine l;
+                l.height = scaled(std::ceil(line.ascent() + line.descent() + line.leading()));
+                l.bottom = scaled(line.height());
+                const bool fixedOrMinimum = f.lineHeightType() == QTextBlockFormat::FixedHeight ||
+                                            f.lineHeightType() == QTextBlockFormat::MinimumHeight;
+                l.breakHeight = fixedOrMinimum ? l.bottom : fixed(line.height());
+                m_lines.push_back(l);
+            }
+            block.lineCount = int(m_lines.size()) - block.firstLine;
+            block.visible = lines != nullptr;
+            m_blocks.push_back(block);
+        }
+    }
+
+    // The block numbers of the paragraphs that a page break must move to keep them with the first
+    // KeptLines lines of the text after them.
+    std::vector<int> keepingBreaks(int KeptLines) const
+    {
+        std::vector<int> breaks;
+        if (m_page <= 0)
+            return breaks;
+        TState s;
+        s.pageBottom = m_page;
+        for (int b = 0; b < int(m_blocks.size()); ++b) {
+            const TBlock &block = m_blocks[size_t(b)];
+            if (block.keeps && block.visible && block.lineCount > 0 && needsBreak(s, b, KeptLines)) {
+                breaks.push_back(b);
+                newPage(s);
+            }
+            placeBlock(s, b, block.lineCount);
+        }
+        return breaks;
+    }
+
+private:
+    struct TLine {
+        qint64 breakHeight = 0, height = 0, bottom = 0;
+    };
+    struct TBlock {
+        bool visible = true, breakBefore = false, breakAfter = false, keeps = false, endsKept = false;
+        qreal topMargin = 0, bottomMargin = 0;
+        int firstLine = 0, lineCount = 0;
+    };
+    struct TState {
+        qint64 y = 0, pageBottom = 0, bottom = 0;
+        bool first = true;
+        qreal bottomMargin = 0;
+        int lastPage = -1; // of the last line placed
+        qint64 height = 0; // of the lines placed, counted by needsBreak
+    };
+
+    static qint64 fixed(qreal Value) { return qint64(int(Value * LayoutUnitsFraction)); }
+    int pageOf(qint64 Y) const { return int((Y + fixed(PageEdgeHair)) / m_page); }
+    void newPage(TState &S) const
+    {
+        S.pageBottom += m_page;
+        S.y = qMax(S.y, S.pageBottom - m_page);
+    }
+    void startBlock(TState &S, const TBlock &Block) const
+    {
+        if (Block.breakBefore)
+            newPage(S);
+        if (!S.first) {
+            qreal margin = qMax(Block.topMargin, S.bottomMargin);
+            if (margin > 0)
+                margin *= m_scale;
+            S.y += fixed(margin);
+        }
+    }
+    void placeLine(TState &S, const TLine &Line) const
+    {
+        while (S.y + Line.breakHeight > S.pageBottom && m_page >= Line.breakHeight)
+            newPage(S);
+        S.lastPage = pageOf(S.y);
+        S.bottom = S.y + Line.bottom;
+        S.y += Line.height;
+        S.height += Line.breakHeight;
+    }
+    void endBlock(TState &S, const TBlock &Block) const
+    {
+        S.y = qMax(S.y, S.bottom);
+        if (Block.breakAfter)
+            newPage(S);
+        S.first = false;
+        S.bottomMargin = Block.bottomMargin;
+    }
+    // Places the first Lines lines of block B (all of them ends the block).
+    void placeBlock(TState &S, int B, int Lines) const
+    {
+        const TBlock &block = m_blocks[size_t(B)];
+        if (!block.visible) {
+            // The layout skips it, but its margin still counts for the next paragraph.
+            S.first = false;
+            S.bottomMargin = block.bottomMargin;
+            return;
+        }
+        startBlock(S, block);
+        for (int i = 0; i < Lines && i < block.lineCount; ++i)
+            placeLine(S, m_lines[size_t(block.firstLine + i)]);
+        if (Lines >= block.lineCount)
+            endBlock(S, block);
+    }
+    // Whether kept block B, placed from S, ends a page without the first lines after it, and a break
+    // before it can help: it is not first on its page already, and it and those lines fit one page.
+    bool needsBreak(const TState &S, int B, int KeptLines) const
+    {
+        const TBlock &block = m_blocks[size_t(B)];
+        TState t = S;
+        t.height = 0;
+        startBlock(t, block);
+        placeLine(t, m_lines[size_t(block.firstLine)]);
+        const int firstPage = t.lastPage;
+        bool apart = false;
+        for (int i = 1; i < block.lineCount; ++i) {
+            placeLine(t, m_lines[size_t(block.firstLine + i)]);
+            apart = apart || t.lastPage != firstPage;
+        }
+        endBlock(t, block);
+        int lines = 0;
+        for (int n = B + 1; n < int(m_blocks.size()) && lines < KeptLines; ++n) {
+            const TBlock &next = m_blocks[size_t(n)];
+            if (next.endsKept)
+                break;
+            if (!next.visible)
+                continue;
+            const int take = qMin(next.lineCount, KeptLines - lines);
+            placeBlock(t, n, take);
+            lines += take;
+            apart = apart || t.lastPage != firstPage;
+        }
+        return apart && S.lastPage >= firstPage && t.height <= m_page;
+    }
+
+    std::vector<TBlock> m_blocks;
+    std::vector<TLine> m_lines;
+    qint64 m_page;
+    qreal m_scale;
+};
 } // namespace
 
 TWFPagePainter::TWFPagePainter() : m_doc(std::make_unique<QTextDocument>()) {}
@@ -161,6 +360,11 @@ void TWFPagePainter::layOut()
     // together on every page.
     m_area = QSizeF(area.width(), std::floor(area.height() * LayoutUnitsFraction) / LayoutUnitsFraction);
 
+    // Nothing is laid out until the paper, the resolution and the pictures are set: each change would
+    // lay the whole book out again. Pages of another size or resolution need breaks of their own.
+    m_doc->setLayoutEnabled(false);
+    clearKeepingBreaks();
+
     // A paint device of the resolution fixes the resolution of the layout.
     m_ruler = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
     const int dpm = qRound(m_dpi / 0.0254);
@@ -170,11 +374,126 @@ void TWFPagePainter::layOut()
     m_doc->documentLayout()->setPaintDevice(m_ruler.get());
     fitPictures(m_area);
     m_doc->setPageSize(m_area.isEmpty() ? QSizeF(1, 1) : m_area);
+    m_doc->setLayoutEnabled(true);
     m_doc->pageCount(); // laid out
+    relayOutWhole();
+    if (placeKeepingBreaks())
+        relayOutWhole();
+    // Checked on the layout itself: a break the model missed is put in here, one at a time, each moving
+    // what follows; the whole is looked at again until no paragraph needs one more (a break is only ever
+    // added, so this ends).
+    for (int round = 0; round < 8 && keepWithNext(); ++round)
+        relayOutWhole();
+}
+
+bool TWFPagePainter::placeKeepingBreaks()
+{
+    // Frames and tables follow rules of their own: a document with any is kept by the layout alone.
+    if (!m_doc->rootFrame()->childFrames().isEmpty())
+        return false;
+    // Margins are given at the screen's resolution and scaled to the layout's, as the layout does.
+    int screenDpi = 96;
+    if (!QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            screenDpi = qRound(screen->logicalDotsPerInchY());
+    const int dpi = m_ruler->logicalDpiY();
+    const TPageFlow flow(*m_doc, m_area.height(), dpi != screenDpi ? qreal(dpi) / screenDpi : 1.0);
+    const std::vector<int> breaks = flow.keepingBreaks(KeptLines);
+    if (breaks.empty())
+        return false;
+    // All at once, with one layout afterwards.
+    m_doc->setLayoutEnabled(false);
+    for (const int number : breaks)
+        QTextCursor(m_doc->findBlockByNumber(number)).mergeBlockFormat(KeepingBreak());
+    m_doc->setLayoutEnabled(true);
+    m_doc->pageCount(); // laid out
+    return true;
+}
+
+void TWFPagePainter::relayOutWhole()
+{
     // The first layout after the page size is set goes in steps, and a step may leave a line across the
     // end of a page; laid out again in one go, every line that fits a page is within one.
     for (int pass = 0; pass < 3 && hasLineAcrossPageEnd(); ++pass)
         m_doc->markContentsDirty(0, m_doc->characterCount());
+}
+
+void TWFPagePainter::clearKeepingBreaks()
+{
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (!f.boolProperty(LayoutPageBreakProperty))
+            continue;
+        f.clearProperty(LayoutPageBreakProperty);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+bool TWFPagePainter::keepWithNext()
+{
+    const qreal pageHeight = m_area.height();
+    if (pageHeight <= 0)
+        return false;
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    // A line moved to the top of a page may sit a rounding error above it.
+    const auto pageOf = [&](qreal y) { return int(std::floor((y + PageEdgeHair) / pageHeight)); };
+    // The page of a block's first and last line; false for a block without lines.
+    const auto linePages = [&](const QTextBlock &Block, int &First, int &Last) {
+        layout->blockBoundingRect(Block); // laid out up to here
+        const QTextLayout *lines = Block.layout();
+        if (!lines || lines->lineCount() == 0)
+            return false;
+        const qreal top = lines->position().y();
+        First = pageOf(top + lines->lineAt(0).y());
+        Last = pageOf(top + lines->lineAt(lines->lineCount() - 1).y());
+        return true;
+    };
+    bool moved = false;
+    int lastPage = -1; // the page of the last line of the block before
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        int first = 0, last = 0;
+        if (!linePages(b, first, last))
+            continue;
+        const int pageBefore = lastPage;
+        lastPage = last;
+        if (!KeepsWithNext(b.blockFormat()))
+            continue;
+        // The paragraph's own lines and the first lines of the text after it; another kept paragraph
+        // (a topic without text) ends the group, or moving one title would move the titles before it.
+        const QTextLayout *own = b.layout();
+        qreal height = 0;
+        for (int i = 0; i < own->lineCount(); ++i)
+            height += own->lineAt(i).height();
+        int groupLast = last;
+        int lines = 0;
+        for (QTextBlock n = b.next(); n.isValid() && lines < KeptLines; n = n.next()) {
+            if (EndsKeptLines(n.blockFormat()))
+                break;
+            layout->blockBoundingRect(n);
+            const QTextLayout *next = n.layout();
+            if (!next)
+                continue;
+            for (int i = 0; i < next->lineCount() && lines < KeptLines; ++i, ++lines) {
+                const QTextLine line = next->lineAt(i);
+                height += line.height();
+                groupLast = pageOf(next->position().y() + line.y());
+            }
+        }
+        // Kept together already; first on its page (moving it would leave the page empty); or taller than
+        // a page, which no move can keep together. The same rules as the model's.
+        if (groupLast == first && last == first)
+            continue;
+        if (pageBefore < first || height > pageHeight)
+            continue;
+        QTextCursor(b).mergeBlockFormat(KeepingBreak());
+        moved = true;
+        lastPage = -1; // the layout after it moved: read again from the next block on
+        int f = 0, l = 0;
+        if (linePages(b, f, l))
+            lastPage = l;
+    }
+    return moved;
 }
 
 bool TWFPagePainter::layoutHolds() const

@@ -27,6 +27,8 @@ public:
     // for the layout to hold at that resolution, the coarsest for the very longest.
     static constexpr int FinestLayoutDpi = 1200;
     static constexpr int CoarsestLayoutDpi = 75;
+    // How many lines after a paragraph kept with what follows go on its page.
+    static constexpr int KeptLines = 2;
 
     TWFPagePainter();
     ~TWFPagePainter();
@@ -40,7 +42,8 @@ public:
     QTextDocument *document() const { return m_doc.get(); }
 
     // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
-    // scaled down to fit it.
+    // scaled down to fit it. A paragraph marked to be kept with what follows (a topic's title and date) is
+    // moved to the next page rather than end a page without the first lines after it.
     void format(const QPageLayout &Layout);
     bool isFormatted() const { return m_formatted; }
     const QPageLayout &pageLayout() const { return m_layout; }
@@ -59,6 +62,10 @@ public:
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
     void layOut();
+    void relayOutWhole();
+    void clearKeepingBreaks();
+    bool placeKeepingBreaks();
+    bool keepWithNext();
     bool layoutHolds() const;
     bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -209,6 +210,14 @@ TPublishResult AssembleHistory(TWFRichPane &Pane, TWFXml &Xml, const QList<TPubl
             if (!IsFlexDateRangeEmpty(topic->DateRange()))
                 Pane.appendItem(TextItem(FlexDateRangeToText(topic->DateRange(), true, true), TopicDateStyle,
                                          TWFLineMark::NewLine));
+            // A page must not end with a title: the title and its date go with the first lines of the text.
+            {
+                QTextCursor title(Pane.document());
+                title.movePosition(QTextCursor::End);
+                QTextBlockFormat keep;
+                keep.setProperty(KeepWithNextProperty, true);
+                title.mergeBlockFormat(keep);
+            }
             documentHasItems = true;
             ++result.TopicsPublished;
 

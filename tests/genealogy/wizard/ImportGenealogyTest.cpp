@@ -1098,6 +1098,42 @@ TEST_F(ImportWizardTest, ImportIntoUnfiledWithinTheLifeSpan)
     }
 }
 
+// When the wizard says how many topics arrived, its progress bar stands at the end.
+TEST_F(ImportWizardTest, TheProgressBarIsFullWhenTheCountIsShown)
+{
+    struct TProgressAtMessage : ScriptedPrompts {
+        TlxWizardProcessPage *page = nullptr;
+        QList<QPair<int, int>> shown; // position and maximum at each message
+        QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                            const QString &text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override
+        {
+            shown << qMakePair(page->Position(), page->MaxValue());
+            return ScriptedPrompts::message(parent, icon, title, text, buttons, defaultButton);
+        }
+    };
+    makeProject();
+    open();
+    load(writeGed(QStringLiteral("smith.ged"), FamilyGedcom));
+    chooseSubject(QStringLiteral("Smith"), QStringLiteral("John Paul"));
+    nextUntil(form->pageTime);
+    click(form->radTimeAll);
+    nextUntil(form->pageFinish);
+    {
+        TProgressAtMessage counted;
+        counted.page = form->pageProcess;
+        next();
+        ASSERT_FALSE(form->isVisible());
+        ASSERT_EQ(counted.asked.size(), 1);
+        EXPECT_TRUE(counted.asked.first().endsWith(QStringLiteral("topics were imported.")))
+            << counted.asked.first().toStdString();
+        ASSERT_EQ(counted.shown.size(), 1);
+        EXPECT_GT(counted.shown.first().second, 1);
+        EXPECT_EQ(counted.shown.first().first, counted.shown.first().second);
+    }
+    UiPrompts::setInstance(&prompts);
+}
+
 // Cancel, Esc and the close box all ask before the form closes, and nothing is imported.
 TEST_F(ImportWizardTest, EveryWayOfClosingAsksAndImportsNothing)
 {

@@ -6,6 +6,7 @@
 #include "common/ScriptedPrompts.h"
 #include "common/SqlPeek.h"
 #include "store/DataFile.h"
+#include "store/FlexDatesText.h"
 #include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/dialogs/EditCategoriesFrame.h"
@@ -15,8 +16,10 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -225,4 +228,43 @@ TEST_F(ProjectOptions, AFontLeftAloneInTheDialogKeepsItsNameAndStyle)
     d.btnOK->click();
     EXPECT_TRUE(boldShown);
     EXPECT_EQ(data.Config()->TopicTitleFont, before);
+}
+
+// The date boxes show the long date with its weekday: the longest of them is read whole, without
+// scrolling, in both boxes of a family, and nothing of the boxes is cut off by the page.
+TEST_F(ProjectOptions, TheLongestDatesFitTheirBoxes)
+{
+    generate(htFamily);
+    // Wednesday and September are the longest names; a qualifier comes before the date.
+    const TFlexDate dates[] = {MakeFlexDate(1953, 9, 30), MakeFlexDate(1953, 9, 30, fmCalculated),
+                               MakeFlexDate(1953, 9, 30, fmEstimated), MakeFlexDate(1953, 9, 30, fmAbout)};
+    TWFConfig &c = *data.Config();
+    for (const TFlexDate &date : dates) {
+        c.Birthdate = c.Deathdate = c.Birthdate2 = c.Deathdate2 = date;
+        const QString text = FlexDateToText(date, true, true);
+        SCOPED_TRACE(text.toStdString());
+        for (const int type : {htFamily, htAnotherIndividual}) {
+            c.HistoryType = THistoryType(type);
+            TfrmProjectOptions d(&data, nullptr);
+            d.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            EXPECT_EQ(d.size(), QSize(549, 434));
+            // The page holds its controls at their least size: none is squeezed over another.
+            EXPECT_LE(d.pageNamesAndDates->layout()->minimumSize().height(), d.pageNamesAndDates->height());
+            for (TFlexEdit *box : {d.txtBirthdate1, d.txtDeathdate1, d.txtBirthdate2, d.txtDeathdate2}) {
+                if (!box->isVisible())
+                    continue;
+                SCOPED_TRACE(box->objectName().toStdString());
+                ASSERT_EQ(box->text(), text);
+                // What a line edit keeps around its text: the frame, two pixels each side and its margins.
+                const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+                const QMargins margins = box->textMargins();
+                const int needed = box->fontMetrics().horizontalAdvance(text) + 2 * frame + 4 + margins.left() +
+                                   margins.right();
+                EXPECT_GE(box->width(), needed);
+                const QRect onPage(box->mapTo(d.pageNamesAndDates, QPoint(0, 0)), box->size());
+                EXPECT_TRUE(d.pageNamesAndDates->rect().contains(onPage));
+            }
+        }
+    }
 }

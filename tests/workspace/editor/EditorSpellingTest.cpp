@@ -10,6 +10,7 @@
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/editor/EditorSpelling.h"
+#include "workspace/editor/Readability.h"
 #include "workspace/editor/Thesaurus.h"
 #include "workspace/print/RVPrintEnhanced.h"
 #include "workspace/print/RtfWriter.h"
@@ -265,6 +266,47 @@ TEST_F(SpellFixture, SpellCheckDialogWalksTheWholeText)
     load();
     EXPECT_TRUE(modSpellCheck->CheckWord("hous"));
     EXPECT_EQ(modSpellCheck->LearnedWords(), QStringList({"hous"}));
+}
+
+// The check shows each word selected; once it ends, however it ends, the selection it made is gone, so
+// what comes next (the readability check) measures the whole text unless the user selects some.
+TEST_F(SpellFixture, TheCheckLeavesNoSelectionOfItsOwnBehind)
+{
+    const QString text = "the cat sat on the mat\nwe remember the old hous\nthe horse sat on the mat";
+    const auto measured = [](QTextEdit &Edit) {
+        TfrmReadability readability;
+        readability.Source = &Edit;
+        const TReadabilityCounter count = CountReadability(readability.SourceItems());
+        return QStringLiteral("%1 words, %2 paragraphs").arg(count.Words).arg(count.Paragraphs);
+    };
+    const struct {
+        const char *how;
+        std::function<void(TfrmSpellCheck &)> end;
+    } endings[] = {
+        {"to its end", [](TfrmSpellCheck &d) { d.Ignore(); }},
+        {"closed by the user", [](TfrmSpellCheck &d) { d.close(); }},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.how);
+        ScriptedPrompts prompts(QMessageBox::Ok);
+        QWidget window;
+        QTextEdit edit(&window);
+        window.show();
+        edit.setPlainText(text);
+        TfrmSpellCheck dialog(&edit, &window);
+        ASSERT_TRUE(dialog.Start());
+        ASSERT_EQ(dialog.currentWord(), "hous");
+        ending.end(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(edit.textCursor().hasSelection());
+        EXPECT_EQ(measured(edit), "17 words, 3 paragraphs");
+        // A selection of the user's own still narrows the count to its paragraphs.
+        QTextCursor c(edit.document());
+        c.setPosition(4);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        edit.setTextCursor(c);
+        EXPECT_EQ(measured(edit), "6 words, 1 paragraphs");
+    }
 }
 
 TEST_F(SpellFixture, ChangeAllAndIgnoreAll)

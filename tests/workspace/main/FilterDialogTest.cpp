@@ -9,6 +9,9 @@
 #include "workspace/controls/FlexEdit.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -332,5 +335,42 @@ TEST_F(FilterDialog, EveryTabMarkedStillFitsWithoutScrollArrows)
         EXPECT_GE(dlg->width(), 500);
         EXPECT_EQ(dlg->height(), 350);
         EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    }
+}
+
+// Alt and a letter must reach one control: the six tabs and the dialog's buttons are there whichever tab
+// is shown, the controls of the tab shown only with it.
+TEST_F(FilterDialog, EachTabGivesEveryControlItsOwnAccessKey)
+{
+    auto dlg = dialog();
+    dlg->LoadFromView(TWFView());
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    for (int tab = 0; tab < dlg->Pages->count(); ++tab) {
+        dlg->Pages->setCurrentIndex(tab);
+        SCOPED_TRACE(dlg->Pages->tabText(tab).toStdString());
+        QStringList captions;
+        for (int i = 0; i < dlg->Pages->count(); ++i)
+            captions << dlg->Pages->tabText(i);
+        QList<QWidget *> controls = dlg->Pages->currentWidget()->findChildren<QWidget *>();
+        controls << dlg->btnApply << dlg->btnRemove << dlg->btnCancel;
+        for (QWidget *control : controls) {
+            if (!control->isVisible())
+                continue;
+            if (auto *button = qobject_cast<QAbstractButton *>(control))
+                captions << button->text();
+            else if (auto *label = qobject_cast<QLabel *>(control))
+                captions << label->text();
+        }
+        QHash<QKeySequence, QString> keys;
+        for (const QString &caption : captions) {
+            const QKeySequence key = QKeySequence::mnemonic(caption);
+            if (key.isEmpty())
+                continue;
+            EXPECT_FALSE(keys.contains(key)) << "\"" << caption.toStdString() << "\" and \""
+                                             << keys.value(key).toStdString() << "\" share "
+                                             << key.toString().toStdString();
+            keys.insert(key, caption);
+        }
     }
 }

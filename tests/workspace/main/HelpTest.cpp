@@ -2,6 +2,8 @@
 // Help button, and where the program finds the pages.
 #include "MainWindowFixture.h"
 
+#include "common/ScriptedPrompts.h"
+
 #include "store/Categories.h"
 #include "workspace/app/ErrorMessage.h"
 #include "workspace/app/ErrorReport.h"
@@ -20,6 +22,7 @@
 #include "workspace/editor/WritingTips.h"
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ImportYearboxes.h"
+#include "workspace/imports/TextImport.h"
 #include "workspace/main/EditFavoriteView.h"
 #include "workspace/main/Filter.h"
 #include "workspace/main/OrganizeFavorites.h"
@@ -31,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextEdit>
@@ -177,6 +181,47 @@ TEST_F(Help, WizardHelpButtonOpensTheWizardsPage)
     }
 }
 
+// Without a program to show the pages (no web browser installed), every way into the help tells the user
+// which page could not be opened and where it lies, so it can be opened by hand.
+TEST_F(Help, APageThatCannotBeShownIsNamedWithItsPath)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    THelpRouter::SetUrlOpener([this](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    TfrmMain &w = createWindow();
+    showOpen(w, project("A.wfst"));
+    TfrmNewProject wizard;
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    const QString folder = QFileInfo(contentsPage()).absolutePath();
+    const struct {
+        const char *way;
+        std::function<void()> ask;
+        const char *page;
+    } table[] = {
+        {"Help > Contents", [&] { w.actHelpHelp->trigger(); }, "Wrenfold.html"},
+        {"F1 in the topic list", [&] { pressF1(w.Topics); }, "main-window.html"},
+        {"F1 in the main window", [&] { w.actHelpContextExecute(); }, "main-window.html"},
+        {"a wizard's Help button",
+         [&] { QTest::mouseClick(wizard.pnlWizard->Buttons[bkHelp], Qt::LeftButton); }, "new-project.html"},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.way);
+        prompts.asked.clear();
+        opened.clear();
+        row.ask();
+        ASSERT_EQ(opened.size(), 1) << "the page was tried";
+        ASSERT_EQ(prompts.asked.size(), 1) << "the user is told, once";
+        EXPECT_TRUE(prompts.asked.first().contains(QDir::toNativeSeparators(folder + '/' + row.page)))
+            << prompts.asked.first().toStdString();
+        EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    }
+    wizard.Finished = true;
+    wizard.close();
+}
+
 // Every window of the program, every part of it that carries a help number: the number leads to a page
 // that is there, and to a place on it that is there.
 TEST_F(Help, EveryHelpNumberOfEveryWindowLeadsToAPage)
@@ -277,6 +322,19 @@ TEST_F(Help, PagesLinkToPagesAndPicturesThatAreThere)
     }
 }
 
+// The help calls the fields the user joins columns to by the names the text import wizard shows.
+TEST_F(Help, TheTextImportPageNamesTheFieldsAsTheWizardDoes)
+{
+    const QString page = readPage(QStringLiteral("import-text.html"));
+    ASSERT_FALSE(page.isEmpty());
+    // A caption may wrap onto the next line of the page.
+    QString flowing = page;
+    flowing.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const QString &field : ImportFieldNames)
+        EXPECT_TRUE(flowing.contains(QStringLiteral("<span class=\"caption\">%1</span>").arg(field)))
+            << field.toStdString();
+}
+
 // The program finds the pages beside itself (the build tree, where `make run` starts it) and in the
 // shared data folder of an installation; with neither, Help › Help stays off.
 TEST(HelpFiles, TheProgramFindsItsPagesWhereTheyAreShipped)
@@ -290,7 +348,7 @@ TEST(HelpFiles, TheProgramFindsItsPagesWhereTheyAreShipped)
     };
     QDir().mkpath(root.filePath("none/bin"));
     const QString beside = page("build/help");
-    const QString installed = page("usr/share/wrenfold/help");
+    const QString installed = page("usr/share/Wrenfold/help");
     QDir().mkpath(root.filePath("usr/bin"));
     EXPECT_EQ(THelpRouter::FindHelpFile(root.filePath("build/")), beside);
     EXPECT_EQ(THelpRouter::FindHelpFile(root.filePath("usr/bin/")), installed);
@@ -300,4 +358,33 @@ TEST(HelpFiles, TheProgramFindsItsPagesWhereTheyAreShipped)
     const QString built = THelpRouter::FindHelpFile(QStringLiteral(WRENFOLD_PROGRAM_FOLDER));
     ASSERT_FALSE(built.isEmpty());
     EXPECT_EQ(QFileInfo(built).dir().entryList({"*.html"}), QDir(HelpSource).entryList({"*.html"}));
+}
+
+// `cmake --install` puts the help pages and the Yearbox packs into one folder of the shared data folder,
+// and the program, from the bin folder beside it, finds both there.
+TEST(HelpFiles, AnInstallationKeepsPagesAndPacksInOneFolderTheProgramFinds)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.start(QStringLiteral(WRENFOLD_CMAKE_COMMAND),
+                  {"--install", QStringLiteral(WRENFOLD_BUILD_FOLDER), "--prefix", prefix.path(), "--component", "data"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const QDir root(prefix.path());
+    QDir().mkpath(root.filePath("bin")); // where the program goes
+    // One folder of the program's own under share.
+    const QStringList shared = QDir(root.filePath("share")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(shared, QStringList({"Wrenfold"}));
+    const QString ours = QDir::cleanPath(root.filePath("share/Wrenfold"));
+
+    const QString help = THelpRouter::FindHelpFile(root.filePath("bin/"));
+    EXPECT_EQ(help, ours + "/help/Wrenfold.html");
+    EXPECT_EQ(QDir(ours + "/help").entryList({"*.html"}), QDir(HelpSource).entryList({"*.html"}));
+
+    const QString packs = TfrmImportYearboxes::InstalledPackFolder(root.filePath("bin/"));
+    EXPECT_EQ(packs, ours + "/Yearboxes");
+    EXPECT_EQ(QDir(packs).entryList({"*.ybox"}).size(),
+              QDir(QStringLiteral(WRENFOLD_PROGRAM_FOLDER)).entryList({"*.ybox"}).size());
+    EXPECT_FALSE(QDir(packs).entryList({"*.ybox"}).isEmpty());
 }

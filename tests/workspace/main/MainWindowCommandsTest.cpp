@@ -785,6 +785,26 @@ TEST_F(MainCommands, EachMenuGivesEveryItemItsOwnAccessKey)
             check(top->menu());
 }
 
+// Every item of the File menu, its submenu too, is reached from the keyboard with Alt+F and a letter.
+TEST_F(MainCommands, EveryItemOfTheFileMenuHasAnAccessKey)
+{
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(project("A.wfst")));
+    w.CloseProject();
+    ASSERT_TRUE(w.OpenProject(project("B.wfst")));
+    std::function<void(QMenu *)> check = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            EXPECT_FALSE(accessKey(action->text()).isNull())
+                << menu->title().toStdString() << ": \"" << action->text().toStdString() << "\"";
+            if (action->menu())
+                check(action->menu());
+        }
+    };
+    check(w.mnuFile);
+}
+
 // The new-project wizard tells where the imports are found later: the path must lead to real menu items.
 TEST_F(MainCommands, TheNewProjectWizardNamesTheImportCommandsAsTheMenuShowsThem)
 {

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -428,7 +429,7 @@ TEST_F(MainWindow, CommandsFollowTheProjectState)
         {w.actFileNew, true, true},        {w.actFileOpen, true, true},       {w.actFileSearch, true, true},
         {w.actFileClose, false, true},     {w.actFileCompact, false, true},   {w.actFileDelete, false, true},
         {w.actTopicsAdd, false, true},     {w.actTopicsDelete, false, true},  {w.actTopicsEdit, false, true},
-        {w.actTopicsRandom, false, true},  {w.actTopicsAddJournal, false, true}, {w.actViewBack, false, true},
+        {w.actTopicsRandom, false, true},  {w.actTopicsAddJournal, false, true}, {w.actViewHome, false, true},
         {w.actFileExit, true, true},       {w.actHelpAbout, true, true},
     };
     for (const auto &row : table)
@@ -436,6 +437,38 @@ TEST_F(MainWindow, CommandsFollowTheProjectState)
     ASSERT_TRUE(w.OpenProject(a));
     for (const auto &row : table)
         EXPECT_EQ(row.action->isEnabled(), row.open) << row.action->objectName().toStdString();
+}
+
+// Back and Forward are offered only where there is a view to go back or forward to, on the tool bar as in
+// the menu: a project just made has none.
+TEST_F(MainWindow, BackAndForwardFollowTheHistory)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(dir.filePath("New.wfst"), true));
+    w.show();
+    ASSERT_EQ(w.DataFile->Topics()->Count(), 0);
+    const auto state = [&] {
+        QString shown;
+        for (QAction *action : {w.actViewBack, w.actViewForward}) {
+            const QWidget *button = w.barToolbar->widgetForAction(action);
+            EXPECT_EQ(button && button->isEnabled(), action->isEnabled()) << action->objectName().toStdString();
+            shown += action->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+        }
+        return shown;
+    };
+    EXPECT_EQ(state(), "--") << "a new project has no history";
+    w.SortByColumn(vcTitle);
+    EXPECT_EQ(state(), "+-");
+    w.actViewBack->trigger();
+    EXPECT_EQ(state(), "-+");
+    w.actViewForward->trigger();
+    EXPECT_EQ(state(), "+-");
+    w.actViewBack->trigger();
+    w.SortByColumn(vcDate); // a new step drops what lay ahead
+    EXPECT_EQ(state(), "+-");
+    w.CloseProject();
+    EXPECT_EQ(state(), "--");
 }
 
 TEST_F(MainWindow, ShortcutsReachTheirCommands)

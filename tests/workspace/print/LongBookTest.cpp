@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace printfixture;
@@ -294,4 +296,78 @@ TEST(LongBook, ABookOfThousandsOfPagesKeepsEveryLineOnItsPage)
     const QList<TDrawnPage> drawn = DrawAllPages(pages, 1200);
     const QStringList faults = CheckPages(*pages.document(), drawn, pages.printArea(1200), 3000);
     EXPECT_TRUE(faults.isEmpty()) << pages.pageCount() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A topic's title never ends a page: its date and the first two lines of its text are printed on the
+// page of the title, on any paper. Moving a title on leaves no page empty, and the breaks the layout
+// adds for it are not the document's (an RTF of the book has only its own).
+TEST(LongBook, ATitleIsPrintedWithItsDateAndTheFirstLinesOfItsText)
+{
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles(true);
+    BookDocument(source, sheet, 700);
+    const auto ownBreaks = [&](const QTextDocument &Doc) {
+        const TWFRichPane pane(const_cast<QTextDocument *>(&Doc), &sheet);
+        int count = 0;
+        for (const TWFPaneItem &item : pane.items())
+            count += item.PageBreakBefore ? 1 : 0;
+        return count;
+    };
+    const int breaks = ownBreaks(source);
+    ASSERT_GT(breaks, 10);
+
+    const struct {
+        const char *name;
+        QPageLayout layout;
+    } papers[] = {
+        {"A4, 20 mm",
+         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter)},
+        {"Letter, 30/12 mm",
+         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, {30, 12, 25, 17}, QPageLayout::Millimeter)},
+        {"A5 landscape, 15 mm",
+         QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, {15, 15, 15, 15}, QPageLayout::Millimeter)},
+    };
+    TWFPagePainter pages;
+    pages.setSource(&source);
+    for (const auto &paper : papers) {
+        SCOPED_TRACE(paper.name);
+        // Formatted again for each paper, as after a printer set-up.
+        pages.format(paper.layout);
+        const QList<TDrawnPage> drawn = DrawAllPages(pages, 96);
+        QHash<QString, int> pageOf;
+        for (int p = 0; p < drawn.size(); ++p) {
+            EXPECT_FALSE(drawn[p].texts.isEmpty() && drawn[p].pictures.isEmpty()) << "page " << p + 1 << " is empty";
+            for (const TDrawnPage::Text &t : drawn[p].texts)
+                for (const QString &token : Tokens(t.text))
+                    pageOf.insert(token, p + 1);
+        }
+        QStringList apart;
+        int titles = 0;
+        for (QTextBlock b = pages.document()->begin(); b.isValid(); b = b.next()) {
+            if (!b.blockFormat().boolProperty(KeepWithNextProperty))
+                continue;
+            ++titles;
+            const QStringList own = Tokens(b.text());
+            const QTextBlock text = b.next();
+            ASSERT_TRUE(text.isValid() && text.layout() && text.layout()->lineCount() > 0);
+            // The first token of the text's second line (of its only line, when it has one).
+            const QTextLine line = text.layout()->lineAt(qMin(1, text.layout()->lineCount() - 1));
+            const QStringList first = Tokens(text.text().mid(line.textStart(), line.textLength()));
+            ASSERT_FALSE(own.isEmpty() || first.isEmpty());
+            const QString title = own.first(), date = own[own.size() - 3], lines = first.first();
+            const int page = pageOf.value(title);
+            if (pageOf.value(date) != page || pageOf.value(lines) != page)
+                apart << QStringLiteral("%1 on %2, %3 on %4, %5 on %6")
+                             .arg(title)
+                             .arg(page)
+                             .arg(date)
+                             .arg(pageOf.value(date))
+                             .arg(lines)
+                             .arg(pageOf.value(lines));
+        }
+        EXPECT_EQ(titles, 700);
+        EXPECT_TRUE(apart.isEmpty()) << apart.size() << " titles apart from their text, among them\n"
+                                     << apart.mid(0, 8).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ownBreaks(*pages.document()), breaks);
+    }
 }

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace printfixture {
@@ -78,6 +79,15 @@ struct Builder {
         item.Height = Height;
         pane.appendItem(item);
     }
+    // The last paragraph is to be printed with the first lines after it, as the publisher marks a title.
+    void keepWithNext()
+    {
+        QTextCursor c(pane.document());
+        c.movePosition(QTextCursor::End);
+        QTextBlockFormat keep;
+        keep.setProperty(KeepWithNextProperty, true);
+        c.mergeBlockFormat(keep);
+    }
     void rule(bool PageBreak = false)
     {
         TWFPaneItem item;
@@ -114,10 +124,10 @@ inline void LongDocument(QTextDocument &Doc, const TWFStyleSheet &Sheet)
 }
 
 // A published book: chapters of topics, each chapter after the first starting a page, each topic a title
-// with its date on a line of its own and paragraphs of 20 to 150 words, every third topic with a picture
-// (a few of them taller than a page) and now and then a rule. Every word the book prints is a token met
-// once in it: "w" and a number, "t" for a title, "d" for a date, "c" for a chapter, so a line printed
-// twice or not at all shows by its tokens.
+// with its date on a line of its own (kept with the first lines of its text) and paragraphs of 20 to 150
+// words, every third topic with a picture (a few of them taller than a page) and now and then a rule.
+// Every word the book prints is a token met once in it: "w" and a number, "t" for a title, "d" for a date,
+// "c" for a chapter, so a line printed twice or not at all shows by its tokens.
 inline void BookDocument(QTextDocument &Doc, const TWFStyleSheet &Sheet, int Topics)
 {
     Builder b(Doc, Sheet);
@@ -135,6 +145,7 @@ inline void BookDocument(QTextDocument &Doc, const TWFStyleSheet &Sheet, int Top
             b.para(QStringLiteral("Chapter c%1").arg(t / 40 + 1), 17, 0, t > 1);
         b.para(QStringLiteral("t%1 ").arg(t) + words(3), 18);
         b.run(QStringLiteral("d%1 ").arg(t) + words(2), 19, TWFLineMark::NewLine);
+        b.keepWithNext();
         const int paragraphs = 1 + t % 3;
         for (int p = 0; p < paragraphs; ++p) {
             b.para(words(20 + (t * 37 + p * 53) % 131));

@@ -16,6 +16,7 @@
 #include "store/WFXml.h"
 #include "workspace/app/ErrorMessage.h"
 #include "workspace/app/TopicListOps.h"
+#include "workspace/print/PagePainter.h"
 #include "workspace/print/PrintPreview.h"
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace printfixture;
@@ -165,6 +167,62 @@ TEST_F(Publisher, ChaptersTakeTheNextFreeNumberAndBreakPagesBetweenThem)
     // Heading, title and date sit in paragraph style 0 whatever the styles' alignment.
     for (QTextBlock b = form.Document.begin(); b.isValid(); b = b.next())
         EXPECT_EQ(b.blockFormat().intProperty(ParagraphStyleProperty), 0) << b.text().toStdString();
+}
+
+// A published history never ends a page with a topic's title: the title and its date are printed on the
+// page of the first two lines of the topic's text, in chapters and without, with empty topics among them.
+TEST_F(Publisher, NoPageEndsWithATitle)
+{
+    TWFCategory *childhood = category(QStringLiteral("Childhood"), 1);
+    TWFCategory *family = category(QStringLiteral("Family"), 2);
+    for (int i = 0; i < 90; ++i) {
+        TWFTopic *t = topic(QStringLiteral("Memory %1").arg(i + 1), i % 2 ? childhood : family, QString(),
+                            MakeFlexDateRange(MakeFlexDate(1950 + i % 40, 1 + i % 12, 1 + i % 28)));
+        // Texts of 15 to about 250 words, and now and then none at all.
+        if (i % 13 != 5)
+            t->SetDocument(ProjectGenerator::ProseDocument(*data.Config(), 15 + (i * 47) % 240, uint32_t(i)));
+    }
+    for (const bool chapters : {true, false}) {
+        SCOPED_TRACE(chapters ? "chapters" : "one run");
+        TfrmPublisher form(&data, &list);
+        assemble(form, true, chapters);
+        TWFPagePainter pages;
+        pages.setSource(&form.Document);
+        pages.format(
+            QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter));
+        ASSERT_GT(pages.pageCount(), 20);
+        QTextDocument &printed = *pages.document();
+        const qreal pageHeight = printed.pageSize().height();
+        const auto pageOf = [&](const QTextBlock &Block, int Line) {
+            const QTextLayout *lines = Block.layout();
+            return int((lines->position().y() + lines->lineAt(Line).y() + 0.5) / pageHeight);
+        };
+        // The text style of a paragraph's first run: 17 a chapter's heading, 18 a topic's title.
+        const auto styleOf = [](const QTextBlock &Block) {
+            return Block.begin().atEnd() ? -1 : Block.begin().fragment().charFormat().intProperty(TextStyleProperty);
+        };
+        int titles = 0;
+        QStringList apart;
+        for (QTextBlock b = printed.begin(); b.isValid(); b = b.next()) {
+            if (styleOf(b) != 18)
+                continue;
+            ++titles;
+            const int page = pageOf(b, 0);
+            bool together = pageOf(b, b.layout()->lineCount() - 1) == page;
+            // The first two lines of the text, unless the topic has none (the next title follows).
+            int lines = 0;
+            for (QTextBlock n = b.next(); n.isValid() && lines < 2; n = n.next()) {
+                if (styleOf(n) == 17 || styleOf(n) == 18)
+                    break;
+                for (int i = 0; i < n.layout()->lineCount() && lines < 2; ++i, ++lines)
+                    together = together && pageOf(n, i) == page;
+            }
+            if (!together)
+                apart << b.text().section(QChar(0x2028), 0, 0);
+        }
+        EXPECT_EQ(titles, 90);
+        EXPECT_TRUE(apart.isEmpty()) << apart.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(Publisher, UnfiledChapterOfFiveHeadedByTheNumberAlone)
