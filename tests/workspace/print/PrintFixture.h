@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -165,12 +166,16 @@ struct ToolRun {
     QByteArray err;
 };
 
-// Runs an oracle tool without a shell, with a time-out.
+// Runs an oracle tool without a shell, with a time-out, in a folder of its own that goes with it (unrtf
+// writes the pictures it finds into the folder it runs in). Paths in Args must be absolute.
 inline ToolRun RunTool(const QString &Program, const QStringList &Args, int TimeoutMs = 60000,
                    const QProcessEnvironment &Env = QProcessEnvironment::systemEnvironment())
 {
+    QTemporaryDir workDir;
     QProcess p;
     p.setProcessEnvironment(Env);
+    if (workDir.isValid())
+        p.setWorkingDirectory(workDir.path());
     p.start(Program, Args);
     ToolRun r;
     if (!p.waitForStarted(TimeoutMs))
