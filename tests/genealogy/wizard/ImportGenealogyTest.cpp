@@ -668,7 +668,15 @@ TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
     enum Way { Escape, Click };
     const char *const steps[] = {"Reading GEDCOM File", "Loading Individuals", "Loading Families",
                                  "Indexing Records", "Preparing List of Individuals"};
-    for (const char *step : steps) {
+    // The position of the step the read is at, -1 before the first.
+    const auto stepAt = [&] {
+        for (int i = int(std::size(steps)) - 1; i >= 0; --i)
+            if (form->pageLoadFile->Status() == QLatin1String(steps[i]))
+                return i;
+        return -1;
+    };
+    for (int at = 0; at < int(std::size(steps)); ++at) {
+        const char *const step = steps[at];
         for (const Way way : {Click, Escape}) {
             SCOPED_TRACE(std::string(step) + (way == Click ? ", clicked" : ", Esc"));
             prompts.asked.clear();
@@ -680,7 +688,8 @@ TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
             QObject::connect(&watch, &QTimer::timeout, form, [&] {
                 TlxWizardButton *cancel = button(bkCancel);
                 if (!sinceStop.isValid()) {
-                    if (active() != form->pageLoadFile || form->pageLoadFile->Status() != QLatin1String(step))
+                    // At the step, or just past it when a fast build went through it between two looks.
+                    if (active() != form->pageLoadFile || stepAt() < at)
                         return;
                     sinceStop.start();
                     if (way == Escape)
