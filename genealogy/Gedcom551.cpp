@@ -398,9 +398,9 @@ void TGedcomFile::LoadFromText(QByteArray utf8, const TGedcomTagSet &tags)
     qsizetype pos = 0;
     uint32_t sinceCall = 0;
     while (pos < n) {
-        if (OnLines && ++sinceCall == 4096) {
+        if (OnWork && ++sinceCall == 4096) {
             sinceCall = 0;
-            OnLines();
+            OnWork();
         }
         qsizetype eol = pos;
         while (eol < n && data[eol] != '\r' && data[eol] != '\n')
@@ -486,6 +486,8 @@ namespace {
 
 // Larger than any genealogy file; refuses what would not fit in memory as decoded text.
 constexpr qint64 MaxGedcomFileSize = qint64(1) << 30;
+// The read between two calls of OnWork: a few milliseconds from a disk that keeps up.
+constexpr qint64 ReadPieceBytes = qint64(4) << 20;
 
 } // namespace
 
@@ -510,19 +512,32 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
                 *error = QStringLiteral("The file \"%1\" is too large to be read.").arg(name);
             return false;
         }
-        // One read into a buffer of the file's size: no growing and copying on the way.
-        // (A device that tells no size, such as a pipe, is read as it comes, up to the same limit:
-        // it may never end.)
+        // Read in pieces into a buffer of the file's size: no growing and copying on the way, and the
+        // caller hears from the read between the pieces (a large file on a slow or busy disk takes
+        // seconds to read). A device that tells no size, such as a pipe, is read as it comes, up to
+        // the same limit: it may never end.
         QByteArray bytes;
         qint64 got = 0;
         if (file.size() > 0) {
             bytes.resize(file.size());
             GenAdviseLargeBlock(bytes.data(), size_t(bytes.size()));
-            got = file.read(bytes.data(), bytes.size());
+            while (got < bytes.size()) {
+                if (OnWork)
+                    OnWork();
+                const qint64 piece = file.read(bytes.data() + got, std::min<qint64>(ReadPieceBytes, bytes.size() - got));
+                if (piece <= 0) {
+                    if (piece < 0)
+                        got = -1;
+                    break; // the end (a file that shrank), or an error told below
+                }
+                got += piece;
+            }
             if (got >= 0 && got < bytes.size())
                 bytes.truncate(got);
         } else {
             for (;;) {
+                if (OnWork)
+                    OnWork();
                 const QByteArray piece = file.read(1 << 20);
                 if (piece.isEmpty())
                     break; // the end, or an error told below
@@ -541,6 +556,8 @@ bool TGedcomFile::LoadFromFile(const QString &fileName, const TGedcomTagSet &tag
         }
         file.close();
         loaded.insert(QFileInfo(name).absoluteFilePath());
+        if (OnWork)
+            OnWork();
         QByteArray utf8;
         QString decodeError;
         if (!DecodeGedcomToUtf8(std::move(bytes), utf8, &decodeError)) {

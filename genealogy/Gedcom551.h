@@ -166,9 +166,10 @@ public:
 
     // Asked for the next part of a file set while no trailer has been read; an empty name ends.
     std::function<void(TGedcomFile *sender, QString &fileName)> OnNextFile;
-    // Called every few thousand lines while a text is split into the tree; it may throw to stop the
-    // load (the file then holds the lines read so far).
-    std::function<void()> OnLines;
+    // Called now and then while a file is read (between pieces of a few megabytes, and once before the
+    // bytes are decoded) and every few thousand lines while a text is split into the tree; it may throw
+    // to stop the load (the file then holds the lines read so far).
+    std::function<void()> OnWork;
 
     QString FileName;
     TGedcomItem *Header = nullptr;

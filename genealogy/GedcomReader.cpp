@@ -351,8 +351,8 @@ bool TGedcomReader::readFile(const QString &fileName)
     Progress(0);
     ProgressMax(FStepMax);
     QString error;
-    // Splitting a large file into lines takes a while: Cancel is heard meanwhile too.
-    FFile->OnLines = [this] { CheckCancel(); };
+    // Reading a large file and splitting it into lines take a while: Cancel is heard meanwhile too.
+    FFile->OnWork = [this] { CheckCancel(); };
     if (!FFile->LoadFromFile(fileName, GedcomLoadTags(), &error)) {
         Error(error);
         return false;

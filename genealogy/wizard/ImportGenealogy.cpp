@@ -9,6 +9,7 @@
 #include "store/FlexDatesText.h"
 #include "store/Topics.h"
 #include "workspace/app/ErrorReport.h"
+#include "workspace/app/FreeMemory.h"
 #include "workspace/app/HelpRouter.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -433,6 +435,7 @@ void TfrmImportGenealogy::buildPages()
             stop = true;
         }
     };
+    pnlWizard->Buttons[bkCancel]->installEventFilter(this);
 
     pageIndiv->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) { pageIndivEnterPage(); };
     pageIndiv->OnNextButtonClick = [this](QObject *, bool &) { pageIndivNextButtonClick(); };
@@ -514,6 +517,21 @@ void TfrmImportGenealogy::FormCreate()
         QCoreApplication::processEvents();
         return FLoadCancelRequested;
     };
+}
+
+bool TfrmImportGenealogy::eventFilter(QObject *watched, QEvent *e)
+{
+    // The load goes on between a click's press and its release (the user holds the button a moment,
+    // or the window system hands the release over late), so while a file loads the press on Cancel
+    // stops it, as Esc does on its key press. The press is taken here: the button never goes down, and
+    // the release, which may come once the wizard is back on the file name, clicks nothing there.
+    if (FLoading && watched == pnlWizard->Buttons[bkCancel] &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        FLoadCancelRequested = true;
+        return true;
+    }
+    return TfrmWizard::eventFilter(watched, e);
 }
 
 void TfrmImportGenealogy::closeEvent(QCloseEvent *e)
@@ -685,16 +703,21 @@ void TfrmImportGenealogy::pageLoadFilePage()
             IndivModel->SetPersons(persons);
             // Cancel pressed while the model was tidied and the list made still stops the load, rather
             // than reaching the next page as the question whether to close the wizard.
-            if (Database->DoCancelQuery()) {
-                IndivModel->Clear();
+            if (Database->DoCancelQuery())
                 return;
-            }
             FLoadFailed = !read;
             // A read that failed and loaded no one (the reader has said why): the file or the program
             // was the wrong one, and the person list would have nothing to choose.
             loaded = read || (!persons.empty() && !FLoadCancelRequested);
         });
         FLoading = false;
+        // A stopped load keeps nothing: a part of a large file holds hundreds of megabytes, which go
+        // back to the system now rather than at the next load.
+        if (FLoadCancelRequested) {
+            IndivModel->Clear();
+            Database->Clear();
+            ReleaseFreedMemory();
+        }
     }
     if (loaded) {
         pageLoadFile->setEnabled(false);

@@ -206,6 +206,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     // While a file loads, closing the window asks the load to stop instead.
     void closeEvent(QCloseEvent *e) override;
+    // While a file loads, a press on Cancel stops the load.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildPages();

@@ -1,3 +1,4 @@
+#include "common/GenealogyFiles.h"
 #include "genealogy/Gedcom551.h"
 #include "genealogy/Gedcom551Charset.h"
 #include "genealogy/GedcomReader.h"
@@ -309,6 +310,33 @@ TEST(GedcomTree, FileSetsFollowOnNextFileUntilATrailer)
     QString error;
     EXPECT_FALSE(file.LoadFromFile(dir.filePath(QStringLiteral("none.ged")), GedcomLoadTags(), &error));
     EXPECT_TRUE(error.startsWith(QLatin1String("Cannot open file"))) << s(error);
+}
+
+// A large file is read in pieces and may be stopped between them, before any of its lines is split: reading
+// the bytes of a large file from a slow or busy disk takes seconds of its own.
+TEST(GedcomTree, ALargeFilesReadCanBeStoppedBeforeItsLinesAreSplit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.ged"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(genfiles::GeneratedGedcom(genfiles::BenchTree(60000))), 16 << 20);
+    out.close();
+
+    TGedcomFile file;
+    int askedBeforeLines = 0;
+    file.OnWork = [&] {
+        if (file.LinesRead == 0)
+            ++askedBeforeLines;
+    };
+    ASSERT_TRUE(file.LoadFromFile(path, GedcomLoadTags()));
+    EXPECT_GE(askedBeforeLines, 4) << "asked between the pieces of the read";
+    EXPECT_EQ(file.INDI.Count(), 60000);
+
+    struct Stop {};
+    file.OnWork = [] { throw Stop(); };
+    EXPECT_THROW(file.LoadFromFile(path, GedcomLoadTags()), Stop);
+    EXPECT_EQ(file.LinesRead, 0);
 }
 
 TEST(GedcomTree, DevicesWithoutASizeAreReadAsTheyCome)

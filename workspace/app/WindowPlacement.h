@@ -24,8 +24,9 @@ QList<QRect> AvailableScreenAreas();
 QMargins WindowFrameMargins(const QWidget *Window);
 
 // Moves Window, and shrinks it when it is larger, so that its frame lies inside Areas. The window manager
-// frames a window only once it is shown; until then the frame is a guess, so a window not framed yet is
-// placed again, once, as soon as its frame is known.
+// frames a window only once it is shown, and may place it again after that; so a window not framed yet
+// is watched from its showing until the window manager has settled it, and every placement meanwhile is
+// checked with the frame the window really has.
 void KeepWindowInside(QWidget *Window, const QList<QRect> &Areas);
 void KeepWindowOnScreen(QWidget *Window);
 

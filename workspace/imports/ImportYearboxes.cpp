@@ -267,9 +267,7 @@ void TfrmImportYearboxes::buildPages()
         radCategoryExisting->setObjectName(QStringLiteral("radCategoryExisting"));
         lstCategoryExisting = new TCategoryListBox(pageCategory);
         lstCategoryExisting->setObjectName(QStringLiteral("lstCategoryExisting"));
-        lstCategoryExisting->SetShowUnfiled(true);
-        if (FDataFile)
-            lstCategoryExisting->SetDataFile(FDataFile);
+        lstCategoryExisting->SetShowUnfiled(true); // filled by FormCreate
         layout->addWidget(radCategoryNew);
         layout->addWidget(txtCategoryNew);
         layout->addWidget(radCategoryExisting);
@@ -338,6 +336,8 @@ void TfrmImportYearboxes::FormCreate()
     lstGroups->clear();
     txtFileName->clear();
     txtCategoryNew->clear();
+    // Each pass offers the project's categories as they are: the one an earlier pass made is one of them.
+    lstCategoryExisting->SetDataFile(FDataFile);
     ClosePrompt = QStringLiteral("Do you want to stop importing a Yearbox?");
 }
 

@@ -5,6 +5,7 @@
 #include "common/RecordingTopicList.h"
 #include "common/GenFiles.h"
 #include "common/GenealogyFiles.h"
+#include "common/HeapInUse.h"
 #include "common/JetWriter.h"
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
@@ -651,8 +652,11 @@ TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
     }
 }
 
-// Cancel or Esc while a large GEDCOM file is read, at every step of the read, stops it within a second and
-// returns to the file name without a question.
+// Cancel, clicked or pressed by Esc while a large GEDCOM file is read, at every step of the read, stops it
+// within a second and returns to the file name without a question, and the memory the load took is given
+// back. A click is a press and, some time later, a release: the press alone stops the load, as the key does,
+// so a release that comes late (the user holds the button, or the window system hands it over late while
+// the load works) neither holds the load up nor later asks whether to close the wizard.
 TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
 {
     makeProject();
@@ -661,43 +665,64 @@ TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
     const QString path = writeGed(QStringLiteral("large.ged"), genfiles::GeneratedGedcom(tree));
     ASSERT_EQ(active(), form->pageWelcome);
     next();
-    const struct {
-        const char *status; // the step the read is at when the user stops it
-        bool escape;
-    } cases[] = {
-        {"Reading GEDCOM File", false},
-        {"Loading Individuals", true},
-        {"Loading Families", false},
-        {"Indexing Records", true},
-        {"Preparing List of Individuals", false},
+    enum Way { Escape, Click };
+    const char *const steps[] = {"Reading GEDCOM File", "Loading Individuals", "Loading Families",
+                                 "Indexing Records", "Preparing List of Individuals"};
+    // The position of the step the read is at, -1 before the first.
+    const auto stepAt = [&] {
+        for (int i = int(std::size(steps)) - 1; i >= 0; --i)
+            if (form->pageLoadFile->Status() == QLatin1String(steps[i]))
+                return i;
+        return -1;
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.status);
-        prompts.asked.clear();
-        QElapsedTimer sinceStop;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, form, [&] {
-            if (active() != form->pageLoadFile || form->pageLoadFile->Status() != QLatin1String(c.status))
-                return;
+    for (int at = 0; at < int(std::size(steps)); ++at) {
+        const char *const step = steps[at];
+        for (const Way way : {Click, Escape}) {
+            SCOPED_TRACE(std::string(step) + (way == Click ? ", clicked" : ", Esc"));
+            prompts.asked.clear();
+            const long long heapBefore = HeapInUseBytes();
+            QElapsedTimer sinceStop;
+            bool released = way == Escape;
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, form, [&] {
+                TlxWizardButton *cancel = button(bkCancel);
+                if (!sinceStop.isValid()) {
+                    // At the step, or just past it when a fast build went through it between two looks.
+                    if (active() != form->pageLoadFile || stepAt() < at)
+                        return;
+                    sinceStop.start();
+                    if (way == Escape)
+                        QTest::keyClick(form, Qt::Key_Escape);
+                    else
+                        QTest::mousePress(cancel, Qt::LeftButton);
+                } else if (!released && (active() != form->pageLoadFile || sinceStop.elapsed() > 1500)) {
+                    released = true;
+                    QTest::mouseRelease(cancel, Qt::LeftButton);
+                }
+            });
+            watch.start();
+            loadFromFileType(path);
+            // The release of a click that stopped the load comes once the wizard is back on the file name.
+            QElapsedTimer waited;
+            waited.start();
+            while (!released && waited.elapsed() < 3000)
+                QTest::qWait(5);
             watch.stop();
-            sinceStop.start();
-            if (c.escape)
-                QTest::keyClick(form, Qt::Key_Escape);
-            else
-                press(bkCancel);
-        });
-        watch.start();
-        loadFromFileType(path);
-        watch.stop();
-        ASSERT_TRUE(sinceStop.isValid()) << "the read ended before the step was seen";
-        EXPECT_LT(sinceStop.elapsed(), 1000);
-        ASSERT_EQ(active(), form->pageFileName);
-        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(u'|').toStdString();
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->IndivModel->rowCount(), 0);
-        EXPECT_TRUE(nextEnabled());
-        back();
+            ASSERT_TRUE(sinceStop.isValid()) << "the read ended before the step was seen";
+            EXPECT_LT(sinceStop.elapsed(), 1000);
+            ASSERT_EQ(active(), form->pageFileName);
+            EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(u'|').toStdString();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->IndivModel->rowCount(), 0);
+            EXPECT_TRUE(nextEnabled());
+            // Nothing of the stopped load is kept for the next one.
+            EXPECT_EQ(form->Database->Individuals.Count(), 0);
+            EXPECT_EQ(form->Database->Events.Count(), 0);
+            EXPECT_LT(HeapInUseBytes() - heapBefore, 2 << 20)
+                << "before the load " << heapBefore << " bytes in use, after the stop " << HeapInUseBytes();
+            back();
+        }
     }
 }
 

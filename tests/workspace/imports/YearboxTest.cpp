@@ -588,8 +588,24 @@ TEST_F(YearboxWizard, ImportAnotherStartsAfreshAndBackNeverImportsAgain)
     next(*w);
     ASSERT_EQ(page(*w), "pageCategory");
     EXPECT_EQ(w->txtCategoryNew->text(), "Second");
+    // The categories are the project's as they are now: the one the first pass made is there to choose.
+    ASSERT_EQ(df.Categories()->Count(), 1);
+    const TWFCategory *first = static_cast<TWFCategory *>(df.Categories()->GetItem(0));
+    EXPECT_EQ(first->Title(), "First");
+    QStringList listed;
+    for (int i = 0; i < w->lstCategoryExisting->count(); ++i) {
+        const TWFCategory *category = w->lstCategoryExisting->ItemCategory(i);
+        listed << (category ? category->Title() : w->lstCategoryExisting->item(i)->text());
+        if (w->lstCategoryExisting->ItemCategory(i) == first)
+            w->lstCategoryExisting->setCurrentRow(i);
+    }
+    EXPECT_EQ(listed.join(u'|').toStdString(), "First|Unfiled");
+    emit w->lstCategoryExisting->itemClicked(w->lstCategoryExisting->currentItem());
+    ASSERT_TRUE(w->radCategoryExisting->isChecked());
     runToEnd(*w);
     EXPECT_EQ(titles(df), QStringList({"One", "Two"}));
+    EXPECT_EQ(df.Topics()->GetTopic(1)->Category(), first) << "the second pack went into the first one's category";
+    EXPECT_EQ(df.Categories()->Count(), 1);
     w->radAnotherNo->setChecked(true);
     w->pnlWizard->Buttons[bkFinish]->Click();
     EXPECT_TRUE(w->Finished);

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -323,4 +324,43 @@ TEST(PrintPreview, OpensWhollyOnTheScreenWhateverItsStoredPlacement)
     const QRect screen = form.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(form.frameGeometry())) << testing::PrintToString(screen) << " "
                                                      << testing::PrintToString(form.frameGeometry());
+}
+
+// The window manager may place the window again after the frame it reports first (openbox does, now and
+// then, when the preview is opened again: the client area at the screen's corner, the title bar above
+// the screen). A placement that comes before the window manager has settled the window is kept on the
+// screen too, and the placement stored on closing is the one on the screen.
+TEST(PrintPreview, APlacementTheWindowManagerMakesLateIsKeptOnTheScreen)
+{
+    QTemporaryDir settings;
+    TTestPreferences preferences(settings.path());
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, "Wrenfold", "Wrenfold");
+    QWidget owner;
+    owner.resize(760, 560);
+    owner.move(20, 20);
+    owner.show();
+    QTextDocument source;
+    const TWFStyleSheet sheet = Styles();
+    LongDocument(source, sheet);
+    TRVPrintEnhanced print;
+    print.AssignSource(&source, sheet);
+    print.FormatPages();
+    auto form = std::make_unique<TfrmPrintPreview>(&owner);
+    form->SetPrint(&print);
+    form->show();
+    const QRect screen = form->screen()->availableGeometry();
+    // The first frame report.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() != form->geometry(); }, 2000));
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.contains(form->frameGeometry()));
+
+    // Then the window manager's own placement, as on the screen where the fault was seen: the frame
+    // one pixel left of the screen and its title bar above it.
+    form->move(screen.topLeft() - QPoint(1, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 2000))
+        << testing::PrintToString(screen) << " " << testing::PrintToString(form->frameGeometry());
+    form.reset();
+    stored.sync();
+    EXPECT_GE(stored.value("frmPrintPreviewLeft").toInt(), screen.left());
+    EXPECT_GE(stored.value("frmPrintPreviewTop").toInt(), screen.top());
 }
