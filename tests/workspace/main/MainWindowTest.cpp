@@ -64,6 +64,16 @@ protected:
         return *frm;
     }
     int rows() { return window().TopicsModel->rowCount(); }
+    // The window holds no project, and nothing that could no longer be written.
+    void expectNoProjectShown()
+    {
+        TfrmMain &w = window();
+        EXPECT_FALSE(w.DataFile->IsOpen());
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(w.windowTitle(), "Wrenfold");
+        EXPECT_FALSE(w.actTopicsAdd->isEnabled());
+        EXPECT_FALSE(w.actFileCompact->isEnabled());
+    }
 
     QStringList arguments;
     std::vector<std::function<void(TfrmWelcome &)>> choices;
@@ -322,11 +332,7 @@ TEST_F(MainWindow, AProjectMadeOrCompactedThatWillNotOpenAfterwardsIsReportedAsM
     EXPECT_TRUE(prompts.asked[0].startsWith("The project was compacted, but it could not be opened again.\n\n"))
         << prompts.asked[0].toStdString();
     EXPECT_TRUE(prompts.asked[0].contains(path + " could not be opened")) << prompts.asked[0].toStdString();
-    // The window holds nothing that could no longer be written.
-    EXPECT_FALSE(w.DataFile->IsOpen());
-    EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(w.windowTitle(), "Wrenfold");
-    EXPECT_FALSE(w.actTopicsAdd->isEnabled());
+    expectNoProjectShown();
     ASSERT_TRUE(w.OpenProject(path)) << "the compacted project opens again";
     EXPECT_EQ(rows(), 5);
 
@@ -353,12 +359,8 @@ TEST_F(MainWindow, ACompactionThatLeavesTheProjectClosedLetsItGo)
                                             "could not be opened again.\n\n"))
         << prompts.asked[0].toStdString();
     EXPECT_TRUE(prompts.asked[0].contains(path + " could not be opened")) << prompts.asked[0].toStdString();
-    // As after a reconnect that failed: nothing is shown that could no longer be written.
-    EXPECT_FALSE(w.DataFile->IsOpen());
-    EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(w.windowTitle(), "Wrenfold");
-    EXPECT_FALSE(w.actTopicsAdd->isEnabled());
-    EXPECT_FALSE(w.actFileCompact->isEnabled());
+    // As after a reconnect that failed.
+    expectNoProjectShown();
     EXPECT_EQ(readAll(path), before);
     ASSERT_TRUE(w.OpenProject(path));
     EXPECT_EQ(rows(), 5);

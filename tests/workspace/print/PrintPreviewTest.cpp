@@ -295,6 +295,23 @@ TEST(PrintPreview, PageSetUpShowsTheMarginsInUseAndAppliesThoseChosen)
     EXPECT_NEAR(shown.left(), 40, 0.01);
 }
 
+// A small window the preview is opened over, as from the topic editor, and a formatted long document.
+struct PlacementOwner {
+    QWidget owner;
+    QTextDocument source;
+    TWFStyleSheet sheet = Styles();
+    TRVPrintEnhanced print;
+    PlacementOwner()
+    {
+        owner.resize(760, 560);
+        owner.move(20, 20);
+        owner.show();
+        LongDocument(source, sheet);
+        print.AssignSource(&source, sheet);
+        print.FormatPages();
+    }
+};
+
 TEST(PrintPreview, OpensWhollyOnTheScreenWhateverItsStoredPlacement)
 {
     QTemporaryDir settings;
@@ -307,18 +324,9 @@ TEST(PrintPreview, OpensWhollyOnTheScreenWhateverItsStoredPlacement)
     stored.setValue("frmPrintPreviewHeight", 874);
     stored.sync();
 
-    QWidget owner;
-    owner.resize(760, 560);
-    owner.move(20, 20);
-    owner.show();
-    QTextDocument source;
-    const TWFStyleSheet sheet = Styles();
-    LongDocument(source, sheet);
-    TRVPrintEnhanced print;
-    print.AssignSource(&source, sheet);
-    print.FormatPages();
-    TfrmPrintPreview form(&owner);
-    form.SetPrint(&print);
+    PlacementOwner o;
+    TfrmPrintPreview form(&o.owner);
+    form.SetPrint(&o.print);
     form.show();
     QApplication::processEvents();
     const QRect screen = form.screen()->availableGeometry();
@@ -335,18 +343,9 @@ TEST(PrintPreview, APlacementTheWindowManagerMakesLateIsKeptOnTheScreen)
     QTemporaryDir settings;
     TTestPreferences preferences(settings.path());
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, "Wrenfold", "Wrenfold");
-    QWidget owner;
-    owner.resize(760, 560);
-    owner.move(20, 20);
-    owner.show();
-    QTextDocument source;
-    const TWFStyleSheet sheet = Styles();
-    LongDocument(source, sheet);
-    TRVPrintEnhanced print;
-    print.AssignSource(&source, sheet);
-    print.FormatPages();
-    auto form = std::make_unique<TfrmPrintPreview>(&owner);
-    form->SetPrint(&print);
+    PlacementOwner o;
+    auto form = std::make_unique<TfrmPrintPreview>(&o.owner);
+    form->SetPrint(&o.print);
     form->show();
     const QRect screen = form->screen()->availableGeometry();
     // The first frame report.
