@@ -286,7 +286,7 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
             *buttons[tag] = button;
             connect(button, &QPushButton::clicked, this, guard([this, button] { btnStylesChangeFontClick(button); }));
             grid->addWidget(label, tag, 0);
-            grid->addWidget(button, tag, 1, Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(button, tag, 1, Qt::AlignVCenter); // all as wide as the widest
         }
         grid->setColumnStretch(0, 1);
         grid->setRowStretch(5, 1);

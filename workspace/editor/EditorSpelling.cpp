@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -531,12 +530,13 @@ void TfrmSpellCheck::Add()
     advance();
 }
 
-void TfrmSpellCheck::closeEvent(QCloseEvent *Event)
+void TfrmSpellCheck::done(int Result)
 {
+    // Esc leaves through reject() without a close event, so this is the one way out for all of them.
     releaseSelection();
     if (Preferences && isVisible())
         Preferences->SaveWindow(this);
-    QDialog::closeEvent(Event);
+    QDialog::done(Result);
 }
 
 // --- Options -------------------------------------------------------------------------------------------

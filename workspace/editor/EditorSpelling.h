@@ -149,12 +149,13 @@ public:
 
     static QString CompleteMessage() { return QStringLiteral("The spelling check is complete."); }
 
+    // However the window is left (Close, the title bar, Esc), the word's selection goes and the
+    // placement is kept.
+    void done(int Result) override;
+
 signals:
     // A word was added to the learned words or ignored: live marks should be checked again.
     void wordsChanged();
-
-protected:
-    void closeEvent(QCloseEvent *Event) override;
 
 private:
     void advance();

@@ -289,6 +289,7 @@ TEST_F(SpellFixture, TheCheckLeavesNoSelectionOfItsOwnBehind)
     } endings[] = {
         {"to its end", [](TfrmSpellCheck &d) { d.Ignore(); }},
         {"closed by the user", [](TfrmSpellCheck &d) { d.close(); }},
+        {"left with Esc", [](TfrmSpellCheck &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
     };
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.how);
