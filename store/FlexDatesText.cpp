@@ -523,7 +523,8 @@ QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday)
     if (date.Year != 0) {
         if (!text.isEmpty())
             text += u' ';
-        if (longForm && date.Year > 0 && date.Year < 100)
+        // Four digits below the year 1000: 14 alone reads as 1914, and a list of dates lines up.
+        if (date.Year > 0 && date.Year < 1000)
             text += QStringLiteral("%1").arg(int(date.Year), 4, 10, QLatin1Char('0'));
         else
             text += QString::number(std::abs(int(date.Year)));

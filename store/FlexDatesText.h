@@ -117,8 +117,8 @@ TFlexDateRange TextToFlexDateRange(QStringView text, bool &error);
 // is not set.
 uint8_t FlexDayOfWeek(int year, int month, int day);
 
-// The long form writes a year below 100 with four digits (19 August 0014), so it reads back as that year
-// and not as a day or a year of the 1900s; the short form writes it as it is (19 Aug 14).
+// Both forms write a year below 1000 with four digits (19 August 0014, 19 Aug 0014, Abt. 0999), so it
+// reads back as that year and not as a day or a year of the 1900s.
 QString FlexDateToText(const TFlexDate &date, bool longForm, bool showWeekday);
 QString JoinRangeText(TFlexRangeType rangeType, const QString &startText, const QString &endText,
                       bool longForm);

@@ -384,17 +384,17 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
         {u"INT 1850 (about when the church burned)", "1850"},
         {u"(sometime in 1850)", ""},
         {u"(about 1850)", "Abt. 1850"},
-        {u"JUN 0045", "Jun 45"},
+        {u"JUN 0045", "Jun 0045"},
         {u"@#DHEBREW@ 5 TSH 5780", ""},
         {u"@#DFRENCH R@ 1 VEND 12", ""},
         {u"", ""},
         {u"Stillborn", ""},
         // A GEDCOM year is the year written, however short.
-        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 14"},
-        {u"ABT 14", "Abt. 14"},
-        {u"AUG 9", "Aug 9"},
-        {u"BET 5 AND 14", "Bet. 5 and 14"},
-        {u"FROM 19 AUG 14 TO 1 SEP 1914", "From 19 Aug 14 - 1 Sep 1914"},
+        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 0014"},
+        {u"ABT 14", "Abt. 0014"},
+        {u"AUG 9", "Aug 0009"},
+        {u"BET 5 AND 14", "Bet. 0005 and 0014"},
+        {u"FROM 19 AUG 14 TO 1 SEP 1914", "From 19 Aug 0014 - 1 Sep 1914"},
         {u"14 AUG", "14 Aug ????"}, // a day, no year
         {u"19 AUG 1914", "19 Aug 1914"},
         // A date read only in part gives no date rather than a made-up one.
@@ -450,7 +450,7 @@ TEST(GedcomReader, JulianDatesAfter1752AreMovedToTheGregorianCalendar)
         // Up to 1752 the model's calendar is the Julian one.
         {u"@#DJULIAN@ 29 FEB 1700", "29 Feb 1700", true},
         {u"@#DJULIAN@ 1 JAN 1752", "1 Jan 1752", true},
-        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 14", true},
+        {u"@#DJULIAN@ 19 AUG 14", "19 Aug 0014", true},
         {u"@#DGREGORIAN@ 29 FEB 1800", "", false},
     };
     for (const Case &c : cases) {
@@ -488,10 +488,10 @@ TEST(GedcomReader, UnreadDatesAreKeptAsText)
                                   "1 BURI\n2 DATE @#DHEBREW@ 5 TSH 5780\n0 TRLR\n");
     TGenDatabase db;
     ASSERT_TRUE(readGedcom(db, path).ok);
-    EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Ash Unknown b= d=19 Aug 14\n"
+    EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Ash Unknown b= d=19 Aug 0014\n"
                                 "  Birth||||About 14447 to 52¶born at sea\n"
                                 "  Christening||||(when the ice broke)\n"
-                                "  Death|19 Aug 14|||at Nola\n"
+                                "  Death|19 Aug 0014|||at Nola\n"
                                 "  Burial||||@#DHEBREW@ 5 TSH 5780");
 }
 

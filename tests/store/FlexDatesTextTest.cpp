@@ -333,7 +333,7 @@ TEST_F(FlexDateText, YearsBeforeChristReadAndPrintBack)
          "Between 10 B.C. and 5 B.C."},
         {u"Jun to Aug 44 B.C.", {D(-44, 6), D(-44, 8), rtTo}, "Jun 44 B.C. - Aug 44 B.C.",
          "June 44 B.C. to August 44 B.C."},
-        {u"44 B.C. to 140", {D(-44), D(140), rtTo}, "44 B.C. - 140", "44 B.C. to 140"},
+        {u"44 B.C. to 140", {D(-44), D(140), rtTo}, "44 B.C. - 0140", "44 B.C. to 0140"},
         {u"bef 1 B.C. or aft 1950", {D(-1, 0, 0, fmBefore), D(1950, 0, 0, fmAfter), rtOr},
          "Bef. 1 B.C. or Aft. 1950", "Before 1 B.C. or After 1950"},
     };
@@ -414,12 +414,36 @@ TEST_F(FlexDateText, MarksAndLongYearsAreReadAsWritten)
             }
         }
     }
-    // Printed: the long form writes a year below 100 with four digits, the short form as it is.
-    EXPECT_EQ(FlexDateToText(D(14, 8, 19), true, true), QStringLiteral("19 August 0014"));
-    EXPECT_EQ(FlexDateToText(D(14, 8, 19), false, false), QStringLiteral("19 Aug 14"));
-    EXPECT_EQ(FlexDateToText(D(999, 0, 0, fmAbout), true, false), QStringLiteral("About 999"));
-    EXPECT_EQ(FlexDateToText(D(-14), true, false), QStringLiteral("14 B.C."));
 }
+
+// Both forms write a year below 1000 with four digits: a list that shows 19 Aug 14 for the year 14 says
+// 1914 to its reader, and 999 beside 1950 in a column reads as a slip. Years before Christ are written as
+// they are, since the era already says which year it is.
+TEST_F(FlexDateText, YearsBelowAThousandArePrintedWithFourDigits)
+{
+    struct Case {
+        TFlexDateRange range;
+        const char *shortText, *longText;
+    };
+    const TFlexDate none = ClearedFlexDate();
+    const Case cases[] = {
+        {{D(14, 8, 19), none, rtSingle}, "19 Aug 0014", "19 August 0014"},
+        {{D(999, 0, 0, fmAbout), none, rtSingle}, "Abt. 0999", "About 0999"},
+        {{D(1), none, rtSingle}, "0001", "0001"},
+        {{D(99, 12), none, rtSingle}, "Dec 0099", "December 0099"},
+        {{D(100, 0, 5), none, rtSingle}, "5 ??? 0100", "5 ??? 0100"},
+        {{D(1000, 1, 1), none, rtSingle}, "1 Jan 1000", "1 January 1000"},
+        {{D(14), D(999), rtTo}, "0014 - 0999", "0014 to 0999"},
+        {{D(52, 0, 0, fmBefore), D(140, 0, 0, fmAfter), rtBetween}, "Bet. Bef. 0052 and Aft. 0140",
+         "Between Before 0052 and After 0140"},
+        {{D(-14), D(14), rtOr}, "14 B.C. or 0014", "14 B.C. or 0014"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(FlexDateRangeToText(c.range, false, false).toStdString(), c.shortText);
+        EXPECT_EQ(FlexDateRangeToText(c.range, true, true).toStdString(), c.longText);
+    }
+}
+
 
 // Every value a date field can hold once normalised, as the project stores it: years before Christ, the
 // years 1 to 99 and 100 to 999, the Julian month lengths up to 1752 and the Gregorian ones after, the years
@@ -517,6 +541,24 @@ TFlexDate randomPrintableDate(std::mt19937 &rng)
     if (f == 2)
         date.Day = uint8_t(std::uniform_int_distribution<int>(1, FlexDaysInMonth(date.Month, date.Year))(rng));
     return date;
+}
+
+// What the list shows, copied into a date box or a spreadsheet and read again, is the date the list
+// showed: the short form of every value a date can hold reads back as that value.
+TEST_F(FlexDateText, EveryStoredValueReadsBackFromItsShortForm)
+{
+    int failures = 0;
+    size_t i = 0;
+    for (const TFlexDate &date : dateDomain()) {
+        SetFlexDateOrder(i++ % 2 ? TDateOrder::DayFirst : TDateOrder::MonthFirst);
+        const QString text = FlexDateToText(date, false, false);
+        bool error = true;
+        const TFlexDate back = TextToFlexDate(text, error);
+        if ((error || back != date) && ++failures <= 20)
+            ADD_FAILURE() << text.toStdString() << " read as " << FlexDateToText(back, true, false).toStdString()
+                          << (error ? " (error)" : "");
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(FlexDateText, LongFormReadsBackAsTheSameRange)

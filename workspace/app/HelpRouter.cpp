@@ -60,22 +60,26 @@ const std::vector<THelpTopic> topics = {
     {HelpContexts::ErrorReport, "error-report.html", nullptr},
 };
 
-// Opens a page of the help; when no program takes it (no web browser is installed), the user is told
-// which page it was and where it lies, so it can still be read. True when the page was opened or the
-// user was told; false when there was no page to open.
-bool openUrl(const QUrl &url)
+// Opens a page in the system's browser; when no program takes it (no web browser is installed), the user
+// is told, in Message with %1 for where the page is, so it can still be read. True when the page was
+// opened or the user was told; false when there was no page to open.
+bool openUrl(const QUrl &url, const QString &title, const QString &message)
 {
     if (url.isEmpty())
         return false;
     if (urlOpener ? urlOpener(url) : QDesktopServices::openUrl(url))
         return true;
     const QString path = QDir::toNativeSeparators(url.isLocalFile() ? url.toLocalFile() : url.toString());
-    UiPrompts::instance().message(QApplication::activeWindow(), QMessageBox::Warning, QStringLiteral("Wrenfold Help"),
-                                  QStringLiteral("The help page could not be opened: no web browser was found to "
-                                                 "show it.\n\nYou can open it in a web browser yourself:\n%1")
-                                      .arg(path),
+    UiPrompts::instance().message(QApplication::activeWindow(), QMessageBox::Warning, title, message.arg(path),
                                   QMessageBox::Ok);
     return true;
+}
+
+bool openHelpPage(const QUrl &url)
+{
+    return openUrl(url, QStringLiteral("Wrenfold Help"),
+                   QStringLiteral("The help page could not be opened: no web browser was found to show it.\n\n"
+                                  "You can open it in a web browser yourself:\n%1"));
 }
 
 // F1 anywhere in the program: the page of the focused control. A key that finds no page goes on as if
@@ -144,9 +148,16 @@ QUrl THelpRouter::ContextUrl(int Context)
     return url;
 }
 
-bool THelpRouter::ShowContents() { return openUrl(ContentsUrl()); }
+bool THelpRouter::ShowContents() { return openHelpPage(ContentsUrl()); }
 
-bool THelpRouter::ShowContext(int Context) { return openUrl(ContextUrl(Context)); }
+bool THelpRouter::ShowContext(int Context) { return openHelpPage(ContextUrl(Context)); }
+
+bool THelpRouter::OpenWebPage(const QUrl &Url)
+{
+    return openUrl(Url, QStringLiteral("Wrenfold"),
+                   QStringLiteral("The web page could not be opened: no web browser was found to show it.\n\n"
+                                  "You can open it in a web browser yourself:\n%1"));
+}
 
 int THelpRouter::ContextOf(const QWidget *Control)
 {

@@ -62,6 +62,10 @@ public:
     static bool ShowContents();
     static bool ShowContext(int Context);
 
+    // Opens an address of the web (the support page, the web site) in the system's browser; when no
+    // program takes it, the user is given the address to open by hand. False when Url is empty.
+    static bool OpenWebPage(const QUrl &Url);
+
     // The help number of a control: its own "helpContext", else its nearest parent's; 0 when none.
     static int ContextOf(const QWidget *Control);
     // F1 on Control: opens the page of its help number; false (nothing done) when there is no help or no

@@ -262,7 +262,8 @@ TframeEditCategories::TframeEditCategories(QWidget *parent) : QWidget(parent)
     boxIcon->OnPaint = [this](QPainter &canvas) { boxIconPaint(canvas); };
     btnIcon = named(new QPushButton(tr("Change &Icon..."), boxEdit), "btnIcon");
     lblStyle = named(new QLabel(tr("Text Style :"), boxEdit), "lblStyle");
-    btnStyle = named(new QPushButton(tr("Change &Style"), boxEdit), "btnStyle");
+    // Alt+S is the Styles tab where the frame stands in the project options.
+    btnStyle = named(new QPushButton(tr("Change S&tyle"), boxEdit), "btnStyle");
     pnlSample = named(new QLabel(tr("Sample Text"), boxEdit), "pnlSample");
     pnlSample->setAutoFillBackground(true);
     pnlSample->setBackgroundRole(QPalette::Base);

@@ -266,6 +266,11 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
     {
         auto *grid = new QGridLayout(tabStyles);
         const char *const captions[5] = {"Document Title", "Chapter Title", "Topic Title", "Topic Date", "Normal Text"};
+        // Each button names the style it changes and has a key of its own; none takes N, S or C, the
+        // keys of the tabs.
+        const char *const buttonCaptions[5] = {"Change &Document Title Font", "Change C&hapter Title Font",
+                                               "Change &Topic Title Font", "Change Topic D&ate Font",
+                                               "Change Normal Te&xt Font"};
         const char *const buttonNames[5] = {"btnStylesDocumentTitle", "btnStylesChapterTitle", "btnStylesTopicTitle",
                                             "btnStylesTopicDate", "btnStylesNormalText"};
         QPushButton **buttons[5] = {&btnStylesDocumentTitle, &btnStylesChapterTitle, &btnStylesTopicTitle,
@@ -275,13 +280,13 @@ TfrmProjectOptions::TfrmProjectOptions(TWFDataFile *dataFile, TTopicListOps *top
             label->setObjectName(QStringLiteral("lblStyle%1").arg(tag));
             label->setMinimumHeight(40);
             lblStyles[size_t(tag)] = label;
-            auto *button = new QPushButton(tr("&Change Font"), tabStyles);
+            auto *button = new QPushButton(tr(buttonCaptions[tag]), tabStyles);
             button->setObjectName(QString::fromLatin1(buttonNames[tag]));
             button->setProperty("Tag", tag);
             *buttons[tag] = button;
             connect(button, &QPushButton::clicked, this, guard([this, button] { btnStylesChangeFontClick(button); }));
             grid->addWidget(label, tag, 0);
-            grid->addWidget(button, tag, 1, Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(button, tag, 1, Qt::AlignVCenter); // all as wide as the widest
         }
         grid->setColumnStretch(0, 1);
         grid->setRowStretch(5, 1);

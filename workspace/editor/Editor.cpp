@@ -214,7 +214,8 @@ void TfrmEditor::CreateActions()
     actFormatLeft = make(QStringLiteral("Align &Left"), "actFormatLeft", QKeySequence(Qt::CTRL | Qt::Key_L), 0);
     actFormatCenter = make(QStringLiteral("Align &Center"), "actFormatCenter", QKeySequence(Qt::CTRL | Qt::Key_E), 1);
     actFormatRight = make(QStringLiteral("Align &Right"), "actFormatRight", QKeySequence(Qt::CTRL | Qt::Key_R), 2);
-    actFormatFull = make(QStringLiteral("Align &Full"), "actFormatFull", {}, 3);
+    // Alt+F in the Format menu belongs to Font Styles.
+    actFormatFull = make(QStringLiteral("Align F&ull"), "actFormatFull", {}, 3);
     for (QAction *action : {actFormatLeft, actFormatCenter, actFormatRight, actFormatFull})
         action->setCheckable(true);
 

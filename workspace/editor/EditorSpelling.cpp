@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +15,16 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -240,6 +244,33 @@ QTextCursor TSpellWalk::next(bool *Repeated)
 
 // --- The dialog ----------------------------------------------------------------------------------------
 
+QPoint SpellWindowPlace(const QRect &Frame, const QRect &Word, const QRect &Screen)
+{
+    if (!Frame.intersects(Word))
+        return Frame.topLeft();
+    // A little air between the word and the window, so the word is not read against its edge.
+    constexpr int Gap = 8;
+    const auto clampX = [&](int x) { return std::max(Screen.left(), std::min(x, Screen.right() + 1 - Frame.width())); };
+    const auto clampY = [&](int y) { return std::max(Screen.top(), std::min(y, Screen.bottom() + 1 - Frame.height())); };
+    const QPoint below(clampX(Frame.left()), Word.bottom() + 1 + Gap);
+    const QPoint above(clampX(Frame.left()), Word.top() - Gap - Frame.height());
+    const QPoint candidates[] = {below, above, QPoint(Word.right() + 1 + Gap, clampY(Frame.top())),
+                                 QPoint(Word.left() - Gap - Frame.width(), clampY(Frame.top()))};
+    std::optional<QPoint> best;
+    for (const QPoint &place : candidates) {
+        const QRect moved(place, Frame.size());
+        if (!Screen.contains(moved) || moved.intersects(Word))
+            continue;
+        if (!best || (place - Frame.topLeft()).manhattanLength() < (*best - Frame.topLeft()).manhattanLength())
+            best = place;
+    }
+    if (best)
+        return *best;
+    // A window too large for any free side: on the side with more room, as much of it as fits.
+    const bool roomBelow = Screen.bottom() - Word.bottom() >= Word.top() - Screen.top();
+    return QPoint(clampX(Frame.left()), clampY(roomBelow ? below.y() : above.y()));
+}
+
 TfrmSpellCheck::TfrmSpellCheck(QTextEdit *Pane, QWidget *Parent) : QDialog(Parent), FPane(Pane)
 {
     setObjectName(QStringLiteral("frmSpellCheck"));
@@ -328,6 +359,7 @@ void TfrmSpellCheck::showWord()
     FPane->setTextCursor(FWord);
     FShown = FWord;
     FPane->ensureCursorVisible();
+    keepWordInSight();
     const QString word = FWord.selectedText();
     lblReason->setText(FRepeated ? tr("Repeated word:") : tr("Not in dictionary:"));
     // The word in its paragraph, marked.
@@ -362,6 +394,30 @@ void TfrmSpellCheck::showWord()
         txtChangeTo->setText(word);
     else
         lstSuggestions->setCurrentRow(0);
+}
+
+void TfrmSpellCheck::keepWordInSight()
+{
+    if (!isVisible() || FWord.isNull())
+        return;
+    QTextCursor from(FWord), to(FWord);
+    from.setPosition(FWord.selectionStart());
+    to.setPosition(FWord.selectionEnd());
+    const QRect local = FPane->cursorRect(from).united(FPane->cursorRect(to));
+    const QRect word(FPane->viewport()->mapToGlobal(local.topLeft()), local.size());
+    const QScreen *screen = QGuiApplication::screenAt(word.center());
+    if (!screen)
+        screen = FPane->screen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    // Until the window manager has framed a window just shown, Qt knows no title bar above it; count
+    // one in, or the bar would come to lie over a word the window was put below.
+    if (frame == geometry())
+        frame.setTop(frame.top() - style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QPoint place = SpellWindowPlace(frame, word, screen->availableGeometry());
+    if (place != frame.topLeft())
+        move(pos() + (place - frame.topLeft()));
 }
 
 void TfrmSpellCheck::advance()
@@ -474,12 +530,13 @@ void TfrmSpellCheck::Add()
     advance();
 }
 
-void TfrmSpellCheck::closeEvent(QCloseEvent *Event)
+void TfrmSpellCheck::done(int Result)
 {
+    // Esc leaves through reject() without a close event, so this is the one way out for all of them.
     releaseSelection();
     if (Preferences && isVisible())
         Preferences->SaveWindow(this);
-    QDialog::closeEvent(Event);
+    QDialog::done(Result);
 }
 
 // --- Options -------------------------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
@@ -106,6 +108,12 @@ private:
     bool FDone = false;
 };
 
+// Where the spell-check window, whose frame is Frame, goes so that it does not cover Word, the word it
+// shows (both on the screen), staying whole within Screen: where it is when it covers nothing, else the
+// nearest place below, above, right or left of the word; when none of them is free, the one of below and
+// above that has more room.
+QPoint SpellWindowPlace(const QRect &Frame, const QRect &Word, const QRect &Screen);
+
 // The spell-check dialog, non-modal: shows each misspelt word of the pane in its sentence with the
 // checker's suggestions; Ignore, Ignore All, Change, Change All, Add.
 class TfrmSpellCheck : public QDialog
@@ -141,16 +149,19 @@ public:
 
     static QString CompleteMessage() { return QStringLiteral("The spelling check is complete."); }
 
+    // However the window is left (Close, the title bar, Esc), the word's selection goes and the
+    // placement is kept.
+    void done(int Result) override;
+
 signals:
     // A word was added to the learned words or ignored: live marks should be checked again.
     void wordsChanged();
 
-protected:
-    void closeEvent(QCloseEvent *Event) override;
-
 private:
     void advance();
     void showWord();
+    // Moves the window off the word shown, when it covers it.
+    void keepWordInSight();
     void finish();
     void releaseSelection();
 

@@ -308,7 +308,19 @@ void TfrmImportYearboxes::buildPages()
         layout->addWidget(radAnotherYes);
         layout->addWidget(radAnotherNo);
         layout->addStretch();
+        connect(radAnotherYes, &QRadioButton::toggled, this, guard([this] { radAnotherClick(); }));
+        // Every pass asks afresh with No chosen: Enter after an import ends the wizard rather than
+        // starting yet another pass because the last answer was Yes.
+        pageAnother->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) {
+            radAnotherNo->setChecked(true);
+            radAnotherClick();
+        };
         pageAnother->OnFinishButtonClick = [this](QObject *, bool &stop) { pageAnotherFinishButtonClick(stop); };
+        pageAnother->OnNextButtonClick = [this](QObject *, bool &stop) {
+            stop = true;
+            if (radAnotherYes->isChecked())
+                StartAnother();
+        };
     }
 }
 
@@ -650,6 +662,17 @@ void TfrmImportYearboxes::pageAnotherFinishButtonClick(bool &Stop)
     if (!radAnotherYes->isChecked())
         return;
     Stop = true;
+    StartAnother();
+}
+
+void TfrmImportYearboxes::radAnotherClick()
+{
+    pageAnother->SetVisibleButtons(radAnotherYes->isChecked() ? TlxWizardButtonSet{bkNext, bkCancel, bkHelp}
+                                                              : TlxWizardButtonSet{bkFinish, bkCancel, bkHelp});
+}
+
+void TfrmImportYearboxes::StartAnother()
+{
     FormDestroy();
     FormCreate();
     pnlWizard->SetActivePage(pageSelect);

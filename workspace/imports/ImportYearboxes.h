@@ -109,6 +109,9 @@ public:
     void pageCategoryEnterPage();
     void lstCategoryExistingClick();
     void pageAnotherFinishButtonClick(bool &Stop);
+    // "Import Another" offers Finish for No and Next for Yes, so the button says what it will do.
+    void radAnotherClick();
+    void StartAnother();
 
 private:
     void buildPages();

@@ -8,6 +8,7 @@
 #include "store/Views.h"
 #include "workspace/app/ErrorReport.h"
 #include "workspace/app/FreeMemory.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/ModImages.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/UiPrompts.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QItemSelection>
@@ -407,7 +407,7 @@ void TfrmMain::CreateViewActions()
     popupTopics->setObjectName(QStringLiteral("popupTopics"));
     itmTopicsQuickFilter = popupTopics->addAction(QStringLiteral("&Quick Filter"));
     itmTopicsQuickFilter->setObjectName(QStringLiteral("itmTopicsQuickFilter"));
-    itmTopicsFilter = popupTopics->addAction(QStringLiteral("&Filter.."));
+    itmTopicsFilter = popupTopics->addAction(QStringLiteral("&Filter..."));
     itmTopicsFilter->setObjectName(QStringLiteral("itmTopicsFilter"));
     connect(popupTopics, &QMenu::aboutToShow, this, guard([this] { popupTopicsPopup(); }));
     connect(itmTopicsQuickFilter, &QAction::triggered, this, guard([this] { itmTopicsQuickFilterClick(); }));
@@ -420,6 +420,12 @@ void TfrmMain::UpdateViewActions()
     for (QAction *action : {actViewHome, actViewFilter, actViewAddToFavorites, actViewOrganizeFavorites,
                             actViewSetAsHome, actViewTimeline})
         action->setEnabled(open);
+    // Without a project no view is shown, so none is filtered: the button must not stay down from the
+    // project that was closed.
+    if (!open) {
+        actViewFilter->setChecked(false);
+        actViewFilter->setIcon(QIcon(QStringLiteral(":/images/filter24.svg")));
+    }
     // Offered only where there is a view to go to: a project just opened has nothing behind it.
     actViewBack->setEnabled(open && History && History->CanGoBack());
     actViewForward->setEnabled(open && History && History->CanGoForward());
@@ -1180,5 +1186,5 @@ void TfrmMain::actHelpAboutExecute()
     dialog.exec();
 }
 
-void TfrmMain::actHelpWebSiteExecute() { QDesktopServices::openUrl(QUrl(ProductWebSite())); }
+void TfrmMain::actHelpWebSiteExecute() { THelpRouter::OpenWebPage(QUrl(ProductWebSite())); }
 

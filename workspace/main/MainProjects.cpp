@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QWhatsThis>
 #include <QDir>
@@ -254,7 +253,7 @@ void TfrmMain::CreateProjectActions()
     connect(actHelpWhatsThis, &QAction::triggered, this, guard([this] { actHelpWhatsThisExecute(); }));
     connect(actTopicDumpToFile, &QAction::triggered, this, guard([this] { actTopicDumpToFileExecute(); }));
     connect(actTopicGetFromDump, &QAction::triggered, this, guard([this] { actTopicGetFromDumpExecute(); }));
-    connect(actHelpSupport, &QAction::triggered, this, guard([] { QDesktopServices::openUrl(QUrl(SupportWebPage())); }));
+    connect(actHelpSupport, &QAction::triggered, this, guard([] { THelpRouter::OpenWebPage(QUrl(SupportWebPage())); }));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "workspace/app/ProgramInfo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -42,6 +43,23 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     FFade = new QTimer(this);
     FFade->setInterval(10);
     connect(FFade, &QTimer::timeout, this, &TfrmSplash::FadeStepTimer);
+    // Every window that is shown passes here while the splash lives (the filter goes with it).
+    qApp->installEventFilter(this);
+}
+
+bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    // A modal window (a message box, the welcome dialog) is one the user must see and answer now: the
+    // splash stays on top of everything and would hide it, so it makes way at once, without fading.
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && window->isModal() && isVisible()) {
+            Timer->stop();
+            FFade->stop();
+            close();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmSplash::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 // The splash window shown while the program starts: it stands on top for three seconds after the
-// event loop starts, then fades out and frees itself.
+// event loop starts, then fades out and frees itself. It goes at once when a message or dialog comes up
+// (an error box at start, the welcome dialog), which it would otherwise cover.
 
 #include <QWidget>
 
@@ -20,6 +21,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void TimerTimer();

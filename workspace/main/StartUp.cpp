@@ -13,7 +13,6 @@
 #include "workspace/app/UiPrompts.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QPointer>
 
 #include <sqlite3.h>
@@ -60,7 +59,7 @@ bool CheckDataAccess(int SQLiteVersionNumber, const std::function<void(const QUr
 bool StartUp()
 {
     THelpRouter::SetHelpFile(THelpRouter::FindHelpFile(ProgramFolder()));
-    if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { QDesktopServices::openUrl(url); }))
+    if (!CheckDataAccess(sqlite3_libversion_number(), [](const QUrl &url) { THelpRouter::OpenWebPage(url); }))
         return false;
     Preferences = new TPreferences;
     InstallDocumentMessageHandler();

@@ -52,7 +52,8 @@ TfrmWelcome::TfrmWelcome(QWidget *parent)
     lstRecent->setMinimumHeight(90);
     radExit = new QRadioButton(QStringLiteral("&Exit Wrenfold"), this);
     radExit->setObjectName(QStringLiteral("radExit"));
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
+    // Alt+O belongs to the Open choice; OK is also reached with Enter.
+    btnOK = new QPushButton(QStringLiteral("O&K"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     imgNew = Picture(this, "imgNew", QStringLiteral(":/images/new.svg"));

@@ -19,6 +19,10 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,6 +289,7 @@ TEST_F(SpellFixture, TheCheckLeavesNoSelectionOfItsOwnBehind)
     } endings[] = {
         {"to its end", [](TfrmSpellCheck &d) { d.Ignore(); }},
         {"closed by the user", [](TfrmSpellCheck &d) { d.close(); }},
+        {"left with Esc", [](TfrmSpellCheck &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
     };
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.how);
@@ -306,6 +311,91 @@ TEST_F(SpellFixture, TheCheckLeavesNoSelectionOfItsOwnBehind)
         c.setPosition(7, QTextCursor::KeepAnchor);
         edit.setTextCursor(c);
         EXPECT_EQ(measured(edit), "6 words, 1 paragraphs");
+    }
+}
+
+// The check shows each word selected in the text and its window must not hide it: wherever the window
+// was, it is moved clear of the word shown, on the screen, and a window that hides nothing stays where
+// the user put it.
+TEST_F(SpellFixture, TheCheckWindowNeverHidesTheWordItShows)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen);
+    QTextEdit edit(&window);
+    edit.setGeometry(window.rect());
+    edit.setLineWrapMode(QTextEdit::NoWrap);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QFontMetrics metrics(edit.font());
+    const int lines = edit.viewport()->height() / metrics.lineSpacing() - 1;
+    const int columns = edit.viewport()->width() / metrics.horizontalAdvance(QLatin1Char('m')) / 2;
+    ASSERT_GE(lines, 10);
+    // The word shown, where it stands in the text.
+    const auto wordRect = [&edit](const TfrmSpellCheck &dialog) {
+        QTextCursor word = edit.textCursor();
+        QTextCursor from(edit.document()), to(edit.document());
+        from.setPosition(word.selectionStart());
+        to.setPosition(word.selectionEnd());
+        const QRect local = edit.cursorRect(from).united(edit.cursorRect(to));
+        EXPECT_EQ(word.selectedText(), dialog.currentWord());
+        return QRect(edit.viewport()->mapToGlobal(local.topLeft()), local.size());
+    };
+    const struct {
+        const char *where;
+        int line;
+        bool atEnd;
+    } table[] = {{"first line, left", 0, false},
+                 {"middle, left", lines / 2, false},
+                 {"middle, right", lines / 2, true},
+                 {"last line, right", lines - 1, true},
+                 {"last line, left", lines - 1, false}};
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.where);
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            QString line = QStringLiteral("the cat sat on the mat");
+            while (line.size() < columns)
+                line += QStringLiteral(" the mat");
+            if (i == row.line)
+                line = row.atEnd ? line + QStringLiteral(" hous") : QStringLiteral("hous ") + line;
+            text << line;
+        }
+        edit.setPlainText(text.join(QLatin1Char('\n')));
+        edit.moveCursor(QTextCursor::Start);
+        TfrmSpellCheck dialog(&edit, &window);
+        // Put where it hides the word: right over it.
+        bool moved = false;
+        QRect word;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(dialog.Start());
+            ASSERT_EQ(dialog.currentWord(), "hous");
+            word = wordRect(dialog);
+            ASSERT_TRUE(screen.contains(word)) << "the word is on the screen";
+            EXPECT_FALSE(dialog.frameGeometry().intersects(word))
+                << "window " << ::testing::PrintToString(dialog.frameGeometry()) << " over the word "
+                << ::testing::PrintToString(word);
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+                << ::testing::PrintToString(dialog.frameGeometry()) << " off " << ::testing::PrintToString(screen);
+            if (round == 0) {
+                dialog.close();
+                dialog.move(word.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+                moved = true;
+            }
+        }
+        ASSERT_TRUE(moved);
+        // Put where it hides nothing, it stays there.
+        dialog.close();
+        // The corner of the screen farthest from the word.
+        const QSize size = dialog.frameGeometry().size();
+        const QPoint clear(word.center().x() < screen.center().x() ? screen.right() + 1 - size.width() : screen.left(),
+                           word.center().y() < screen.center().y() ? screen.bottom() + 1 - size.height() : screen.top());
+        dialog.move(clear);
+        ASSERT_FALSE(dialog.frameGeometry().intersects(word));
+        ASSERT_TRUE(dialog.Start());
+        EXPECT_EQ(dialog.pos(), clear);
+        dialog.close();
     }
 }
 

@@ -291,7 +291,7 @@ TEST_F(Editor, EveryActionWithCaptionShortcutTagAndPlace)
         {"actFormatLeft", "Align &Left", QKeySequence("Ctrl+L"), 0, "mnuFormat"},
         {"actFormatCenter", "Align &Center", QKeySequence("Ctrl+E"), 1, "mnuFormat"},
         {"actFormatRight", "Align &Right", QKeySequence("Ctrl+R"), 2, "mnuFormat"},
-        {"actFormatFull", "Align &Full", {}, 3, "mnuFormat"},
+        {"actFormatFull", "Align F&ull", {}, 3, "mnuFormat"},
         {"actInsertPicture", "Insert Picture", {}, -1, "mnuInsert"},
         {"actInsertFile", "Insert File", QKeySequence("Ctrl+O"), -1, "mnuInsert"},
         {"actInsertHorizontalLine", "Horizontal Line", {}, -1, "mnuInsert"},

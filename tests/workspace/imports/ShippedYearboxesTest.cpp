@@ -183,7 +183,7 @@ TEST(ShippedYearboxes, TheWizardListsAndImportsThemAll)
         ASSERT_EQ(page(), "pageAnother");
         EXPECT_EQ(df.Topics()->Count(), expected) << prompts.asked.join('\n').toStdString();
         w.radAnotherYes->setChecked(true);
-        w.pnlWizard->Buttons[bkFinish]->Click();
+        next();
     }
     // The birthdays take their dates from the birth date.
     bool found = false;

@@ -578,7 +578,7 @@ TEST_F(YearboxWizard, ImportAnotherStartsAfreshAndBackNeverImportsAgain)
 
     writePack("program", "Second.ybox", "<p><group><topic><title>Two</title></topic></group></p>");
     w->radAnotherYes->setChecked(true);
-    w->pnlWizard->Buttons[bkFinish]->Click();
+    next(*w);
     EXPECT_FALSE(w->Finished);
     EXPECT_EQ(page(*w), "pageSelect");
     ASSERT_EQ(w->lstSelect->count(), 2) << "the packs are listed afresh";
@@ -609,6 +609,53 @@ TEST_F(YearboxWizard, ImportAnotherStartsAfreshAndBackNeverImportsAgain)
     w->radAnotherNo->setChecked(true);
     w->pnlWizard->Buttons[bkFinish]->Click();
     EXPECT_TRUE(w->Finished);
+}
+
+// "Import Another" starts at No after every pass, so Enter after an import ends the wizard; the button
+// reads Finish only while it finishes, and Next while Yes leads on to another pack.
+TEST_F(YearboxWizard, EveryPassAsksAnewWithNoChosenAndTheButtonSaysWhatItDoes)
+{
+    writePack("program", "First.ybox", "<p><group><topic><title>One</title></topic></group></p>");
+    auto w = wizard();
+    TlxWizardButton *finish = w->pnlWizard->Buttons[bkFinish], *nextButton = w->pnlWizard->Buttons[bkNext];
+    // On the choice's circle: the middle of a wide radio button may lie beyond its caption.
+    const auto click = [](QRadioButton *choice) { QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2)); };
+    const auto expectFinishes = [&] {
+        EXPECT_TRUE(w->radAnotherNo->isChecked());
+        EXPECT_TRUE(finish->isVisible());
+        EXPECT_TRUE(finish->isDefault());
+        EXPECT_EQ(finish->text(), "&Finish");
+        EXPECT_FALSE(nextButton->isVisible());
+    };
+    next(*w);
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(page(*w), "pageSelect");
+        w->lstSelect->setCurrentRow(0);
+        next(*w);
+        runToEnd(*w);
+        ASSERT_EQ(df.Topics()->Count(), pass);
+        expectFinishes();
+        if (pass == 3)
+            break;
+        // Yes: the button leads on, and says so; No again: it finishes.
+        click(w->radAnotherYes);
+        ASSERT_TRUE(w->radAnotherYes->isChecked());
+        EXPECT_FALSE(finish->isVisible());
+        EXPECT_TRUE(nextButton->isVisible());
+        EXPECT_TRUE(nextButton->isDefault());
+        EXPECT_EQ(nextButton->text(), "&Next >");
+        click(w->radAnotherNo);
+        expectFinishes();
+        click(w->radAnotherYes);
+        QTest::keyClick(w->radAnotherYes, Qt::Key_Return);
+        ASSERT_EQ(page(*w), "pageSelect") << "Enter took the Yes";
+        EXPECT_FALSE(w->Finished);
+    }
+    // Enter after the third pass ends the wizard instead of starting a fourth.
+    QTest::keyClick(w->radAnotherNo, Qt::Key_Return);
+    EXPECT_TRUE(w->Finished);
+    EXPECT_EQ(df.Topics()->Count(), 3);
 }
 
 TEST_F(YearboxWizard, EveryPageShowsItsTextsWholeBesideThePictures)

@@ -1,7 +1,9 @@
 // The program's help: the pages shipped with it, Help › Help, F1 in every kind of window, the wizards'
 // Help button, and where the program finds the pages.
+#include "EveryWindow.h"
 #include "MainWindowFixture.h"
 
+#include "common/ModalDriver.h"
 #include "common/ScriptedPrompts.h"
 
 #include "store/Categories.h"
@@ -23,7 +25,9 @@
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ImportYearboxes.h"
 #include "workspace/imports/TextImport.h"
+#include "workspace/main/About.h"
 #include "workspace/main/EditFavoriteView.h"
+#include "workspace/main/StartUp.h"
 #include "workspace/main/Filter.h"
 #include "workspace/main/OrganizeFavorites.h"
 #include "workspace/main/Welcome.h"
@@ -222,45 +226,61 @@ TEST_F(Help, APageThatCannotBeShownIsNamedWithItsPath)
     wizard.close();
 }
 
+// The web commands say so when no program takes their address (no web browser is installed), and give
+// the address to open by hand; with a browser nothing is asked.
+TEST_F(Help, AWebPageThatCannotBeShownIsNamedWithItsAddress)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    bool browser = false;
+    THelpRouter::SetUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return browser;
+    });
+    TfrmMain &w = createWindow();
+    showOpen(w, project("A.wfst"));
+    const struct {
+        const char *way;
+        std::function<void()> ask;
+        QString address;
+    } table[] = {
+        {"Help > Online Support", [&] { w.actHelpSupport->trigger(); }, SupportWebPage()},
+        {"Help > Web-site", [&] { w.actHelpWebSite->trigger(); }, ProductWebSite()},
+        {"the link of the About box",
+         [&] {
+             WhenModal<TfrmAbout>([](TfrmAbout *about) {
+                 emit about->lblWeb->linkActivated(ProductWebSite());
+                 about->close();
+             }, 6000);
+             w.actHelpAbout->trigger();
+         },
+         ProductWebSite()},
+    };
+    for (bool withBrowser : {false, true}) {
+        browser = withBrowser;
+        for (const auto &row : table) {
+            SCOPED_TRACE(std::string(row.way) + (withBrowser ? " with a browser" : " without a browser"));
+            prompts.asked.clear();
+            opened.clear();
+            row.ask();
+            ASSERT_EQ(opened, QList<QUrl>{QUrl(row.address)}) << "the address was tried, once";
+            if (withBrowser) {
+                EXPECT_TRUE(prompts.asked.isEmpty());
+            } else {
+                ASSERT_EQ(prompts.asked.size(), 1) << "the user is told, once";
+                EXPECT_TRUE(prompts.asked.first().contains(row.address)) << prompts.asked.first().toStdString();
+                EXPECT_TRUE(prompts.asked.first().contains(QStringLiteral("no web browser")));
+            }
+        }
+    }
+}
+
 // Every window of the program, every part of it that carries a help number: the number leads to a page
 // that is there, and to a place on it that is there.
 TEST_F(Help, EveryHelpNumberOfEveryWindowLeadsToAPage)
 {
     TfrmMain &w = createWindow();
     ASSERT_TRUE(w.OpenProject(project("A.wfst")));
-    TWFDataFile *data = w.DataFile;
-    using TFactory = std::function<QWidget *()>;
-    const std::vector<std::pair<const char *, TFactory>> windows = {
-        {"main window", [&]() -> QWidget * { return nullptr; }},
-        {"welcome", [] { return new TfrmWelcome; }},
-        {"filter", [&] { return new TfrmFilter(data->Categories()); }},
-        {"add favourite", [] { return new TfrmEditFavoriteView; }},
-        {"organize favourites", [] { return new TfrmOrganizeFavorites; }},
-        {"edit categories", [&] { return new TfrmEditCategories(data, &w); }},
-        {"remove category", [] { return new TfrmRemoveCategory; }},
-        {"project options", [&] { return new TfrmProjectOptions(data, &w); }},
-        {"program options", [] { return new TfrmProgramOptions; }},
-        {"new project", [] { return new TfrmNewProject; }},
-        {"text import", [&] { return new TfrmImportTextData(data, &w); }},
-        {"yearbox import", [&] { return new TfrmImportYearboxes(data, &w); }},
-        {"genealogy import", [&] { return new TfrmImportGenealogy(data); }},
-        {"publisher", [&] { return new TfrmPublisher(data, &w); }},
-        {"print preview", [] { return new TfrmPrintPreview; }},
-        {"project search", [] { return new TlxFindFilesForm; }},
-        {"editor", [&] { return new TfrmEditor(data, &w); }},
-        {"find", [] { return new TfrmFindReplace(false); }},
-        {"replace", [] { return new TfrmFindReplace(true); }},
-        {"spell check", [] {
-             static QTextEdit pane;
-             return new TfrmSpellCheck(&pane);
-         }},
-        {"spell check options", [] { return new TfrmSpellOptions; }},
-        {"thesaurus", [] { return new TfrmThesaurus; }},
-        {"readability", [] { return new TfrmReadability; }},
-        {"writing tips", [] { return new TfrmWritingTips; }},
-        {"error", [] { return new TfrmErrorMessage; }},
-        {"error report", [] { return new TfrmErrorDetails(TErrorReport{}); }},
-    };
+    const auto windows = EveryWindow(w);
     QSet<int> used;
     for (const auto &[name, make] : windows) {
         std::unique_ptr<QWidget> made(make());

@@ -4,6 +4,8 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "store/FlexDates.h"
+#include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/imports/ImportTextData.h"
 #include "workspace/imports/ListExport.h"
@@ -135,6 +137,52 @@ TEST_F(ImportExportCommands, ExportWritesEachTypeAndReportsFailure)
     EXPECT_TRUE(prompts.asked[0].startsWith(QStringLiteral("The topic list could not be exported.")));
     EXPECT_FALSE(frm.actFileExportAccept(dir.filePath(QStringLiteral("other.dat")), 4)) << "an unknown type";
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.dat"))));
+}
+
+// A topic of the year 14 is listed and exported as 0014, not as 14, which reads as 1914; a year below
+// 1000 keeps four digits too, so the column lines up and reads back as the year it is.
+TEST_F(ImportExportCommands, YearsBelowAThousandKeepAllTheirDigitsInTheListAndTheExport)
+{
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(ProjectGenerator::Generate(*frm.DataFile, dir.filePath(QStringLiteral("Story.wfst")), {.Topics = 3}));
+    TWFTopics &topics = *frm.DataFile->Topics();
+    const struct {
+        const char *title;
+        TFlexDateRange date;
+        const char *shown;
+    } cases[] = {
+        {"Year fourteen", MakeFlexDateRange(MakeFlexDate(14, 8, 19)), "19 Aug 0014"},
+        {"Year 999", MakeFlexDateRange(MakeFlexDate(999, 0, 0, fmAbout)), "Abt. 0999"},
+        {"From 14 to 999", {MakeFlexDate(14), MakeFlexDate(999), rtTo}, "0014 - 0999"},
+    };
+    for (const auto &c : cases)
+        ASSERT_NE(topics.Add(QString::fromLatin1(c.title), nullptr, c.date, tsNone), nullptr);
+    frm.ShowProject();
+    V().ColumnVisible = {true, true, false, false, false, false, false};
+    frm.ApplyView(true);
+
+    const auto dateOf = [](const auto &records, const char *title) {
+        for (const auto &record : records)
+            if (record.size() >= 2 && record[0] == QLatin1String(title))
+                return record[1];
+        return QStringLiteral("(no row)");
+    };
+    QList<QStringList> shown;
+    for (int row = 0; row < frm.TopicsProxy->rowCount(); ++row)
+        shown << QStringList{frm.TopicsProxy->index(row, vcTitle).data().toString(),
+                             frm.TopicsProxy->index(row, vcDate).data().toString()};
+    for (const auto &c : cases)
+        EXPECT_EQ(dateOf(shown, c.title), QLatin1String(c.shown)) << c.title << " in the list";
+    for (int type = 1; type <= 3; ++type) {
+        const QString name = dir.filePath(QStringLiteral("years.") + ExportExtension(type));
+        prompts.fileNames << name;
+        prompts.fileTypes << type;
+        frm.actFileExport->trigger();
+        const QList<QStringList> written = readBack(type, name);
+        for (const auto &c : cases)
+            EXPECT_EQ(dateOf(written, c.title), QLatin1String(c.shown)) << c.title << " in " << name.toStdString();
+    }
+    EXPECT_TRUE(prompts.asked.isEmpty());
 }
 
 // The import from the File menu: the new rows arrive sorted, and a filter that hides them is offered

@@ -1,7 +1,9 @@
 // The main window's tool bar, help, hidden dump commands, export records, the steps after imports and
 // option changes, and the fixed views that come back when their rows are missing.
+#include "EveryWindow.h"
 #include "MainWindowFixture.h"
 
+#include "common/AccessKeys.h"
 #include "common/FaultVfs.h"
 #include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
@@ -15,6 +17,7 @@
 #include "workspace/app/Preferences.h"
 #include "workspace/dialogs/NewProject.h"
 #include "workspace/dialogs/ProgramOptions.h"
+#include "workspace/main/About.h"
 #include "workspace/main/ExportRecords.h"
 #include "workspace/main/Filter.h"
 #include "workspace/controls/Timeline.h"
@@ -433,6 +436,30 @@ TEST_F(MainCommands, ListPopupEndsWithEditAndDelete)
         names << (item->isSeparator() ? "-" : item->menu() ? item->menu()->objectName() : item->objectName());
     EXPECT_EQ(names, QStringList({"itmTopicsQuickFilter", "itmTopicsFilter", "-", "itmTopicsChangeCategory",
                                   "itmTopicsChangeStatus", "-", "actTopicsEdit", "actTopicsDelete"}));
+    EXPECT_EQ(w.itmTopicsFilter->text(), "&Filter...");
+}
+
+// The Filter button shows whether the view shown is filtered; with no project there is no view, and the
+// button must not stay down from the project closed.
+TEST_F(MainCommands, TheFilterButtonIsUpWhileNoProjectIsOpen)
+{
+    TfrmMain &w = window();
+    w.show();
+    auto *button = qobject_cast<QToolButton *>(w.barToolbar->widgetForAction(w.actViewFilter));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(w.OpenProject(project("A.wfst")));
+    w.History->Current().TitleFilter = tfContains;
+    w.History->Current().TitleFilterText = "e";
+    w.ApplyView(true);
+    ASSERT_TRUE(button->isChecked());
+    w.CloseProject(); // File > Close, before the welcome dialog comes back
+    EXPECT_FALSE(w.DataFile->IsOpen());
+    EXPECT_FALSE(w.actViewFilter->isChecked());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(button->isEnabled());
+    // The project opened next shows its own view's state.
+    ASSERT_TRUE(w.OpenProject(project("B.wfst")));
+    EXPECT_EQ(button->isChecked(), w.History->Current().IsFiltered());
 }
 
 TEST_F(MainCommands, DumpKeysReachTheirCommands)
@@ -760,29 +787,31 @@ QString plainCaption(QString caption)
 
 } // namespace
 
-// Alt+F then a letter must run one command, not only move between the items that share it.
-TEST_F(MainCommands, EachMenuGivesEveryItemItsOwnAccessKey)
+// Alt+F then a letter must run one command, not only move between the items that share it; Alt and a
+// letter in a window must reach one control, not only move the focus between two (and Enter then runs
+// the default button). Every window, its menus and its popup menus; the main window also without a
+// project, when other controls are shown.
+TEST_F(MainCommands, EveryWindowAndMenuGivesEachCaptionItsOwnAccessKey)
 {
     TfrmMain &w = window();
-    std::function<void(QMenu *)> check = [&](QMenu *menu) {
-        QHash<QChar, QString> keys;
-        for (QAction *action : menu->actions()) {
-            if (action->isSeparator() || !action->isVisible())
-                continue;
-            const QChar key = accessKey(action->text());
-            if (!key.isNull()) {
-                EXPECT_FALSE(keys.contains(key)) << menu->title().toStdString() << ": \"" << action->text().toStdString()
-                                                 << "\" and \"" << keys.value(key).toStdString() << "\" share "
-                                                 << QString(key).toStdString();
-                keys.insert(key, action->text());
-            }
-            if (action->menu())
-                check(action->menu());
-        }
+    w.show();
+    const auto expectNone = [](const char *name, const QStringList &clashes) {
+        EXPECT_TRUE(clashes.isEmpty()) << name << ":\n" << clashes.join(QLatin1Char('\n')).toStdString();
     };
-    for (QAction *top : w.menuBar()->actions())
-        if (top->menu())
-            check(top->menu());
+    expectNone("main window without a project", accesskeys::WindowClashes(&w));
+    ASSERT_TRUE(w.OpenProject(project("A.wfst")));
+    auto windows = EveryWindow(w);
+    windows.emplace_back("about", [] { return new TfrmAbout; });
+    for (const auto &[name, make] : windows) {
+        std::unique_ptr<QWidget> made(make());
+        QWidget *shown = made ? made.get() : &w;
+        if (auto *welcome = qobject_cast<TfrmWelcome *>(shown))
+            welcome->lstRecent->addItem(dir.filePath("A.wfst"));
+        shown->show();
+        expectNone(name, accesskeys::WindowClashes(shown));
+        if (made)
+            made->hide();
+    }
 }
 
 // Every item of the File menu, its submenu too, is reached from the keyboard with Alt+F and a letter.

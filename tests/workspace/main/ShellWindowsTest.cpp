@@ -4,15 +4,21 @@
 
 #include "workspace/main/About.h"
 #include "workspace/main/Main.h"
+#include "workspace/app/HelpRouter.h"
 #include "workspace/app/ModImages.h"
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/ProgramInfo.h"
+#include "workspace/app/UiPrompts.h"
 #include "workspace/main/Splash.h"
 #include "workspace/main/StartUp.h"
 #include "workspace/main/Welcome.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,7 +43,7 @@ TEST(Welcome, ChoicesAndTheirTexts)
     EXPECT_EQ(d.radSearch->text(), "&Search for Wrenfold Projects on your computer.");
     EXPECT_EQ(d.radRecent->text(), "Open a &recently-used Wrenfold Project :");
     EXPECT_EQ(d.radExit->text(), "&Exit Wrenfold");
-    EXPECT_EQ(d.btnOK->text(), "&OK");
+    EXPECT_EQ(d.btnOK->text(), "O&K");
     EXPECT_TRUE(d.btnOK->isDefault());
     EXPECT_TRUE(d.radNew->isChecked());
 }
@@ -56,6 +62,33 @@ TEST(Welcome, RecentListChecksItsChoiceOnlyForAnEntry)
     QTest::mouseClick(d.lstRecent->viewport(), Qt::LeftButton, {}, d.lstRecent->visualItemRect(d.lstRecent->item(1)).center());
     EXPECT_TRUE(d.radRecent->isChecked());
     EXPECT_EQ(d.lstRecent->currentItem()->text(), "/home/ann/two.wfst");
+}
+
+// From the keyboard: Alt and a choice's letter picks that choice, and Enter then does it. (With OK on
+// the same letter as Open, Alt+O only moved the focus, and Enter made a new project.)
+TEST(Welcome, AnAccessKeyPicksItsChoiceAndEnterDoesIt)
+{
+    const struct {
+        Qt::Key key;
+        QRadioButton *TfrmWelcome::*choice;
+    } table[] = {{Qt::Key_O, &TfrmWelcome::radOpen}, {Qt::Key_S, &TfrmWelcome::radSearch},
+                 {Qt::Key_E, &TfrmWelcome::radExit}, {Qt::Key_C, &TfrmWelcome::radNew}};
+    for (const auto &row : table) {
+        TfrmWelcome d;
+        QRadioButton *choice = d.*row.choice;
+        SCOPED_TRACE(choice->text().toStdString());
+        if (row.choice == &TfrmWelcome::radNew)
+            d.radExit->setChecked(true);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, row.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 60000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(choice->isChecked());
+    }
 }
 
 TEST(Welcome, CannotCloseWithoutAChoice)
@@ -110,6 +143,27 @@ TEST(ProgramInfo, VersionTextsAndBuildDate)
     QLocale::setDefault(saved);
 }
 
+// Every message closes the splash window first, so the message is never drawn under it.
+TEST(Splash, ClosesBeforeAnyMessageIsShown)
+{
+    QPointer<TfrmSplash> splash = new TfrmSplash;
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    bool asked = false, splashOverTheMessage = true;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox *box) {
+            asked = true;
+            splashOverTheMessage = splash && splash->isVisible();
+            box->accept();
+        },
+        6000);
+    UiPrompts::instance().message(nullptr, QMessageBox::Warning, QStringLiteral("Wrenfold"),
+                                  QStringLiteral("Story.wfst is not a valid Wrenfold file."), QMessageBox::Ok);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(splashOverTheMessage);
+    delete splash;
+}
+
 TEST(Splash, ShowsTheVersionAndFadesAwayByItself)
 {
     QPointer<TfrmSplash> splash = new TfrmSplash;
@@ -152,6 +206,56 @@ TEST(StartUp, OldSQLiteStopsWithTheUsersChoice)
         EXPECT_TRUE(prompts.asked.isEmpty());
     }
     EXPECT_EQ(CreateInstanceMutexes("Wrenfold").GlobalName, "Global\\Wrenfold");
+}
+
+// A message at start, such as the error box of a damaged project named on the command line, comes up
+// by itself: the splash window stands on top and would hide it for the rest of its three seconds.
+TEST(StartUp, AMessageAtStartIsNotHiddenUnderTheSplashWindow)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    const QString damaged = dir.filePath("Damaged.wfst");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const auto splashShown = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmSplash *>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(StartUp());
+    ASSERT_TRUE(splashShown());
+    QString told;
+    bool splashOverTheMessage = true;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox *box) {
+            told = box->text();
+            splashOverTheMessage = splashShown();
+            WhenModal<TfrmWelcome>(
+                [](TfrmWelcome *d) {
+                    d->radExit->setChecked(true);
+                    d->btnOK->click();
+                },
+                6000);
+            box->accept();
+        },
+        6000);
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    failsafe.start(120000);
+    EXPECT_EQ(RunProgram({damaged}), 0);
+    EXPECT_TRUE(told.contains(QStringLiteral("not a valid Wrenfold file"))) << told.toStdString();
+    EXPECT_FALSE(splashOverTheMessage);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmSplash *>(top))
+            delete top;
+    THelpRouter::SetHelpFile(QString());
+    delete Preferences;
+    Preferences = nullptr;
 }
 
 // The whole run after the start-up checks: the welcome dialog comes up by itself (no recent project
