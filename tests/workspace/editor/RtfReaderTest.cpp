@@ -159,7 +159,7 @@ TEST_F(RtfReaderTest, SymbolFontsOldListsLooseDestinationsAndHiddenMarksReadAsSh
          QStringLiteral("|l '\u25AA\u27A2\u2713\u2756\u25CF\u25A0\u2751'")},
         {"Zapf Dingbats as glyph bytes, private-use characters and list labels, by any of its names",
          "{\\rtf1{\\fonttbl{\\f3\\fnil\\fcharset2 Zapf Dingbats;}{\\f4\\fnil\\fcharset0 ZapfDingbats;}"
-         "{\\f5\\fnil ITC Zapf Dingbats;}}\\f3 \\'6c\\'6e\\'75\\'a8\\'33\\'d5\\'ac \\f4\\u61548\\'3f\\u61610\\'3f\\par"
+         "{\\f5\\fnil ITC Zapf Dingbats;}}{\\f3 \\'6c\\'6e\\'75\\'a8\\'33\\'d5\\'ac} {\\f4\\u61548\\'3f\\u61610\\'3f}\\par"
          "{\\listtext\\f5 \\'a7\\tab}Listed\\par\\pard{\\*\\pn\\pnlvlblt\\pnf4{\\pntxtb\\'6e}}Made\\par}",
          QStringLiteral("|l '\u25CF\u25A0\u25C6\u2663\u2713\u2192\u2460 \u25CF\u2665' |l '\u2767\tListed' "
                         "|l '\u25A0\tMade'")},
