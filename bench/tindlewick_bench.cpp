@@ -7,6 +7,9 @@
 //       the yardstick of the two beside it, and two of the same size whose notes' memo blocks overlap
 //       one another (one long block holding the others; lengths that claim more than the file), each
 //       read's time printed as a ratio to the sound one's.
+//       Then two file sets of 20,001 people with a birth each: one whose notes each have a memo block of
+//       their own (the yardstick), and one whose records all name one 1 MB block, its time printed as a
+//       ratio to the first's.
 //   tindlewick_bench FILE.twg|FILE.twgc [benchmark options]
 //       reads that file, printing the counts of individuals, families, events and places and the
 //       reader's message, if any.
@@ -188,6 +191,24 @@ QString memoSet(const QString &dir, const QString &base, GenFiles::MemoDamage da
     return set.write(dir, base);
 }
 
+// A file set of 20,001 people each with a birth: each note in a block of its own, or every record naming
+// one 1 MB block (a damaged or crafted set). The memo files are about the same size.
+QString sharedBlockSet(const QString &dir, const QString &base, bool shared)
+{
+    const int people = BenchSize(20001, 201);
+    const int longNote = BenchSize(1024 * 1024, 16 * 1024);
+    GenFiles::TwgSet set;
+    set.FactTypes = {{1, "Birth", "<name> was born <date> <place>."}};
+    set.ShareEventMemos = shared;
+    const QByteArray one = QByteArray("The note that every record names. ").repeated(longNote / 34 + 1).left(longNote);
+    for (int i = 1; i <= people; ++i) {
+        set.People.push_back({i, i % 2 ? "M" : "F", "Given" + QByteArray::number(i % 700), "Surname" + QByteArray::number(i % 500)});
+        set.Events.push_back({1, "P", i, 0, "", "D1" + QByteArray::number(1700 + i % 300) + "0301000000000000000", "",
+                              shared ? one : "Born at home, the note of person " + QByteArray::number(i)});
+    }
+    return set.write(dir, base);
+}
+
 // Writes the generated set (".twg") or database (anything else); returns the file to read.
 QString generate(const QString &file)
 {
@@ -299,6 +320,14 @@ int main(int argc, char **argv)
                 read(state, file, tindlewick, label);
             })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
         }
+        // Records that all name one long block, against the sound set of the same size.
+        for (const auto &[name, shared] : {std::pair{"own note blocks", false}, std::pair{"one shared 1 MB block", true}}) {
+            const QString file = sharedBlockSet(dir.path(), QString::fromLatin1(name).replace(u' ', u'-'), shared);
+            const std::string label = name;
+            benchmark::RegisterBenchmark(("ReadFileSet/" + label).c_str(), [=](benchmark::State &state) {
+                read(state, file, tindlewick, label);
+            })->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+        }
     }
     RunBenchmarks(int(args.size()), args.data());
 
@@ -316,5 +345,8 @@ int main(int argc, char **argv)
                 std::printf("%s read / sound memos read: %.2f (processor time, fastest of each)\n", name,
                             gFastest.Seconds[name] / yardstick);
     }
+    if (named.isEmpty() && gFastest.Seconds.count("own note blocks") && gFastest.Seconds.count("one shared 1 MB block"))
+        std::printf("one shared 1 MB block read / own note blocks read: %.2f (processor time, fastest of each)\n",
+                    gFastest.Seconds["one shared 1 MB block"] / gFastest.Seconds["own note blocks"]);
     return 0;
 }

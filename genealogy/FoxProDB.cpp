@@ -374,10 +374,25 @@ QString TFoxProDatabase::MemoAsString(int field)
 void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
 {
     text.clear();
-    const uint16_t size = blockSize();
-    if (block <= 0 || !FMemo || size == 0)
+    if (block <= 0)
         return;
+    if (!FMemo) {
+        ++FMemosMissing;
+        return;
+    }
+    const uint16_t size = blockSize();
+    if (size == 0) {
+        ++FMemosPastEnd; // no block can be found in it
+        return;
+    }
     if (const auto known = FMemos.constFind(block); known != FMemos.cend()) {
+        // A text handed out again costs the record what reading it would: thousands of records naming one
+        // long block are as costly as overlapping blocks, and as damaged.
+        if (known->size() > MemoReadFactor * FMemoSize - FMemoBytesRead) {
+            FMemosDamaged = true;
+            return;
+        }
+        FMemoBytesRead += known->size();
         text = *known;
         return;
     }
@@ -391,8 +406,10 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
 void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
 {
     const int64_t memoSize = FMemoSize;
-    if (block > memoSize / size)
-        return; // beyond the file (and block * size stays far from overflowing)
+    if (block > memoSize / size) {
+        ++FMemosPastEnd; // beyond the file (and block * size stays far from overflowing)
+        return;
+    }
     const int64_t offset = block * size;
     // What is left of what the memos of this file may cost (see ReadMemo).
     const int64_t budget = MemoReadFactor * memoSize - FMemoBytesRead;
@@ -401,18 +418,25 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
         return;
     }
     uint8_t head[8];
-    if (offset > memoSize - 8 || !readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
+    if (offset > memoSize - 8) {
+        ++FMemosPastEnd;
+        return;
+    }
+    if (!readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
         return;
     FMemoBytesRead += 8;
     // The length is a claim: never more than the memo file holds after it, nor more than a memo may hold.
-    const int64_t length =
-        std::min<int64_t>({int64_t(readBE32(head + 4)), memoSize - offset - 8, std::max<int64_t>(MaxMemoBytes, 0)});
+    const int64_t claimed = readBE32(head + 4);
+    const int64_t inFile = memoSize - offset - 8;
+    const int64_t longest = std::max<int64_t>(MaxMemoBytes, 0);
+    const int64_t length = std::min<int64_t>({claimed, inFile, longest});
     // The text ends at its first NUL. It is read in pieces that grow from one block, so a length that
     // claims more than the text holds (it runs into the NUL padding of its block, or the next block's
     // head) costs about what the text does; a sound memo, one block or less, is one read.
     QByteArray bytes;
     int64_t left = budget - 8;
     int64_t piece = size;
+    bool ended = false; // at a NUL
     for (int64_t done = 0; done < length; piece *= 2) {
         const int64_t n = std::min(piece, length - done);
         if (n > left) {
@@ -426,9 +450,18 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
         left -= n;
         if (const void *nul = std::memchr(bytes.constData() + done, 0, size_t(n))) {
             bytes.truncate(qsizetype(static_cast<const char *>(nul) - bytes.constData()));
+            ended = true;
             break;
         }
         done += n;
+    }
+    // A text that did not end where its length says: the file ended first, or it is longer than a memo
+    // may be.
+    if (!ended && length < claimed) {
+        if (length == inFile && inFile < longest)
+            ++FMemosPastEnd;
+        else
+            ++FMemosCut;
     }
     bytes.replace(QByteArrayView("\x1a\x1a", 2), QByteArrayView());
     // A soft line break (byte 141 and a line feed) is where the memo editor wrapped a line: a blank keeps the

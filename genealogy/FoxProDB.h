@@ -69,15 +69,24 @@ public:
     // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141 with its line feed,
     // and a lone 141 in windows-1252) as blanks, read in the table's code page. At most MaxMemoBytes of
     // it are read. A block is read once: what it gave is kept for the next record that names it.
-    // The memos of a sound table do not overlap, so all of them together are no more than the memo
-    // file. Blocks that overlap one another (a damaged or crafted file: one long block and others
-    // inside it, or lengths that claim more than the file holds and texts that run on) would make every
-    // record read most of the file: once MemoReadFactor times the memo file's size has been read,
+    // The memos of a sound table do not overlap and no two records name one block, so all of them
+    // together are no more than the memo file. Blocks that overlap one another (a damaged or crafted
+    // file: one long block and others inside it, lengths that claim more than the file holds and texts
+    // that run on, or thousands of records naming one long block) would make every record cost most of
+    // the file: once MemoReadFactor times the memo file's size has been read or handed out again,
     // further memos read as empty and MemosDamaged says so.
     void ReadMemo(int64_t block, QString &text);
     // Whether a memo was read as empty because the memos read before it had taken more than the
     // memo file holds.
     bool MemosDamaged() const { return FMemosDamaged; }
+    // How many memos a record named (a block above 0) that could not be read because there is no memo
+    // file beside the table, or it could not be opened.
+    int MemosMissing() const { return FMemosMissing; }
+    // How many memos could not be read whole because the memo file ends before them: the block lies past
+    // its end (or the file has no block size), or the text runs on past it.
+    int MemosPastEnd() const { return FMemosPastEnd; }
+    // How many sound memos were longer than MaxMemoBytes and were cut there.
+    int MemosCut() const { return FMemosCut; }
     static constexpr int64_t MemoReadFactor = 2;
     // The code page of the table's texts, named by its language driver (header byte 29): one of the DOS
     // and Windows code pages, 1252 when the byte is 0 or names none of them.
@@ -124,4 +133,5 @@ private:
     int64_t FMemoBytesKept = 0;
     int64_t FMemoBytesRead = 0; // headers and texts of the memos read from the file
     bool FMemosDamaged = false;
+    int FMemosMissing = 0, FMemosPastEnd = 0, FMemosCut = 0;
 };

@@ -209,11 +209,26 @@ void TTindlewick3Reader::readSet()
     };
     const int peopleBefore = Database->Individuals.Count();
     bool peopleTableMissing = false;
-    // The memo files whose blocks overlap one another, by name: their texts were read only in part.
-    QStringList damagedMemos;
+    // What the memo files could not give whole, by file: those missing, those whose blocks overlap, those
+    // with texts past their end (the first of these that applies to a file), and those with sound texts cut
+    // at the longest a memo may be.
+    QStringList missingMemos, overlappingMemos, shortMemos, cutMemoFiles;
+    int cutMemos = 0;
+    int64_t longestMemo = 0;
     auto checkMemos = [&](const TTable &table, const QString &suffix) {
-        if (table.Db->MemosDamaged())
-            damagedMemos << QFileInfo(FBaseName + suffix).completeBaseName() + QStringLiteral(".fpt");
+        const TFoxProDatabase &db = *table.Db;
+        const QString memoFile = QFileInfo(FBaseName + suffix).completeBaseName() + QStringLiteral(".fpt");
+        if (db.MemosMissing() > 0)
+            missingMemos << memoFile;
+        else if (db.MemosDamaged())
+            overlappingMemos << memoFile;
+        else if (db.MemosPastEnd() > 0)
+            shortMemos << memoFile;
+        if (db.MemosCut() > 0) {
+            longestMemo = db.MaxMemoBytes;
+            cutMemos += db.MemosCut();
+            cutMemoFiles << memoFile;
+        }
     };
 
     // Walks the records that are not marked deleted.
@@ -367,14 +382,36 @@ void TTindlewick3Reader::readSet()
         throw EWFError(QStringLiteral("The file \"%1\" holds no people: %2 beside it.").arg(FFileName, files));
     }
     // Everything else was read: the user is told, and the read stands.
-    if (!damagedMemos.isEmpty()) {
-        const QString files = damagedMemos.size() == 1
-                                  ? damagedMemos[0]
-                                  : QStringLiteral("%1 and %2").arg(damagedMemos.mid(0, damagedMemos.size() - 1)
-                                                                        .join(QStringLiteral(", ")),
-                                                                    damagedMemos.last());
-        Error(QStringLiteral("The file set \"%1\" is damaged: the texts kept in %2 overlap one another, and those "
-                             "that could not be read are left empty.")
-                  .arg(FFileName, files));
+    auto list = [](const QStringList &files) {
+        return files.size() == 1 ? files[0]
+                                 : QStringLiteral("%1 and %2").arg(files.mid(0, files.size() - 1).join(QStringLiteral(", ")),
+                                                                   files.last());
+    };
+    QStringList troubles;
+    if (!missingMemos.isEmpty())
+        troubles << QStringLiteral("the texts kept in %1 are missing, as %2 not there")
+                        .arg(list(missingMemos), missingMemos.size() == 1 ? QStringLiteral("that file is")
+                                                                           : QStringLiteral("those files are"));
+    if (!overlappingMemos.isEmpty())
+        troubles << QStringLiteral("the texts kept in %1 overlap one another").arg(list(overlappingMemos));
+    if (!shortMemos.isEmpty())
+        troubles << QStringLiteral("the texts kept in %1 reach past the end of %2")
+                        .arg(list(shortMemos), shortMemos.size() == 1 ? QStringLiteral("that file")
+                                                                       : QStringLiteral("those files"));
+    QStringList messages;
+    if (!troubles.isEmpty())
+        messages << QStringLiteral("The file set \"%1\" is damaged: %2, and those that could not be read are left "
+                                   "empty.")
+                        .arg(FFileName, troubles.join(QStringLiteral("; ")));
+    if (cutMemos > 0) {
+        const QString longest = QLocale(QLocale::English).toString(qlonglong(longestMemo));
+        messages << (cutMemos == 1 ? QStringLiteral("In the file set \"%1\", a text kept in %2 is longer than %3 "
+                                                    "characters; only its first %3 characters were read.")
+                                         .arg(FFileName, list(cutMemoFiles), longest)
+                                   : QStringLiteral("In the file set \"%1\", %2 texts kept in %3 are longer than %4 "
+                                                    "characters; only the first %4 characters of each were read.")
+                                         .arg(FFileName, QString::number(cutMemos), list(cutMemoFiles), longest));
     }
+    if (!messages.isEmpty())
+        Error(messages.join(QStringLiteral("\n\n")));
 }

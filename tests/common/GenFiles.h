@@ -259,6 +259,8 @@ struct TwgSet {
     std::vector<int> DeletedPeople; // positions in People written as deleted records
     bool FoxProOffsets = true;
     MemoDamage EventMemoDamage = MemoDamage::None; // of the events' memo file
+    // Events whose memos have the same text name one block for it (see DbfWriter::ShareMemos).
+    bool ShareEventMemos = false;
 
     static QByteArray num(int v) { return QByteArray::number(v); }
 
@@ -271,6 +273,7 @@ struct TwgSet {
             if (QByteArrayView(suffix) == "_E")
                 fpt.Damage = EventMemoDamage;
             table.FoxProOffsets = FoxProOffsets;
+            table.ShareMemos = ShareEventMemos && QByteArrayView(suffix) == "_E";
             out.push_back({QString::fromLatin1(suffix) + QStringLiteral(".dbf"), table.bytes(memo ? &fpt : nullptr)});
             if (memo)
                 out.push_back({QString::fromLatin1(suffix) + QStringLiteral(".fpt"), fpt.bytes()});

@@ -41,6 +41,10 @@ void addSeeds(TFuzzSeedList &out)
                    "<body><p><b>Bold</b> and <img src=\"data:image/png;base64,AAAA\"></p></body></html>"});
     out.push_back({QStringLiteral("xhtml.doc"), "\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- x --><!DOCTYPE html>"
                                                 "<html><body><p align=center>c</p></body></html>"});
+    // A page's body alone, with numbered and bulleted lists nested in one another.
+    out.push_back({QStringLiteral("body-lists.doc"),
+                   "<div><ol start=\"3\" type=a><li>c<ul type=square><li>s</li></ul></li><li>d</li></ol>"
+                   "<ol type=I start='-2'><li>x</li></ol><p>t<!-- <ol start=9> --></p></div>"});
     out.push_back({QStringLiteral("rtf.doc"), rtffixtures::WordDocument()});
     out.push_back({QStringLiteral("locked97.doc"),
                    GenFiles::compoundFile({{"WordDocument", WordStream(0xA5EC, 0x0100)}, {"1Table", QByteArray(64, 0)}})});

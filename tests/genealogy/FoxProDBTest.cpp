@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <algorithm>
+#include <functional>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -250,8 +251,9 @@ protected:
 };
 
 // Thousands of records naming one long memo block (a damaged or crafted set) read it once, not once a
-// record: the cost of a table stays that of its files.
-TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnce)
+// record, and what is handed out again counts like what is read: the first records get the text, the rest
+// read as empty and the table says its memos are damaged. The cost of a table stays that of its files.
+TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnceAndHandedOutBoundedly)
 {
     const QByteArray shared = QByteArray("a long memo\x8d\n").repeated(2000); // 26 KB
     DbfWriter w({{"DETAILS", 'M', 10}, {"NOTE", 'M', 10}});
@@ -269,14 +271,73 @@ TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnce)
     TFoxProDatabase db(device(dbf), std::move(memo));
 
     const QString expected = QString::fromLatin1(QByteArray("a long memo ").repeated(2000));
-    int read = 0;
-    for (db.SetRecNo(0); !db.Eof(); db.Next(), ++read) {
-        ASSERT_EQ(db.MemoAsString(0), expected) << read;
-        ASSERT_EQ(db.MemoAsString(1), read % 2 ? expected : QStringLiteral("note %1").arg(read % 10)) << read;
+    qsizetype handedOut = 0;
+    int withText = 0;
+    for (db.SetRecNo(0); !db.Eof(); db.Next()) {
+        for (int field : {0, 1}) {
+            const QString text = db.MemoAsString(field);
+            if (text.size() > 100) {
+                ASSERT_EQ(text, expected) << db.RecNo;
+                ++withText;
+            }
+            handedOut += text.size();
+        }
     }
-    EXPECT_EQ(read, records);
+    EXPECT_GE(withText, 1);
+    EXPECT_LE(handedOut, TFoxProDatabase::MemoReadFactor * fpt.size());
+    EXPECT_TRUE(db.MemosDamaged());
     // The header, the shared block and the ten short ones, each once.
     EXPECT_LE(counted->BytesRead, fpt.size());
+}
+
+// What a memo read cannot give whole is counted by its cause: no memo file, a block past the end of the
+// file or a text the file's end cuts, a sound text longer than a memo may be. Texts whose lengths claim
+// more than they hold but end at a NUL lose nothing and count nothing.
+TEST(FoxProDB, MemosThatCannotBeReadWholeAreCountedByCause)
+{
+    auto memoText = [](int i) { return QByteArray("memo ") + QByteArray::number(i); };
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &fpt)> damage; // of a file with four 64-byte blocks from block 8
+        bool noMemoFile;
+        int64_t longest;
+        std::vector<std::string> memos;
+        int missing, pastEnd, cut;
+    };
+    const Case cases[] = {
+        {"sound", {}, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0},
+        {"no memo file", {}, true, 1000, {"", "", "", ""}, 4, 0, 0},
+        {"cut at a block", [](QByteArray &f) { f.truncate(512 + 2 * 64); }, false, 1000, {"memo 0", "memo 1", "", ""}, 0, 2, 0},
+        {"cut inside a text", [](QByteArray &f) { f.truncate(512 + 2 * 64 + 8 + 3); }, false, 1000,
+         {"memo 0", "memo 1", "mem", ""}, 0, 2, 0},
+        {"no block size", [](QByteArray &f) { putBE16(f, 6, 0); }, false, 1000, {"", "", "", ""}, 0, 4, 0},
+        {"lengths that claim 2 GB over texts that end", [](QByteArray &f) {
+             for (qsizetype at = 512; at < f.size(); at += 64)
+                 putBE32(f, at + 4, 0x7FFFFFFF);
+         }, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0},
+        {"texts longer than a memo may be", {}, false, 4, {"memo", "memo", "memo", "memo"}, 0, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DbfWriter w({{"NOTE", 'M', 10}});
+        for (int i = 0; i < 4; ++i)
+            w.add({memoText(i)});
+        FptWriter memoWriter;
+        const QByteArray dbf = w.bytes(&memoWriter);
+        QByteArray fpt = memoWriter.bytes();
+        if (c.damage)
+            c.damage(fpt);
+        auto db = table(dbf, fpt, !c.noMemoFile);
+        db->MaxMemoBytes = c.longest;
+        std::vector<std::string> memos;
+        for (db->SetRecNo(0); !db->Eof(); db->Next())
+            memos.push_back(s(db->MemoAsString(0)));
+        EXPECT_EQ(memos, c.memos);
+        EXPECT_EQ(db->MemosMissing(), c.missing);
+        EXPECT_EQ(db->MemosPastEnd(), c.pastEnd);
+        EXPECT_EQ(db->MemosCut(), c.cut);
+        EXPECT_FALSE(db->MemosDamaged());
+    }
 }
 
 // Memo blocks that overlap one another (a damaged or crafted file): one long block with the others inside

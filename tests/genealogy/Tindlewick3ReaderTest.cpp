@@ -6,6 +6,7 @@
 #include "genealogy/GenModelDump.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace GenFiles;
@@ -171,6 +172,11 @@ TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
                                 "F11 - + - : ");
     // Without the memo file every template is the default.
     EXPECT_EQ(eventTypes(fx.db).first(), QStringLiteral("T1 Birth: ") + DefaultEventTemplate);
+    // The texts they held are lost, and the user is told.
+    EXPECT_EQ(s(fx.reports.Errors.join(u'\n')),
+              s(QStringLiteral("The file set \"%1\" is damaged: the texts kept in set_T.fpt and set_E.fpt are missing, "
+                               "as those files are not there, and those that could not be read are left empty.")
+                    .arg(twg)));
 }
 
 // A set whose events' memo blocks overlap one another (damaged or crafted) is read at a bounded cost:
@@ -346,5 +352,97 @@ TEST(Tindlewick3Reader, SoftLineBreaksInMemosAreBlanks)
         const TGenEvent *birth = fx.db.Individuals.FindByID(1)->Events.Items(0);
         EXPECT_EQ(s(birth->Description), text) << memo.toStdString();
         EXPECT_EQ(s(birth->GetNote()), text) << memo.toStdString();
+    }
+}
+
+// Memo texts that cannot be read as the table names them are never lost without a word: a memo file that
+// is missing or cut short (its notes point past its end), records that all name one long block, and a
+// sound memo longer than the longest text kept. The read stands with every person and event, the notes
+// that could not be read are empty, and one message names the set and the memo file.
+TEST(Tindlewick3Reader, MemoTextsThatCannotBeReadWholeAreReported)
+{
+    const int people = 40;
+    const qsizetype longest = 16 * 1024 * 1024;
+    auto noteOf = [](int i) { return "note " + QByteArray::number(i); };
+    // In the events' memo file each event has a 64-byte block for its details, then one for its note,
+    // after the 512-byte header: event k's note is block 9 + 2k.
+    auto noteBlockAt = [](int k) { return qint64(512 + 64 * (2 * k + 1)); };
+    const QString damaged = QStringLiteral("The file set \"%1\" is damaged: the texts kept in family_E.fpt %2, and "
+                                           "those that could not be read are left empty.");
+    struct Case {
+        const char *name;
+        std::function<void(TwgSet &)> build;
+        std::function<void(const QString &memoFile)> damage;
+        int wholeNotes;         // events from the first whose notes arrive whole
+        QByteArray partialNote; // the note of the next event, when the file cut it
+        QString message;        // %1 the set, as in damaged; empty for none
+        qsizetype longNote = 0; // the length of event 0's note when it is the long one
+    };
+    const Case cases[] = {
+        {"a sound set", {}, {}, people, {}, {}},
+        {"the memo file is missing", {}, [](const QString &f) { ASSERT_TRUE(QFile::remove(f)); }, 0, {},
+         damaged.arg(QStringLiteral("%1"), QStringLiteral("are missing, as that file is not there"))},
+        {"the memo file ends at a block: the later notes point past its end", {},
+         [&](const QString &f) { ASSERT_TRUE(QFile::resize(f, noteBlockAt(25))); }, 25, {},
+         damaged.arg(QStringLiteral("%1"), QStringLiteral("reach past the end of that file"))},
+        {"the memo file ends inside a note", {},
+         [&](const QString &f) { ASSERT_TRUE(QFile::resize(f, noteBlockAt(25) + 8 + 3)); }, 25, "not",
+         damaged.arg(QStringLiteral("%1"), QStringLiteral("reach past the end of that file"))},
+        {"every record names one long block",
+         [](TwgSet &set) {
+             set.ShareEventMemos = true;
+             for (TwgEvent &e : set.Events)
+                 e.Note = QByteArray("the one note all records name ").repeated(3000);
+         },
+         {}, -1, {}, damaged.arg(QStringLiteral("%1"), QStringLiteral("overlap one another"))},
+        {"a sound note longer than the longest text kept",
+         [&](TwgSet &set) { set.Events[0].Note = QByteArray(longest + 100, 'x'); }, {}, people, {},
+         QStringLiteral("In the file set \"%1\", a text kept in family_E.fpt is longer than 16,777,216 characters; "
+                        "only its first 16,777,216 characters were read."),
+         longest},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TwgSet set;
+        set.FactTypes = {{1, "Birth", "<name> was born"}};
+        for (int i = 0; i < people; ++i) {
+            set.People.push_back({i + 1, "F", "Ann" + QByteArray::number(i), "Ash"});
+            set.Events.push_back({1, "P", i + 1, 0, "", older('1', 1800 + i, 1, 1, '0'), "d" + QByteArray::number(i),
+                                  noteOf(i)});
+        }
+        if (c.build)
+            c.build(set);
+        Fixture fx;
+        const QString twg = set.write(fx.dir.path(), QStringLiteral("family"));
+        if (c.damage)
+            c.damage(fx.dir.filePath(QStringLiteral("family_E.fpt")));
+        ASSERT_TRUE(fx.read(twg)) << s(fx.reports.Errors.join(u'\n'));
+        ASSERT_EQ(fx.db.Events.Count(), people) << "every event arrives, dated";
+
+        QStringList notes;
+        for (int i = 0; i < people; ++i) {
+            const TGenEvent *e = fx.db.Individuals.FindByID(i + 1)->Events.Items(0);
+            EXPECT_FALSE(IsFlexDateRangeEmpty(e->Date));
+            notes << e->GetNote();
+        }
+        if (c.longNote > 0) {
+            EXPECT_EQ(notes[0].size(), c.longNote);
+            notes[0].clear();
+        }
+        if (c.wholeNotes < 0) {
+            // Only the first records get the shared text: what is handed out is bounded like what is read.
+            EXPECT_LE(notes.size() - notes.count(QString()), 3);
+        } else {
+            QStringList expected;
+            for (int i = 0; i < people; ++i)
+                expected << (i < c.wholeNotes && !(c.longNote > 0 && i == 0) ? QString::fromLatin1(noteOf(i))
+                             : i == c.wholeNotes                              ? QString::fromLatin1(c.partialNote)
+                                                                              : QString());
+            EXPECT_EQ(notes, expected);
+        }
+        if (c.message.isEmpty())
+            EXPECT_TRUE(fx.reports.Errors.isEmpty()) << s(fx.reports.Errors.join(u'\n'));
+        else
+            EXPECT_EQ(s(fx.reports.Errors.join(u'\n')), s(c.message.arg(twg)));
     }
 }

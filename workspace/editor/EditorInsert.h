@@ -55,7 +55,8 @@ QList<TWFPaneItem> PlainTextItems(const QString &Text, const TWFStyleSheet &Styl
 QString DecodeTextFile(const QByteArray &Bytes);
 
 // HTML through QTextDocument, mapped through the insert map: runs keep their four bits, paragraphs their
-// alignment, table cells become paragraphs in reading order. Pictures come only from data: URLs and, when
+// alignment, table cells become paragraphs in reading order, list items keep their numbers (from the list's
+// start and type) or bullets as text before them, with a tab of indent for each level of nesting. Pictures come only from data: URLs and, when
 // Folder is not empty, from files inside Folder (the HTML file's own folder); nothing is fetched from the
 // network. A picture that does not load is left out.
 QList<TWFPaneItem> HtmlItems(const QString &Html, const QString &Folder, const TWFStyleSheet &Styles);

@@ -275,7 +275,16 @@ bool LooksLikeHtml(const QByteArray &Head)
             return false; // a declaration or comment longer than the bytes looked at
         i = end;
     }
-    for (const char *opening : {"<!doctype html", "<html", "<head", "<body", "<meta", "<title"}) {
+    // A whole page, or only its body's content as web applications write it under a Word name: a block,
+    // a table, a list, a heading, a run of text or a style sheet first.
+    static const char *const openings[] = {
+        "<!doctype html", "<html", "<head", "<body", "<meta", "<title", "<style", "<link", "<base",
+        "<div", "<p", "<table", "<ul", "<ol", "<dl", "<li", "<h1", "<h2", "<h3", "<h4", "<h5", "<h6",
+        "<blockquote", "<pre", "<center", "<section", "<article", "<header", "<footer", "<main", "<nav",
+        "<aside", "<address", "<figure", "<form", "<hr", "<br", "<img", "<a", "<span", "<font", "<b", "<i",
+        "<u", "<s", "<em", "<strong", "<small", "<big", "<sub", "<sup", "<tt", "<code", "<strike", "<tr",
+        "<td", "<th", "<caption", "<tbody", "<thead", "<colgroup"};
+    for (const char *opening : openings) {
         const QLatin1String o(opening);
         if (QStringView(text).mid(i, o.size()).compare(o, Qt::CaseInsensitive) != 0)
             continue;

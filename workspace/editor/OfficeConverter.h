@@ -46,7 +46,9 @@ enum class TFileContent {
 TFileContent FileContentOf(const QString &FileName);
 
 // Whether the first bytes of a file are a web page's: after a byte-order mark, white space, an XML
-// declaration and comments, a document type of "html" or an html, head, body, meta or title tag.
+// declaration and comments, a document type of "html", an html, head, body, meta or title tag, or a tag a
+// page's body begins with (div, p, table, a list, a heading, a run of text, a style sheet …), as web
+// applications write only the body's content.
 bool LooksLikeHtml(const QByteArray &Head);
 
 class TOfficeConverter

@@ -102,6 +102,13 @@ struct PictState {
 constexpr int SymbolCodePage = 42;
 constexpr int SymbolGlyphsCodePage = 0x5300042;
 constexpr int WingdingsGlyphsCodePage = 0x5700042;
+constexpr int ZapfDingbatsGlyphsCodePage = 0x5A00042;
+
+bool IsGlyphsCodePage(int codePage)
+{
+    return codePage == SymbolGlyphsCodePage || codePage == WingdingsGlyphsCodePage ||
+           codePage == ZapfDingbatsGlyphsCodePage;
+}
 
 // Code pages by \fcharset value; 1 (the default charset) and unknown values follow the document's.
 int CharsetCodePage(int charset)
@@ -280,7 +287,9 @@ private:
     int textStyle() const;
     bool full() const
     {
-        return m_out.Items.size() + m_noteBody.items.size() + m_notes[0].size() + m_notes[1].size() >= RtfMaxItems;
+        return m_out.Items.size() + m_noteBody.items.size() + m_notes[0].size() + m_notes[1].size() +
+                   m_boxBody.items.size() + m_boxFollowers[0].size() + m_boxFollowers[1].size() >=
+               RtfMaxItems;
     }
 
     GroupState &st() { return m_stack.back(); }
@@ -356,15 +365,24 @@ private:
     // and whether the text has marked the next note with one.
     bool m_noteNumbered = false;
     bool m_noteMarked = false;
-    // The group of the text box being read: its paragraphs stand apart from those around its anchor.
-    qsizetype m_boxDepth = -1;
-    bool m_boxEnded = false; // and nothing followed it yet: the mark of its anchor's paragraph makes none
-    struct {
+    // The paragraph state of the text (or a note's) set aside while a note or a text box is read.
+    struct ParagraphState {
         QList<TWFPaneItem> items;
         qsizetype paraStart = 0;
         TWFLineMark nextMark = TWFLineMark::NewParagraph;
         bool pendingPageBreak = false, labelInPara = false, listPara = false, prevListPara = false;
-    } m_noteBody;
+    };
+    void setAside(ParagraphState &saved);
+    void takeBack(ParagraphState &saved);
+    ParagraphState m_noteBody;
+    // The group of the text box being read: its paragraphs are read apart, while the paragraph it is
+    // anchored in waits in m_boxBody, and then follow that paragraph once it ends (the text's boxes in [0],
+    // a note's in [1]).
+    qsizetype m_boxDepth = -1;
+    bool m_boxEnded = false; // the paragraph holds only boxes yet: its mark makes no empty paragraph
+    ParagraphState m_boxBody;
+    QList<TWFPaneItem> m_boxFollowers[2];
+    void placeBoxFollowers();
     // Where the next \footnote of the input is, and whether it is an endnote: a mark in the text is numbered
     // before its note is read.
     qsizetype m_pos = 0;
@@ -614,10 +632,17 @@ void RtfParser::endGroup()
     if (m_stack.size() - 1 == m_noteDepth)
         finishNote();
     if (m_stack.size() - 1 == m_boxDepth) {
-        m_boxDepth = -1;
+        // The box's paragraphs wait for the end of the one it is anchored in, which goes on.
         flushText();
-        endParagraph(false);
-        m_boxEnded = true;
+        if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
+            endParagraph(false);
+        m_boxDepth = -1;
+        QList<TWFPaneItem> box = std::exchange(m_out.Items, {});
+        takeBack(m_boxBody);
+        QList<TWFPaneItem> &followers = m_boxFollowers[m_noteDepth >= 0 ? 1 : 0];
+        for (TWFPaneItem &item : box)
+            followers.append(std::move(item));
+        m_boxEnded = m_out.Items.size() == m_paraStart && m_nextMark != TWFLineMark::NewLine;
     }
     if (m_stack.size() == 1) {
         // The document ends: its last paragraph, when it holds anything or a line break waits, then the
@@ -625,6 +650,7 @@ void RtfParser::endGroup()
         flushText();
         if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
             endParagraph(false);
+        placeBoxFollowers();
         for (QList<TWFPaneItem> *notes : {&m_notes[0], &m_notes[1]}) {
             for (TWFPaneItem &item : *notes) {
                 if (m_out.Items.size() >= RtfMaxItems) {
@@ -709,6 +735,7 @@ int RtfParser::fontCodePage(int font) const
         switch (m_symbolFonts.value(font, TSymbolFont::None)) {
         case TSymbolFont::Symbol: return SymbolGlyphsCodePage;
         case TSymbolFont::Wingdings: return WingdingsGlyphsCodePage;
+        case TSymbolFont::ZapfDingbats: return ZapfDingbatsGlyphsCodePage;
         default: break;
         }
         const auto it = m_fontCodePages.constFind(font);
@@ -754,7 +781,9 @@ void RtfParser::finishFontName()
 // private-use character Unicode-aware writers give it.
 QString RtfParser::decodeGlyphs(const QByteArray &bytes, int codePage)
 {
-    const TSymbolFont font = codePage == SymbolGlyphsCodePage ? TSymbolFont::Symbol : TSymbolFont::Wingdings;
+    const TSymbolFont font = codePage == SymbolGlyphsCodePage      ? TSymbolFont::Symbol
+                             : codePage == WingdingsGlyphsCodePage ? TSymbolFont::Wingdings
+                                                                   : TSymbolFont::ZapfDingbats;
     QString out;
     for (char b : bytes) {
         const auto glyph = static_cast<unsigned char>(b);
@@ -809,7 +838,7 @@ void RtfParser::flushBytes()
         for (char b : std::as_const(m_bytes))
             ascii = ascii && static_cast<unsigned char>(b) < 0x80;
         decoded = ascii ? QString::fromLatin1(m_bytes) : decoderFor(1252)->decode(m_bytes);
-    } else if (m_bytesCodePage == SymbolGlyphsCodePage || m_bytesCodePage == WingdingsGlyphsCodePage) {
+    } else if (IsGlyphsCodePage(m_bytesCodePage)) {
         decoded = decodeGlyphs(m_bytes, m_bytesCodePage);
     } else if (m_bytesCodePage == SymbolCodePage) {
         // Only the bullet that lists put before their items has a meaning worth keeping.
@@ -896,7 +925,7 @@ void RtfParser::pnTextByte(char c)
 {
     const int cp = m_pn.font >= 0 ? fontCodePage(m_pn.font) : currentCodePage();
     QString decoded;
-    if (cp == SymbolGlyphsCodePage || cp == WingdingsGlyphsCodePage)
+    if (IsGlyphsCodePage(cp))
         decoded = decodeGlyphs(QByteArray(1, c), cp);
     else if (cp == SymbolCodePage)
         decoded = static_cast<unsigned char>(c) == 0xB7 ? QString(QChar(0x2022)) : QString(QChar(static_cast<unsigned char>(c)));
@@ -920,34 +949,6 @@ void RtfParser::pnTextCharacter(char32_t c)
     const char32_t one[] = {c};
     text += c > 0xFFFF ? QString::fromUcs4(one, 1) : QString(QChar(char16_t(c)));
 }
-
-namespace {
-
-QString RomanNumber(int n, bool upper)
-{
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                          {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                          {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                          {1, "i"}};
-    QString out;
-    for (const auto &[value, letters] : parts)
-        for (; n >= value; n -= value)
-            out += QLatin1String(letters);
-    return upper ? out.toUpper() : out;
-}
-
-// a, b, ... z, aa, bb, ... as word processors count in letters.
-QString LetterNumber(int n, bool upper)
-{
-    if (n <= 0 || n > 26 * 40)
-        return QString::number(n);
-    const QChar letter = QChar((upper ? 'A' : 'a') + (n - 1) % 26);
-    return QString((n - 1) / 26 + 1, letter);
-}
-
-} // namespace
 
 // The \pn group has closed: its label starts the paragraph, unless the writer gave the label itself.
 void RtfParser::finishPn()
@@ -1027,13 +1028,7 @@ QString SymbolNumber(int n)
 void RtfParser::startNote()
 {
     flushText();
-    m_noteBody.items = std::exchange(m_out.Items, {});
-    m_noteBody.paraStart = std::exchange(m_paraStart, 0);
-    m_noteBody.nextMark = std::exchange(m_nextMark, TWFLineMark::NewParagraph);
-    m_noteBody.pendingPageBreak = std::exchange(m_pendingPageBreak, false);
-    m_noteBody.labelInPara = std::exchange(m_labelInPara, false);
-    m_noteBody.listPara = std::exchange(m_listPara, false);
-    m_noteBody.prevListPara = std::exchange(m_prevListPara, false);
+    setAside(m_noteBody);
     m_madeLabel = false;
     m_noteDepth = m_stack.size() - 1;
     m_noteIsEndnote = m_noteKinds == 1;
@@ -1050,17 +1045,57 @@ void RtfParser::finishNote()
     const int kind = m_noteIsEndnote ? 1 : 0;
     if (m_noteNumbered)
         m_noteCount[kind] = qMin(m_noteCount[kind] + 1, 1000000);
+    placeBoxFollowers();
     for (TWFPaneItem &item : m_out.Items)
         m_notes[kind].append(std::move(item));
-    m_out.Items = std::exchange(m_noteBody.items, {});
-    m_paraStart = m_noteBody.paraStart;
-    m_nextMark = m_noteBody.nextMark;
-    m_pendingPageBreak = m_noteBody.pendingPageBreak;
-    m_labelInPara = m_noteBody.labelInPara;
-    m_listPara = m_noteBody.listPara;
-    m_prevListPara = m_noteBody.prevListPara;
-    m_madeLabel = false;
+    m_out.Items.clear();
+    takeBack(m_noteBody);
     m_noteDepth = -1;
+}
+
+void RtfParser::setAside(ParagraphState &saved)
+{
+    saved.items = std::exchange(m_out.Items, {});
+    saved.paraStart = std::exchange(m_paraStart, 0);
+    saved.nextMark = std::exchange(m_nextMark, TWFLineMark::NewParagraph);
+    saved.pendingPageBreak = std::exchange(m_pendingPageBreak, false);
+    saved.labelInPara = std::exchange(m_labelInPara, false);
+    saved.listPara = std::exchange(m_listPara, false);
+    saved.prevListPara = std::exchange(m_prevListPara, false);
+    m_madeLabel = false;
+}
+
+void RtfParser::takeBack(ParagraphState &saved)
+{
+    m_out.Items = std::exchange(saved.items, {});
+    m_paraStart = saved.paraStart;
+    m_nextMark = saved.nextMark;
+    m_pendingPageBreak = saved.pendingPageBreak;
+    m_labelInPara = saved.labelInPara;
+    m_listPara = saved.listPara;
+    m_prevListPara = saved.prevListPara;
+    m_madeLabel = false;
+}
+
+// The paragraph a text box was anchored in has ended: the box's paragraphs follow it. Not while a box is
+// read: its own paragraphs end there too.
+void RtfParser::placeBoxFollowers()
+{
+    if (m_boxDepth >= 0)
+        return;
+    QList<TWFPaneItem> &followers = m_boxFollowers[m_noteDepth >= 0 ? 1 : 0];
+    if (followers.isEmpty())
+        return;
+    for (TWFPaneItem &item : followers) {
+        if (m_out.Items.size() >= RtfMaxItems) {
+            m_out.Complete = false;
+            break;
+        }
+        m_out.Items.append(std::move(item));
+    }
+    followers.clear();
+    m_paraStart = m_out.Items.size();
+    m_nextMark = TWFLineMark::NewParagraph;
 }
 
 // The automatic number of a note (\chftn): in a note its own, in the text the number of the note that
@@ -1224,10 +1259,12 @@ void RtfParser::endParagraph(bool always)
 {
     flushText();
     const GroupState &s = st();
+    const bool onlyBoxes = std::exchange(m_boxEnded, false);
     if (m_out.Items.size() == m_paraStart) {
-        const bool afterBox = std::exchange(m_boxEnded, false);
-        if ((!always || afterBox) && m_nextMark != TWFLineMark::NewLine)
+        if ((!always || onlyBoxes) && m_nextMark != TWFLineMark::NewLine) {
+            placeBoxFollowers();
             return;
+        }
         if (full()) {
             m_out.Complete = false;
             return;
@@ -1265,6 +1302,7 @@ void RtfParser::endParagraph(bool always)
         m_out.Items[k].ParaStyle = para;
     m_paraStart = m_out.Items.size();
     m_nextMark = TWFLineMark::NewParagraph;
+    placeBoxFollowers();
 }
 
 void RtfParser::pageBreak()
@@ -1364,11 +1402,12 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         }
         if (s.dest == Dest::ShpInst) {
             if (std::strcmp(w, "shptxt") == 0) {
-                // A text box's paragraphs stand apart from the text around its anchor.
+                // A text box's paragraphs stand apart from the text around its anchor (a box inside it is
+                // read as its text).
                 s.dest = Dest::Text;
                 if (m_boxDepth < 0) {
                     flushText();
-                    endParagraph(false);
+                    setAside(m_boxBody);
                     m_boxDepth = m_stack.size() - 1;
                 }
                 return;
@@ -1814,4 +1853,27 @@ QString RtfItemsPlainText(const QList<TWFPaneItem> &Items)
     if (!first)
         out += QLatin1Char('\n');
     return out;
+}
+
+QString RomanNumber(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                          {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                          {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                          {1, "i"}};
+    QString out;
+    for (const auto &[value, letters] : parts)
+        for (; n >= value; n -= value)
+            out += QLatin1String(letters);
+    return upper ? out.toUpper() : out;
+}
+
+QString LetterNumber(int n, bool upper)
+{
+    if (n <= 0 || n > 26 * 40)
+        return QString::number(n);
+    const QChar letter = QChar((upper ? 'A' : 'a') + (n - 1) % 26);
+    return QString((n - 1) / 26 + 1, letter);
 }

@@ -3,14 +3,15 @@
 // writer) into the item list of the topic document: text runs with the four font-style bits, paragraphs
 // with their alignment, line breaks, page breaks, rules and pictures with their original bytes. Fonts,
 // sizes and colours are dropped: a run takes the style of the sheet with its bits, a paragraph the one
-// with its alignment; the glyphs of the Symbol and Wingdings fonts become the Unicode characters they
-// show. Hidden text (\v) and tracked deletions (\deleted) are left out, as the document reads with its
-// changes accepted, and such a paragraph mark joins its paragraph to the next. A topic has no notes, so
-// footnotes and endnotes follow the text as paragraphs of their own, each note's automatic number written
-// "[n]" there and where the text marks it. A text box's text stands in paragraphs of its own where the
-// box is anchored. Tables are flattened (one paragraph per cell, in reading order, nested tables too),
-// fields keep their shown result, list numbers and bullets stay as the text the writer put beside them,
-// or are made from the old list description (\pn) where the writer gave none.
+// with its alignment; the glyphs of the Symbol, Wingdings and Zapf Dingbats fonts become the Unicode
+// characters they show. Hidden text (\v) and tracked deletions (\deleted) are left out, as the document
+// reads with its changes accepted, and such a paragraph mark joins its paragraph to the next. A topic has
+// no notes, so footnotes and endnotes follow the text as paragraphs of their own, each note's automatic
+// number written "[n]" there and where the text marks it. A text box's text stands in paragraphs of its
+// own after the paragraph the box is anchored in, which stays whole. Tables are flattened (one paragraph
+// per cell, in reading order, nested tables too), fields keep their shown result, list numbers and
+// bullets stay as the text the writer put beside them, or are made from the old list description (\pn)
+// where the writer gave none.
 //
 // The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
 // as part of the deepest group kept, each restoring only its destination, hidden and deleted bits,
@@ -47,6 +48,11 @@ struct TRtfReadResult {
 // Reads Rtf; text and paragraph styles of the items are those of Styles found for the bits and the
 // alignment (style 0 where the sheet has none).
 TRtfReadResult ReadRtf(const QByteArray &Rtf, const TWFStyleSheet &Styles);
+
+// A list or note number as word processors write it: in Roman numerals (i, ii, … up to 3999) or in letters
+// (a, b, … z, aa, bb, … up to 40 letters); in digits where these have no form for it.
+QString RomanNumber(int n, bool upper);
+QString LetterNumber(int n, bool upper);
 
 // The text of items as one paragraph a line (line breaks inside a paragraph as spaces), pictures as
 // nothing: what a reader of the document sees, for checks and the benchmark's --text.

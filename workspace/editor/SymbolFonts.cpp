@@ -68,6 +68,43 @@ constexpr char32_t WingdingsGlyphs[] = {
 
 static_assert(std::size(SymbolGlyphs) == 224 && std::size(WingdingsGlyphs) == 224, "one entry a glyph, 0x20-0xFF");
 
+// Zapf Dingbats follows the order of Unicode's dingbats block, which left out the glyphs Unicode already
+// had elsewhere (the telephone, the pointing hands, the black star, the geometric bullets, the card suits,
+// the circled digits and three arrows).
+char32_t ZapfDingbatsGlyph(char32_t code)
+{
+    switch (code) {
+    case 0x20: return 0x0020;
+    case 0x25: return 0x260E;
+    case 0x2A: return 0x261B;
+    case 0x2B: return 0x261E;
+    case 0x48: return 0x2605;
+    case 0x6C: return 0x25CF;
+    case 0x6E: return 0x25A0;
+    case 0x73: return 0x25B2;
+    case 0x74: return 0x25BC;
+    case 0x75: return 0x25C6;
+    case 0x77: return 0x25D7;
+    case 0xA8: return 0x2663;
+    case 0xA9: return 0x2666;
+    case 0xAA: return 0x2665;
+    case 0xAB: return 0x2660;
+    case 0xD5: return 0x2192;
+    case 0xD6: return 0x2194;
+    case 0xD7: return 0x2195;
+    default: break;
+    }
+    if (code >= 0x21 && code <= 0x7E)
+        return 0x2700 + (code - 0x20);
+    if (code >= 0x80 && code <= 0x8D) // the bracket ornaments
+        return 0x2768 + (code - 0x80);
+    if (code >= 0xAC && code <= 0xB5) // circled digits one to ten
+        return 0x2460 + (code - 0xAC);
+    if (code >= 0xA1 && code <= 0xFE && code != 0xF0)
+        return 0x2700 + (code - 0x40);
+    return 0;
+}
+
 } // namespace
 
 TSymbolFont SymbolFontByName(const QString &Name)
@@ -77,6 +114,14 @@ TSymbolFont SymbolFontByName(const QString &Name)
         return TSymbolFont::Symbol;
     if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
         return TSymbolFont::Wingdings;
+    // Written with and without blanks, with the maker's prefix or suffix; "Dingbats" is the free clone
+    // with the same glyphs in the same places.
+    QString squeezed = name.toLower();
+    squeezed.remove(QLatin1Char(' '));
+    if (squeezed == QLatin1String("zapfdingbats") || squeezed == QLatin1String("itczapfdingbats") ||
+        squeezed == QLatin1String("zapfdingbatsitc") || squeezed == QLatin1String("zapfdingbatsbt") ||
+        squeezed == QLatin1String("dingbats"))
+        return TSymbolFont::ZapfDingbats;
     return TSymbolFont::None;
 }
 
@@ -92,6 +137,8 @@ char32_t SymbolFontCharacter(TSymbolFont Font, char32_t Code)
         return SymbolGlyphs[index];
     case TSymbolFont::Wingdings:
         return WingdingsGlyphs[index];
+    case TSymbolFont::ZapfDingbats:
+        return ZapfDingbatsGlyph(Code);
     case TSymbolFont::None:
         // Bullet glyphs of Wingdings that Symbol uses for rarely written signs.
         switch (Code) {

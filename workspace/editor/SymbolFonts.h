@@ -1,5 +1,5 @@
 #pragma once
-// The characters of the two symbol fonts that word processors use for bullets and for Greek and
+// The characters of the symbol fonts that word processors use for bullets and for Greek and
 // mathematical letters. Their bytes are glyph numbers, not characters of a code page, and Unicode-aware
 // writers put the same glyphs at U+F020-U+F0FF; a reader that shows them as Latin letters or private-use
 // characters shows "a" for alpha and nothing for a bullet.
@@ -10,6 +10,7 @@ enum class TSymbolFont : unsigned char {
     None,      // a text font
     Symbol,    // "Symbol": Greek letters, mathematical signs, the round bullet
     Wingdings, // "Wingdings": dingbats, the square, arrow, diamond and check bullets
+    ZapfDingbats, // "Zapf Dingbats" (and its clones): the dingbats Unicode took into its own block
     Other,     // another font whose bytes are glyphs (charset 2) with no table here
 };
 

@@ -179,6 +179,55 @@ TEST_F(InsertFileTest, HtmlWithBitsAlignmentAndPictures)
     }
 }
 
+// A web page's list items keep their labels as text, as the RTF reader keeps a word processor's: numbers
+// from the list's start and type, bullets for unordered lists, one tab of indent a level of nesting. A
+// web page's body alone (no html, head or body tag) under a Word name is a web page too.
+TEST_F(InsertFileTest, WebPagesKeepTheirListLabelsAndBodiesUnderWordNamesAreWebPages)
+{
+    TOfficeConverter::setCommand(QStringLiteral("/nonexistent/soffice"));
+    const struct {
+        const char *name;
+        const char *file;
+        int entry;
+        QByteArray html;
+        QString pane;
+    } cases[] = {
+        {"steps and items", "recipe.html", RtfEntry,
+         "<html><body><p>Scones</p><ol><li>Preheat the oven</li><li>Mix the <b>flour</b></li></ol>"
+         "<ul><li>Flour</li><li>Milk</li></ul></body></html>",
+         QStringLiteral("|l 'Scones' |l '1.\tPreheat the oven' |l '2.\tMix the ' b'flour' |l '\u2022\tFlour' "
+                        "|l '\u2022\tMilk'")},
+        {"numbers from start and type", "numbers.htm", RtfEntry,
+         "<ol start=\"3\" type=\"a\"><li>c</li><li>d</li></ol><ol type=\"A\" start=\"27\"><li>aa</li></ol>"
+         "<ol type=i start=4><li>four</li></ol><ol type=\"I\"><li>one</li><li>two</li></ol>"
+         "<ol type=\"1\" start=\"0\"><li>zero</li></ol><ol style=\"list-style-type: upper-roman\" start='9'>"
+         "<li>nine</li></ol><ol start=\"x\"><li>one again</li></ol>",
+         QStringLiteral("|l 'c.\tc' |l 'd.\td' |l 'AA.\taa' |l 'iv.\tfour' |l 'I.\tone' |l 'II.\ttwo' "
+                        "|l '0.\tzero' |l 'IX.\tnine' |l '1.\tone again'")},
+        {"nesting by indent, bullets by type", "nested.html", RtfEntry,
+         "<html><body><ol><li>Mix<ul><li>flour</li><li>milk<ol type=a start=2><li>warm</li></ol></li></ul></li>"
+         "<li>Bake</li></ol><ul type=\"circle\"><li>c</li></ul><ul style=\"list-style-type:square\"><li>s</li>"
+         "</ul><!-- <ol start=5><li>not read</li></ol> --></body></html>",
+         QStringLiteral("|l '1.\tMix' |l '\t\u2022\tflour' |l '\t\u2022\tmilk' |l '\t\tb.\twarm' "
+                        "|l '2.\tBake' |l '\u25E6\tc' |l '\u25AA\ts'")},
+        {"a page's body under a Word name", "export.doc", WordEntry,
+         "<div><p>Hello <b>you</b></p><ul><li>one</li></ul></div>",
+         QStringLiteral("|l 'Hello ' b'you' |l '\u2022\tone'")},
+        {"a table under a Word name", "table.doc", WordEntry, "\r\n<table><tr><td>c1</td><td>c2</td></tr></table>",
+         QStringLiteral("|l 'c1' |l 'c2'")},
+        {"a heading after a comment under a docx name", "heading.docx", WordEntry,
+         "<!-- exported --> <H1 class=title>Title</H1><P>text</P>", QStringLiteral("|l b'Title' |l 'text'")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.setParagraphs({});
+        prompts.asked.clear();
+        EXPECT_TRUE(insert(file(QString::fromLatin1(c.file), c.html), c.entry));
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pane(), c.pane);
+    }
+}
+
 TEST_F(InsertFileTest, TheConverterIsTheChosenEntryOrTheExtensions)
 {
     const QString html = file(QStringLiteral("page.dat"), "<p><b>from html</b></p>");

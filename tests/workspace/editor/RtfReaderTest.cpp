@@ -157,6 +157,12 @@ TEST_F(RtfReaderTest, SymbolFontsOldListsLooseDestinationsAndHiddenMarksReadAsSh
          QStringLiteral("|l '\u03B1-D-Glucosidase \u2265\u2260\u221E\u00B1\u03A9 \u03B1\u03B2\u03B3\u03BC'")},
         {"Wingdings bullets and marks", "{\\rtf1" + fonts + "\\f2 \\'a7\\'d8\\'fc\\'76\\'6c\\'6e\\'71}",
          QStringLiteral("|l '\u25AA\u27A2\u2713\u2756\u25CF\u25A0\u2751'")},
+        {"Zapf Dingbats as glyph bytes, private-use characters and list labels, by any of its names",
+         "{\\rtf1{\\fonttbl{\\f3\\fnil\\fcharset2 Zapf Dingbats;}{\\f4\\fnil\\fcharset0 ZapfDingbats;}"
+         "{\\f5\\fnil ITC Zapf Dingbats;}}{\\f3 \\'6c\\'6e\\'75\\'a8\\'33\\'d5\\'ac} {\\f4\\u61548\\'3f\\u61610\\'3f}\\par"
+         "{\\listtext\\f5 \\'a7\\tab}Listed\\par\\pard{\\*\\pn\\pnlvlblt\\pnf4{\\pntxtb\\'6e}}Made\\par}",
+         QStringLiteral("|l '\u25CF\u25A0\u25C6\u2663\u2713\u2192\u2460 \u25CF\u2665' |l '\u2767\tListed' "
+                        "|l '\u25A0\tMade'")},
         // Old-style list labels that only \pn describes.
         {"\\pn bullets without \\pntext",
          "{\\rtf1" + fonts + "\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li360 Apples\\par"
@@ -233,7 +239,13 @@ TEST_F(RtfReaderTest, WordFontTablesTrackedChangesAndNotesReadAsAccepted)
          "{\\shprslt{\\*\\do\\dobxcolumn{\\dptxbx{\\dptxbxtext Words in the box.\\par}}}}}\\par After\\par "
          "Frame:{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst\\shpleft3401{\\sp{\\sn wzName}{\\sv Frame1}}"
          "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89504e47}}}{\\shptxt\\pard\\qc{In the \\b frame}\\par \\pard}}}}} end\\par}",
-         "|l 'Before' |l 'Words in the box.' |l 'After' |l 'Frame:' |c 'In the ' b'frame' |l ' end'"},
+         "|l 'Before' |l 'Words in the box.' |l 'After' |l 'Frame: end' |c 'In the ' b'frame'"},
+        {"a text box anchored inside a paragraph follows it, and the paragraph stays whole",
+         "{\\rtf1\\pard\\qr Before {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\pard Box line one\\par "
+         "\\pard\\qc Box {\\i line} two\\par}}}after.\\par Next{\\shp{\\*\\shpinst{\\shptxt Second box}}}\\par "
+         "\\pard{\\shp{\\*\\shpinst{\\shptxt Alone\\par}}}\\par\\par Last\\par}",
+         "|r 'Before after.' |l 'Box line one' |c 'Box ' i'line' ' two' |r 'Next' |r 'Second box' |l 'Alone' |l '' "
+         "|l 'Last'"},
         {"a label given by \\pn and again by \\pntext after it is one label",
          "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}\\pard{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}{\\pntext\\f1\\'b7\\tab}"
          "Item\\par\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}{\\pntext 1.\\tab}One\\par}",
