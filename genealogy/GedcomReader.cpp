@@ -325,8 +325,11 @@ void TGedcomReader::LoadEvents(TGenIDItem *owner, const TGedcomItem *record)
         if (!unreadDate.isEmpty())
             note = note.isEmpty() ? unreadDate : unreadDate + QStringLiteral("\r\n") + note;
 
+        // Most events take the value Y or nothing: Y says the event happened ("1 DEAT Y": this person
+        // died) and describes nothing.
         const QString value = child->Value();
-        const QString description = value == type->Name ? QString() : value;
+        const bool happened = value.size() == 1 && (value[0] == QLatin1Char('Y') || value[0] == QLatin1Char('y'));
+        const QString description = value == type->Name || happened ? QString() : value;
 
         if (indiv)
             AddIndividualEvent(type, indiv, date, place, description, note, type == FBirthType,
@@ -789,11 +792,22 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
     }
 
     QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!words.isEmpty() && SameText(words.first(), u"INT"))
-        words.removeFirst();
+    // INT opens the date, behind the calendar escape when there is one ("@#DJULIAN@ INT 1 JAN 1800 (...)").
+    qsizetype opening = 0;
+    while (opening < words.size() && (words[opening] == JulianMark || words[opening] == GregorianMark))
+        ++opening;
+    if (opening < words.size() && SameText(words[opening], u"INT"))
+        words.removeAt(opening);
     for (QString &word : words)
         if (const QString year = dualYear(word); !year.isEmpty())
             word = year;
+    // GEDCOM has no day 0 and no year 0; the model would take such a number for a part not given.
+    for (const QString &word : std::as_const(words))
+        if (allDigits(word) && digitsValue(word) == 0) {
+            if (read)
+                *read = false;
+            return ClearedFlexDateRange();
+        }
 
     // The stand-ins of this date: the first two that no run of digits in the date spells.
     int standIns[2] = {0, 0};
@@ -887,6 +901,13 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
                 }
                 break;
             }
+        // A day the model's calendar lacks in the year written (29 FEB 0014, 29 FEB 45 B.C.): the
+        // date cannot be kept as written, and normalising would quietly drop its day.
+        if (date->Day > FlexDaysInMonth(date->Month, date->Year)) {
+            if (read)
+                *read = false;
+            return ClearedFlexDateRange();
+        }
     }
     NormalizeFlexDateRange(range);
     return range;

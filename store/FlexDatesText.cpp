@@ -53,6 +53,38 @@ void squeezeBlanks(std::string &s)
     s.swap(out);
 }
 
+// "1986-03": a year of four digits, a hyphen and a month of two digits 01 to 12 is that month, as
+// spreadsheets and other programs write it. Each such word of a cleaned text is written out as MAR 1986
+// before any dash is read as a range or a separator; "1950-55" and "1950-1955" stay ranges.
+void writeYearMonthsOut(std::string &s)
+{
+    if (s.find('-') == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(s.size() + 8);
+    size_t pos = 0;
+    while (pos < s.size()) {
+        size_t end = s.find(' ', pos);
+        if (end == std::string::npos)
+            end = s.size();
+        const std::string_view word(s.data() + pos, end - pos);
+        int64_t year = 0, month = 0;
+        if (word.size() == 7 && word[4] == '-' && FlexText::ParseWholeNumber(word.substr(0, 4), year)
+            && FlexText::ParseWholeNumber(word.substr(5, 2), month) && year >= 1 && month >= 1 && month <= 12) {
+            for (char c : MonthAbbrevs[size_t(month)])
+                out.push_back(char(c >= 'a' && c <= 'z' ? c - 32 : c));
+            out.push_back(' ');
+            out.append(word.substr(0, 4));
+        } else {
+            out.append(word);
+        }
+        if (end < s.size())
+            out.push_back(' ');
+        pos = end + 1;
+    }
+    s.swap(out);
+}
+
 void appendWord(std::string &text, std::string_view word)
 {
     if (!text.empty())
@@ -370,7 +402,7 @@ std::string Clean(QStringView text, bool keepMarks)
 }
 
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
-           bool &error, bool keepMarks)
+           bool &error, bool keepMarks, bool yearMonths)
 {
     startText.clear();
     endText.clear();
@@ -378,6 +410,8 @@ void Split(QStringView text, std::string &startText, std::string &endText, TFlex
     error = false;
 
     std::string s = Clean(text, keepMarks);
+    if (yearMonths)
+        writeYearMonthsOut(s);
     if (std::count(s.begin(), s.end(), '-') == 1)
         replaceAll(s, "-", " TO ");
     squeezeBlanks(s);
@@ -449,7 +483,12 @@ void SplitRangeText(QStringView text, QString &startText, QString &endText, TFle
     endText = fromAscii(end);
 }
 
-TFlexDate TextToFlexDate(QStringView text, bool &error) { return readDate(FlexText::Clean(text, true), error); }
+TFlexDate TextToFlexDate(QStringView text, bool &error)
+{
+    std::string cleaned = FlexText::Clean(text, true);
+    writeYearMonthsOut(cleaned);
+    return readDate(std::move(cleaned), error);
+}
 
 namespace {
 
@@ -457,7 +496,7 @@ TFlexDateRange readRange(QStringView text, bool &error)
 {
     TFlexDateRange range;
     std::string startText, endText;
-    FlexText::Split(text, startText, endText, range.RangeType, error, true);
+    FlexText::Split(text, startText, endText, range.RangeType, error, true, true);
     if (error)
         return range;
     // An end the text leaves out stays empty.

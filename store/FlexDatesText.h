@@ -106,6 +106,8 @@ TFlexDate TextToFlexDate(QStringView text, bool &error);
 
 // Reads a date or a range, filling the missing month or year of one end from the other
 // (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
+// A year of four digits, a hyphen and a month of two digits 01 to 12 is that month (1986-03 is March 1986,
+// in TextToFlexDate too); other dashes between numbers make a range (1950-55, 1950-1955).
 // The marks the long form prints for a missing part, "???" for the month and "????" for the year,
 // say that the part is not given: nothing fills it, and a lone number before "???" stays a day
 // (5 ??? 1950 is the 5th of a month not given, 5 1950 is May 1950). A year written with more than
@@ -131,8 +133,10 @@ namespace FlexText {
 // keepMarks keeps question marks as words of their own (1950? gives 1950 and ?), for the date reader,
 // which reads "???" and "????" as the marks of a month and a year not given.
 std::string Clean(QStringView text, bool keepMarks = false);
+// yearMonths reads a four-digit year, a hyphen and a two-digit month 01 to 12 (1986-03) as that month
+// rather than as a range, for the date reader.
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
-           bool &error, bool keepMarks = false);
+           bool &error, bool keepMarks = false, bool yearMonths = false);
 // Splits a range text and reads each end it names with read(const std::string &, bool &error); an end
 // the text leaves out keeps its value. False, with error set, when the text or an end cannot be read.
 template <typename Value, typename Read>

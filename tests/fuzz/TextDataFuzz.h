@@ -3,6 +3,7 @@
 // import opens a file, then every record read. The suites replay the same calls over the committed seeds.
 
 #include "workspace/imports/TextDataFiles.h"
+#include "workspace/imports/TextImport.h"
 #include "workspace/imports/XlsWorkbook.h"
 
 #include <QByteArray>
@@ -30,9 +31,28 @@ void readAll(Args &&...args)
     }
 }
 
+// Records whose first column also goes through the text import's date decision, with the number its cell
+// holds: enough to reach every kind of cell, few enough that a sheet of 65,536 rows stays quick.
+inline constexpr qint64 MaxDecidedRecords = 2000;
+
 inline void Xls(const uint8_t *data, size_t size)
 {
-    readAll<TXlsTextReader>(QStringLiteral("fuzz.xls"), QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    try {
+        TXlsTextReader reader(QStringLiteral("fuzz.xls"), QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        const TImportTimeChoice any{true, true, {}};
+        QStringList fields;
+        qint64 records = 0;
+        for (qint64 total = 0; total < MaxFields && reader.ReadRecord(fields); ++records) {
+            total += fields.size() + 1;
+            if (records < MaxDecidedRecords) {
+                (void)ImportRecordTopic(fields, TFieldColumns{0, 1}, TFlexDate{}, any, nullptr, reader.NumberField(0));
+                (void)reader.NumberField(fields.size() - 1);
+                (void)reader.NumberField(fields.size());
+            }
+        }
+    } catch (const ETextDataError &) {
+        // a refused file is a good outcome; anything else escaping is a finding
+    }
 }
 
 inline void Tab(const uint8_t *data, size_t size)

@@ -16,7 +16,8 @@ void addSeeds(TFuzzSeedList &out)
     const char *dates[] = {"15 Mar 44 B.C.", "abt 12 March 1750", "between May 1970 and 1972",
                            "from 1 Jan 1900 to 31 Dec 1999", "before 1066", "after Jun 2001", "3/4/1999",
                            "circa 1800s", "2 to age", "1/-1", "BET 0045 AND 2800", "@#DJULIAN@ 1 JAN 1700",
-                           "INT 1701 (about)", "1750/51"};
+                           "INT 1701 (about)", "1750/51", "1986-03", "abt 1986-03 to 1987-11",
+                           "@#DJULIAN@ INT 1 JAN 1800 (new style)", "29 FEB 0014", "1 JAN 0"};
     int n = 0;
     for (const char *text : dates) {
         bool error = false;

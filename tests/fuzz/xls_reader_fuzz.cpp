@@ -26,6 +26,20 @@ void addSeeds(TFuzzSeedList &out)
         number(0, 2, 18388, 16) + formula(1, 0, seven, 15, 0x0206) + formula(1, 1, typedResult(0, 0), 15, 0x0206) +
         rec(0x0207, ustr(QStringLiteral("made")));
     out.push_back({QStringLiteral("continued.xls"), workbook(globals, sheet)});
+
+    // A Date column of numbers, general and date-formatted, in both date systems, as the text import
+    // decides them.
+    QByteArray dates = label(0, 0, QStringLiteral("Date")) + label(0, 1, QStringLiteral("Title"));
+    const double values[] = {0.5, -1, 60.5, 60, 18388, 18388.75, 1950, 5, 0, 3001, 2958466};
+    unsigned row = 1;
+    for (double v : values) {
+        dates += number(row, 0, v, 15) + label(row, 1, QStringLiteral("T"));
+        dates += number(row + 1, 0, v, 16) + label(row + 1, 1, QStringLiteral("T"));
+        row += 2;
+    }
+    out.push_back({QStringLiteral("date_column.xls"), workbook(xf(14), dates)});
+    out.push_back({QStringLiteral("date_column_1904.xls"),
+                   workbook(xf(14) + rec(0x0022, QByteArray("\x01\x00", 2)), dates)});
 }
 
 TFuzzSeeds seeds(addSeeds);

@@ -123,7 +123,7 @@ TEST(GedcomReader, EventKeysTypesAndDescriptions)
     TGenDatabase db;
     ASSERT_TRUE(readGedcom(db, path).ok);
     EXPECT_EQ(s(dumpModel(db)), "I1 Ann/Lee Female b=1 Jan 1900 d=1980\n"
-                                "  Birth|1 Jan 1900||Y|\n"
+                                "  Birth|1 Jan 1900|||\n" // Y only says it happened
                                 "  Graduation||||\n"
                                 "  Military|1917||Served in France|\n"
                                 "  military||||\n"
@@ -541,6 +541,78 @@ TEST(GedcomReader, WordsAndPhrasesBesideADateGoToTheNote)
         QString note = e->GetNote();
         note.replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
         EXPECT_EQ(s(note), cases[i].note);
+    }
+}
+
+// What an event's topic takes from it, case by case: the value Y (either case) only says the event
+// happened and is no description; a calendar escape before INT keeps the date; a day or year the model
+// has no room for (a leap day its calendar lacks, the year 0) leaves the event undated with its date's
+// text ahead of the note, as a date that cannot be read does.
+TEST(GedcomReader, EventFlagsEscapesBeforeIntAndDaysTheModelLacks)
+{
+    struct Case {
+        const char *record; // INDI or FAM
+        const char *event;  // the event's line, then its DATE when there is one
+        const char *date;   // short form
+        const char *description;
+        const char *note; // the event's own NOTE is "seen"
+    };
+    const Case cases[] = {
+        // The flag Y.
+        {"INDI", "DEAT Y", "", "", "seen"},
+        {"INDI", "DEAT y\n2 DATE 1890", "1890", "", "seen"},
+        {"INDI", "BIRT Y\n2 DATE 1 JAN 1850", "1 Jan 1850", "", "seen"},
+        {"FAM", "MARR Y\n2 DATE 1875", "1875", "", "seen"},
+        {"INDI", "OCCU Y", "", "", "seen"},
+        {"INDI", "DEAT Yes", "", "Yes", "seen"},
+        {"INDI", "OCCU Yeoman", "", "Yeoman", "seen"},
+        // An escape before INT.
+        {"INDI", "BIRT\n2 DATE @#DJULIAN@ INT 1 JAN 1800 (new style)", "12 Jan 1800", "",
+         "@#DJULIAN@ INT 1 JAN 1800 (new style)\nseen"},
+        {"INDI", "BIRT\n2 DATE @#DGREGORIAN@ INT 1850 (when the church burned)", "1850", "",
+         "@#DGREGORIAN@ INT 1850 (when the church burned)\nseen"},
+        {"INDI", "BIRT\n2 DATE @#DJULIAN@ INT 3 MAY 1700 (Whit Sunday)", "3 May 1700", "",
+         "@#DJULIAN@ INT 3 MAY 1700 (Whit Sunday)\nseen"},
+        {"INDI", "BIRT\n2 DATE INT @#DJULIAN@ 1 JAN 1800 (New Year)", "12 Jan 1800", "",
+         "INT @#DJULIAN@ 1 JAN 1800 (New Year)\nseen"},
+        // Days and years the model lacks.
+        {"INDI", "BIRT\n2 DATE 29 FEB 0014", "", "", "29 FEB 0014\nseen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 4", "", "", "29 FEB 4\nseen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 45 B.C.", "", "", "29 FEB 45 B.C.\nseen"},
+        {"INDI", "BIRT\n2 DATE @#DJULIAN@ 29 FEB 14", "", "", "@#DJULIAN@ 29 FEB 14\nseen"},
+        {"INDI", "BIRT\n2 DATE 1 JAN 0", "", "", "1 JAN 0\nseen"},
+        {"INDI", "BIRT\n2 DATE ABT 0", "", "", "ABT 0\nseen"},
+        {"INDI", "BIRT\n2 DATE 0 JAN 1850", "", "", "0 JAN 1850\nseen"},
+        {"INDI", "BIRT\n2 DATE BET 1 JAN 1850 AND 29 FEB 0014", "", "", "BET 1 JAN 1850 AND 29 FEB 0014\nseen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 1900", "", "", "29 FEB 1900\nseen"},
+        // Days the model has.
+        {"INDI", "BIRT\n2 DATE 28 FEB 0014", "28 Feb 14", "", "seen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 0012", "29 Feb 12", "", "seen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 44 B.C.", "29 Feb 44 B.C.", "", "seen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 1700", "29 Feb 1700", "", "seen"},
+    };
+    QByteArray file = "0 HEAD\n";
+    int n = 0;
+    for (const Case &c : cases) {
+        ++n;
+        file += QByteArray("0 @X") + QByteArray::number(n) + "@ " + c.record + "\n1 " + c.event + "\n2 NOTE seen\n";
+    }
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write(file + "0 TRLR\n")).ok);
+    int individual = 0, family = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QByteArray(c.event).replace('\n', " / ").toStdString());
+        const bool isFamily = QByteArray(c.record) == "FAM";
+        const TGenEventList &events =
+            isFamily ? db.Families.Items(family++)->Events : db.Individuals.Items(individual++)->Events;
+        ASSERT_EQ(events.Count(), 1);
+        const TGenEvent *e = events.Items(0);
+        EXPECT_EQ(s(date(e->Date)), c.date);
+        EXPECT_EQ(s(e->Description), c.description);
+        QString note = e->GetNote();
+        note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(s(note), c.note);
     }
 }
 

@@ -236,6 +236,56 @@ TEST_F(FlexDateText, ReadingRanges)
     }
 }
 
+// A four-digit year, a hyphen and a two-digit month 01 to 12 is that month, as spreadsheets and other
+// programs write it, in either order of day and month, alone, as one end of a range or in a date box's
+// single date; a year and a later year's last digits stay a range.
+TEST_F(FlexDateText, YearAndMonthWithAHyphenIsThatMonth)
+{
+    struct Case {
+        const char16_t *text;
+        bool error;
+        TFlexDateRange range;
+    };
+    const TFlexDate none = ClearedFlexDate();
+    const Case cases[] = {
+        {u"1986-03", false, {D(1986, 3), none, rtSingle}},
+        {u"2006-12", false, {D(2006, 12), none, rtSingle}},
+        {u"1950-01", false, {D(1950, 1), none, rtSingle}},
+        {u"0014-08", false, {D(14, 8), none, rtSingle}},
+        {u"abt 1986-03", false, {D(1986, 3, 0, fmAbout), none, rtSingle}},
+        {u"1986-03 to 1987-11", false, {D(1986, 3), D(1987, 11), rtTo}},
+        {u"1986-03 - 1987-11", false, {D(1986, 3), D(1987, 11), rtTo}},
+        {u"from 1986-03 to 1990", false, {D(1986, 3), D(1990), rtFromTo}},
+        {u"between 1986-03 and 1986-05", false, {D(1986, 3), D(1986, 5), rtBetween}},
+        // Ranges of years.
+        {u"1950-55", false, {D(1950), D(1955), rtTo}},
+        {u"1950-1955", false, {D(1950), D(1955), rtTo}},
+        // Not a month: what the reader made of it before.
+        {u"1986-13", false, {D(0, 0, 13), D(1986), rtTo}},
+        {u"1986-3", false, {D(0, 0, 3), D(1986), rtTo}},
+        {u"5000-03", true, {}},
+    };
+    for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+        SetFlexDateOrder(order);
+        for (const Case &c : cases) {
+            const std::string label = QString::fromUtf16(c.text).toStdString()
+                                      + (order == TDateOrder::DayFirst ? " (day first)" : " (month first)");
+            bool error = !c.error;
+            const TFlexDateRange range = TextToFlexDateRange(QStringView(c.text), error);
+            EXPECT_EQ(error, c.error) << label;
+            if (!c.error) {
+                EXPECT_EQ(range, c.range) << label;
+            }
+            // A single date reads the same as one date.
+            if (!c.error && c.range.RangeType == rtSingle) {
+                const TFlexDate date = TextToFlexDate(QStringView(c.text), error);
+                EXPECT_FALSE(error) << label;
+                EXPECT_EQ(date, c.range.StartDate) << label;
+            }
+        }
+    }
+}
+
 TEST_F(FlexDateText, WeekdaysAgreeWithTheGregorianCalendarFrom1753)
 {
     EXPECT_EQ(FlexDayOfWeek(1950, 12, 25), 2);

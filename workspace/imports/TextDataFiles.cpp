@@ -500,6 +500,8 @@ bool TTextDataReader::ReadRecord(QStringList &Fields)
     return false;
 }
 
+std::optional<TTextDataReader::TNumberField> TTextDataReader::NumberField(qsizetype) const { return std::nullopt; }
+
 TTabTextReader::TTabTextReader(const QString &FileName)
     : TTextDataReader(FileName)
     , FSource(FileName)
@@ -597,11 +599,36 @@ qint64 TXlsTextReader::Size() const
 bool TXlsTextReader::ReadRecord(QStringList &Fields)
 {
     Fields.clear();
+    FLastRowRead = -1;
     if (FNextRow > FWorkbook->LastRow())
         return false;
     Fields = FWorkbook->RowTexts(FNextRow);
+    FLastRowRead = FNextRow;
     ++FNextRow;
     return true;
+}
+
+std::optional<TTextDataReader::TNumberField> TXlsTextReader::NumberField(qsizetype Index) const
+{
+    if (FLastRowRead < 0 || Index < 0 || Index > FWorkbook->LastColumn() - FWorkbook->FirstColumn())
+        return std::nullopt;
+    const TXlsWorkbook::TCell *cell = FWorkbook->CellAt(FLastRowRead, FWorkbook->FirstColumn() + int(Index));
+    if (!cell)
+        return std::nullopt;
+    TNumberField number;
+    number.Value = cell->Value;
+    number.Date1904 = FWorkbook->Date1904();
+    switch (cell->Kind) {
+    case TXlsWorkbook::TCellKind::Number:
+        break;
+    case TXlsWorkbook::TCellKind::Date:
+        number.DateFormat = true;
+        number.ShownAsNumber = TXlsWorkbook::DateTimeSerialText(cell->Value, cell->Code, number.Date1904).isEmpty();
+        break;
+    default:
+        return std::nullopt;
+    }
+    return number;
 }
 
 // ---------------------------------------------------------------------------------------------------------

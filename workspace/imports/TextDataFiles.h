@@ -65,6 +65,19 @@ public:
     // How far reading has got, for progress: a position from 0 to Size().
     virtual qint64 Position() const { return 0; }
     virtual qint64 Size() const { return 0; }
+    // A field of the last record that a spreadsheet holds as a number rather than as text.
+    struct TNumberField {
+        double Value = 0;
+        // Its text is the number in the general form, not a date or a time of day that a date format shows
+        // (a number that is no day of the calendar shows so under a date format too).
+        bool ShownAsNumber = true;
+        bool DateFormat = false; // its format shows dates or times
+        bool Date1904 = false;   // the workbook counts its days from 1 January 1904, not from 1900
+    };
+    // The number behind field Index (0-based) of the last record read; none for text files and for fields
+    // that hold anything but a number.
+    virtual std::optional<TNumberField> NumberField(qsizetype Index) const;
+
     // False for a text file that seems to be something else (a picture or a program given a text file's
     // name): NUL bytes in most of its lines, or bytes that none of the encodings tried can hold. It is
     // read all the same; the caller asks the user.
@@ -167,10 +180,12 @@ public:
     // Rows read of the rows in the used range.
     qint64 Position() const override;
     qint64 Size() const override;
+    std::optional<TNumberField> NumberField(qsizetype Index) const override;
 
 private:
     std::unique_ptr<TXlsWorkbook> FWorkbook;
     int FNextRow = 0;
+    int FLastRowRead = -1;
 };
 
 // The base of the writers. Records go to a temporary file; Finish() puts it in place of the named file.

@@ -10,10 +10,12 @@
 #include "store/ImportWriter.h"
 #include "store/WFXml.h"
 #include "workspace/imports/TextDataFiles.h"
+#include "workspace/imports/XlsWorkbook.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 const std::array<QString, ImportFieldCount> ImportFieldNames = {
@@ -117,11 +119,51 @@ bool holdsLetterOrDigit(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Digits and punctuation that give no year ("5", "0.5", "5/12") do not say when a thing happened, nor does
+// a range one of whose ends has neither a month nor a year ("5-10", "-1", "1950 to 5"): the reader gives them
+// a lone day of no month, which sorts before every year and prints as "5 ??? ????".
+bool placesNoDay(const TFlexDateRange &range, QStringView text)
+{
+    if (IsFlexDateRangeEmpty(range))
+        return false;
+    const bool letters = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    if (!letters && range.StartDate.Year == 0 && range.EndDate.Year == 0)
+        return true;
+    if (range.RangeType == rtSingle)
+        return false;
+    for (const TFlexDate *end : {&range.StartDate, &range.EndDate})
+        if (!IsFlexDateEmpty(*end) && end->Month == 0 && end->Year == 0)
+            return true;
+    return false;
+}
+
+// The text the date of a spreadsheet's number is read from. A date or time its format shows is read as
+// shown; a whole number from 1 to 3000 shown as a number is a year as typed (a Year column) and read as its
+// text; any other number is a day of the workbook's calendar, written out, when it is one. None when it is
+// no day: under one (a time of day), negative, or a day the calendar lacks (the 1900 system's 29 February).
+std::optional<QString> numberDateText(const TTextDataReader::TNumberField &number, const QString &shown)
+{
+    if (!number.ShownAsNumber)
+        return shown;
+    if (!std::isfinite(number.Value))
+        return std::nullopt;
+    const double whole = std::floor(number.Value);
+    if (!number.DateFormat && whole == number.Value && whole >= 1 && whole <= 3000)
+        return shown;
+    if (whole < 1)
+        return std::nullopt;
+    const QString day = TXlsWorkbook::DateSerialText(number.Value, number.Date1904);
+    if (day.isEmpty())
+        return std::nullopt;
+    return day;
+}
+
 } // namespace
 
 std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
                                               const TFlexDate &Birthdate, const TImportTimeChoice &Time,
-                                              TImportLeftOut *LeftOut)
+                                              TImportLeftOut *LeftOut,
+                                              const std::optional<TTextDataReader::TNumberField> &DateNumber)
 {
     if (LeftOut)
         *LeftOut = ilIncluded;
@@ -130,10 +172,16 @@ std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const T
     // A date the reader cannot read, or one that names no day it can tell (a weekday alone), gives no
     // date; its text is kept with the topic instead. Times of day are no date and are not kept.
     const QString dateText = ImportFieldText(Record, FieldColumns, ifDate);
-    const QString readable = withoutTimesOfDay(withIsoDatesWrittenOut(dateText));
+    const std::optional<QString> shown =
+        DateNumber && !dateText.isEmpty() ? numberDateText(*DateNumber, dateText) : std::optional(dateText);
     bool error = false;
-    topic.DateRange = TextToFlexDateRange(readable, error);
-    const bool unreadable = error || (IsFlexDateRangeEmpty(topic.DateRange) && holdsLetterOrDigit(readable));
+    bool unreadable = !shown;
+    if (shown) {
+        const QString readable = withoutTimesOfDay(withIsoDatesWrittenOut(*shown));
+        topic.DateRange = TextToFlexDateRange(readable, error);
+        unreadable = error || (IsFlexDateRangeEmpty(topic.DateRange) && holdsLetterOrDigit(readable))
+                     || placesNoDay(topic.DateRange, readable);
+    }
     if (unreadable)
         ClearFlexDateRange(topic.DateRange);
     // Ages that do not read are not reported: the parser leaves what it could read.
@@ -312,7 +360,10 @@ TTextImportResult TTextImportRun::Run()
             if (Events.Progress)
                 Events.Progress(FReader.Position(), FReader.Size());
             TImportLeftOut why = ilIncluded;
-            std::optional<TImportTopic> topic = ImportRecordTopic(fields, FFieldColumns, birthdate, Time, &why);
+            const int dateColumn = FFieldColumns[ifDate - 1];
+            std::optional<TImportTopic> topic =
+                ImportRecordTopic(fields, FFieldColumns, birthdate, Time, &why,
+                                  dateColumn > 0 ? FReader.NumberField(dateColumn - 1) : std::nullopt);
             if (!topic) {
                 (why == ilUnreadableDate ? result.LeftOutUnreadableDate
                  : why == ilOutsideTimeSpan ? result.LeftOutOutsideTimeSpan

@@ -6,6 +6,7 @@
 
 #include "store/FlexDates.h"
 #include "store/TopicStatus.h"
+#include "workspace/imports/TextDataFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class TTextDataReader;
 class TWFDataFile;
 class TWFTopic;
 
@@ -80,10 +80,15 @@ enum TImportLeftOut : uint8_t {
 // The decision and the topic for one record: none when the record is left out, and then LeftOut (when
 // given) says why. A missing date is worked out from the age and Birthdate; "|" in the outline and text
 // columns starts a new line. A date that cannot be read gives none, and its text leads the topic's text,
-// so that nothing the user wrote is lost.
+// so that nothing the user wrote is lost. So does a date that cannot be placed: digits and punctuation
+// that give no year ("5", "0.5"), or a range one of whose ends has neither month nor year ("5-10").
+// DateNumber is the number a spreadsheet holds in the Date column, when it holds one: a whole number
+// from 1 to 3000 shown as a number is a year as typed, any other number a day of the workbook's own
+// calendar when it is one (18388 is 5 May 1950 in the 1900 system), and no date otherwise (0.5, -1).
 std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const TFieldColumns &FieldColumns,
                                               const TFlexDate &Birthdate, const TImportTimeChoice &Time,
-                                              TImportLeftOut *LeftOut = nullptr);
+                                              TImportLeftOut *LeftOut = nullptr,
+                                              const std::optional<TTextDataReader::TNumberField> &DateNumber = {});
 
 // Where the imported topics go.
 struct TImportCategoryChoice {

@@ -976,6 +976,19 @@ QString TXlsWorkbook::DateTimeSerialText(double Serial, uint16_t Style, bool Dat
     return day + QLatin1Char(' ') + text;
 }
 
+const TXlsWorkbook::TCell *TXlsWorkbook::CellAt(int Row, int Col) const
+{
+    if (Row < 0 || Col < 0)
+        return nullptr;
+    const auto it = std::lower_bound(FCells.begin(), FCells.end(), std::pair{uint32_t(Row), uint32_t(Col)},
+                                     [](const TCell &c, const std::pair<uint32_t, uint32_t> &at) {
+                                         return c.Row != at.first ? c.Row < at.first : c.Col < at.second;
+                                     });
+    if (it == FCells.end() || it->Row != uint32_t(Row) || it->Col != uint32_t(Col))
+        return nullptr;
+    return &*it;
+}
+
 QStringList TXlsWorkbook::RowTexts(int Row) const
 {
     const int width = FLastCol - FFirstCol + 1;

@@ -77,6 +77,11 @@ public:
         double Value = 0;      // number or date serial
     };
 
+    // The cell at a position; nullptr when there is none.
+    const TCell *CellAt(int Row, int Col) const;
+    // The workbook counts the days of its date serial numbers from 1 January 1904 rather than from 1900.
+    bool Date1904() const { return FDate1904; }
+
 private:
     friend class TXlsParser;
     std::vector<TCell> FCells;   // sorted by row, then column; one per position

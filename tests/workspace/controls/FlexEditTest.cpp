@@ -81,6 +81,13 @@ TEST_F(FlexValidationTest, KindsAreTriedInOrderAndTheLastOneWritesTheText)
     EXPECT_EQ(v.Date, MakeFlexDate(1950, 5, 5));
     EXPECT_EQ(v.Dates, MakeFlexDateRange(MakeFlexDate(1950, 5, 5)));
 
+    // A year and a month with a hyphen is that month, as one date and as a range; a year's range stays one.
+    v = ValidateFlexText("1986-03", {ffDate, ffDates}, false);
+    EXPECT_EQ(v.OutputFormats, (TFlexFormats{ffDate, ffDates}));
+    EXPECT_EQ(v.CanonicalText, "March 1986");
+    EXPECT_EQ(v.Date, MakeFlexDate(1986, 3));
+    EXPECT_EQ(ValidateFlexText("1950-55", {ffDates}, false).CanonicalText, "1950 to 1955");
+
     // A range does not read as one date.
     v = ValidateFlexText("1950 to 1955", {ffDate, ffDates}, false);
     EXPECT_EQ(v.OutputFormats, (TFlexFormats{ffDates}));

@@ -2,6 +2,8 @@
 // end on a generated project with files of all three kinds written by the program's own writers.
 #include "workspace/imports/ImportTextData.h"
 
+#include "XlsFixtures.h"
+#include "common/QtPrinters.h"
 #include "common/WizardPages.h"
 #include "common/RecordingTopicList.h"
 #include "common/FaultVfs.h"
@@ -776,6 +778,122 @@ TEST_F(ImportWizard, IsoDateTimesUnreadableDatesAndUndatedRows)
                              "To import rows without a date too, tick \"Import items which do not have dates\" on "
                              "the Time Span page: the text of a date that could not be read then starts the topic's "
                              "text."));
+}
+
+// Each row's date as the import takes it from a text file and from spreadsheets of both date systems: a
+// year and a month with a hyphen is that month; digits that give no year, and a range one of whose ends
+// has neither month nor year, are dates that cannot be read, their text kept; a number in the Date column
+// is a year as typed, else a day of the workbook's own calendar when it is one, else no date at all.
+TEST_F(ImportWizard, YearMonthsBareNumbersAndSpreadsheetNumbersPerRow)
+{
+    struct Row {
+        QString Date; // the topic's date, short form ("" undated)
+        QString Text; // the topic's text: what was kept of a date that could not be read
+    };
+    struct Got {
+        QString Date;
+        QByteArray Document;
+    };
+    auto run = [&](TTextDataReader &reader) {
+        QStringList header;
+        EXPECT_TRUE(reader.ReadRecord(header));
+        const int first = df.Topics()->Count();
+        TTextImportRun importRun(df, reader, tie({1, 2}));
+        importRun.Time.AllEvents = true;
+        importRun.Time.UndatedToo = true;
+        importRun.Category.NewCategory = false;
+        const TTextImportResult result = importRun.Run();
+        EXPECT_FALSE(result.Stopped);
+        QList<Got> rows;
+        for (int i = first; i < df.Topics()->Count(); ++i) {
+            TWFTopic *topic = df.Topics()->GetTopic(i);
+            rows << Got{FlexDateRangeToText(topic->DateRange(), false, false), topic->GetDocument()};
+        }
+        return rows;
+    };
+    auto check = [](const QList<Got> &got, const QList<std::pair<QString, Row>> &expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const Row &want = expected[i].second;
+            SCOPED_TRACE(expected[i].first.toStdString());
+            EXPECT_EQ(got[i].Date, want.Date);
+            EXPECT_EQ(got[i].Document,
+                      want.Text.isEmpty() ? QByteArray() : BuildWfxmlFromText(QString(), want.Text));
+        }
+    };
+
+    // Dates typed as text (a comma file; the same texts in a spreadsheet's text cells read alike).
+    const QList<std::pair<QString, Row>> texts = {
+        {"1986-03", {"Mar 1986", ""}},
+        {"2006-12", {"Dec 2006", ""}},
+        {"abt 1986-03", {"Abt. Mar 1986", ""}},
+        {"1950-55", {"1950 - 1955", ""}},
+        {"1950-1955", {"1950 - 1955", ""}},
+        {"1950", {"1950", ""}},
+        {"25 Dec", {"25 Dec ????", ""}},
+        {"5 to 10 Jun 1950", {"5 Jun 1950 - 10 Jun 1950", ""}},
+        {"5", {"", "5"}},
+        {"0.5", {"", "0.5"}},
+        {"5/12", {"", "5/12"}},
+        {"-1", {"", "-1"}},
+        {"5-10", {"", "5-10"}},
+        {"1986-13", {"", "1986-13"}},
+        {"1950 to 5", {"", "1950 to 5"}},
+    };
+    QByteArray csv = "Title,Date\r\n";
+    for (const auto &[date, row] : texts)
+        csv += "T," + date.toUtf8() + "\r\n";
+    for (const TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+        SetFlexDateOrder(order);
+        TCommaTextReader reader(csv);
+        check(run(reader), texts);
+    }
+    SetFlexDateOrder(std::nullopt);
+
+    // Numbers in the Date column of a workbook.
+    using namespace xlsfix;
+    struct Cell {
+        double Value;
+        unsigned Xf; // 15 general, 16 a date format
+    };
+    auto sheet = [](const QList<std::pair<Cell, QString>> &cells) {
+        QByteArray body = label(0, 0, QStringLiteral("Title")) + label(0, 1, QStringLiteral("Date"));
+        unsigned row = 1;
+        for (const auto &[cell, text] : cells) {
+            body += label(row, 0, QStringLiteral("T"));
+            body += text.isEmpty() ? number(row, 1, cell.Value, cell.Xf) : label(row, 1, text);
+            ++row;
+        }
+        return body;
+    };
+    const QList<std::pair<Cell, QString>> cells1900 = {
+        {{0.5, 15}, ""}, {{-1, 15}, ""}, {{60.5, 15}, ""}, {{18388, 15}, ""}, {{18388.75, 15}, ""},
+        {{1950, 15}, ""}, {{45, 15}, ""}, {{5, 15}, ""}, {{0, 15}, ""}, {{18388, 16}, ""}, {{60, 16}, ""},
+        {{0, 15}, "1986-03"},
+    };
+    TXlsTextReader reader1900(QStringLiteral("dates.xls"), workbook(xf(14), sheet(cells1900)));
+    check(run(reader1900), {
+                               {"0.5", {"", "0.5"}},
+                               {"-1", {"", "-1"}},
+                               {"60.5", {"", "60.5"}}, // the 29 February 1900 that never was
+                               {"18388", {"5 May 1950", ""}},
+                               {"18388.75", {"5 May 1950", ""}},
+                               {"1950", {"1950", ""}},
+                               {"45", {"1945", ""}},
+                               {"5", {"", "5"}},
+                               {"0", {"", "0"}},
+                               {"18388 as a date", {"5 May 1950", ""}},
+                               {"60 as a date", {"", "60"}},
+                               {"text 1986-03", {"Mar 1986", ""}},
+                           });
+    const QList<std::pair<Cell, QString>> cells1904 = {{{60.5, 15}, ""}, {{16926, 15}, ""}, {{0.5, 15}, ""}};
+    TXlsTextReader reader1904(QStringLiteral("dates.xls"),
+                              workbook(xf(14) + rec(0x0022, QByteArray("\x01\x00", 2)), sheet(cells1904)));
+    check(run(reader1904), {
+                               {"60.5", {"1 Mar 1904", ""}},
+                               {"16926", {"5 May 1950", ""}},
+                               {"0.5", {"", "0.5"}},
+                           });
 }
 
 // A topic the store refuses ends the run: the topics before it stay, with their rows.
