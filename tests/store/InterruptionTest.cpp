@@ -164,15 +164,18 @@ TEST_F(InterruptionTest, BackupAndRestore)
     EXPECT_EQ(topicTitles(project), titles);
 }
 
-// A process that died while creating, compacting or restoring a project left its temporary file (as large
-// as the project) and the file's journal beside it. The next creation, open or compaction of that
+// A process that died while creating, compacting, restoring or renaming a project left its temporary file
+// (as large as the project) and the file's journal beside it. The next creation, open or compaction of that
 // project removes them, matched by their exact pattern: every other file stays.
 TEST_F(InterruptionTest, LeftoverTemporariesGoByTheirExactPattern)
 {
-    const QStringList ours{"TEMPLife.wfst.abcDEF", "TEMPLife.wfst.abcDEF-journal", "TEMPLife.wfst.Q1w2E3"};
+    // With the copy a rename of an earlier version made under the new name before it put it in place.
+    const QStringList ours{"TEMPLife.wfst.abcDEF", "TEMPLife.wfst.abcDEF-journal", "TEMPLife.wfst.Q1w2E3",
+                           "Life.wfst.renaming"};
     const QStringList others{"TEMPLife.wfst.abcDE",     "TEMPLife.wfst.abcDEFG",    "TEMPLife.wfst.abc-EF",
                              "TEMPLife.wfst.abcDEF.txt", "TEMPLife.wfst.abcDEF-wal", "TEMPOther.wfst.abcDEF",
-                             "tempLife.wfst.abcDEF",     "Life.wfst.abcDEF",         "TEMPLife.wfst"};
+                             "tempLife.wfst.abcDEF",     "Life.wfst.abcDEF",         "TEMPLife.wfst",
+                             "Life.wfst.renaming2",      "Other.wfst.renaming",      "Life.wfst.Renaming"};
     const auto leave = [&](const QString &folder) {
         for (const QString &name : ours + others)
             writeFile(QDir(folder).filePath(name), name.toUtf8());
