@@ -1,6 +1,6 @@
-// Project names as long as the file system allows, in plain and in multi-byte letters, through every
-// operation that builds a file beside the project: each works, or says that the name is too long
-// before it has touched anything.
+// Project names and paths as long as the file system and the database allow, in plain and in multi-byte
+// letters, through every operation that builds a file beside the project: each works, or says that the
+// name is too long before it has touched anything.
 
 #include "common/TestFiles.h"
 
@@ -89,6 +89,18 @@ TEST(ProjectNames, EveryLengthIsMadeCompactedBackedUpAndRestoredOrRefusedAsTooLo
                 }
                 EXPECT_TRUE(restored.isEmpty());
                 EXPECT_EQ(strayFiles(dir.path(), {"Other.wfst", "Other.wfbk"}).join(", ").toStdString(), "");
+                // A project given such a name outside the program says so when it is opened, rather than
+                // failing at its first change for want of room for its journal's name.
+                ASSERT_TRUE(QFile::copy(other, project));
+                try {
+                    df.Open(project);
+                    ADD_FAILURE() << "opened a project whose journal cannot be made";
+                } catch (const EWFNameTooLong &e) {
+                    EXPECT_TRUE(saysTooLong(e.Message())) << e.what();
+                }
+                EXPECT_FALSE(df.IsOpen());
+                EXPECT_EQ(readFile(project), readFile(other)) << "nothing was written";
+                ASSERT_TRUE(QFile::remove(project));
                 ++refused;
                 continue;
             }

@@ -401,6 +401,7 @@ bool TfrmMain::OpenProject(const QString &Name, bool Create)
         // Never a half-open window: the project is let go without writing anything back into it.
         TopicsModel->Clear();
         ClearTopicList();
+        lblStatusText->clear(); // no project, no count of its topics
         DataFile->Database()->Close();
         DataFile->Close();
         setWindowTitle(QStringLiteral("Wrenfold"));

@@ -73,6 +73,7 @@ protected:
         EXPECT_EQ(w.windowTitle(), "Wrenfold");
         EXPECT_FALSE(w.actTopicsAdd->isEnabled());
         EXPECT_FALSE(w.actFileCompact->isEnabled());
+        EXPECT_EQ(w.lblStatusText->text(), "") << "no count of topics without a project";
     }
 
     QStringList arguments;
@@ -371,7 +372,7 @@ TEST_F(MainWindow, ANameTooLongIsRefusedByRenameAndSaidWhenOpened)
     EXPECT_FALSE(w.OpenProject(dir.filePath(QString(245, QLatin1Char('o')) + ".wfst")));
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
-    EXPECT_FALSE(w.DataFile->IsOpen());
+    expectNoProjectShown();
 }
 
 // File > New on a full disk says why, and the project open before stays open: the new one is made
