@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,15 +37,30 @@ QString cannotWrite(const QString &file, const QString &why)
     return QStringLiteral("Cannot write \"%1\": %2").arg(file, why);
 }
 
-// Writes one piece to the temporary file of a QSaveFile, honouring the fault hook.
-void writeAll(QSaveFile &out, const char *data, qint64 size, const QString &target)
+// Why the last write to out failed. A disk that fills up in the middle of a piece takes part of it, and
+// Qt reports the short write without a reason ("Unknown error"); writing out the rest once more makes
+// the system refuse it outright and say why ("No space left on device").
+QString writeFailure(QFileDevice &out)
+{
+    out.flush();
+    return out.errorString();
+}
+
+// Writes one piece to a temporary file, honouring the fault hook.
+void writeAll(QFileDevice &out, const char *data, qint64 size, const QString &target)
 {
     if (size <= 0)
         return;
     if (!FileStepAllowed(TFileStep::Write, target))
         fail(cannotWrite(target, QStringLiteral("write refused")));
-    if (out.write(data, size) != size)
-        fail(cannotWrite(target, out.errorString()));
+    // A short write is followed by another for the rest: either the rest goes in after all, or the
+    // system refuses it and says why.
+    for (qint64 done = 0; done < size;) {
+        const qint64 written = out.write(data + done, size - done);
+        if (written <= 0)
+            fail(cannotWrite(target, writeFailure(out)));
+        done += written;
+    }
 }
 
 void commit(QSaveFile &out, const QString &target)
@@ -53,6 +69,10 @@ void commit(QSaveFile &out, const QString &target)
         out.cancelWriting();
         fail(cannotWrite(target, QStringLiteral("rename refused")));
     }
+    // What is still in the buffer goes out here, where a failure is seen: commit() itself flushes it
+    // while closing and puts the file in place even when that last write failed.
+    if (!out.flush())
+        fail(cannotWrite(target, writeFailure(out)));
     if (!out.commit())
         fail(cannotWrite(target, out.errorString()));
 }
@@ -86,17 +106,6 @@ QString withDefaultExt(const QString &name, const QString &ext)
 }
 
 } // namespace
-
-bool IsSameExistingFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 void WriteBackupFile(const QString &projectFile, const QString &backupFile, double backupTime)
 {
@@ -185,10 +194,7 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
     const QString invalid = QLatin1String(InvalidBackupMessage);
     try {
         ZlibInflate(fileSource(in, backupFile), maxProjectBytes, [&](const char *data, qsizetype size) {
-            if (!FileStepAllowed(TFileStep::Write, projectFile))
-                fail(cannotWrite(projectFile, QStringLiteral("write refused")));
-            if (out.write(data, size) != size)
-                fail(cannotWrite(projectFile, out.errorString()));
+            writeAll(out, data, size, projectFile);
         });
     } catch (const EWFCompressionTooLarge &) {
         fail(QStringLiteral("%1 The project in \"%2\" unpacks to more than %3 bytes.")
@@ -209,8 +215,10 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (!out.flush() || ::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
-        fail(cannotWrite(projectFile, out.errorString()));
+    if (!out.flush())
+        fail(cannotWrite(projectFile, writeFailure(out)));
+    if (::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
+        fail(cannotWrite(projectFile, QString::fromLocal8Bit(std::strerror(errno))));
     out.close();
 
     if (!TWFDataFile::IsProjectFile(out.fileName()))

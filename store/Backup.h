@@ -82,9 +82,6 @@ inline constexpr qint64 MaxRestoredProjectBytes = 8LL * 1024 * 1024 * 1024;
 void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile,
                    qint64 maxProjectBytes = MaxRestoredProjectBytes);
 
-// True when both names lead to one existing file (same device and inode: links and ".." included).
-bool IsSameExistingFile(const QString &a, const QString &b);
-
 // Asks for a backup file name and writes the backup. backupFile is the written file, or empty when the
 // user cancelled or chose the project file itself. Errors raise EBackupError. The caller closes the
 // project first and reopens it afterwards.

@@ -45,6 +45,13 @@ void TWFDataFile::Open(const QString &fileName)
         throw EWFError(QStringLiteral("The settings of %1 could not be saved: %2")
                            .arg(GetFileName(), FDatabase->LastError()));
     abandon();
+    // SQLite would open such a file, then fail its first write for want of room for its journal's name.
+    // The real file is checked: the journal is kept beside it, through any link. A missing one is made
+    // in a temporary file first, which must fit too.
+    const QString real = QFileInfo(fileName).canonicalFilePath();
+    if (const QString tooLong = ProjectNameTooLong(real.isEmpty() ? fileName : real, real.isEmpty());
+        !tooLong.isEmpty())
+        throw EWFNameTooLong(tooLong);
     // Temporaries that a creation, compaction or restore of this project left when the process died.
     RemoveStaleTemporaries(fileName);
     if (const QFileInfo link(fileName); link.isSymLink()) // a compaction works beside the real file
@@ -138,6 +145,15 @@ bool TWFDataFile::Compact()
     FToDos->Purge();
     FTopics->Purge();
     return FDatabase->Compact();
+}
+
+bool TWFDataFile::Rename(const QString &newFileName)
+{
+    FDatabase->ClearReplaced();
+    if (!IsOpen())
+        return FDatabase->Rename(newFileName); // says that no project is open
+    // The settings held in memory go into the copy. A project that cannot be written had none changed.
+    return FDatabase->Rename(newFileName, [this] { return IsReadOnly() || saveSettings(); });
 }
 
 QString TWFDataFile::GetFileName() const

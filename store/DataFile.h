@@ -36,8 +36,9 @@ public:
     // Closes the current project (saving its settings), creates fileName when no file is there, connects
     // and loads the settings, the categories and the topics. Raises EWFError when the current project's
     // settings cannot be saved: that project then stays open as it was and nothing else happens.
-    // Raises EWFError when the file cannot be created, opened or read as a project; the data file is
-    // then closed, nothing was written to the file, and IsOpen() is false.
+    // Raises EWFError when the file cannot be created, opened or read as a project, and EWFNameTooLong
+    // (with nothing touched) when its name or path is too long for a project; the data file is then
+    // closed, nothing was written to the file, and IsOpen() is false.
     void Open(const QString &fileName);
     // When a project is open: writes the settings, empties the lists (topics before the categories they
     // point to), resets the settings in memory to the defaults and disconnects. Harmless on a closed data
@@ -55,6 +56,13 @@ public:
     // unless Database()->Replaced() says that it was compacted and only opening it again failed. Either
     // way the project may then no longer be open (IsOpen()), when its file would not open again.
     bool Compact();
+
+    // Gives the open project the name newFileName, replacing any file of that name, with its settings
+    // written first; the project is open under the new name afterwards, its objects in memory still
+    // valid. The file under the old name is removed only once the project is open under the new one.
+    // False when the project is not open or anything failed: it is then still open under its old name
+    // and Database()->LastError() says why (see TWFDatabase::Rename).
+    bool Rename(const QString &newFileName);
 
     // True when fileName is an SQLite database holding the six tables of a project. Reads the file
     // only; for checking a file before it is put in place of a project.

@@ -217,14 +217,20 @@ void RemoveStaleTemporaries(const QString &fileName)
     if (!listing)
         return;
     const int folder = ::dirfd(listing);
+    // A rename of an earlier version copied a project to its new name followed by ".renaming" first; a
+    // crash left that copy, which the project it was copied from still holds.
+    const QByteArray renaming = QFile::encodeName(info.fileName()) + ".renaming";
     while (const dirent *entry = ::readdir(listing)) {
-        if (entry->d_type != DT_DIR && matchesTemp(stem, entry->d_name, std::strlen(entry->d_name)))
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_type != DT_DIR &&
+            (matchesTemp(stem, entry->d_name, length) ||
+             (length == size_t(renaming.size()) && std::memcmp(entry->d_name, renaming.constData(), length) == 0)))
             ::unlinkat(folder, entry->d_name, 0); // a folder of that name is refused here and stays
     }
     ::closedir(listing);
 }
 
-QString ProjectNameTooLong(const QString &fileName)
+QString ProjectNameTooLong(const QString &fileName, bool withTemporaries)
 {
     const QFileInfo info(fileName);
     const QByteArray name = QFile::encodeName(info.fileName());
@@ -234,11 +240,15 @@ QString ProjectNameTooLong(const QString &fileName)
                               "bytes long (as many plain letters, fewer accented or non-Latin ones). Choose a "
                               "shorter name.")
             .arg(longest - JournalSuffixBytes);
-    // SQLite refuses a database whose full path is longer than its own limit; the temporaries too.
+    // SQLite refuses a database whose full path, with the "-journal" it may need beside it, is longer
+    // than its own limit; the temporaries too. It sees the folder's real path, through any link.
     const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-    const qsizetype longestPath = vfs ? vfs->mxPathname : 512;
-    const qsizetype folder = QFile::encodeName(info.absolutePath()).size() + 1;
-    if (folder + name.size() > longestPath || folder + tempStem(info).size() + TempSuffixBytes > longestPath)
+    const qsizetype longestPath = (vfs ? vfs->mxPathname : 512) - JournalSuffixBytes;
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const qsizetype folder =
+        QFile::encodeName(canonical.isEmpty() ? QDir::cleanPath(info.absolutePath()) : canonical).size() + 1;
+    if (folder + name.size() > longestPath ||
+        (withTemporaries && folder + tempStem(info).size() + TempSuffixBytes > longestPath))
         return QStringLiteral("This name and the path of its folder are too long for a Wrenfold project. Choose a "
                               "shorter name or a folder with a shorter path.");
     return {};
@@ -264,6 +274,17 @@ bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
                           .arg(tempPath, target, QString::fromLocal8Bit(std::strerror(errno))));
     syncPath(QFileInfo(target).absolutePath(), true);
     return true;
+}
+
+bool IsSameExistingFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool RemoveJournalFiles(const QString &fileName, QString *failedPath)
@@ -740,6 +761,34 @@ void TWFDatabase::SetRenameFunction(RenameFunction rename)
     FRename = rename ? std::move(rename) : RenameFunction(defaultRename);
 }
 
+bool TWFDatabase::writeCopyBeside(const QString &target, const QString &permissionsOf, const QString &failure,
+                                  QString &tempPath)
+{
+    // Copies a compaction or a renaming that died on its way left behind go first: each is as large as
+    // the project.
+    RemoveStaleTemporaries(target);
+    // A fresh, unguessable name in the target's own folder, so the final rename stays on one file system.
+    QTemporaryFile temp(ProjectTempTemplate(target));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        setError(QStringLiteral("%1: no temporary file could be made beside %2: %3")
+                     .arg(failure, target, temp.errorString()));
+        return false;
+    }
+    tempPath = temp.fileName();
+    temp.close();
+    if (!Execute(QStringLiteral("VACUUM INTO ?"), {tempPath})) {
+        // The copy and any journal SQLite kept for it: on a nearly full disk that journal would take the
+        // room the next try needs.
+        QFile::remove(tempPath);
+        RemoveJournalFiles(tempPath);
+        setError(QStringLiteral("%1: %2").arg(failure, FLastError));
+        return false;
+    }
+    QFile::setPermissions(tempPath, QFile::permissions(permissionsOf));
+    return true;
+}
+
 bool TWFDatabase::Compact()
 {
     FReplaced = false;
@@ -759,44 +808,84 @@ bool TWFDatabase::Compact()
         setError(tooLong);
         return false;
     }
-    // Copies a compaction that died on its way left behind go first: each is as large as the project.
-    RemoveStaleTemporaries(target);
-    // A fresh, unguessable name in the project's own folder, so the final rename stays on one file system.
-    QTemporaryFile temp(ProjectTempTemplate(target));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        setError(QStringLiteral("No temporary file could be made beside %1: %2").arg(FFileName, temp.errorString()));
-        return false;
-    }
-    const QString tempPath = temp.fileName();
-    temp.close();
-
-    auto fail = [&](const QString &message) {
-        // The copy and any journal SQLite kept for it: on a nearly full disk that journal would take the
-        // room the next compaction needs.
+    QString tempPath;
+    if (!writeCopyBeside(target, target, QStringLiteral("The project could not be compacted"), tempPath))
+        return false; // still connected: the copy was made on the open connection
+    Close();
+    QString error;
+    if (!ReplaceFile(tempPath, target, &error, FRename)) {
+        const QString message = QStringLiteral("The compacted copy could not replace %1: %2").arg(FFileName, error);
         QFile::remove(tempPath);
         RemoveJournalFiles(tempPath);
-        if (!IsConnected() && !Open(FFileName)) {
+        if (!Open(FFileName)) {
             // The file is as it was, but no longer open: both are said, the cause first.
             setError(QStringLiteral("%1\n\nThe project could not be opened again: %2").arg(message, FLastError));
             return false;
         }
         setError(message); // after Open, so its outcome does not hide the cause
         return false;
-    };
-
-    if (!Execute(QStringLiteral("VACUUM INTO ?"), {tempPath}))
-        return fail(QStringLiteral("The project could not be compacted: %1").arg(FLastError));
-    Close();
-    QFile::setPermissions(tempPath, QFile::permissions(target));
-    QString error;
-    if (!ReplaceFile(tempPath, target, &error, FRename))
-        return fail(QStringLiteral("The compacted copy could not replace %1: %2").arg(FFileName, error));
+    }
     FReplaced = true;
     if (Open(FFileName))
         return true;
     setError(QStringLiteral("The project was compacted, but it could not be opened again.\n\n%1").arg(FLastError));
     return false;
+}
+
+bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()> &beforeCopy)
+{
+    FReplaced = false;
+    if (!IsConnected()) {
+        setError(QStringLiteral("The project database is not open."));
+        return false;
+    }
+    if (newFileName.isEmpty()) {
+        setError(QStringLiteral("No project file was named."));
+        return false;
+    }
+    const QString source = FFileName;
+    const QString target = QFileInfo(newFileName).absoluteFilePath();
+    if (QFileInfo(source).absoluteFilePath() == target || IsSameExistingFile(source, target)) {
+        setError(QStringLiteral("The project already has this name."));
+        return false;
+    }
+    if (const QString tooLong = ProjectNameTooLong(target); !tooLong.isEmpty()) {
+        setError(tooLong);
+        return false;
+    }
+    const QString failure = QStringLiteral("The project could not be renamed to %1").arg(target);
+    if (beforeCopy && !beforeCopy()) {
+        setError(QStringLiteral("%1: %2").arg(failure, FLastError));
+        return false;
+    }
+    QString tempPath;
+    if (!writeCopyBeside(target, source, failure, tempPath))
+        return false;
+    // The connection to the old file stays open until the new one is: whatever fails on the way, the
+    // project is still open under its old name, with nothing to open again.
+    QString error;
+    if (!ReplaceFile(tempPath, target, &error)) {
+        QFile::remove(tempPath);
+        RemoveJournalFiles(tempPath);
+        setError(QStringLiteral("%1: %2").arg(failure, error));
+        return false;
+    }
+    FReplaced = true;
+    sqlite3 *const old = FDb;
+    const bool oldReadOnly = FReadOnly;
+    FDb = nullptr;
+    if (!connect(target, false)) {
+        FDb = old;
+        FReadOnly = oldReadOnly;
+        setError(QStringLiteral("%1: it was copied there, but it could not be opened.\n\n%2").arg(failure, FLastError));
+        return false;
+    }
+    sqlite3_close_v2(old);
+    FFileName = newFileName;
+    // Only now that the project is open under its new name does the old file go.
+    if (FileStepAllowed(TFileStep::Remove, source) && QFile::remove(source))
+        RemoveJournalFiles(source);
+    return true;
 }
 
 bool TWFDatabase::RemoveUnusedJournal()

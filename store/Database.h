@@ -60,7 +60,7 @@ bool RemoveJournalFiles(const QString &fileName, QString *failedPath = nullptr);
 bool SettleJournal(const QString &fileName, QString *failedPath = nullptr);
 
 // Every file the store builds on its way to replacing a project (a new project, a compacted copy, a
-// restored project) is a temporary file in the project's own folder named "TEMP", the project's file
+// restored project, the copy a renamed project moves into) is a temporary file in the project's own folder named "TEMP", the project's file
 // name, a dot and six letters or digits; SQLite may add its "-journal". When that name would not fit in
 // the file system's limit for one name, the project's name in it is cut to its first bytes (never inside
 // a character) followed by "~" and eight hexadecimal digits of a digest of the whole name, so it still
@@ -68,17 +68,19 @@ bool SettleJournal(const QString &fileName, QString *failedPath = nullptr);
 QString ProjectTempTemplate(const QString &fileName);
 // True when name (a bare file name) is such a temporary of the project fileName, or its journal.
 bool IsProjectTempName(const QString &fileName, const QString &name);
-// Removes the temporaries of the project fileName that a process which died on its way left behind:
-// no other file is touched, whatever characters the project's name holds. The folder is read once, in
-// the order the file system keeps it; a name that does not begin as the project's temporaries do costs
-// one comparison of its first bytes, so a project kept among thousands of other files opens as fast.
+// Removes the temporaries of the project fileName that a process which died on its way left behind,
+// and the copy named fileName + ".renaming" that a rename of an earlier version left: no other file is
+// touched, whatever characters the project's name holds. The folder is read once, in the order the file
+// system keeps it; a name that does not begin as those files' names do costs a comparison of its first
+// bytes, so a project kept among thousands of other files opens as fast.
 void RemoveStaleTemporaries(const QString &fileName);
 
 // Empty when fileName can be a project's file: the file system takes its name together with the
-// journal SQLite keeps beside it, and SQLite takes its path and the path of its temporaries. Otherwise
-// the message that tells the user the name (or the path) is too long. Creation, compaction and restore
-// ask this before they touch anything.
-QString ProjectNameTooLong(const QString &fileName);
+// journal SQLite keeps beside it, and SQLite takes its path and the path of that journal, and (with
+// withTemporaries) those of the temporaries the project is built in. Otherwise the message that tells
+// the user the name (or the path) is too long. Creation, compaction, restore and renaming ask this before
+// they touch anything; opening asks it without the temporaries, since a project there can be worked on.
+QString ProjectNameTooLong(const QString &fileName, bool withTemporaries = true);
 
 // Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
 // target's journal is settled (SettleJournal), tempPath is renamed over target and the folder is flushed.
@@ -86,6 +88,9 @@ QString ProjectNameTooLong(const QString &fileName);
 // is then as it was.
 bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
                  const std::function<bool(const QString &, const QString &)> &rename = {});
+
+// True when both names lead to one existing file (same device and inode: links and ".." included).
+bool IsSameExistingFile(const QString &a, const QString &b);
 
 // ---------------------------------------------------------------------------------------------------
 // An open, read-only result of OpenQuery. It is positioned on its first row when returned; read the
@@ -203,7 +208,19 @@ public:
     // whenever the file can be opened; when it cannot, LastError says so after the cause. A name too
     // long for a project (ProjectNameTooLong) is refused before anything is done.
     bool Compact();
-    // After CreateNew or Compact: whether the new file took the project's name. It did when they
+    // Gives the open project the name newFileName: a copy of it is built beside that name and put in
+    // place of any file there (ReplaceFile, which settles a crashed project's journal first), the
+    // connection moves to it, and only then is the file under the old name removed. On failure the
+    // project is still open under its old name, the file there untouched, and false is returned with
+    // LastError saying why; a file that stood under the new name is then as it was, unless Replaced()
+    // says the copy took its place and only opening it failed. A name too long for a project
+    // (ProjectNameTooLong), or the project's own, is refused before anything is done. When the old file
+    // cannot be removed at the end, the rename still succeeds and that file stays (the caller can tell
+    // by looking for it). Statements prepared before (Prepare) only fail afterwards. beforeCopy (when
+    // given) runs on the open connection once the name was found fit, before anything is copied; false
+    // from it stops the rename with LastError as it left it.
+    bool Rename(const QString &newFileName, const std::function<bool()> &beforeCopy = {});
+    // After CreateNew, Compact or Rename: whether the new file took the project's name. It did when they
     // succeeded, and also when only connecting to it afterwards failed: they then return false, the
     // connection stays closed and LastError says that the file was made but could not be opened.
     bool Replaced() const { return FReplaced; }
@@ -237,6 +254,11 @@ private:
     sqlite3_stmt *prepare(const QString &sql, const TWFParams &params); // null on failure (FLastError set)
     sqlite3_stmt *prepareOnly(const QString &sql);                       // the same, nothing bound
     bool connect(const QString &fileName, bool create);
+    // Writes a copy of the open database, without free space, into a new temporary file beside target
+    // (ProjectTempTemplate) with the permissions of permissionsOf; its path in tempPath. False with
+    // LastError set (beginning with failure) when it could not be made; nothing of it is then left.
+    bool writeCopyBeside(const QString &target, const QString &permissionsOf, const QString &failure,
+                         QString &tempPath);
     void setError(const QString &message);
     void setSqliteError(const QString &context);
 

@@ -20,3 +20,10 @@ public:
 private:
     QString FMessage;
 };
+
+// Raised when a project's file name, or the path of its folder, is too long for a project; the message
+// says which, in the user's words.
+class EWFNameTooLong : public EWFError {
+public:
+    using EWFError::EWFError;
+};

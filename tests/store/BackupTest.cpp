@@ -1,5 +1,6 @@
 #include "store/Backup.h"
 
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "store/Database.h"
 #include "store/FileStepHook.h"
@@ -394,6 +395,59 @@ TEST_F(BackupTest, InterruptedAtEveryStepLeavesTargetsIntact)
     // Unhindered, the restore gives back the project.
     ExtractBackup(path("Fresh.wfbk"), *h, path("Old.wfst"));
     EXPECT_EQ(readFile(path("Old.wfst")), content);
+}
+
+// A disk that fills up during a backup or a restore: the message gives the system's reason, the file
+// being replaced stays as it was and nothing is left behind. (A full disk that takes a piece into Qt's
+// buffer fails only the last flush, which a plain commit of a save file would not notice.)
+TEST_F(BackupTest, AFullDiskIsReportedWithTheSystemsReason)
+{
+    makeProject(path("Life.wfst"), 80);
+    {
+        // A picture-like document that packs badly, so the backup is large too.
+        TWFDataFile df;
+        df.Open(path("Life.wfst"));
+        QByteArray noise(96 * 1024, '\0');
+        QRandomGenerator rng(7);
+        for (char &c : noise)
+            c = char(rng.bounded(256));
+        df.Topics()->GetTopic(0)->SetDocument(noise);
+    }
+    const QByteArray content = readFile(path("Life.wfst"));
+    WriteBackupFile(path("Life.wfst"), path("Life.wfbk"), 3.0);
+    const std::optional<TBackupHeader> h = ReadBackupHeader(path("Life.wfbk"));
+    ASSERT_TRUE(h);
+    // No room at all; room for part of the first piece; room for about half of what is written.
+    for (const int room : {0, 3000, -2}) {
+        for (const bool restore : {false, true}) {
+            const qint64 written = restore ? content.size() : QFileInfo(path("Life.wfbk")).size();
+            ASSERT_GT(written, 6000);
+            SCOPED_TRACE(std::string(restore ? "restore" : "backup") + " with room for " + std::to_string(room));
+            QTemporaryDir full(QDir::tempPath() + QStringLiteral("/full-XXXXXX"));
+            ASSERT_TRUE(full.isValid());
+            const QString target = full.filePath(restore ? "Old.wfst" : "Old.wfbk");
+            const QByteArray before = "the file that was there";
+            writeFile(target, before);
+            QString message;
+            {
+                TFullDisk disk(full.path(), room < 0 ? written / -room : room);
+                try {
+                    if (restore)
+                        ExtractBackup(path("Life.wfbk"), *h, target);
+                    else
+                        WriteBackupFile(path("Life.wfst"), target, 4.0);
+                    ADD_FAILURE() << "written on a full disk";
+                } catch (const EBackupError &e) {
+                    message = e.Message();
+                }
+            }
+            EXPECT_TRUE(message.contains("No space left on device")) << message.toStdString();
+            EXPECT_FALSE(message.contains("Unknown error")) << message.toStdString();
+            EXPECT_EQ(readFile(target), before);
+            EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+        }
+    }
+    EXPECT_EQ(readFile(path("Life.wfst")), content);
 }
 
 } // namespace

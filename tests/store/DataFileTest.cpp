@@ -304,4 +304,100 @@ TEST_F(DataFileTest, ReplacedStartsFalseAtEachOperation)
     ASSERT_TRUE(df.Database()->Execute("DROP TRIGGER refuse"));
 }
 
+// Rename onto a project that a crash left with its journal: every topic arrives whole under the new name,
+// none of the crashed project's journal is played into it, and the old file goes only once the project
+// is open under the new name.
+TEST_F(DataFileTest, RenameOntoAProjectThatCrashedBringsEveryTopicAcross)
+{
+    const QString memoir = path("Memoir.wfst"), life = path("Life.wfst");
+    makeProject(memoir, 111, 40);
+    makeProject(life, 30, 40);
+    crashInTransaction(life);
+    ASSERT_FALSE(HasFatalFailure());
+    TWFDataFile df;
+    df.Open(memoir);
+    const QStringList titles = topicTitles(df);
+    ASSERT_EQ(titles.size(), 111);
+    df.Config()->GivenName = "Joanna"; // held in memory until written: it goes with the project
+    TWFTopic *first = df.Topics()->GetTopic(0);
+
+    bool removedLast = false;
+    {
+        HookScope hook([&](TFileStep step, const QString &file) {
+            if (step != TFileStep::Remove)
+                return true;
+            removedLast = true;
+            EXPECT_EQ(file, memoir);
+            EXPECT_TRUE(df.IsOpen());
+            EXPECT_EQ(df.GetFileName(), life);
+            EXPECT_FALSE(QFile::exists(life + "-journal"));
+            return true;
+        });
+        EXPECT_TRUE(df.Rename(life)) << df.Database()->LastError().toStdString();
+    }
+    EXPECT_TRUE(removedLast);
+    EXPECT_TRUE(df.Database()->Replaced());
+    EXPECT_TRUE(df.IsOpen());
+    EXPECT_EQ(df.GetFileName(), life);
+    EXPECT_FALSE(QFile::exists(memoir));
+    // The objects in memory are the project's still, written through into the new file.
+    EXPECT_EQ(df.Topics()->GetTopic(0), first);
+    first->SetStatus(tsComplete);
+    ASSERT_TRUE(df.Topics()->Add("After the rename", nullptr, TFlexDateRange{}, tsNone));
+    ASSERT_TRUE(df.Close());
+    EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString(), "");
+
+    TWFDataFile again;
+    again.Open(life);
+    EXPECT_EQ(again.Database()->OpenQuery("PRAGMA integrity_check")->AsString(0), "ok");
+    EXPECT_EQ(topicTitles(again), titles + QStringList{"After the rename"});
+    EXPECT_EQ(again.Topics()->GetTopic(0)->Status(), tsComplete);
+    EXPECT_EQ(again.Config()->GivenName, "Joanna");
+}
+
+// What Rename refuses, it refuses before anything is done: the project stays open under its name and
+// no file is made, removed or changed.
+TEST_F(DataFileTest, RenameRefusesWhatCannotBeAProjectsNameBeforeAnythingIsDone)
+{
+    const QString a = path("A.wfst");
+    makeProject(a, 3, 10);
+    const QByteArray before = readFile(a);
+    ASSERT_TRUE(QFile::link(a, path("Link.wfst")));
+    const struct {
+        const char *name;
+        QString target;
+        const char *said;
+    } cases[] = {
+        {"its own name", a, "The project already has this name."},
+        {"a link to its own file", path("Link.wfst"), "The project already has this name."},
+        {"248 bytes", path(QString(243, QLatin1Char('n')) + ".wfst"), "This name is too long for a Wrenfold project"},
+        {"no name", QString(), "No project file was named."},
+    };
+    TWFDataFile df;
+    df.Open(a);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(df.Rename(c.target));
+        EXPECT_TRUE(df.Database()->LastError().startsWith(c.said)) << df.Database()->LastError().toStdString();
+        EXPECT_FALSE(df.Database()->Replaced());
+        EXPECT_TRUE(df.IsOpen());
+        EXPECT_EQ(df.GetFileName(), a);
+        EXPECT_EQ(strayFiles(dir.path(), {"A.wfst", "Link.wfst"}).join(", ").toStdString(), "");
+        EXPECT_EQ(readFile(a), before);
+    }
+    df.Close();
+    EXPECT_FALSE(df.Rename(path("B.wfst"))) << "nothing is open";
+    EXPECT_FALSE(QFile::exists(path("B.wfst")));
+
+    // 247 bytes is a project's name; so is one in another folder.
+    df.Open(a);
+    const QString longest = path(QString(242, QLatin1Char('l')) + ".wfst");
+    EXPECT_TRUE(df.Rename(longest)) << df.Database()->LastError().toStdString();
+    QDir().mkpath(path("elsewhere"));
+    EXPECT_TRUE(df.Rename(path("elsewhere/A.wfst"))) << df.Database()->LastError().toStdString();
+    ASSERT_TRUE(df.Close());
+    EXPECT_EQ(topicTitles(path("elsewhere/A.wfst")).size(), 3);
+    EXPECT_EQ(strayFiles(dir.path(), {"Link.wfst"}).join(", ").toStdString(), "");
+}
+
 } // namespace

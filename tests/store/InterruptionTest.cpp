@@ -164,15 +164,18 @@ TEST_F(InterruptionTest, BackupAndRestore)
     EXPECT_EQ(topicTitles(project), titles);
 }
 
-// A process that died while creating, compacting or restoring a project left its temporary file (as large
-// as the project) and the file's journal beside it. The next creation, open or compaction of that
+// A process that died while creating, compacting, restoring or renaming a project left its temporary file
+// (as large as the project) and the file's journal beside it. The next creation, open or compaction of that
 // project removes them, matched by their exact pattern: every other file stays.
 TEST_F(InterruptionTest, LeftoverTemporariesGoByTheirExactPattern)
 {
-    const QStringList ours{"TEMPLife.wfst.abcDEF", "TEMPLife.wfst.abcDEF-journal", "TEMPLife.wfst.Q1w2E3"};
+    // With the copy a rename of an earlier version made under the new name before it put it in place.
+    const QStringList ours{"TEMPLife.wfst.abcDEF", "TEMPLife.wfst.abcDEF-journal", "TEMPLife.wfst.Q1w2E3",
+                           "Life.wfst.renaming"};
     const QStringList others{"TEMPLife.wfst.abcDE",     "TEMPLife.wfst.abcDEFG",    "TEMPLife.wfst.abc-EF",
                              "TEMPLife.wfst.abcDEF.txt", "TEMPLife.wfst.abcDEF-wal", "TEMPOther.wfst.abcDEF",
-                             "tempLife.wfst.abcDEF",     "Life.wfst.abcDEF",         "TEMPLife.wfst"};
+                             "tempLife.wfst.abcDEF",     "Life.wfst.abcDEF",         "TEMPLife.wfst",
+                             "Life.wfst.renaming2",      "Other.wfst.renaming",      "Life.wfst.Renaming"};
     const auto leave = [&](const QString &folder) {
         for (const QString &name : ours + others)
             writeFile(QDir(folder).filePath(name), name.toUtf8());
@@ -241,6 +244,133 @@ TEST_F(InterruptionTest, RestoreOverACrashedProjectSettlesItsJournalBeforeTheRen
     EXPECT_TRUE(renamed);
     EXPECT_FALSE(QFile::exists(project + "-journal"));
     EXPECT_EQ(topicTitles(project), QStringList{"Only topic"});
+}
+
+// Renaming a project onto the name of one that crashed in the middle of a change copies it beside that
+// name, settles the crashed one's journal, renames the copy over it, opens it and only then removes the
+// old file. Each step is made to fail in turn: the project is then still open under its old name with
+// every topic (or, when only the old file's removal failed, open under the new one with that file
+// kept), and nothing of the renaming is left behind.
+TEST_F(InterruptionTest, RenameOntoACrashedProject)
+{
+    const QString memoir = dir.filePath("Memoir.wfst");
+    ASSERT_TRUE(QFile::rename(project, memoir));
+    // The crashed project under the new name, kept aside to put back before each try.
+    const QString crashed = dir.filePath("crashed");
+    QDir().mkpath(crashed);
+    const QString life = QDir(crashed).filePath("Life.wfst");
+    makeProject(life, 5, 10);
+    const QStringList crashedTitles = topicTitles(life);
+    crashInTransaction(life);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto putBackCrashed = [&] {
+        for (const QString &name : {"Life.wfst", "Life.wfst-journal"}) {
+            QFile::remove(dir.filePath(name));
+            ASSERT_TRUE(QFile::copy(QDir(crashed).filePath(name), dir.filePath(name)));
+        }
+    };
+    const QString target = dir.filePath("Life.wfst");
+    // After a failure: open under the old name with every topic, the old file whole, and the crashed
+    // project under the new name whole with its own topics, whether or not its journal was settled.
+    const auto stillAsItWas = [&](TWFDataFile &df) {
+        EXPECT_TRUE(df.IsOpen());
+        EXPECT_EQ(df.GetFileName(), memoir);
+        EXPECT_EQ(topicTitles(df), titles);
+        // Still written through, into the old file.
+        TWFTopic *written = df.Topics()->Add("Written after", nullptr, TFlexDateRange{}, tsNone);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(topicTitles(memoir), titles + QStringList{"Written after"});
+        ASSERT_TRUE(df.Topics()->Delete(written));
+        df.Close();
+    };
+
+    // Each write to the copy fails; and a disk that stays full.
+    const struct {
+        int code;
+        bool staysFailing;
+    } faults[] = {{SQLITE_IOERR_WRITE, false}, {SQLITE_FULL, true}};
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.code);
+        int failAt = 1;
+        for (;; ++failAt) {
+            putBackCrashed();
+            bool renamed = false;
+            bool failed = false;
+            TWFDataFile df;
+            {
+                FaultVfsScope vfs("TEMP", failAt, fault.code, fault.staysFailing);
+                df.Open(memoir);
+                renamed = df.Rename(target);
+                failed = vfs.failed();
+            }
+            if (!failed) {
+                EXPECT_TRUE(renamed) << df.Database()->LastError().toStdString();
+                break;
+            }
+            EXPECT_FALSE(renamed) << "write " << failAt;
+            EXPECT_FALSE(df.Database()->Replaced());
+            EXPECT_TRUE(df.Database()->LastError().startsWith("The project could not be renamed to " + target))
+                << df.Database()->LastError().toStdString();
+            stillAsItWas(df);
+            ASSERT_FALSE(HasFatalFailure()) << "write " << failAt;
+            EXPECT_EQ(topicTitles(target), crashedTitles);
+            ASSERT_TRUE(strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).isEmpty())
+                << "write " << failAt << ": " << strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).join(", ").toStdString();
+        }
+        EXPECT_GT(failAt, 3);
+        ASSERT_TRUE(QFile::rename(target, memoir)); // the last round went through
+    }
+
+    // The rename into place fails.
+    putBackCrashed();
+    {
+        TWFDataFile df;
+        df.Open(memoir);
+        {
+            HookScope hook([](TFileStep step, const QString &) { return step != TFileStep::Commit; });
+            EXPECT_FALSE(df.Rename(target));
+        }
+        EXPECT_FALSE(df.Database()->Replaced());
+        stillAsItWas(df);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_FALSE(QFile::exists(target + "-journal")) << "settled before the rename";
+    EXPECT_EQ(topicTitles(target), crashedTitles);
+    EXPECT_TRUE(strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).isEmpty());
+
+    // The copy takes the new name but will not open there.
+    putBackCrashed();
+    {
+        TWFDataFile df;
+        df.Open(memoir);
+        bool renamed = true;
+        RunRefusingOpensAfterTheRename({target}, [&] { renamed = df.Rename(target); });
+        EXPECT_FALSE(renamed);
+        EXPECT_TRUE(df.Database()->Replaced());
+        EXPECT_TRUE(df.Database()->LastError().contains("it was copied there, but it could not be opened"))
+            << df.Database()->LastError().toStdString();
+        stillAsItWas(df);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(topicTitles(target), titles) << "the copy is whole";
+    EXPECT_TRUE(strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).isEmpty());
+
+    // The old file cannot be removed at the end: renamed, and that file stays whole.
+    putBackCrashed();
+    {
+        TWFDataFile df;
+        df.Open(memoir);
+        {
+            HookScope hook([](TFileStep step, const QString &) { return step != TFileStep::Remove; });
+            EXPECT_TRUE(df.Rename(target)) << df.Database()->LastError().toStdString();
+        }
+        EXPECT_TRUE(df.IsOpen());
+        EXPECT_EQ(df.GetFileName(), target);
+        EXPECT_EQ(topicTitles(df), titles);
+    }
+    EXPECT_EQ(topicTitles(memoir), titles);
+    EXPECT_EQ(topicTitles(target), titles);
+    EXPECT_TRUE(strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).isEmpty());
 }
 
 } // namespace

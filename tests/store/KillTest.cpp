@@ -1,10 +1,10 @@
 // A project survives its program being killed at any moment. Each user action runs in a child process
 // that is killed with SIGKILL at one of its file steps: every file change SQLite makes (open, write,
 // sync, truncate, delete, through the fault VFS) and every step the store's own file hook is asked about
-// (writes of backups and restores, each rename into place); a few children are killed after a short
-// random delay instead. The parent then opens the project as the program does: it must open, be whole,
-// hold everything the child reported saved before it died, hold an import batch all or not at all, and
-// have no temporary or journal file of ours left beside it.
+// (writes of backups and restores, each rename into place, the removal of a renamed project's old file);
+// a few children are killed after a short random delay instead. The parent then opens the project as the
+// program does: it must open, be whole, hold everything the child reported saved before it died, hold an
+// import batch all or not at all, and have no temporary or journal file of ours left beside it.
 #include "common/FaultVfs.h"
 #include "common/TestFiles.h"
 
@@ -63,6 +63,7 @@ struct TAction {
     // Called with the project open as the program opens it, and the lines the child reported.
     std::function<void(TWFDataFile &project, const QStringList &reports)> Check;
     bool MayBeMissing = false; // creation: the name may still hold nothing
+    QStringList AlsoKept;      // files beside the project that may stay (a renamed project's old name)
 };
 
 void copyFolder(const QString &from, const QString &to)
@@ -88,6 +89,7 @@ protected:
     QStringList baseTitles, baseDocuments;
     QStringList crashedTitles;  // the project whose transaction was cut short, as it reads back
     QStringList otherTitles;    // the project in the backup that is restored
+    QStringList crashedOtherTitles; // the crashed project a rename replaces
     int cases = 0;
     int killedAtSteps = 0;
 
@@ -106,6 +108,10 @@ protected:
                 ASSERT_TRUE(df.Topics()->Delete(df.Topics()->GetTopic(0)));
             baseTitles = topicTitles(df);
             baseDocuments = documents(df);
+        }
+        if (std::strcmp(GetParam(), "rename") == 0) {
+            makeCrashedOtherProject();
+            return;
         }
         if (std::strcmp(GetParam(), "restore") != 0)
             return;
@@ -136,6 +142,18 @@ protected:
         ASSERT_EQ(crashedTitles, baseTitles);
     }
 
+    // Another, smaller project killed in the middle of a large transaction, under the name a rename
+    // gives the base project: its titles tell it from the base project's.
+    void makeCrashedOtherProject()
+    {
+        const QString crashed = dir.filePath("crashed-other");
+        QDir().mkpath(crashed);
+        makeProject(project(crashed), 3, 200);
+        crashedOtherTitles = topicTitles(project(crashed));
+        ASSERT_NE(crashedOtherTitles, baseTitles);
+        crashInTransaction(project(crashed));
+    }
+
     // Runs the action with the kill hooks in place and returns what each step was ("write Life.wfst").
     // killAt 0 runs it through.
     static QStringList runInstrumented(const TAction &action, const QString &folder, int killAt,
@@ -161,7 +179,10 @@ protected:
         vfs.skipSyncs();
         vfs.onChange([&](const char *call, const char *path) { step(named(call, QFile::decodeName(path))); });
         HookScope hook([&](TFileStep fileStep, const QString &path) {
-            step(named(fileStep == TFileStep::Write ? "hook-write" : "hook-commit", path));
+            step(named(fileStep == TFileStep::Write    ? "hook-write"
+                       : fileStep == TFileStep::Commit ? "hook-commit"
+                                                       : "hook-remove",
+                       path));
             return true;
         });
         action.Run(folder, report);
@@ -258,7 +279,7 @@ protected:
             }
             action.Check(df, reports);
         }
-        const QStringList strays = strayFiles(folder, {"Life.wfst"});
+        const QStringList strays = strayFiles(folder, QStringList{"Life.wfst"} + action.AlsoKept);
         EXPECT_TRUE(strays.isEmpty()) << strays.join(", ").toStdString();
     }
 
@@ -436,6 +457,41 @@ protected:
                      EXPECT_TRUE(titles == crashedTitles || titles == otherTitles) << titles.join(", ").toStdString();
                  }
              }},
+            // File > Rename Project, onto the name of a project that crashed in the middle of a change and
+            // was never opened again.
+            {"rename",
+             [this, base](const QString &folder) {
+                 copyFolder(dir.filePath("crashed-other"), folder);
+                 ASSERT_TRUE(QFile::copy(project(base), QDir(folder).filePath("Memoir.wfst")));
+             },
+             [](const QString &folder, const TReporter &report) {
+                 TWFDataFile df;
+                 df.Open(QDir(folder).filePath("Memoir.wfst"));
+                 if (!df.Rename(project(folder)))
+                     ::_exit(2);
+                 report("renamed");
+             },
+             [this, baseUnchanged](TWFDataFile &df, const QStringList &reports) {
+                 const QString memoir = QFileInfo(df.GetFileName()).absoluteDir().filePath("Memoir.wfst");
+                 const QStringList titles = topicTitles(df);
+                 // The new name holds the crashed project as it was before its change, or the whole copy.
+                 if (titles == baseTitles)
+                     baseUnchanged(df, reports);
+                 else
+                     EXPECT_EQ(titles, crashedOtherTitles);
+                 // The old name goes only once the new one holds the project.
+                 if (reports.contains("renamed"))
+                     EXPECT_FALSE(QFileInfo::exists(memoir));
+                 if (!QFileInfo::exists(memoir)) {
+                     EXPECT_EQ(titles, baseTitles) << "the project is lost";
+                 } else {
+                     TWFDataFile old;
+                     old.Open(memoir);
+                     baseUnchanged(old, reports);
+                 }
+             },
+             false,
+             {"Memoir.wfst"}},
         };
     }
 };
@@ -449,7 +505,7 @@ TEST_P(KillTest, SurvivesAKillAtEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, KillTest,
-                         ::testing::Values("create", "save", "import", "compact", "backup", "restore"),
+                         ::testing::Values("create", "save", "import", "compact", "backup", "restore", "rename"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

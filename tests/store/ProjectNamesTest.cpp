@@ -1,6 +1,6 @@
-// Project names as long as the file system allows, in plain and in multi-byte letters, through every
-// operation that builds a file beside the project: each works, or says that the name is too long
-// before it has touched anything.
+// Project names and paths as long as the file system and the database allow, in plain and in multi-byte
+// letters, through every operation that builds a file beside the project: each works, or says that the
+// name is too long before it has touched anything.
 
 #include "common/TestFiles.h"
 
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +89,18 @@ TEST(ProjectNames, EveryLengthIsMadeCompactedBackedUpAndRestoredOrRefusedAsTooLo
                 }
                 EXPECT_TRUE(restored.isEmpty());
                 EXPECT_EQ(strayFiles(dir.path(), {"Other.wfst", "Other.wfbk"}).join(", ").toStdString(), "");
+                // A project given such a name outside the program says so when it is opened, rather than
+                // failing at its first change for want of room for its journal's name.
+                ASSERT_TRUE(QFile::copy(other, project));
+                try {
+                    df.Open(project);
+                    ADD_FAILURE() << "opened a project whose journal cannot be made";
+                } catch (const EWFNameTooLong &e) {
+                    EXPECT_TRUE(saysTooLong(e.Message())) << e.what();
+                }
+                EXPECT_FALSE(df.IsOpen());
+                EXPECT_EQ(readFile(project), readFile(other)) << "nothing was written";
+                ASSERT_TRUE(QFile::remove(project));
                 ++refused;
                 continue;
             }
@@ -140,6 +154,120 @@ TEST(ProjectNames, EveryLengthIsMadeCompactedBackedUpAndRestoredOrRefusedAsTooLo
     // Every name whose journal fits beside it is a project; the rest are refused.
     EXPECT_EQ(worked, 4 * (247 - 230 + 1));
     EXPECT_EQ(refused, 4 * (255 - 247));
+}
+
+// A folder whose whole path (its real one, as the database sees it) is exactly `bytes` long, made of
+// components the file system takes.
+QString folderOfBytes(const QString &base, int bytes)
+{
+    EXPECT_TRUE(QDir().mkpath(base));
+    QString folder = QFileInfo(base).canonicalFilePath();
+    if (folder.isEmpty())
+        return {};
+    int part = 0;
+    while (QFile::encodeName(folder).size() < bytes) {
+        const int room = bytes - int(QFile::encodeName(folder).size()) - 1;
+        // Never leave a last piece of less than one letter.
+        const int length = room > 200 ? std::min(200, room - 2) : room;
+        folder += QLatin1Char('/') + QString(length, QLatin1Char('a' + part++ % 26));
+    }
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(QFile::encodeName(folder).size(), bytes);
+    return folder;
+}
+
+TEST(ProjectNames, EveryWholePathLengthIsMadeCompactedBackedUpAndRestoredOrRefusedAsTooLong)
+{
+    QTemporaryDir dir;
+    // A sound project and its backup, kept where paths are short.
+    const QString sound = dir.filePath(QStringLiteral("Sound.wfst"));
+    const QString soundBackup = dir.filePath(QStringLiteral("Sound.wfbk"));
+    makeProject(sound, 3, 10);
+    WriteBackupFile(sound, soundBackup, 1.0);
+    const QStringList soundTitles = topicTitles(sound);
+
+    const QString name = QStringLiteral("Childhood memories 01.wfst"); // 26 bytes
+    QList<int> created, opened;
+    for (int length = 480; length <= 530; ++length) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const QString folder = folderOfBytes(dir.filePath(QStringLiteral("deep%1").arg(length)),
+                                             length - 1 - int(QFile::encodeName(name).size()));
+        ASSERT_FALSE(folder.isEmpty());
+        const QString project = folder + QLatin1Char('/') + name;
+        ASSERT_EQ(QFile::encodeName(project).size(), length);
+        const QString backup = folder + QStringLiteral("/Childhood memories 01.wfbk");
+
+        TWFDataFile df;
+        if (df.CreateNew(project)) {
+            created << length;
+            df.Open(project);
+            ASSERT_TRUE(df.Topics()->Add(QStringLiteral("Kept"), nullptr, MakeFlexDateRange(MakeFlexDate(1950)), tsNone));
+            ASSERT_TRUE(df.Topics()->Add(QStringLiteral("Gone"), nullptr, MakeFlexDateRange(MakeFlexDate(1951)), tsNone));
+            df.Topics()->Delete(df.Topics()->GetTopic(1));
+            EXPECT_TRUE(df.Compact()) << df.Database()->LastError().toStdString();
+            EXPECT_TRUE(df.IsOpen());
+            ASSERT_TRUE(df.Close());
+            EXPECT_EQ(topicTitles(project), QStringList{"Kept"});
+            WriteBackupFile(project, backup, 1.0);
+            FixedChooser chooser;
+            chooser.answer = project;
+            QString restored;
+            RestoreProject(soundBackup, restored, chooser);
+            EXPECT_EQ(restored, project);
+            EXPECT_EQ(topicTitles(project), soundTitles);
+            // And back from its own backup.
+            RestoreProject(backup, restored, chooser);
+            EXPECT_EQ(topicTitles(project), QStringList{"Kept"});
+            EXPECT_EQ(strayFiles(folder, {name, QFileInfo(backup).fileName()}).join(", ").toStdString(), "");
+            continue;
+        }
+        EXPECT_TRUE(saysTooLong(df.Database()->LastError())) << df.Database()->LastError().toStdString();
+        EXPECT_EQ(strayFiles(folder, {}).join(", ").toStdString(), "");
+        // A backup file takes a path of any length.
+        WriteBackupFile(sound, backup, 1.0);
+        EXPECT_EQ(topicTitles(sound), soundTitles);
+        // A sound backup restored there: the path is blamed, not the backup.
+        FixedChooser chooser;
+        chooser.answer = project;
+        QString restored;
+        try {
+            RestoreProject(backup, restored, chooser);
+            ADD_FAILURE() << "restored onto a path that cannot hold a project";
+        } catch (const EBackupError &e) {
+            EXPECT_TRUE(saysTooLong(e.Message())) << e.what();
+            EXPECT_FALSE(e.Message().contains(QLatin1String(InvalidBackupMessage))) << e.what();
+        }
+        EXPECT_TRUE(restored.isEmpty());
+        EXPECT_EQ(strayFiles(folder, {QFileInfo(backup).fileName()}).join(", ").toStdString(), "");
+
+        // A project moved there from outside the program either opens and takes changes, or says at
+        // once that its path is too long.
+        ASSERT_TRUE(QFile::copy(sound, project));
+        try {
+            df.Open(project);
+            opened << length;
+            EXPECT_TRUE(df.Topics()->Add(QStringLiteral("Written"), nullptr, TFlexDateRange{}, tsNone))
+                << df.Database()->LastError().toStdString();
+            // What needs a file beside it is refused as too long, and the project stays open.
+            EXPECT_FALSE(df.Compact());
+            EXPECT_TRUE(saysTooLong(df.Database()->LastError())) << df.Database()->LastError().toStdString();
+            EXPECT_TRUE(df.IsOpen());
+            EXPECT_TRUE(df.Close());
+        } catch (const EWFError &e) {
+            EXPECT_TRUE(saysTooLong(e.Message())) << e.what();
+            EXPECT_FALSE(df.IsOpen());
+        }
+        EXPECT_EQ(strayFiles(folder, {name, QFileInfo(backup).fileName()}).join(", ").toStdString(), "");
+    }
+    // The database takes a path up to 512 bytes with its journal's 8 more; a new or compacted project is
+    // built in a file 11 bytes longer than its own name ("TEMP", ".XXXXXX").
+    QList<int> expectCreated, expectOpened;
+    for (int length = 480; length <= 493; ++length)
+        expectCreated << length;
+    for (int length = 494; length <= 504; ++length)
+        expectOpened << length;
+    EXPECT_EQ(created, expectCreated);
+    EXPECT_EQ(opened, expectOpened);
 }
 
 TEST(ProjectNames, APathLongerThanTheDatabaseTakesIsRefusedAsTooLong)

@@ -396,16 +396,21 @@ bool TfrmMain::OpenProject(const QString &Name, bool Create)
         AddRecent(FileName);
         setWindowTitle(QStringLiteral("Wrenfold - ") + shortName);
         ShowProject();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Never a half-open window: the project is let go without writing anything back into it.
         TopicsModel->Clear();
         ClearTopicList();
+        lblStatusText->clear(); // no project, no count of its topics
         DataFile->Database()->Close();
         DataFile->Close();
         setWindowTitle(QStringLiteral("Wrenfold"));
         Progress->hide();
         UpdateActions();
-        errorBox(this, shortName + QStringLiteral(" is not a valid Wrenfold file."));
+        // A sound project under a name too long for one is not called damaged: the user is told to rename it.
+        if (const auto *tooLong = dynamic_cast<const EWFNameTooLong *>(&e))
+            errorBox(this, QStringLiteral("%1 could not be opened.\n\n%2").arg(shortName, tooLong->Message()));
+        else
+            errorBox(this, shortName + QStringLiteral(" is not a valid Wrenfold file."));
         return false;
     }
     Progress->hide();
@@ -514,12 +519,23 @@ bool TfrmMain::FileNew()
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return false;
     }
-    CloseProject();
-    if (!DataFile->CreateNew(mapped)) {
+    // The new project is made before the one open now is closed, so that when it cannot be made (a full
+    // disk, a folder that cannot be written) that one stays open as it was. Only a new project in place
+    // of the open one's own file is made after closing it.
+    if (DataFile->IsOpen() && IsSameExistingFile(mapped, DataFile->GetFileName()))
+        CloseProject();
+    TWFDataFile maker;
+    bool made = false;
+    {
+        TWaitCursor wait;
+        made = maker.CreateNew(mapped);
+    }
+    if (!made) {
         // Made but not opened: the message says so, as the name no longer holds what it held before.
-        errorBox(this, DataFile->Database()->Replaced()
-                           ? DataFile->Database()->LastError()
-                           : QStringLiteral("%1 could not be created.").arg(QDir::toNativeSeparators(mapped)));
+        errorBox(this, maker.Database()->Replaced()
+                           ? maker.Database()->LastError()
+                           : QStringLiteral("%1 could not be created.\n\n%2")
+                                 .arg(QDir::toNativeSeparators(mapped), maker.Database()->LastError()));
         return false;
     }
     if (!OpenProject(mapped, true))
@@ -654,32 +670,37 @@ void TfrmMain::actFileRenameExecute()
         return;
     const QString oldPath = QFileInfo(oldName).absoluteFilePath();
     const QString newPath = QFileInfo(newName).absoluteFilePath();
-    if (oldPath == newPath || QFileInfo(oldPath).canonicalFilePath() == QFileInfo(newPath).canonicalFilePath()) {
+    if (oldPath == newPath || IsSameExistingFile(oldPath, newPath)) {
         infoBox(this, QStringLiteral("The project already has this name."));
         return;
     }
-    CloseProject();
-    QString failure;
-    // The save dialog asked before replacing; a file of that name goes only once the project is safe.
-    const QString temp = newPath + QStringLiteral(".renaming");
-    QFile::remove(temp);
-    if (!QFile::copy(oldPath, temp))
-        failure = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(newPath));
-    else if (QFileInfo::exists(newPath) && !QFile::remove(newPath))
-        failure = QStringLiteral("%1 could not be replaced.").arg(QDir::toNativeSeparators(newPath));
-    else if (!QFile::rename(temp, newPath))
-        failure = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(newPath));
-    if (!failure.isEmpty()) {
-        QFile::remove(temp);
-        errorBox(this, failure);
-        OpenProject(oldPath);
+    // Said before anything begins, as for a new project.
+    if (const QString tooLong = ProjectNameTooLong(newPath); !tooLong.isEmpty()) {
+        errorBox(this, tooLong);
         return;
     }
-    if (!QFile::remove(oldPath))
-        errorBox(this, QStringLiteral("The project was copied to %1, but %2 could not be removed.")
-                           .arg(QDir::toNativeSeparators(newPath), QDir::toNativeSeparators(oldPath)));
+    // The project moves to its new name while it is open; one closed since it was opened comes back first.
+    if (!DataFile->IsOpen() && !OpenProject(oldPath))
+        return;
+    bool renamed = false;
+    {
+        TWaitCursor wait;
+        renamed = DataFile->Rename(newPath);
+    }
+    if (!renamed) {
+        // The project is still open under its old name, and its file as it was.
+        errorBox(this, DataFile->Database()->LastError());
+        UpdateActions();
+        return;
+    }
+    // The list, the view and the history stay as they are: the same project, under another name.
     RemoveRecent(oldPath);
-    OpenProject(newPath);
+    AddRecent(newPath);
+    setWindowTitle(QStringLiteral("Wrenfold - ") + QFileInfo(newPath).fileName());
+    UpdateActions();
+    if (QFileInfo::exists(oldPath))
+        errorBox(this, QStringLiteral("The project was renamed to %1, but %2 could not be removed.")
+                           .arg(QDir::toNativeSeparators(newPath), QDir::toNativeSeparators(oldPath)));
 }
 
 void TfrmMain::actFileDeleteExecute()

@@ -73,6 +73,7 @@ protected:
         EXPECT_EQ(w.windowTitle(), "Wrenfold");
         EXPECT_FALSE(w.actTopicsAdd->isEnabled());
         EXPECT_FALSE(w.actFileCompact->isEnabled());
+        EXPECT_EQ(w.lblStatusText->text(), "") << "no count of topics without a project";
     }
 
     QStringList arguments;
@@ -295,6 +296,108 @@ TEST_F(MainWindow, RenameMovesTheProjectAndItsRecentEntry)
     EXPECT_EQ(prompts.asked, QStringList({QDir::toNativeSeparators(b) + " already exists.\nDo you want to replace it?",
                                           "The project already has this name."}));
     EXPECT_TRUE(w.DataFile->IsOpen());
+}
+
+// Rename onto a project that a crash left with its journal: the renamed project arrives whole, the crashed
+// one's journal is not played into it, and nothing of the renaming stays behind.
+TEST_F(MainWindow, RenameOntoAProjectThatCrashedBringsEveryTopicAcross)
+{
+    const QString memoir = project("Memoir.wfst", 111);
+    const QString life = project("Life.wfst", 30);
+    crashInTransaction(life);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList titles = topicTitles(memoir);
+    ASSERT_EQ(titles.size(), 111);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(memoir));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    prompts.fileNames = {life};
+    prompts.answers = {QMessageBox::Yes}; // replace it
+    w.actFileRename->trigger();
+    EXPECT_EQ(prompts.asked,
+              QStringList({QDir::toNativeSeparators(life) + " already exists.\nDo you want to replace it?"}));
+    EXPECT_TRUE(w.DataFile->IsOpen());
+    EXPECT_EQ(w.DataFile->GetFileName(), life);
+    EXPECT_EQ(w.windowTitle(), "Wrenfold - Life.wfst");
+    EXPECT_EQ(w.RecentFiles(), QStringList({life}));
+    EXPECT_EQ(rows(), 111);
+    EXPECT_FALSE(QFile::exists(memoir));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.wfst*", "TEMP*"}, QDir::Files | QDir::Hidden), QStringList({"Life.wfst"}));
+    // The renamed project goes on taking changes, and comes back whole.
+    w.actTopicsAdd->trigger();
+    EXPECT_EQ(rows(), 112);
+    frm.reset();
+    TWFDataFile again;
+    again.Open(life);
+    EXPECT_EQ(again.Database()->OpenQuery("PRAGMA integrity_check")->AsString(0), "ok");
+    EXPECT_EQ(topicTitles(again), titles + QStringList{"New Topic"});
+}
+
+// A name or path too long for a project: Rename refuses it before anything begins; a project renamed to
+// such a name outside the program says so when it is opened, instead of failing at its first change.
+TEST_F(MainWindow, ANameTooLongIsRefusedByRenameAndSaidWhenOpened)
+{
+    const QString a = project("A.wfst", 4);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    // 248 bytes: the file system takes the name, but not the journal SQLite keeps beside it.
+    const QString tooLong = dir.filePath(QString(243, QLatin1Char('n')) + ".wfst");
+    prompts.fileNames = {tooLong};
+    w.actFileRename->trigger();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(w.DataFile->IsOpen());
+    EXPECT_EQ(w.DataFile->GetFileName(), a);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.wfst*", "TEMP*"}, QDir::Files | QDir::Hidden), QStringList({"A.wfst"}));
+
+    // 247 bytes is a project's name.
+    const QString longest = dir.filePath(QString(242, QLatin1Char('l')) + ".wfst");
+    prompts.asked.clear();
+    prompts.fileNames = {longest};
+    w.actFileRename->trigger();
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join("; ").toStdString();
+    EXPECT_EQ(w.DataFile->GetFileName(), longest);
+    EXPECT_EQ(rows(), 4);
+    w.actTopicsAdd->trigger();
+    EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.wfst*", "TEMP*"}, QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(longest).fileName()}));
+
+    // Renamed outside the program to 250 bytes.
+    w.CloseProject();
+    ASSERT_TRUE(QFile::rename(longest, dir.filePath(QString(245, QLatin1Char('o')) + ".wfst")));
+    prompts.asked.clear();
+    EXPECT_FALSE(w.OpenProject(dir.filePath(QString(245, QLatin1Char('o')) + ".wfst")));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    expectNoProjectShown();
+}
+
+// File > New on a full disk says why, and the project open before stays open: the new one is made
+// before the old one is closed.
+TEST_F(MainWindow, NewOnAFullDiskSaysWhyAndKeepsTheOpenProject)
+{
+    const QString a = project("A.wfst", 4);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString fresh = dir.filePath("Fresh.wfst");
+    prompts.fileNames = {fresh};
+    {
+        // Every write into the file the new project is built in fails, as on a disk with no room.
+        FaultVfsScope vfs("TEMP", 1, SQLITE_FULL, true);
+        w.actFileNew->trigger();
+        EXPECT_TRUE(vfs.failed());
+    }
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith(QDir::toNativeSeparators(fresh) + " could not be created.")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].contains("disk is full")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(w.DataFile->IsOpen());
+    EXPECT_EQ(w.DataFile->GetFileName(), a);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.wfst*", "TEMP*"}, QDir::Files | QDir::Hidden), QStringList({"A.wfst"}));
 }
 
 TEST_F(MainWindow, AProjectWithBracketsInItsNameLosesTheCopiesAKilledCompactionLeft)

@@ -1,5 +1,5 @@
 // Pages, PDF files and printing to a file, checked with poppler's tools on what was written.
-#include "FullDisk.h"
+#include "common/FullDisk.h"
 #include "PrintFixture.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"

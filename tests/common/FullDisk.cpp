@@ -1,4 +1,4 @@
-#include "FullDisk.h"
+#include "common/FullDisk.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

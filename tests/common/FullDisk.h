@@ -1,5 +1,5 @@
 #pragma once
-// A disk that fills up, for the print tests: while a TFullDisk lives, writes into files under its folder
+// A disk that fills up, for the tests of what writes files: while a TFullDisk lives, writes into files under its folder
 // fail with "No space left on device" once Room bytes have gone in, exactly where the system would fail
 // them (the write calls under Qt's own buffering), so that a reason lost on the way up shows.
 
