@@ -142,12 +142,16 @@ public:
 
     void pageFileTypeEnterPage();
     void lstFileTypeClick();
-    void pageFileNameEnterPage();
+    void pageFileNameEnterPage(TlxWizardCustomPage *fromPage = nullptr);
     void pageFileNameNextButtonClick();
     void txtFileNameChange();
     void btnFileNameClick();
     void btnFileNameSearchClick();
     void pageLoadFilePage();
+    // Frees the loaded model and the lists built on it, and gives the memory back to the system.
+    void ReleaseLoadedFile();
+    // Whether the user has asked to stop the load (pending presses are handled first).
+    bool LoadStopped();
     void DatabaseStatus(const QString &status);
     void DatabaseProgressMax(int max);
     void DatabaseProgressChange(int position);
@@ -218,6 +222,8 @@ private:
     bool FLoadFailed = false;        // the last load of Database->FileName failed or raised
     bool FLoading = false;           // a file is being loaded (Cancel asks the reader to stop)
     bool FLoadCancelRequested = false;
+    bool FCancelPressStoppedLoad = false; // a press on Cancel stopped the load: a double click's second click may follow
+    bool FSwallowCancelRelease = false;   // the release of that second click
     bool FLifeSpanDisabled = false;  // no life span could be worked out: the choice stays off
     QElapsedTimer FProgressClock;    // limits repaints of the load page's progress
 };
