@@ -628,9 +628,10 @@ void TfrmImportGenealogy::lstFileTypeClick()
 void TfrmImportGenealogy::pageFileNameEnterPage(TlxWizardCustomPage *fromPage)
 {
     txtFileNameChange();
-    // Back from the loaded file: what its pages built and let go of goes back to the system.
-    if (fromPage && fromPage->PageIndex() > pageFileName->PageIndex())
-        ReleaseFreedMemory();
+    // Back from the pages of a loaded file: what they built and let go of goes back to the system, once
+    // this page has been painted (a stopped load gives back its own after that too).
+    if (fromPage && fromPage->PageIndex() > pageLoadFile->PageIndex())
+        QMetaObject::invokeMethod(this, [] { ReleaseFreedMemory(); }, Qt::QueuedConnection);
 }
 
 void TfrmImportGenealogy::txtFileNameChange()

@@ -4,6 +4,7 @@
 #include "common/WizardPages.h"
 #include "common/RecordingTopicList.h"
 #include "common/GenFiles.h"
+#include "common/GenLoadWatch.h"
 #include "common/GenealogyFiles.h"
 #include "common/HeapInUse.h"
 #include "common/JetWriter.h"
@@ -654,73 +655,6 @@ TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
     }
 }
 
-// Watches a load through the model's callbacks, each passed on to the wizard's own, and acts once at a
-// chosen moment: when the load page first shows a step, or when the person list is complete (the last
-// look the wizard takes before it shows the person page). It counts what the load still reports after.
-class TLoadWatch
-{
-public:
-    static inline const QString ListComplete = QStringLiteral("the person list is complete");
-
-    TLoadWatch(TfrmImportGenealogy *form, const QString &moment, std::function<void()> action)
-        : FForm(form), FDb(form->Database.get()), FMoment(moment), FAction(std::move(action)),
-          FStatus(FDb->OnStatus), FProgress(FDb->OnProgressChange), FQuery(FDb->OnCancelQuery)
-    {
-        FDb->OnStatus = [this](TGenDatabase *db, const QString &status) {
-            if (Fired)
-                StatusesAfter << status;
-            FStatus(db, status);
-            look();
-        };
-        FDb->OnProgressChange = [this](TGenDatabase *db, int position) {
-            if (Fired)
-                ++ProgressAfter;
-            FProgress(db, position);
-            look();
-        };
-        FDb->OnCancelQuery = [this](TGenDatabase *db) {
-            const bool stop = FQuery(db);
-            look();
-            return stop;
-        };
-    }
-    ~TLoadWatch()
-    {
-        FDb->OnStatus = FStatus;
-        FDb->OnProgressChange = FProgress;
-        FDb->OnCancelQuery = FQuery;
-    }
-    TLoadWatch(const TLoadWatch &) = delete;
-    TLoadWatch &operator=(const TLoadWatch &) = delete;
-
-    bool Fired = false;
-    QString StepAtFire;     // the load page's step when it acted
-    QStringList StatusesAfter;
-    int ProgressAfter = 0;
-
-private:
-    void look()
-    {
-        if (Fired)
-            return;
-        const bool reached = FMoment == ListComplete ? FForm->IndivModel->rowCount() > 0
-                                                     : FForm->pageLoadFile->Status() == FMoment;
-        if (!reached)
-            return;
-        Fired = true;
-        StepAtFire = FForm->pageLoadFile->Status();
-        FAction();
-    }
-
-    TfrmImportGenealogy *FForm;
-    TGenDatabase *FDb;
-    QString FMoment;
-    std::function<void()> FAction;
-    std::function<void(TGenDatabase *, const QString &)> FStatus;
-    std::function<void(TGenDatabase *, int)> FProgress;
-    std::function<bool(TGenDatabase *)> FQuery;
-};
-
 // The user's mouse as the window system hands it over: through the window, so that Qt makes a double
 // click of two presses close together as it does for the real mouse, and queued, so that the wizard
 // sees it when it next looks at its events. Times are the events' own, in milliseconds.
@@ -766,17 +700,10 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
     const QString path = writeGed(QStringLiteral("large.ged"), genfiles::GeneratedGedcom(genfiles::BenchTree(3000)));
     ASSERT_EQ(active(), form->pageWelcome);
     next();
-    const QString moments[] = {QStringLiteral("Reading GEDCOM File"),
-                               QStringLiteral("Loading Individuals"),
-                               QStringLiteral("Loading Families"),
-                               QStringLiteral("Indexing Records"),
-                               QStringLiteral("Cleaning Up"),
-                               QStringLiteral("Preparing List of Individuals"),
-                               TLoadWatch::ListComplete};
     enum Way { Click, Esc, DoubleClick, DoubleClickWithinTheLoad };
     const char *const wayNames[] = {"clicked", "Esc", "double-clicked", "double-clicked within the load"};
     TQueuedMouse mouse(button(bkCancel));
-    for (const QString &moment : moments) {
+    for (const QString &moment : GedcomLoadMoments()) {
         for (const Way way : {Click, Esc, DoubleClick, DoubleClickWithinTheLoad}) {
             SCOPED_TRACE(moment.toStdString() + ", " + wayNames[way]);
             prompts.asked.clear();
@@ -851,6 +778,7 @@ TEST_F(ImportWizardTest, MemoryAfterBackAndAnotherLoadStaysNearTheFirstLoads)
     ASSERT_EQ(active(), form->pageIndiv);
     const long long firstLoad = ResidentBytes() - before;
     back();
+    QApplication::processEvents();
     ASSERT_EQ(active(), form->pageFileName);
     const long long afterBack = ResidentBytes() - before;
     // Another file, stopped halfway.
