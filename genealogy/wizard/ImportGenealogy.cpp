@@ -526,33 +526,31 @@ bool TfrmImportGenealogy::eventFilter(QObject *watched, QEvent *e)
                             static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
     if (watched != pnlWizard->Buttons[bkCancel] || !leftButton)
         return TfrmWizard::eventFilter(watched, e);
-    const bool press = e->type() != QEvent::MouseButtonRelease;
     // The load goes on between a click's press and its release (the user holds the button a moment,
     // or the window system hands the release over late), so while a file loads the press on Cancel
     // stops it, as Esc does on its key press. The press is taken here: the button never goes down, and
     // the release, which may come once the wizard is back on the file name, clicks nothing there.
     if (FLoading) {
-        if (press) {
+        if (e->type() != QEvent::MouseButtonRelease) {
             FLoadCancelRequested = true;
-            FCancelPressStoppedLoad = true;
+            FCancelGesture = true;
             return true;
         }
         return TfrmWizard::eventFilter(watched, e);
     }
-    // A double click on Cancel whose first click stopped the load: its second click comes once the
-    // wizard is back on the file name and belongs to the same gesture, so it is not taken for a wish
-    // to close the wizard. The window system makes it a double click only when it follows that press
-    // closely, on the same spot, with no other press between.
-    if (press) {
-        const bool secondClick = FCancelPressStoppedLoad && e->type() == QEvent::MouseButtonDblClick;
-        FCancelPressStoppedLoad = false;
-        if (secondClick) {
-            FSwallowCancelRelease = true;
+    // Once the wizard is back on the file name, what follows of the click that stopped the load belongs
+    // to it: its release and, for a double click, the second click (the window system makes one only of
+    // a press that follows closely, on the same spot). Neither asks whether to close the wizard, and the
+    // focus they gave Cancel goes back to the file name, where Enter loads again. A new press is a new
+    // click.
+    if (FCancelGesture) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            FCancelGesture = false;
+        } else {
+            if (FFocusAfterStop && FFocusAfterStop->isVisible() && FFocusAfterStop->isEnabled())
+                FFocusAfterStop->setFocus(Qt::OtherFocusReason);
             return true;
         }
-    } else if (FSwallowCancelRelease) {
-        FSwallowCancelRelease = false;
-        return true;
     }
     return TfrmWizard::eventFilter(watched, e);
 }
@@ -725,8 +723,7 @@ void TfrmImportGenealogy::pageLoadFilePage()
     FLoadFailed = true;
     FLoading = true;
     FLoadCancelRequested = false;
-    FCancelPressStoppedLoad = false;
-    FSwallowCancelRelease = false;
+    FCancelGesture = false;
     bool loaded = false;
     {
         TWaitCursor wait;
@@ -769,6 +766,7 @@ void TfrmImportGenealogy::pageLoadFilePage()
         // free, and the user waits for it on the page that has come back.
         RelativesChanged = true;
         pnlWizard->SetActivePage(pageFileName);
+        FFocusAfterStop = focusWidget();
         ReleaseLoadedFile();
         return;
     }

@@ -13,6 +13,7 @@
 #include "workspace/controls/Wizard.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -222,8 +223,8 @@ private:
     bool FLoadFailed = false;        // the last load of Database->FileName failed or raised
     bool FLoading = false;           // a file is being loaded (Cancel asks the reader to stop)
     bool FLoadCancelRequested = false;
-    bool FCancelPressStoppedLoad = false; // a press on Cancel stopped the load: a double click's second click may follow
-    bool FSwallowCancelRelease = false;   // the release of that second click
+    bool FCancelGesture = false;       // a press on Cancel stopped the load: its release and second click may follow
+    QPointer<QWidget> FFocusAfterStop; // where the focus went when a stopped load returned to the file name
     bool FLifeSpanDisabled = false;  // no life span could be worked out: the choice stays off
     QElapsedTimer FProgressClock;    // limits repaints of the load page's progress
 };

@@ -690,9 +690,9 @@ private:
 // Cancel, clicked, double-clicked or pressed by Esc at every step of a GEDCOM load, while the person list
 // is built and when it is complete, stops the load: no step begins after the press, the reader stops at
 // the end of the piece of work it was doing (at most one progress report after the press), and the wizard
-// is back on the file name without a question, holding nothing of the load. The second click of a double
-// click whose first click stopped the load is part of the same gesture, also when it comes once the file
-// name is back; a click on Cancel made later asks as always.
+// is back on the file name, which has the focus, without a question, holding nothing of the load. The
+// release of the press and the second click of a double click are part of the same gesture, also when they
+// come once the file name is back; a click on Cancel made later asks as always.
 TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
 {
     makeProject();
@@ -701,7 +701,8 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
     ASSERT_EQ(active(), form->pageWelcome);
     next();
     enum Way { Click, Esc, DoubleClick, DoubleClickWithinTheLoad };
-    const char *const wayNames[] = {"clicked", "Esc", "double-clicked", "double-clicked within the load"};
+    const char *const wayNames[] = {"clicked and released late", "Esc", "double-clicked",
+                                    "double-clicked within the load"};
     TQueuedMouse mouse(button(bkCancel));
     for (const QString &moment : GedcomLoadMoments()) {
         for (const Way way : {Click, Esc, DoubleClick, DoubleClickWithinTheLoad}) {
@@ -716,6 +717,8 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
                     return;
                 }
                 mouse.press(at);
+                if (way == Click)
+                    return; // held down until the file name is back
                 mouse.release(at + 60);
                 if (way == DoubleClickWithinTheLoad) {
                     mouse.press(at + 120);
@@ -723,6 +726,8 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
                 }
             });
             loadFromFileType(path);
+            if (way == Click)
+                mouse.release(at + 500);
             if (way == DoubleClick) {
                 mouse.press(at + 120);
                 mouse.release(at + 180);
@@ -738,6 +743,7 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
             EXPECT_LE(watch.ProgressAfter, 1) << "the reader went on past the piece it was doing";
             EXPECT_EQ(form->IndivModel->rowCount(), 0);
             EXPECT_TRUE(nextEnabled());
+            EXPECT_EQ(form->focusWidget(), form->txtFileName) << "Enter would not load again";
             // Nothing of the stopped load is kept for the next one.
             EXPECT_EQ(form->Database->Individuals.Count(), 0);
             EXPECT_EQ(form->Database->Events.Count(), 0);
