@@ -717,16 +717,16 @@ bool TfrmImportGenealogy::LoadStopped() { return Database->DoCancelQuery(); }
 
 void TfrmImportGenealogy::pageLoadFilePage()
 {
-    // What an earlier load held goes before this one takes its own.
-    ReleaseLoadedFile();
     RelativesChanged = true;
     FLoadFailed = true;
-    FLoading = true;
     FLoadCancelRequested = false;
     FCancelGesture = false;
     bool loaded = false;
     {
         TWaitCursor wait;
+        // What an earlier load held goes before this one takes its own.
+        ReleaseLoadedFile();
+        FLoading = true;
         guarded([this, &loaded] {
             const TGenReaderInfo *info = SelectedReader();
             FProgressClock.invalidate();
@@ -767,6 +767,7 @@ void TfrmImportGenealogy::pageLoadFilePage()
         RelativesChanged = true;
         pnlWizard->SetActivePage(pageFileName);
         FFocusAfterStop = focusWidget();
+        TWaitCursor wait;
         ReleaseLoadedFile();
         return;
     }
