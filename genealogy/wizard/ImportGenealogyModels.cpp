@@ -227,7 +227,7 @@ bool TGenPersonListModel::SetPersons(const std::vector<TGenIndiv *> &persons, co
 {
     // The rows are made and sorted apart from the list, in pieces: runs of a few thousand sorted on
     // their own, then merged pairwise (a merge sort, so equal persons keep their order). Between two
-    // pieces the caller may stop it; the list then stays empty.
+    // pieces the caller may stop it; the list is then left as it was.
     constexpr size_t Piece = 4096;
     const auto stopped = [&stop] { return stop && stop(); };
     const auto less = [](const TGenPersonKey &a, const TGenPersonKey &b) { return ComparePersons(a, b) < 0; };

@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A small family: John Paul Smith (1900-) married Mary Jones (1905-1990) twice and has a daughter Ann;
@@ -812,6 +814,48 @@ TEST_F(ImportWizardTest, MemoryAfterBackAndAnotherLoadStaysNearTheFirstLoads)
 
 // ---------------------------------------------------------------------------------------------------
 // Subject and spouse
+
+// The person list is sorted in pieces so that Cancel is heard between them: the result is the one order
+// of the rules, equal persons keep the model's order, for sizes around and between the pieces; stopped at
+// any of its pieces, the list is left as it was.
+TEST(ImportGenealogyRules, PersonListSortedInPiecesLikeOneSort)
+{
+    TGenDatabase db;
+    TGenReader reader(&db);
+    std::mt19937 random(1907);
+    const char *const surnames[] = {"Smith", "smith", "Jones", "", "Brown", "Ärnesson", "Zed"};
+    // IDs in the model's order, for the check of equal persons.
+    for (int i = 0; i < 13000; ++i)
+        reader.AddIndividual(i + 1, QStringLiteral("Given%1").arg(random() % 40),
+                             QString::fromUtf8(surnames[random() % std::size(surnames)]), 0);
+    for (const int size : {0, 1, 4095, 4096, 4097, 8192 + 17, 13000}) {
+        SCOPED_TRACE(size);
+        std::vector<TGenIndiv *> persons;
+        for (int i = 0; i < size; ++i)
+            persons.push_back(db.Individuals.Items(i));
+        TGenPersonListModel list;
+        int asked = 0;
+        ASSERT_TRUE(list.SetPersons(persons, [&] { return ++asked < 0; }));
+        ASSERT_EQ(list.rowCount(), size);
+        for (int row = 1; row < size; ++row) {
+            const int order = ComparePersons(list.Key(row - 1), list.Key(row));
+            ASSERT_LE(order, 0) << "row " << row;
+            if (order == 0) {
+                ASSERT_LT(list.Person(row - 1)->ID, list.Person(row)->ID) << "row " << row;
+            }
+        }
+        // Stopped at each piece in turn, the rows of the list before stay.
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            TGenPersonListModel stopped;
+            stopped.SetPersons({db.Individuals.Items(0)});
+            int calls = 0;
+            EXPECT_FALSE(stopped.SetPersons(persons, [&] { return ++calls == stopAt; })) << stopAt;
+            EXPECT_EQ(calls, stopAt);
+            ASSERT_EQ(stopped.rowCount(), 1);
+            EXPECT_EQ(stopped.Person(0), db.Individuals.Items(0));
+        }
+    }
+}
 
 TEST(ImportGenealogyRules, SubjectTypeAheadMatches)
 {
