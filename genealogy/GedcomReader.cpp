@@ -214,6 +214,10 @@ void TGedcomReader::NextStep()
     ++FStep;
     const qint64 now = FClock.elapsed();
     if (FStep >= FStepMax || FLastReport < 0 || now - FLastReport >= ProgressIntervalMs) {
+        // Cancel is asked before each report: a press made during a piece of work ends the read at the
+        // piece's end, with no further report.
+        FLastCancelCheck = -1;
+        CheckCancel();
         FLastReport = now;
         Progress(FStep);
     }

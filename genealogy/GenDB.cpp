@@ -3,6 +3,8 @@
 #include "store/Errors.h"
 #include "store/TextCompare.h"
 
+#include <QElapsedTimer>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -330,9 +332,24 @@ QString TGenEvent::GetNote() const
 
 bool TGenReader::Read(const QString &) { return false; }
 
-void TGenReader::Status(const QString &text) { Database->DoStatus(text); }
-void TGenReader::ProgressMax(int n) { Database->DoProgressMax(n); }
-void TGenReader::Progress(int n) { Database->DoProgressChange(n); }
+void TGenReader::Status(const QString &text)
+{
+    // A press made during the step before is heard here at the latest, so no step begins after it.
+    if (!CancelRequested())
+        Database->DoStatus(text);
+}
+
+void TGenReader::ProgressMax(int n)
+{
+    if (!Database->Cancelled())
+        Database->DoProgressMax(n);
+}
+
+void TGenReader::Progress(int n)
+{
+    if (!Database->Cancelled())
+        Database->DoProgressChange(n);
+}
 void TGenReader::Error(const QString &text) { Database->DoError(text); }
 
 bool TGenReader::CancelRequested() { return Database && Database->DoCancelQuery(); }
@@ -685,6 +702,7 @@ TGenDatabase::~TGenDatabase() { Clear(); }
 
 void TGenDatabase::Clear()
 {
+    FCancelled = false;
     FileName.clear();
     ReaderClass = GenReaderClass<TGenReader>();
     WriterClass = GenWriterClass<TGenWriter>();
@@ -703,12 +721,17 @@ void TGenDatabase::Clear()
 
 bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
 {
+    FCancelled = false;
     FileName = fileName;
     ReaderClass = readerClass ? readerClass : GenReaderClass<TGenReader>();
     std::unique_ptr<TGenReader> reader = ReaderClass(this);
     DoStatus(QStringLiteral("Opening ") + fileName);
     const int before = Individuals.Count();
     bool result = reader->Read(fileName);
+    // Stopped by the user: nothing more is done for a model that is about to be thrown away, and a
+    // press made while the reader finished its last piece is heard before the next step begins.
+    if (DoCancelQuery())
+        return false;
     // A file that gave no one has nothing to import: no success, and the user is told why (the
     // reader's own reason when it knows one and failed for it).
     if (result && Individuals.Count() == before) {
@@ -716,7 +739,8 @@ bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
         result = false;
     }
     DoStatus(QStringLiteral("Cleaning Up"));
-    Cleanup();
+    if (!Cleanup() || DoCancelQuery())
+        return false;
     DoStatus(QStringLiteral("Done"));
     return result;
 }
@@ -748,12 +772,26 @@ template <class T, class List, class Pred> void freeUnused(List &list, Pred unus
 
 } // namespace
 
-void TGenDatabase::Cleanup()
+bool TGenDatabase::Cleanup()
 {
+    // A file of hundreds of thousands of people takes a while here too: the user may stop between two
+    // steps, and within the long walks every few dozen milliseconds. Each step leaves the model whole.
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    int walked = 0;
+    const auto stopped = [&](bool stepDone) {
+        if (!stepDone && (++walked % 1024 != 0 || sinceAsked.elapsed() < 50))
+            return false;
+        sinceAsked.restart();
+        return DoCancelQuery();
+    };
+
     // 1. Event types without events go; the others' event lists shrink.
     freeUnused<TGenEventType>(EventTypes, [](TGenEventType *t) { return t->Events.Count() == 0; });
     for (int i = 0; i < EventTypes.Count(); ++i)
         EventTypes.Items(i)->Events.TrimCapacity();
+    if (stopped(true))
+        return false;
 
     // 2. Surnames, then given names, that nobody bears.
     freeUnused<TGenSurname>(Surnames, [](TGenSurname *n) { return n->Individuals.Count() == 0; });
@@ -762,6 +800,8 @@ void TGenDatabase::Cleanup()
     freeUnused<TGenGivenName>(GivenNames, [](TGenGivenName *n) { return n->Individuals.Count() == 0; });
     for (int i = 0; i < GivenNames.Count(); ++i)
         GivenNames.Items(i)->Individuals.TrimCapacity();
+    if (stopped(true))
+        return false;
 
     // 3. Places without events: first unlinked from their parts, then freed.
     std::unordered_set<const TGenItem *> unusedPlaces;
@@ -779,25 +819,38 @@ void TGenDatabase::Cleanup()
             part->Places.RemoveIf([&](TGenItem *p) { return unusedPlaces.count(p) != 0; });
         freeUnused<TGenPlace>(Places, [&](TGenPlace *p) { return unusedPlaces.count(p) != 0; });
     }
-    for (int i = 0; i < Places.Count(); ++i)
+    for (int i = 0; i < Places.Count(); ++i) {
         Places.Items(i)->Events.TrimCapacity();
+        if (stopped(false))
+            return false;
+    }
+    if (stopped(true))
+        return false;
 
     // 4. Place parts that no place holds any more.
     freeUnused<TGenPlaceName>(PlaceNames, [](TGenPlaceName *n) { return n->Places.Count() == 0; });
     for (int i = 0; i < PlaceNames.Count(); ++i)
         PlaceNames.Items(i)->Places.TrimCapacity();
+    if (stopped(true))
+        return false;
 
     // 5. and 6. Families and individuals stay, also without events; their lists shrink.
     for (int i = 0; i < Families.Count(); ++i) {
         Families.Items(i)->Children.TrimCapacity();
         Families.Items(i)->Events.TrimCapacity();
+        if (stopped(false))
+            return false;
     }
     for (int i = 0; i < Individuals.Count(); ++i) {
         TGenIndiv *indiv = Individuals.Items(i);
         indiv->SpouseFamilies.TrimCapacity();
         indiv->ParentFamilies.TrimCapacity();
         indiv->Events.TrimCapacity();
+        if (stopped(false))
+            return false;
     }
+    if (stopped(true))
+        return false;
 
     // 7. The database's own lists.
     Individuals.TrimCapacity();
@@ -811,6 +864,7 @@ void TGenDatabase::Cleanup()
     Media.TrimCapacity();
     Citations.TrimCapacity();
     Sources.TrimCapacity();
+    return true;
 }
 
 void TGenDatabase::DoStatus(const QString &status)
@@ -837,4 +891,9 @@ void TGenDatabase::DoError(const QString &message)
         OnError(this, message);
 }
 
-bool TGenDatabase::DoCancelQuery() { return OnCancelQuery && OnCancelQuery(this); }
+bool TGenDatabase::DoCancelQuery()
+{
+    if (!FCancelled && OnCancelQuery && OnCancelQuery(this))
+        FCancelled = true;
+    return FCancelled;
+}

@@ -321,6 +321,8 @@ public:
     // Fills Database from the file; true on success. The base reads nothing.
     virtual bool Read(const QString &fileName);
 
+    // A new step is announced only when the user has not asked to stop; once they have, neither steps
+    // nor progress are reported any more.
     void Status(const QString &text);
     void ProgressMax(int n);
     void Progress(int n);
@@ -464,23 +466,32 @@ public:
     std::function<void(TGenDatabase *sender, TGenItem *item, bool &stop)> OnWriteItem;
     // A reader's failure, in the user's words; the caller shows it (a message box with the error icon).
     std::function<void(TGenDatabase *sender, const QString &message)> OnError;
-    // Asked now and then while a reader reads or waits; true stops the read, which then ends without a
-    // message.
+    // Asked now and then while a reader reads or waits, at the start of every step and while the model
+    // is cleaned up; true stops the load, which then ends without a message.
     std::function<bool(TGenDatabase *sender)> OnCancelQuery;
 
     // Loads a file with a reader of the given kind; the reader's result, but false (with a message)
     // when the reader added no individual. The model keeps what the reader added, cleaned up, also
-    // when the read failed.
+    // when the read failed. A load the user stopped ends at once with false: it reports no further step
+    // and is not cleaned up (whoever stopped it throws the model away).
     bool Open(const QString &fileName, TGenReaderClass readerClass);
     void Clear();
     void Renumber();
-    void Cleanup();
+    // False when the user stopped it midway (through OnCancelQuery): what was not reached stays as it was.
+    bool Cleanup();
 
     void DoStatus(const QString &status);
     void DoProgressMax(int progressMax);
     void DoProgressChange(int progress);
     void DoError(const QString &message);
+    // Asks OnCancelQuery, until it once says yes: from then on until the next Open or Clear the answer
+    // is yes without asking.
     bool DoCancelQuery();
+    // Whether the user stopped the current load (a cancel query said yes).
+    bool Cancelled() const { return FCancelled; }
+
+private:
+    bool FCancelled = false;
 };
 
 // Thrown by a reader's step when the user asked to stop; the read ends with False and no message.

@@ -419,7 +419,7 @@ void TfrmImportGenealogy::buildPages()
     // Events.
     pageFileType->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) { pageFileTypeEnterPage(); };
     connect(lstFileType, &QListWidget::itemSelectionChanged, this, guard([this] { lstFileTypeClick(); }));
-    pageFileName->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) { pageFileNameEnterPage(); };
+    pageFileName->OnEnterPage = [this](QObject *, TlxWizardCustomPage *from) { pageFileNameEnterPage(from); };
     pageFileName->OnNextButtonClick = [this](QObject *, bool &) { pageFileNameNextButtonClick(); };
     connect(txtFileName, &QLineEdit::textChanged, this, guard([this] { txtFileNameChange(); }));
     connect(btnFileName, &QPushButton::clicked, this, guard([this] { btnFileNameClick(); }));
@@ -521,15 +521,36 @@ void TfrmImportGenealogy::FormCreate()
 
 bool TfrmImportGenealogy::eventFilter(QObject *watched, QEvent *e)
 {
+    const bool leftButton = (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick ||
+                             e->type() == QEvent::MouseButtonRelease) &&
+                            static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
+    if (watched != pnlWizard->Buttons[bkCancel] || !leftButton)
+        return TfrmWizard::eventFilter(watched, e);
     // The load goes on between a click's press and its release (the user holds the button a moment,
     // or the window system hands the release over late), so while a file loads the press on Cancel
     // stops it, as Esc does on its key press. The press is taken here: the button never goes down, and
     // the release, which may come once the wizard is back on the file name, clicks nothing there.
-    if (FLoading && watched == pnlWizard->Buttons[bkCancel] &&
-        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
-        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        FLoadCancelRequested = true;
-        return true;
+    if (FLoading) {
+        if (e->type() != QEvent::MouseButtonRelease) {
+            FLoadCancelRequested = true;
+            FCancelGesture = true;
+            return true;
+        }
+        return TfrmWizard::eventFilter(watched, e);
+    }
+    // Once the wizard is back on the file name, what follows of the click that stopped the load belongs
+    // to it: its release and, for a double click, the second click (the window system makes one only of
+    // a press that follows closely, on the same spot). Neither asks whether to close the wizard, and the
+    // focus they gave Cancel goes back to the file name, where Enter loads again. A new press is a new
+    // click.
+    if (FCancelGesture) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            FCancelGesture = false;
+        } else {
+            if (FFocusAfterStop && FFocusAfterStop->isVisible() && FFocusAfterStop->isEnabled())
+                FFocusAfterStop->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
     }
     return TfrmWizard::eventFilter(watched, e);
 }
@@ -602,7 +623,14 @@ void TfrmImportGenealogy::lstFileTypeClick()
     dlgFileNameSearch->SearchMasks = QStringLiteral("*.") + info->DefaultExt;
 }
 
-void TfrmImportGenealogy::pageFileNameEnterPage() { txtFileNameChange(); }
+void TfrmImportGenealogy::pageFileNameEnterPage(TlxWizardCustomPage *fromPage)
+{
+    txtFileNameChange();
+    // Back from the pages of a loaded file: what they built and let go of goes back to the system, once
+    // this page has been painted (a stopped load gives back its own after that too).
+    if (fromPage && fromPage->PageIndex() > pageLoadFile->PageIndex())
+        QMetaObject::invokeMethod(this, [] { ReleaseFreedMemory(); }, Qt::QueuedConnection);
+}
 
 void TfrmImportGenealogy::txtFileNameChange()
 {
@@ -670,62 +698,81 @@ void TfrmImportGenealogy::DatabaseError(const QString &message)
     UiPrompts::instance().message(this, QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok);
 }
 
+void TfrmImportGenealogy::ReleaseLoadedFile()
+{
+    // The lists point into the model: they go first.
+    IndivModel->Clear();
+    SpouseModel->Clear();
+    RelativesModel->Clear();
+    EventsModel->Clear();
+    Subject = nullptr;
+    Spouse = nullptr;
+    Database->Clear();
+    // A large file holds hundreds of megabytes, which go back to the system now rather than staying
+    // with the process for the next load.
+    ReleaseFreedMemory();
+}
+
+bool TfrmImportGenealogy::LoadStopped() { return Database->DoCancelQuery(); }
+
 void TfrmImportGenealogy::pageLoadFilePage()
 {
+    RelativesChanged = true;
+    FLoadFailed = true;
+    FLoadCancelRequested = false;
+    FCancelGesture = false;
     bool loaded = false;
     {
         TWaitCursor wait;
-        IndivModel->Clear();
-        SpouseModel->Clear();
-        RelativesModel->Clear();
-        EventsModel->Clear();
-        Subject = nullptr;
-        Spouse = nullptr;
-        FLoadFailed = true;
+        // What an earlier load held goes before this one takes its own.
+        ReleaseLoadedFile();
         FLoading = true;
-        FLoadCancelRequested = false;
         guarded([this, &loaded] {
-            Database->Clear();
             const TGenReaderInfo *info = SelectedReader();
             FProgressClock.invalidate();
             const bool read = Database->Open(txtFileName->text(), info ? info->ReaderClass : nullptr);
-            // Cancelled: back to the file name at once, with nothing to choose from a part of the file.
-            if (FLoadCancelRequested)
+            // Each step below begins only when the user has not pressed Cancel meanwhile.
+            if (LoadStopped())
                 return;
             pageLoadFile->SetStatus(QStringLiteral("Preparing List of Individuals"));
-            Subject = nullptr;
-            Spouse = nullptr;
-            RelativesChanged = true;
             std::vector<TGenIndiv *> persons;
             persons.reserve(size_t(Database->Individuals.Count()));
             for (int i = 0; i < Database->Individuals.Count(); ++i)
                 persons.push_back(Database->Individuals.Items(i));
-            IndivModel->SetPersons(persons);
-            // Cancel pressed while the model was tidied and the list made still stops the load, rather
-            // than reaching the next page as the question whether to close the wizard.
-            if (Database->DoCancelQuery())
+            if (!IndivModel->SetPersons(persons, [this] { return LoadStopped(); }))
+                return;
+            // The person list lays its rows out now, while Cancel still stops the load, rather than
+            // when its page is first painted.
+            lstIndiv->doItemsLayout();
+            if (LoadStopped())
                 return;
             FLoadFailed = !read;
             // A read that failed and loaded no one (the reader has said why): the file or the program
             // was the wrong one, and the person list would have nothing to choose.
-            loaded = read || (!persons.empty() && !FLoadCancelRequested);
+            loaded = read || !persons.empty();
         });
-        FLoading = false;
-        // A stopped load keeps nothing: a part of a large file holds hundreds of megabytes, which go
-        // back to the system now rather than at the next load.
-        if (FLoadCancelRequested) {
-            IndivModel->Clear();
-            Database->Clear();
-            ReleaseFreedMemory();
+        if (loaded) {
+            // On to the person page, which is painted at once.
+            pageLoadFile->setEnabled(false);
+            // A press made before that page appeared is still waiting to be handled: it was meant for
+            // the load, not for the page the user has not seen yet.
+            QCoreApplication::processEvents();
+            loaded = !FLoadCancelRequested;
         }
+        FLoading = false;
     }
-    if (loaded) {
-        pageLoadFile->setEnabled(false);
-    } else {
-        // The user is not left on a page with nothing but Help: back to the file, to try again.
+    if (!loaded) {
+        // Back to the file name, to try again, before anything else: a large model takes a moment to
+        // free, and the user waits for it on the page that has come back.
         RelativesChanged = true;
         pnlWizard->SetActivePage(pageFileName);
+        FFocusAfterStop = focusWidget();
+        TWaitCursor wait;
+        ReleaseLoadedFile();
+        return;
     }
+    // The read's own working memory (the file's lines and indexes) is free now.
+    ReleaseFreedMemory();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "workspace/controls/Wizard.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -142,12 +143,16 @@ public:
 
     void pageFileTypeEnterPage();
     void lstFileTypeClick();
-    void pageFileNameEnterPage();
+    void pageFileNameEnterPage(TlxWizardCustomPage *fromPage = nullptr);
     void pageFileNameNextButtonClick();
     void txtFileNameChange();
     void btnFileNameClick();
     void btnFileNameSearchClick();
     void pageLoadFilePage();
+    // Frees the loaded model and the lists built on it, and gives the memory back to the system.
+    void ReleaseLoadedFile();
+    // Whether the user has asked to stop the load (pending presses are handled first).
+    bool LoadStopped();
     void DatabaseStatus(const QString &status);
     void DatabaseProgressMax(int max);
     void DatabaseProgressChange(int position);
@@ -218,6 +223,8 @@ private:
     bool FLoadFailed = false;        // the last load of Database->FileName failed or raised
     bool FLoading = false;           // a file is being loaded (Cancel asks the reader to stop)
     bool FLoadCancelRequested = false;
+    bool FCancelGesture = false;       // a press on Cancel stopped the load: its release and second click may follow
+    QPointer<QWidget> FFocusAfterStop; // where the focus went when a stopped load returned to the file name
     bool FLifeSpanDisabled = false;  // no life span could be worked out: the choice stays off
     QElapsedTimer FProgressClock;    // limits repaints of the load page's progress
 };

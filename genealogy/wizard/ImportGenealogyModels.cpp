@@ -223,16 +223,39 @@ QString EventRowText(const TGenEvent *event)
 
 TGenPersonListModel::TGenPersonListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void TGenPersonListModel::SetPersons(const std::vector<TGenIndiv *> &persons)
+bool TGenPersonListModel::SetPersons(const std::vector<TGenIndiv *> &persons, const std::function<bool()> &stop)
 {
+    // The rows are made and sorted apart from the list, in pieces: runs of a few thousand sorted on
+    // their own, then merged pairwise (a merge sort, so equal persons keep their order). Between two
+    // pieces the caller may stop it; the list is then left as it was.
+    constexpr size_t Piece = 4096;
+    const auto stopped = [&stop] { return stop && stop(); };
+    const auto less = [](const TGenPersonKey &a, const TGenPersonKey &b) { return ComparePersons(a, b) < 0; };
+    std::vector<TGenPersonKey> rows;
+    rows.reserve(persons.size());
+    const size_t n = persons.size();
+    for (size_t i = 0; i < n; ++i) {
+        rows.push_back(MakePersonKey(persons[i]));
+        if (i % Piece == Piece - 1 && stopped())
+            return false;
+    }
+    for (size_t from = 0; from < n; from += Piece) {
+        std::stable_sort(rows.begin() + qsizetype(from), rows.begin() + qsizetype(std::min(from + Piece, n)), less);
+        if (stopped())
+            return false;
+    }
+    for (size_t width = Piece; width < n; width *= 2) {
+        for (size_t from = 0; from + width < n; from += 2 * width) {
+            std::inplace_merge(rows.begin() + qsizetype(from), rows.begin() + qsizetype(from + width),
+                               rows.begin() + qsizetype(std::min(from + 2 * width, n)), less);
+            if (stopped())
+                return false;
+        }
+    }
     beginResetModel();
-    FRows.clear();
-    FRows.reserve(persons.size());
-    for (TGenIndiv *indiv : persons)
-        FRows.push_back(MakePersonKey(indiv));
-    std::stable_sort(FRows.begin(), FRows.end(),
-                     [](const TGenPersonKey &a, const TGenPersonKey &b) { return ComparePersons(a, b) < 0; });
+    FRows = std::move(rows);
     endResetModel();
+    return true;
 }
 
 void TGenPersonListModel::Clear()

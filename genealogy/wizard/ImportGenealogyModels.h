@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // A person as the person lists show and sort it; the texts are taken once, when the row is made.
@@ -73,8 +74,9 @@ class TGenPersonListModel : public QAbstractTableModel
 public:
     explicit TGenPersonListModel(QObject *parent = nullptr);
 
-    // Replaces every row and sorts them.
-    void SetPersons(const std::vector<TGenIndiv *> &persons);
+    // Replaces every row and sorts them. stop, when given, is asked between pieces of the work (a few
+    // thousand rows each); when it says yes the rows stay as they were and the result is false.
+    bool SetPersons(const std::vector<TGenIndiv *> &persons, const std::function<bool()> &stop = {});
     void Clear();
     TGenIndiv *Person(int row) const;
     int RowOf(const TGenIndiv *indiv) const;

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -601,7 +600,8 @@ TEST(LegacyJetFile, FilesThatAreNoJetDatabaseAreNoLegacyFile)
     }
 }
 
-// Once the helper has ended, its rows are worked on: Cancel is heard meanwhile too, and ends the walk.
+// Once the helper has ended, its rows are worked on: Cancel is heard meanwhile too, and ends the walk at
+// the first question after the press, with no row worked on after it.
 TEST(LegacyJetFile, CancelIsHeardWhileTheRowsAreWorkedOn)
 {
     ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
@@ -616,23 +616,30 @@ TEST(LegacyJetFile, CancelIsHeardWhileTheRowsAreWorkedOn)
     const QString path = dir.filePath(QStringLiteral("family.fdb"));
     ASSERT_TRUE(JetWriter::WriteFile(path, tables));
     bool cancelled = false;
-    TJetRowSource source(path, [&cancelled] { return cancelled; });
+    int asked = 0;          // questions after the press
+    int walkedSinceYes = 0; // rows worked on after a question was answered yes
+    TJetRowSource source(path, [&] {
+        if (cancelled)
+            ++asked;
+        return cancelled;
+    });
     source.Open(QStringLiteral("tblIR"), {QStringLiteral("IDIR"), QStringLiteral("GivenName")});
     cancelled = true; // the user presses Cancel after the helper's run
     QStringList row;
     int walked = 0;
-    QElapsedTimer sinceCancel;
-    sinceCancel.start();
     EXPECT_THROW(
         {
             while (source.Next(row)) {
                 ++walked;
+                if (asked > 0)
+                    ++walkedSinceYes;
                 QThread::msleep(2); // the work on each row
             }
         },
         EGenReadCancelled);
-    EXPECT_LT(walked, 150);
-    EXPECT_LT(sinceCancel.elapsed(), 1000);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(walkedSinceYes, 0);
+    EXPECT_LT(walked, tables[4].Rows.size()) << "the walk went to the end of the rows";
 }
 
 // A helper that never falls silent long enough for the silence check, but never ends either: the

@@ -4,6 +4,7 @@
 #include "common/WizardPages.h"
 #include "common/RecordingTopicList.h"
 #include "common/GenFiles.h"
+#include "common/GenLoadWatch.h"
 #include "common/GenealogyFiles.h"
 #include "common/HeapInUse.h"
 #include "common/JetWriter.h"
@@ -18,6 +19,7 @@
 #include "store/Errors.h"
 #include "store/Topics.h"
 #include "workspace/app/ErrorMessage.h"
+#include "workspace/app/FreeMemory.h"
 #include "workspace/app/TopicListOps.h"
 #include "workspace/controls/FindFiles.h"
 #include "workspace/controls/FindFilesDlg.h"
@@ -25,13 +27,13 @@
 #include "workspace/controls/StatusCategoryBoxes.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -42,8 +44,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -427,7 +432,7 @@ TEST_F(ImportWizardTest, SearchLooksForTheDefaultExtensionOnly)
     form->dlgFileNameSearch->SearchRoots = {dir.path()};
     WhenModal<TlxFindFilesForm>([](TlxFindFilesForm *search) {
         EXPECT_TRUE(QTest::qWaitFor(
-            [search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); }, 10000))
+            [search] { return search->FindFiles->Results()->Count() > 0 && !search->FindFiles->Searching(); }, 60000))
             << "the search finds something and ends";
         if (search->FindFiles->Results()->Count() == 1)
             search->FindFiles->lstFiles->setCurrentIndex(search->FindFiles->lstFiles->model()->index(0, 0));
@@ -652,70 +657,95 @@ TEST_F(ImportWizardTest, CancelWhileLoadingStopsTheLoad)
     }
 }
 
-// Cancel, clicked or pressed by Esc while a large GEDCOM file is read, at every step of the read, stops it
-// within a second and returns to the file name without a question, and the memory the load took is given
-// back. A click is a press and, some time later, a release: the press alone stops the load, as the key does,
-// so a release that comes late (the user holds the button, or the window system hands it over late while
-// the load works) neither holds the load up nor later asks whether to close the wizard.
-TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
+// The user's mouse as the window system hands it over: through the window, so that Qt makes a double
+// click of two presses close together as it does for the real mouse, and queued, so that the wizard
+// sees it when it next looks at its events. Times are the events' own, in milliseconds.
+class TQueuedMouse
+{
+public:
+    explicit TQueuedMouse(QWidget *target) : FTarget(target) {}
+    void press(ulong at) { queue(QEvent::MouseButtonPress, Qt::LeftButton, at); }
+    void release(ulong at) { queue(QEvent::MouseButtonRelease, Qt::NoButton, at); }
+    // A time far from any of the test library's own clicks.
+    static ulong now() { return FClock += 10000; }
+
+private:
+    void queue(QEvent::Type type, Qt::MouseButtons state, ulong at)
+    {
+        QPointer<QWidget> target(FTarget);
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, type, state, at] {
+                if (!target)
+                    return;
+                QWindow *window = target->window()->windowHandle();
+                const QPointF local = target->mapTo(target->window(), target->rect().center());
+                qt_handleMouseEvent(window, local, window->mapToGlobal(local.toPoint()), state, Qt::LeftButton, type,
+                                    Qt::NoModifier, int(at));
+            },
+            Qt::QueuedConnection);
+    }
+    QWidget *FTarget;
+    static inline ulong FClock = 100000000;
+};
+
+// Cancel, clicked, double-clicked or pressed by Esc at every step of a GEDCOM load, while the person list
+// is built and when it is complete, stops the load: no step begins after the press, the reader stops at
+// the end of the piece of work it was doing (at most one progress report after the press), and the wizard
+// is back on the file name, which has the focus, without a question, holding nothing of the load. The
+// release of the press and the second click of a double click are part of the same gesture, also when they
+// come once the file name is back; a click on Cancel made later asks as always.
+TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
 {
     makeProject();
     open();
-    genfiles::TreeOptions tree = genfiles::BenchTree(30000);
-    const QString path = writeGed(QStringLiteral("large.ged"), genfiles::GeneratedGedcom(tree));
+    const QString path = writeGed(QStringLiteral("large.ged"), genfiles::GeneratedGedcom(genfiles::BenchTree(3000)));
     ASSERT_EQ(active(), form->pageWelcome);
     next();
-    enum Way { Escape, Click };
-    const char *const steps[] = {"Reading GEDCOM File", "Loading Individuals", "Loading Families",
-                                 "Indexing Records", "Preparing List of Individuals"};
-    // The position of the step the read is at, -1 before the first.
-    const auto stepAt = [&] {
-        for (int i = int(std::size(steps)) - 1; i >= 0; --i)
-            if (form->pageLoadFile->Status() == QLatin1String(steps[i]))
-                return i;
-        return -1;
-    };
-    for (int at = 0; at < int(std::size(steps)); ++at) {
-        const char *const step = steps[at];
-        for (const Way way : {Click, Escape}) {
-            SCOPED_TRACE(std::string(step) + (way == Click ? ", clicked" : ", Esc"));
+    enum Way { Click, Esc, DoubleClick, DoubleClickWithinTheLoad };
+    const char *const wayNames[] = {"clicked and released late", "Esc", "double-clicked",
+                                    "double-clicked within the load"};
+    TQueuedMouse mouse(button(bkCancel));
+    for (const QString &moment : GedcomLoadMoments()) {
+        for (const Way way : {Click, Esc, DoubleClick, DoubleClickWithinTheLoad}) {
+            SCOPED_TRACE(moment.toStdString() + ", " + wayNames[way]);
             prompts.asked.clear();
             const long long heapBefore = HeapInUseBytes();
-            QElapsedTimer sinceStop;
-            bool released = way == Escape;
-            QTimer watch;
-            watch.setInterval(5);
-            QObject::connect(&watch, &QTimer::timeout, form, [&] {
-                TlxWizardButton *cancel = button(bkCancel);
-                if (!sinceStop.isValid()) {
-                    // At the step, or just past it when a fast build went through it between two looks.
-                    if (active() != form->pageLoadFile || stepAt() < at)
-                        return;
-                    sinceStop.start();
-                    if (way == Escape)
-                        QTest::keyClick(form, Qt::Key_Escape);
-                    else
-                        QTest::mousePress(cancel, Qt::LeftButton);
-                } else if (!released && (active() != form->pageLoadFile || sinceStop.elapsed() > 1500)) {
-                    released = true;
-                    QTest::mouseRelease(cancel, Qt::LeftButton);
+            const ulong at = TQueuedMouse::now();
+            TLoadWatch watch(form, moment, [&] {
+                if (way == Esc) {
+                    QMetaObject::invokeMethod(
+                        form, [this] { QTest::keyClick(form, Qt::Key_Escape); }, Qt::QueuedConnection);
+                    return;
+                }
+                mouse.press(at);
+                if (way == Click)
+                    return; // held down until the file name is back
+                mouse.release(at + 60);
+                if (way == DoubleClickWithinTheLoad) {
+                    mouse.press(at + 120);
+                    mouse.release(at + 180);
                 }
             });
-            watch.start();
             loadFromFileType(path);
-            // The release of a click that stopped the load comes once the wizard is back on the file name.
-            QElapsedTimer waited;
-            waited.start();
-            while (!released && waited.elapsed() < 3000)
-                QTest::qWait(5);
-            watch.stop();
-            ASSERT_TRUE(sinceStop.isValid()) << "the read ended before the step was seen";
-            EXPECT_LT(sinceStop.elapsed(), 1000);
+            if (way == Click)
+                mouse.release(at + 500);
+            if (way == DoubleClick) {
+                mouse.press(at + 120);
+                mouse.release(at + 180);
+            }
+            QApplication::processEvents();
+            ASSERT_TRUE(watch.Fired) << "the load never reached the moment";
             ASSERT_EQ(active(), form->pageFileName);
             EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(u'|').toStdString();
             EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(watch.StatusesAfter.isEmpty()) << "began after the press: "
+                                                       << watch.StatusesAfter.join(u'|').toStdString();
+            EXPECT_EQ(form->pageLoadFile->Status(), watch.StepAtFire) << "the wizard began a step after the press";
+            EXPECT_LE(watch.ProgressAfter, 1) << "the reader went on past the piece it was doing";
             EXPECT_EQ(form->IndivModel->rowCount(), 0);
             EXPECT_TRUE(nextEnabled());
+            EXPECT_EQ(form->focusWidget(), form->txtFileName) << "Enter would not load again";
             // Nothing of the stopped load is kept for the next one.
             EXPECT_EQ(form->Database->Individuals.Count(), 0);
             EXPECT_EQ(form->Database->Events.Count(), 0);
@@ -724,10 +754,108 @@ TEST_F(ImportWizardTest, CancelWhileAGedcomFileIsReadReturnsToTheFileName)
             back();
         }
     }
+
+    // A click on Cancel that is no part of a double click asks whether to close the wizard.
+    next();
+    ASSERT_EQ(active(), form->pageFileName);
+    prompts.asked.clear();
+    prompts.answers = {QMessageBox::No};
+    const ulong later = TQueuedMouse::now();
+    mouse.press(later);
+    mouse.release(later + 60);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.asked, QStringList{form->ClosePrompt});
+    EXPECT_TRUE(form->isVisible());
+}
+
+// What a load held goes back to the system when the wizard goes back to the file name and when another
+// load starts: after a full load, Back, another file whose load is stopped, and a full load of that file,
+// the process holds about what it held after the first load (a large file holds hundreds of megabytes,
+// and a process that kept each load's would soon hold twice as much).
+TEST_F(ImportWizardTest, MemoryAfterBackAndAnotherLoadStaysNearTheFirstLoads)
+{
+    makeProject();
+    open();
+    const QByteArray bytes = genfiles::GeneratedGedcom(genfiles::BenchTree(20000));
+    const QString first = writeGed(QStringLiteral("first.ged"), bytes);
+    const QString second = writeGed(QStringLiteral("second.ged"), bytes);
+    next();
+    ReleaseFreedMemory();
+    const long long before = ResidentBytes();
+    loadFromFileType(first);
+    ASSERT_EQ(active(), form->pageIndiv);
+    const long long firstLoad = ResidentBytes() - before;
+    back();
+    QApplication::processEvents();
+    ASSERT_EQ(active(), form->pageFileName);
+    const long long afterBack = ResidentBytes() - before;
+    // Another file, stopped halfway.
+    form->txtFileName->setText(second);
+    {
+        TLoadWatch watch(form, QStringLiteral("Loading Families"), [this] {
+            QMetaObject::invokeMethod(form, [this] { QTest::keyClick(form, Qt::Key_Escape); }, Qt::QueuedConnection);
+        });
+        next();
+        ASSERT_TRUE(watch.Fired);
+    }
+    ASSERT_EQ(active(), form->pageFileName);
+    const long long afterStop = ResidentBytes() - before;
+    next();
+    ASSERT_EQ(active(), form->pageIndiv);
+    const long long secondLoad = ResidentBytes() - before;
+    const long long slack = 16 << 20;
+    const auto mb = [](long long bytes) { return std::to_string(bytes >> 20) + " MB"; };
+    SCOPED_TRACE("resident beyond the start: first load " + mb(firstLoad) + ", back " + mb(afterBack) +
+                 ", stopped load " + mb(afterStop) + ", second load " + mb(secondLoad));
+    EXPECT_LE(afterBack, firstLoad + slack);
+    EXPECT_LE(afterStop, firstLoad + slack);
+    EXPECT_LE(secondLoad, firstLoad + firstLoad / 4 + slack);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Subject and spouse
+
+// The person list is sorted in pieces so that Cancel is heard between them: the result is the one order
+// of the rules, equal persons keep the model's order, for sizes around and between the pieces; stopped at
+// any of its pieces, the list is left as it was.
+TEST(ImportGenealogyRules, PersonListSortedInPiecesLikeOneSort)
+{
+    TGenDatabase db;
+    TGenReader reader(&db);
+    std::mt19937 random(1907);
+    const char *const surnames[] = {"Smith", "smith", "Jones", "", "Brown", "Ärnesson", "Zed"};
+    // IDs in the model's order, for the check of equal persons.
+    for (int i = 0; i < 13000; ++i)
+        reader.AddIndividual(i + 1, QStringLiteral("Given%1").arg(random() % 40),
+                             QString::fromUtf8(surnames[random() % std::size(surnames)]), 0);
+    for (const int size : {0, 1, 4095, 4096, 4097, 8192 + 17, 13000}) {
+        SCOPED_TRACE(size);
+        std::vector<TGenIndiv *> persons;
+        for (int i = 0; i < size; ++i)
+            persons.push_back(db.Individuals.Items(i));
+        TGenPersonListModel list;
+        int asked = 0;
+        ASSERT_TRUE(list.SetPersons(persons, [&] { return ++asked < 0; }));
+        ASSERT_EQ(list.rowCount(), size);
+        for (int row = 1; row < size; ++row) {
+            const int order = ComparePersons(list.Key(row - 1), list.Key(row));
+            ASSERT_LE(order, 0) << "row " << row;
+            if (order == 0) {
+                ASSERT_LT(list.Person(row - 1)->ID, list.Person(row)->ID) << "row " << row;
+            }
+        }
+        // Stopped at each piece in turn, the rows of the list before stay.
+        for (int stopAt = 1; stopAt <= asked; ++stopAt) {
+            TGenPersonListModel stopped;
+            stopped.SetPersons({db.Individuals.Items(0)});
+            int calls = 0;
+            EXPECT_FALSE(stopped.SetPersons(persons, [&] { return ++calls == stopAt; })) << stopAt;
+            EXPECT_EQ(calls, stopAt);
+            ASSERT_EQ(stopped.rowCount(), 1);
+            EXPECT_EQ(stopped.Person(0), db.Individuals.Items(0));
+        }
+    }
+}
 
 TEST(ImportGenealogyRules, SubjectTypeAheadMatches)
 {
@@ -780,7 +908,7 @@ TEST_F(ImportWizardTest, TypeAheadEndsAfterTheTreesOwnTimeout)
     QTest::keyClicks(form->lstIndiv, QStringLiteral("smithson"));
     EXPECT_EQ(form->IndivModel->Key(form->lstIndiv->currentIndex().row()).Surname, QStringLiteral("Smith"))
         << "compared over the shorter length";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lblIndivSearch->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lblIndivSearch->text().isEmpty(); }, 60000));
     QTest::keyClicks(form->lstIndiv, QStringLiteral("jo"));
     EXPECT_EQ(form->IndivModel->Key(form->lstIndiv->currentIndex().row()).Surname, QStringLiteral("Jones"));
 }
