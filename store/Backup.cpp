@@ -3,6 +3,7 @@
 #include "store/DataFile.h"
 #include "store/Database.h"
 #include "store/FileStepHook.h"
+#include "store/SaveFiles.h"
 #include "store/ZlibStreams.h"
 
 #include <QFile>
@@ -37,15 +38,6 @@ QString cannotWrite(const QString &file, const QString &why)
     return QStringLiteral("Cannot write \"%1\": %2").arg(file, why);
 }
 
-// Why the last write to out failed. A disk that fills up in the middle of a piece takes part of it, and
-// Qt reports the short write without a reason ("Unknown error"); writing out the rest once more makes
-// the system refuse it outright and say why ("No space left on device").
-QString writeFailure(QFileDevice &out)
-{
-    out.flush();
-    return out.errorString();
-}
-
 // Writes one piece to a temporary file, honouring the fault hook.
 void writeAll(QFileDevice &out, const char *data, qint64 size, const QString &target)
 {
@@ -53,14 +45,9 @@ void writeAll(QFileDevice &out, const char *data, qint64 size, const QString &ta
         return;
     if (!FileStepAllowed(TFileStep::Write, target))
         fail(cannotWrite(target, QStringLiteral("write refused")));
-    // A short write is followed by another for the rest: either the rest goes in after all, or the
-    // system refuses it and says why.
-    for (qint64 done = 0; done < size;) {
-        const qint64 written = out.write(data + done, size - done);
-        if (written <= 0)
-            fail(cannotWrite(target, writeFailure(out)));
-        done += written;
-    }
+    const QString reason = WriteWhole(out, data, size);
+    if (!reason.isEmpty())
+        fail(cannotWrite(target, reason));
 }
 
 void commit(QSaveFile &out, const QString &target)
@@ -69,12 +56,9 @@ void commit(QSaveFile &out, const QString &target)
         out.cancelWriting();
         fail(cannotWrite(target, QStringLiteral("rename refused")));
     }
-    // What is still in the buffer goes out here, where a failure is seen: commit() itself flushes it
-    // while closing and puts the file in place even when that last write failed.
-    if (!out.flush())
-        fail(cannotWrite(target, writeFailure(out)));
-    if (!out.commit())
-        fail(cannotWrite(target, out.errorString()));
+    const QString reason = CommitWhole(out);
+    if (!reason.isEmpty())
+        fail(cannotWrite(target, reason));
 }
 
 // A QSaveFile whose temporary file goes away unless commit() is reached.
@@ -215,8 +199,8 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (!out.flush())
-        fail(cannotWrite(projectFile, writeFailure(out)));
+    if (const QString reason = FlushWhole(out); !reason.isEmpty())
+        fail(cannotWrite(projectFile, reason));
     if (::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
         fail(cannotWrite(projectFile, QString::fromLocal8Bit(std::strerror(errno))));
     out.close();

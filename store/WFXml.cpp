@@ -1,5 +1,6 @@
 #include "store/WFXml.h"
 
+#include "store/SaveFiles.h"
 #include "store/Topics.h"
 #include "store/ZlibStreams.h"
 
@@ -493,8 +494,8 @@ void TWFXml::SaveToFile(const QString &FileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EXmlError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     SaveToStream(file);
-    if (!file.commit())
-        throw EXmlError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    if (const QString reason = CommitWhole(file); !reason.isEmpty())
+        throw EXmlError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));
 }
 
 void TWFXml::LoadFromTopic(TWFTopic &Topic)

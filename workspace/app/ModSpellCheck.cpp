@@ -1,5 +1,7 @@
 #include "workspace/app/ModSpellCheck.h"
 
+#include "store/SaveFiles.h"
+
 #include "workspace/app/Preferences.h"
 
 #include <QDir>
@@ -162,9 +164,14 @@ bool TmodSpellCheck::AddWord(const QString &Word)
     QSaveFile file(FWordListFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
+    QByteArray text;
     for (const QString &w : std::as_const(FLearned))
-        file.write(w.toUtf8() + '\n');
-    return file.commit();
+        text += w.toUtf8() + '\n';
+    if (!WriteWhole(file, text.constData(), text.size()).isEmpty()) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitWhole(file).isEmpty();
 }
 
 void TmodSpellCheck::IgnoreWord(const QString &Word) { FIgnored.insert(Word); }

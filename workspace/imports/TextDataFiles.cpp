@@ -4,6 +4,7 @@
 
 #include "store/Cp1252.h"
 #include "store/FileStepHook.h"
+#include "store/SaveFiles.h"
 
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -667,13 +668,13 @@ void TTextDataWriter::Finish()
             const qint64 n = std::min(WritePiece, qint64(content.size()) - at);
             if (!FileStepAllowed(TFileStep::Write, FFileName))
                 throw ETextDataError(cannotWrite(FFileName, QStringLiteral("write refused")));
-            if (FFile->write(content.constData() + at, n) != n)
-                throw ETextDataError(cannotWrite(FFileName, FFile->errorString()));
+            if (const QString reason = WriteWhole(*FFile, content.constData() + at, n); !reason.isEmpty())
+                throw ETextDataError(cannotWrite(FFileName, reason));
         }
         if (!FileStepAllowed(TFileStep::Commit, FFileName))
             throw ETextDataError(cannotWrite(FFileName, QStringLiteral("rename refused")));
-        if (!FFile->commit())
-            throw ETextDataError(cannotWrite(FFileName, FFile->errorString()));
+        if (const QString reason = CommitWhole(*FFile); !reason.isEmpty())
+            throw ETextDataError(cannotWrite(FFileName, reason));
     } catch (...) {
         if (FFile->isOpen())
             FFile->cancelWriting();

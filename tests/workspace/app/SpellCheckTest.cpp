@@ -1,8 +1,11 @@
+#include "common/FullDisk.h"
 #include "common/QtPrinters.h"
 #include "workspace/app/ModSpellCheck.h"
 #include "workspace/app/Preferences.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -42,6 +45,37 @@ TEST(SpellCheck, DictionaryThesaurusAndLearnedWords)
     TmodSpellCheck again(TmodSpellCheck::DefaultDictionaryBase(), TmodSpellCheck::DefaultThesaurusBase(), list);
     EXPECT_TRUE(again.CheckWord("Grandmaw"));
     EXPECT_EQ(again.LearnedWords(), QStringList({"Grandmaw"}));
+}
+
+// A disk that fills up while the list of learned words is written anew: the word is not taken as learned
+// and the words learned before are still there in the next run.
+TEST(SpellCheck, AFullDiskKeepsTheLearnedWords)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("learned.dic");
+    QStringList before;
+    for (int i = 0; i < 3000; ++i)
+        before << QStringLiteral("Grandmaw%1").arg(i);
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before.join('\n').toUtf8() + '\n');
+    }
+    {
+        TmodSpellCheck spell(TmodSpellCheck::DefaultDictionaryBase(), TmodSpellCheck::DefaultThesaurusBase(), list);
+        ASSERT_EQ(spell.LearnedWords(), before);
+        const qint64 size = QFileInfo(list).size();
+        // Nothing, half, all but the new word, all but the last few words: the last two fail only when
+        // what is left in the file's buffer goes out.
+        for (const long long room : {0LL, size / 2, size, size - 40}) {
+            SCOPED_TRACE(room);
+            TFullDisk disk(dir.path(), room);
+            EXPECT_FALSE(spell.AddWord(QStringLiteral("Grampaw")));
+        }
+    }
+    TmodSpellCheck again(TmodSpellCheck::DefaultDictionaryBase(), TmodSpellCheck::DefaultThesaurusBase(), list);
+    EXPECT_EQ(again.LearnedWords().mid(0, before.size()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"learned.dic"});
 }
 
 TEST(SpellCheck, MissingDictionariesTurnSpellingOff)

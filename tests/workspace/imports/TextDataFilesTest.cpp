@@ -1,6 +1,7 @@
 // Tab- and comma-separated text: the splitter, the readers with every encoding and line end, the writers'
 // quoting and encoding, and what a failing write leaves behind.
 
+#include "common/FullDisk.h"
 #include "ReadRecords.h"
 
 #include "workspace/imports/TextDataFiles.h"
@@ -379,6 +380,36 @@ TEST(TextWriters, RoundTripThroughTheirReaders)
         writer->Finish();
         auto reader = CreateTextDataReader(type, name);
         EXPECT_EQ(ReadRecords(*reader), rows) << int(type);
+    }
+}
+
+// A disk that fills up: the last piece, still in the file's buffer when the file is put in place, fails
+// there too, and then the export says so and the file that was there stays.
+TEST(TextWriters, AFullDiskLeavesTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("keep.csv");
+    for (TTextDataType type : {TTextDataType::Tab, TTextDataType::Comma, TTextDataType::Xls}) {
+        for (const long long room : {0LL, 100LL, 200000LL}) { // nothing, part of a piece, all but the end
+            SCOPED_TRACE(std::to_string(int(type)) + " with room for " + std::to_string(room));
+            writeFile(name, "old contents");
+            QString reason;
+            {
+                auto writer = CreateTextDataWriter(type, name);
+                for (int i = 0; i < 20000; ++i)
+                    writer->WriteRecord({QStringLiteral("row %1").arg(i), QStringLiteral("some text")});
+                TFullDisk disk(dir.path(), room);
+                try {
+                    writer->Finish();
+                    ADD_FAILURE() << "written on a full disk";
+                } catch (const ETextDataError &e) {
+                    reason = e.Message();
+                }
+            }
+            EXPECT_TRUE(reason.contains("No space left on device")) << reason.toStdString();
+            EXPECT_EQ(fileBytes(name), "old contents");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.csv"});
+        }
     }
 }
 
