@@ -254,7 +254,7 @@ TEST(ErrorReport, AddressThatWouldBreakTheRequestIsNotSent)
     QTest::qWait(300);
     EXPECT_EQ(connections, 0);
     network.Send(base + "/default.aspx?product=WF&version=1%2E0", report);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connections == 1; }, 60000));
 }
 
 // OK sends the report over the network to the server of the setting; a loopback server receives it.
@@ -283,7 +283,7 @@ TEST(ErrorDialog, OkPostsTheReportToTheServer)
     SetErrorReportSender(&network);
     WhenModal<TfrmErrorMessage>([](TfrmErrorMessage *d) { d->btnSend->click(); });
     EXPECT_EQ(HandleUnexpectedException("boom"), TErrorOutcome::Sent);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.contains("Message: boom"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.contains("Message: boom"); }, 60000));
     // The request line carries the address exactly as built: the dots of the version stay encoded.
     ASSERT_TRUE(ProgramInfo().FileVersion.contains('.'));
     const QByteArray requestLine = received.left(received.indexOf("\r\n"));

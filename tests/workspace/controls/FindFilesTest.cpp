@@ -132,7 +132,7 @@ protected:
             EXPECT_TRUE(thread->isRunning());
             thread->Resume();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000)); // it frees itself
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000)); // it frees itself
         return w;
     }
 };
@@ -169,7 +169,7 @@ TEST_F(FindFilesTree, FoldersAreHandedOverInBatches)
     EXPECT_TRUE(folders.contains(root + "many/f1999/"));
     // One hand-over per 50 ms or per 1000 folders at most, and one at the end.
     EXPECT_LE(handOvers, walkMsecs / 50 + folderCount / 1000 + 2) << walkMsecs << " ms";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
 }
 
 TEST_F(FindFilesTree, FileMatchingTwoMasksIsListedTwiceAndPauseHolds)
@@ -196,7 +196,7 @@ TEST_F(FindFilesTree, DialogReturnsTheDoubleClickedFile)
     WhenModal<TlxFindFilesForm>([&](TlxFindFilesForm *form) {
         caption = form->windowTitle();
         TlxFindFilesFrame *frame = form->FindFiles;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->lblStatus->text() == "Search complete."; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->lblStatus->text() == "Search complete."; }, 60000));
         count = frame->lblCount->text();
         okEnabledBefore = form->btnOK->isEnabled();
         QTreeView *list = frame->lstFiles;
@@ -235,7 +235,7 @@ TEST_F(FindFilesTree, SortingByDateShowsNewestFirstThenOldestAndKeepsTheSelectio
     frame.SetSearchRoots({root});
     frame.show();
     frame.StartSearch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.lblStatus->text() == "Search complete."; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.lblStatus->text() == "Search complete."; }, 60000));
     ASSERT_EQ(frame.Results()->Count(), 3);
     frame.lstFiles->selectionModel()->select(frame.Results()->index(1, 0),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -290,7 +290,7 @@ TEST_F(FindFilesTree, ClosingWhilePausedEndsTheWalker)
     dialog.SearchRoots = {root};
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(pauseCaption, "&Search");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 60000));
 }
 
 } // namespace

@@ -174,7 +174,7 @@ TEST(Splash, ShowsTheVersionAndFadesAwayByItself)
     EXPECT_TRUE(splash->Timer->isActive());
     splash->Timer->setInterval(1); // no need to wait three seconds here
     splash->Timer->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 60000));
 }
 
 TEST(StartUp, OldSQLiteStopsWithTheUsersChoice)

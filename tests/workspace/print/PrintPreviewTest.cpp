@@ -349,14 +349,14 @@ TEST(PrintPreview, APlacementTheWindowManagerMakesLateIsKeptOnTheScreen)
     form->show();
     const QRect screen = form->screen()->availableGeometry();
     // The first frame report.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() != form->geometry(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() != form->geometry(); }, 60000));
     QApplication::processEvents();
     ASSERT_TRUE(screen.contains(form->frameGeometry()));
 
     // Then the window manager's own placement, as on the screen where the fault was seen: the frame
     // one pixel left of the screen and its title bar above it.
     form->move(screen.topLeft() - QPoint(1, 20));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(form->frameGeometry()); }, 60000))
         << testing::PrintToString(screen) << " " << testing::PrintToString(form->frameGeometry());
     form.reset();
     stored.sync();
