@@ -560,6 +560,20 @@ void TWFPagePainter::findRunOnParagraphs()
     }
 }
 
+qreal TWFPagePainter::linesBottom(const QTextBlock &Block) const
+{
+    const QTextLayout *lines = Block.layout();
+    if (!lines || lines->lineCount() == 0)
+        return m_doc->documentLayout()->blockBoundingRect(Block).bottom();
+    const qreal top = lines->position().y();
+    qreal bottom = top;
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        bottom = qMax(bottom, top + line.y() + line.height());
+    }
+    return bottom;
+}
+
 void TWFPagePainter::drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const
 {
     const QTextBlock block = m_doc->findBlockByNumber(BlockNumber);
@@ -599,12 +613,13 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
     qreal bandTop = top + Hair;
     const qreal bandBottom = top + m_area.height() - Hair;
     // A paragraph begun on an earlier page: the layout would draw its last line of that page too (it
-    // draws from the last line above the band), so the band starts below the paragraph and its lines on
-    // this page are drawn here.
+    // draws from the last line above the band), so the band starts below the paragraph's last line and
+    // its lines on this page are drawn here. The paragraph's bounding rectangle will not do for where it
+    // ends: when its first line was pushed onto a new page, the rectangle starts where the line would
+    // have been and ends that much above the last line.
     if (const auto runOn = m_runOn.constFind(Page); runOn != m_runOn.cend()) {
         drawRunOnLines(Painter, runOn.value(), top - Hair, bandBottom);
-        const QTextBlock block = m_doc->findBlockByNumber(runOn.value());
-        bandTop = qMax(bandTop, m_doc->documentLayout()->blockBoundingRect(block).bottom() + Hair);
+        bandTop = qMax(bandTop, linesBottom(m_doc->findBlockByNumber(runOn.value())) + Hair);
     }
     if (bandBottom > bandTop) {
         ctx.clip = QRectF(-m_area.width(), bandTop, 3 * m_area.width(), bandBottom - bandTop);

@@ -70,6 +70,8 @@ private:
     bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();
     void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
+    // The bottom of a paragraph's last line in the layout.
+    qreal linesBottom(const QTextBlock &Block) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution

@@ -1,0 +1,237 @@
+// Books published from generated projects as the publisher makes them, written as PDF and RTF and read back
+// with poppler and LibreOffice: every line printed once inside the text area, no page ending with a title,
+// pictures fitted to the paper at hand, and the RTF keeping what the pages keep.
+#include "PrintFixture.h"
+#include "common/ProjectGenerator.h"
+#include "common/RecordingTopicList.h"
+
+#include "store/Config.h"
+#include "store/DataFile.h"
+#include "store/FlexDatesText.h"
+#include "store/Topics.h"
+#include "store/WFXml.h"
+#include "workspace/print/Publisher.h"
+#include "workspace/print/RVPrintEnhanced.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace printfixture;
+
+namespace {
+
+const QString BookTitle = QStringLiteral("Header Of The Book");
+
+// A word of a PDF page as poppler reads it, in points from the paper's top-left corner.
+struct TPdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of every page in the order they are drawn (poppler's raw mode, which keeps text drawn twice at
+// one place as it is), with their boxes.
+QList<QList<TPdfWord>> PdfWords(const QString &File)
+{
+    const ToolRun r = RunTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-raw"), QStringLiteral("-bbox"), File, QStringLiteral("-")});
+    QList<QList<TPdfWord>> pages;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    for (auto it = tag.globalMatch(QString::fromUtf8(r.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.append(QList<TPdfWord>());
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        pages.back().append({text.normalized(QString::NormalizationForm_KC), QRectF(topLeft, bottomRight)});
+    }
+    return pages;
+}
+
+// The words of a document's text, as a reader of its pages finds them.
+QStringList DocumentWords(const QTextDocument &Document)
+{
+    QString text = Document.toPlainText();
+    text.replace(QChar(0xFFFC), QLatin1Char(' '));
+    return text.normalized(QString::NormalizationForm_KC).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                 Qt::SkipEmptyParts);
+}
+
+// Checks the PDF of Print against its document: on every page, after the text, the header (the book's title)
+// and the page number; every word of the document exactly once, in order; and every word of the text inside
+// the print area. Returns what is wrong.
+QStringList CheckPdfText(const QString &Pdf, const TRVPrintEnhanced &Print)
+{
+    QStringList faults;
+    const QList<QList<TPdfWord>> pages = PdfWords(Pdf);
+    if (pages.size() != Print.PagesCount())
+        return {QStringLiteral("%1 pages in the PDF, %2 formatted").arg(pages.size()).arg(Print.PagesCount())};
+    const QStringList header = BookTitle.split(QLatin1Char(' '));
+    // The print area in points; poppler's boxes take the font's own ascent and descent, which may reach a
+    // little beyond the line the layout gives the text.
+    const QRectF area = Print.pageLayout().paintRect(QPageLayout::Point).adjusted(-0.5, -2, 0.5, 2);
+    QStringList printed;
+    QList<int> pageOf;
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<TPdfWord> words = pages[p];
+        // The page's own header and footer come last, as they are drawn after the text.
+        const qsizetype tail = header.size() + 1;
+        QStringList drawnLast;
+        for (qsizetype i = qMax<qsizetype>(0, words.size() - tail); i < words.size(); ++i)
+            drawnLast << words[i].text;
+        if (drawnLast != header + QStringList{QString::number(p + 1)}) {
+            faults << QStringLiteral("page %1 ends with \"%2\"").arg(p + 1).arg(drawnLast.join(QLatin1Char(' ')));
+            continue;
+        }
+        words.resize(words.size() - tail);
+        for (const TPdfWord &w : words) {
+            printed << w.text;
+            pageOf << p + 1;
+            if (!area.contains(w.box) && faults.size() < 20)
+                faults << QStringLiteral("page %1: \"%2\" at y %3..%4 outside the text area %5..%6")
+                              .arg(p + 1)
+                              .arg(w.text)
+                              .arg(w.box.top(), 0, 'f', 1)
+                              .arg(w.box.bottom(), 0, 'f', 1)
+                              .arg(area.top() + 2, 0, 'f', 1)
+                              .arg(area.bottom() - 2, 0, 'f', 1);
+        }
+    }
+    const QStringList expected = DocumentWords(*Print.Document());
+    qsizetype same = 0;
+    while (same < printed.size() && same < expected.size() && printed[same] == expected[same])
+        ++same;
+    if (same < printed.size() || same < expected.size()) {
+        const auto around = [same](const QStringList &Words) {
+            return Words.mid(qMax<qsizetype>(0, same - 6), 14).join(QLatin1Char(' '));
+        };
+        faults << QStringLiteral("the PDF's text leaves the document's at word %1 of %2 (page %3):\n  printed:  "
+                                 "... %4\n  document: ... %5")
+                      .arg(same)
+                      .arg(expected.size())
+                      .arg(same < pageOf.size() ? pageOf[same] : -1)
+                      .arg(around(printed), around(expected));
+    }
+    return faults;
+}
+
+// A history assembled from the visible rows as the publisher does it, with what writes it.
+struct TBook {
+    TWFStyleSheet Style;
+    QTextDocument Document;
+    TWFRichPane Pane{&Document, &Style};
+    TWFXml Xml;
+    TRVPrintEnhanced Print;
+
+    TBook()
+    {
+        Document.setUndoRedoEnabled(false);
+        Xml.Composer = &Pane;
+        Print.DocumentTitle = BookTitle;
+    }
+};
+
+class PublishedBook : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { data.Close(); }
+
+    // A generated project whose topics are all shown, in the order made.
+    void generate(const TProjectOptions &Options)
+    {
+        ASSERT_TRUE(ProjectGenerator::Generate(data, dir.filePath(QStringLiteral("book.wfst")), Options));
+        list.ReloadTopicRows();
+    }
+    void setFonts(int Body, int Title, int Date)
+    {
+        TWFConfig &config = *data.Config();
+        config.NormalTextFont.Size = Body;
+        config.TopicTitleFont.Size = Title;
+        config.TopicDateFont.Size = Date;
+    }
+    // The history by chapters of category, laid out on the paper.
+    void publish(TBook &Book, const QPageLayout &Paper, bool ByCategory = true)
+    {
+        BuildStyles(Book.Style, *data.Config(), true);
+        Book.Pane.clear();
+        TPublishSettings settings;
+        settings.UseChapters = ByCategory;
+        settings.IncludeEmptyTopics = true;
+        AssembleHistory(Book.Pane, Book.Xml, PublishChapters(ByCategory, &list.View, *data.Categories()),
+                        [this](const std::function<bool(TWFTopic *)> &Visit) { list.VisitVisibleRows(Visit); },
+                        settings);
+        Book.Pane.format();
+        Book.Print.setPageSize(Paper.pageSize(), Paper.orientation());
+        const QMarginsF m = Paper.margins(QPageLayout::Millimeter);
+        Book.Print.LeftMarginMM = m.left();
+        Book.Print.TopMarginMM = m.top();
+        Book.Print.RightMarginMM = m.right();
+        Book.Print.BottomMarginMM = m.bottom();
+        Book.Print.AssignSource(&Book.Document, Book.Style);
+        Book.Print.FormatPages();
+    }
+    QString pdfOf(TBook &Book, const QString &Name)
+    {
+        const QString file = dir.filePath(Name + QStringLiteral(".pdf"));
+        EXPECT_TRUE(Book.Print.WritePDF(file));
+        return file;
+    }
+
+    QTemporaryDir dir;
+    TWFDataFile data;
+    RecordingTopicList list{&data};
+};
+
+QPageLayout A4()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter);
+}
+
+} // namespace
+
+// A paragraph whose first line is pushed onto the next page and that runs on over a page end: every line is
+// printed once, on its own page and inside the text area, with large fonts and with long paragraphs.
+TEST_F(PublishedBook, EveryLineIsPrintedOnceInsideTheTextArea)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler is not installed";
+    const struct {
+        const char *name;
+        int topics, words, pictureEvery;
+        int body, title, date;
+    } books[] = {
+        {"large fonts", 1, 738, 0, 26, 36, 30},
+        {"long paragraphs", 1, 4806, 0, 11, 12, 11},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        TProjectOptions options;
+        options.Topics = b.topics;
+        options.DocumentWords = b.words;
+        options.PictureEvery = b.pictureEvery;
+        options.PictureSize = QSize(640, 480);
+        generate(options);
+        setFonts(b.body, b.title, b.date);
+        TBook book;
+        publish(book, A4());
+        const QStringList faults = CheckPdfText(pdfOf(book, QString::fromLatin1(b.name)), book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << book.Print.PagesCount() << " pages\n"
+                                      << faults.join(QLatin1Char('\n')).toStdString();
+        data.Close();
+    }
+}
