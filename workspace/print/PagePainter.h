@@ -13,8 +13,11 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
+#include <QTextFormat>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
@@ -42,8 +45,10 @@ public:
     QTextDocument *document() const { return m_doc.get(); }
 
     // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
-    // scaled down to fit it. A paragraph marked to be kept with what follows (a topic's title and date) is
-    // moved to the next page rather than end a page without the first lines after it.
+    // scaled down to fit it, each from its own size. A paragraph marked to be kept with what follows (a
+    // topic's title and date) is moved to the next page rather than end a page without the first lines of
+    // text after it (empty paragraphs are no lines of text); a picture that is the first of those lines and
+    // does not fit under the paragraph at the top of a page is scaled down to the room there.
     void format(const QPageLayout &Layout);
     bool isFormatted() const { return m_formatted; }
     const QPageLayout &pageLayout() const { return m_layout; }
@@ -61,6 +66,9 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    bool fitPicturesUnderKeptParagraphs();
+    void setPictureFormats(const std::vector<std::pair<int, QTextImageFormat>> &Formats);
+    qreal marginScale() const;
     void layOut();
     void relayOutWhole();
     void clearKeepingBreaks();
@@ -84,4 +92,6 @@ private:
     // number. The layout's own drawing would repeat that paragraph's last line of the page before above
     // this page, so its lines here are drawn one by one.
     QHash<int, int> m_runOn;
+    // By position: the format each picture of the source came with, from which every paper fits it anew.
+    QHash<int, QTextImageFormat> m_pictureFormats;
 };

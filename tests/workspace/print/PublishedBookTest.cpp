@@ -1,6 +1,7 @@
 // Books published from generated projects as the publisher makes them, written as PDF and RTF and read back
 // with poppler and LibreOffice: every line printed once inside the text area, no page ending with a title,
 // pictures fitted to the paper at hand, and the RTF keeping what the pages keep.
+#include "PageRecorder.h"
 #include "PrintFixture.h"
 #include "common/ProjectGenerator.h"
 #include "common/RecordingTopicList.h"
@@ -16,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace printfixture;
@@ -164,18 +168,22 @@ protected:
         config.TopicTitleFont.Size = Title;
         config.TopicDateFont.Size = Date;
     }
-    // The history by chapters of category, laid out on the paper.
-    void publish(TBook &Book, const QPageLayout &Paper, bool ByCategory = true)
+    // The history by chapters of category.
+    void assemble(TBook &Book)
     {
         BuildStyles(Book.Style, *data.Config(), true);
         Book.Pane.clear();
         TPublishSettings settings;
-        settings.UseChapters = ByCategory;
         settings.IncludeEmptyTopics = true;
-        AssembleHistory(Book.Pane, Book.Xml, PublishChapters(ByCategory, &list.View, *data.Categories()),
+        AssembleHistory(Book.Pane, Book.Xml, PublishChapters(true, &list.View, *data.Categories()),
                         [this](const std::function<bool(TWFTopic *)> &Visit) { list.VisitVisibleRows(Visit); },
                         settings);
         Book.Pane.format();
+    }
+    // The history, laid out on the paper.
+    void publish(TBook &Book, const QPageLayout &Paper)
+    {
+        assemble(Book);
         Book.Print.setPageSize(Paper.pageSize(), Paper.orientation());
         const QMarginsF m = Paper.margins(QPageLayout::Millimeter);
         Book.Print.LeftMarginMM = m.left();
@@ -200,6 +208,66 @@ protected:
 QPageLayout A4()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter);
+}
+
+QPageLayout A5Landscape()
+{
+    return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, {20, 20, 20, 20}, QPageLayout::Millimeter);
+}
+
+// The texts of the lines of the topics' titles and dates (the paragraphs kept with what follows them).
+QSet<QString> TitleLines(const QTextDocument &Document)
+{
+    QSet<QString> lines;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        if (!b.blockFormat().boolProperty(KeepWithNextProperty) || !b.layout())
+            continue;
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            QString text = b.text().mid(line.textStart(), line.textLength());
+            text.remove(QChar(0x2028));
+            lines.insert(text.trimmed());
+        }
+    }
+    return lines;
+}
+
+// The pages that end with a title or its date: the last thing drawn on them, text or picture, is one of
+// TitleLines. Also what is drawn outside the print area.
+QStringList PagesEndingWithATitle(const TWFPagePainter &Pages, int Dpi)
+{
+    QStringList faults;
+    const QSet<QString> titles = TitleLines(*Pages.document());
+    const QRectF area = Pages.printArea(Dpi).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QList<TDrawnPage> drawn = DrawAllPages(Pages, Dpi);
+    for (int p = 0; p < drawn.size(); ++p) {
+        qreal lowest = -1;
+        QString last;
+        for (const TDrawnPage::Text &t : drawn[p].texts) {
+            if (t.box.bottom() > lowest) {
+                lowest = t.box.bottom();
+                last = t.text.trimmed();
+            }
+            if (!area.contains(t.box))
+                faults << QStringLiteral("page %1: \"%2\" outside the print area").arg(p + 1).arg(t.text);
+        }
+        for (const QRectF &r : drawn[p].pictures) {
+            if (r.bottom() > lowest) {
+                lowest = r.bottom();
+                last.clear();
+            }
+            if (!area.adjusted(0, 0, 0, 1).contains(r))
+                faults << QStringLiteral("page %1: a picture at %2..%3 outside the print area %4..%5")
+                              .arg(p + 1)
+                              .arg(r.top())
+                              .arg(r.bottom())
+                              .arg(area.top())
+                              .arg(area.bottom());
+        }
+        if (titles.contains(last))
+            faults << QStringLiteral("page %1 of %2 ends with \"%3\"").arg(p + 1).arg(drawn.size()).arg(last);
+    }
+    return faults;
 }
 
 } // namespace
@@ -233,5 +301,79 @@ TEST_F(PublishedBook, EveryLineIsPrintedOnceInsideTheTextArea)
         EXPECT_TRUE(faults.isEmpty()) << book.Print.PagesCount() << " pages\n"
                                       << faults.join(QLatin1Char('\n')).toStdString();
         data.Close();
+    }
+}
+
+// Topics whose text begins with empty paragraphs, with an upright picture taller than the page or with a wide
+// one: on A4 and on A5 landscape no page ends with a title or its date. Empty paragraphs are no lines of text,
+// and a picture that does not fit under its title at the top of a page is made to.
+TEST_F(PublishedBook, NoPageEndsWithATitleWhateverItsTextBeginsWith)
+{
+    TProjectOptions options;
+    options.Topics = 24;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i) {
+        ProjectGenerator::TProseStart start;
+        QByteArray picture;
+        switch (i % 4) {
+        case 0: start.EmptyParagraphs = 2 + i % 3; break;
+        case 1: picture = upright; break;
+        case 2: picture = wide; break;
+        default: start.EmptyParagraphs = 2; picture = i % 8 == 3 ? upright : wide; break;
+        }
+        start.PictureFirst = true;
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 20 + (i * 37) % 90, uint32_t(i), picture, start));
+    }
+    TBook book;
+    assemble(book);
+    for (const auto &[name, paper] : {std::pair{"A4", A4()}, std::pair{"A5 landscape", A5Landscape()}}) {
+        SCOPED_TRACE(name);
+        TWFPagePainter pages;
+        pages.setSource(&book.Document);
+        pages.format(paper);
+        const QStringList faults = PagesEndingWithATitle(pages, 96);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A book laid out on a smaller paper and then on a larger one again (as after the preview's Print Setup)
+// has the pages of one laid out on the larger paper only: every picture is fitted from its own size.
+TEST_F(PublishedBook, PicturesAreFittedToEachPaperFromTheirOwnSize)
+{
+    TProjectOptions options;
+    options.Topics = 6;
+    options.DocumentWords = 60;
+    options.PictureEvery = 1;
+    options.PictureSize = QSize(1600, 1200);
+    generate(options);
+    TBook book;
+    assemble(book);
+    const auto same = [](const TWFPagePainter &A, const TWFPagePainter &B) {
+        if (A.pageCount() != B.pageCount())
+            return QStringLiteral("%1 pages against %2").arg(A.pageCount()).arg(B.pageCount());
+        const QList<TDrawnPage> a = DrawAllPages(A, 96), b = DrawAllPages(B, 96);
+        for (int p = 0; p < a.size(); ++p) {
+            if (a[p].pictures != b[p].pictures)
+                return QStringLiteral("page %1: the pictures differ").arg(p + 1);
+            if (a[p].texts.size() != b[p].texts.size())
+                return QStringLiteral("page %1: the texts differ").arg(p + 1);
+            for (int i = 0; i < a[p].texts.size(); ++i)
+                if (a[p].texts[i].text != b[p].texts[i].text || a[p].texts[i].box != b[p].texts[i].box)
+                    return QStringLiteral("page %1: \"%2\" differs").arg(p + 1).arg(a[p].texts[i].text);
+        }
+        return QString();
+    };
+    TWFPagePainter again;
+    again.setSource(&book.Document);
+    for (const QPageLayout &paper : {A5Landscape(), A4(), A5Landscape(), A4()}) {
+        SCOPED_TRACE(paper.pageSize().name().toStdString());
+        again.format(paper);
+        TWFPagePainter fresh;
+        fresh.setSource(&book.Document);
+        fresh.format(paper);
+        EXPECT_EQ(same(again, fresh), QString());
     }
 }
