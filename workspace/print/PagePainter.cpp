@@ -147,7 +147,8 @@ public:
     qint64 pageHeight() const { return m_page; }
 
     // The lines kept with paragraph B: up to block End, of which its first EndLines lines (End is B itself
-    // when no text follows it), and how tall they are together at the top of a page.
+    // when no text follows it), and how tall they are together at the top of a page (under the heading that
+    // starts the page before B, when there is one).
     struct TGroup {
         int End = -1;
         int EndLines = 0;
@@ -157,9 +158,10 @@ public:
     {
         TGroup g;
         const TBlock &block = m_blocks[size_t(B)];
+        const int top = anchorOf(B);
         g.End = B;
         g.EndLines = block.lineCount;
-        g.Height = extent(B, B, block.lineCount).bottom;
+        g.Height = extent(top, B, block.lineCount).bottom;
         int lines = 0;
         for (int n = B + 1; n < int(m_blocks.size()) && lines < KeptLines; ++n) {
             const TBlock &next = m_blocks[size_t(n)];
@@ -168,7 +170,7 @@ public:
             if (!next.visible || next.empty)
                 continue;
             for (int i = 0; i < next.lineCount && lines < KeptLines; ++i, ++lines) {
-                const qint64 height = extent(B, n, i + 1).bottom;
+                const qint64 height = extent(top, n, i + 1).bottom;
                 if (lines > 0 && height > m_page)
                     return g;
                 g.End = n;
@@ -715,6 +717,36 @@ bool TWFPagePainter::keepWithNext()
             lastPage = l;
     }
     return moved;
+}
+
+QHash<int, TWFPagePainter::TKeep> TWFPagePainter::keeps() const
+{
+    QHash<int, TKeep> keeps;
+    if (!m_formatted || m_area.height() <= 0)
+        return keeps;
+    const TPageFlow flow(*m_doc, m_area.height(), marginScale());
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        // Every title, also one the layout has already moved to the top of a page.
+        if (!b.isVisible() || !b.blockFormat().boolProperty(KeepWithNextProperty) || !b.layout())
+            continue;
+        const int number = b.blockNumber();
+        keeps[number].Together = true;
+        const TPageFlow::TGroup group = flow.group(number, KeptLines);
+        if (group.End == number || group.Height > flow.pageHeight())
+            continue;
+        keeps[number].WithNext = true;
+        QTextBlock n = b.next();
+        for (int k = number + 1; k < group.End && n.isValid(); ++k, n = n.next())
+            keeps[k] = TKeep{true, true, false};
+        if (!n.isValid())
+            continue;
+        const int lineCount = n.layout() ? n.layout()->lineCount() : 0;
+        if (group.EndLines >= lineCount)
+            keeps[group.End].Together = true;
+        else if (group.EndLines > 1)
+            keeps[group.End].FirstLines = true;
+    }
+    return keeps;
 }
 
 bool TWFPagePainter::layoutHolds() const

@@ -59,6 +59,18 @@ public:
     // device has DeviceDpi dots per inch. Draws nothing for a page out of range.
     void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
 
+    // How the pages keep a paragraph: its lines together (a title with its date, a paragraph kept whole
+    // with a title), with the next paragraph (a title, the empty paragraphs under it), or only its first
+    // lines together (the text a title is kept with, when it goes on past them).
+    struct TKeep {
+        bool Together = false;
+        bool WithNext = false;
+        bool FirstLines = false;
+    };
+    // By block number, the paragraphs the last format() keeps with their titles; the others are kept in no
+    // way. Word processors are given the same (an RTF of the book).
+    QHash<int, TKeep> keeps() const;
+
     // The print area of the paper in device units at Dpi: the paper less the margins.
     QRectF printArea(qreal Dpi) const;
     // The paper in device units at Dpi.

@@ -377,3 +377,89 @@ TEST_F(PublishedBook, PicturesAreFittedToEachPaperFromTheirOwnSize)
         EXPECT_EQ(same(again, fresh), QString());
     }
 }
+
+// The book's RTF opened in LibreOffice keeps what the pages keep: every title on the page of its date and of
+// the first line of its text (a picture, for some), and every chapter's heading with its first title.
+TEST_F(PublishedBook, LibreOfficeKeepsEveryTitleWithItsDateAndText)
+{
+    if (!HaveTool(QStringLiteral("soffice")) || !HaveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 60;
+    options.DocumentWords = 45;
+    generate(options);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(900, 600), 5);
+    for (int i = 0; i < data.Topics()->Count(); i += 6) {
+        ProjectGenerator::TProseStart start;
+        start.PictureFirst = true;
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 45, uint32_t(i), wide, start));
+    }
+    TBook book;
+    publish(book, QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20},
+                              QPageLayout::Millimeter));
+    const QString rtf = dir.filePath(QStringLiteral("book.rtf"));
+    ASSERT_TRUE(book.Print.WriteRTF(rtf));
+
+    // A private profile and home, so nothing of the user's is touched and runs do not collide.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QDir(dir.path()).mkdir(QStringLiteral("home"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const ToolRun converted =
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                 QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out")), rtf},
+                180000, env);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                               dir.filePath(QStringLiteral("out/book.pdf")),
+                                                               QStringLiteral("-")});
+    // Every line of the book with its page.
+    QList<std::pair<int, QString>> lines;
+    const QStringList pages = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    for (int p = 0; p < pages.size(); ++p)
+        for (const QString &line : pages[p].split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines.append({p + 1, line.trimmed()});
+    ASSERT_GT(pages.size(), 10);
+
+    QStringList apart;
+    int titles = 0;
+    qsizetype at = 0;
+    for (QTextBlock b = book.Document.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            // A chapter's heading, on the page of the title under it.
+            while (at < lines.size() && lines[at].second != b.text())
+                ++at;
+            if (at + 1 >= lines.size() || lines[at + 1].first != lines[at].first)
+                apart << b.text() + QStringLiteral(": alone");
+            continue;
+        }
+        if (!b.blockFormat().boolProperty(KeepWithNextProperty))
+            continue;
+        // The title, then its date and the first line of its text on the same page.
+        const QStringList titleAndDate = b.text().split(QChar(0x2028));
+        const QString title = titleAndDate.first();
+        while (at < lines.size() && lines[at].second != title)
+            ++at;
+        if (at >= lines.size()) {
+            apart << title + QStringLiteral(": not found");
+            at = 0;
+            continue;
+        }
+        ++titles;
+        const int page = lines[at].first;
+        // The next line of text, after a picture for some topics.
+        const qsizetype text = at + titleAndDate.size();
+        if (text >= lines.size() || lines[text].first != page)
+            apart << QStringLiteral("%1 (page %2): \"%3\" on page %4")
+                         .arg(title)
+                         .arg(page)
+                         .arg(text < lines.size() ? lines[text].second : QString())
+                         .arg(text < lines.size() ? lines[text].first : -1);
+    }
+    EXPECT_EQ(titles, 60);
+    EXPECT_TRUE(apart.isEmpty()) << apart.size() << " titles or headings apart from what follows them:\n"
+                                 << apart.join(QLatin1Char('\n')).toStdString();
+}
