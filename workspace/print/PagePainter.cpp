@@ -490,7 +490,7 @@ void TWFPagePainter::setPictureFormats(const std::vector<std::pair<int, QTextIma
 
 bool TWFPagePainter::fitPicturesUnderKeptParagraphs()
 {
-    if (!m_doc->rootFrame()->childFrames().isEmpty())
+    if (m_pictureFormats.isEmpty() || !m_doc->rootFrame()->childFrames().isEmpty())
         return false;
     const TPageFlow flow(*m_doc, m_area.height(), marginScale());
     const qreal layoutPerPixel = m_dpi / DocumentPixelDpi;

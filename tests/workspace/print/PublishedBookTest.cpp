@@ -270,33 +270,54 @@ QStringList PagesEndingWithATitle(const TWFPagePainter &Pages, int Dpi)
     return faults;
 }
 
+// The paragraphs whose first line the layout pushed onto a new page (the paragraph starting on the page
+// before) and that run on over the end of that page.
+int PushedParagraphsRunningOn(const QTextDocument &Document)
+{
+    const qreal page = Document.pageSize().height();
+    int count = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() < 2 || page <= 0)
+            continue;
+        const qreal top = lines->position().y();
+        const qreal first = top + lines->lineAt(0).y();
+        const qreal last = top + lines->lineAt(lines->lineCount() - 1).y();
+        if (first - top > 1 && int((last + 1) / page) > int((first + 1) / page))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
-// A paragraph whose first line is pushed onto the next page and that runs on over a page end: every line is
-// printed once, on its own page and inside the text area, with large fonts and with long paragraphs.
+// A paragraph whose first line is pushed onto the next page and that runs on over that page's end: every
+// line is printed once, on its own page and inside the text area, with large fonts and with long paragraphs.
 TEST_F(PublishedBook, EveryLineIsPrintedOnceInsideTheTextArea)
 {
     if (!HaveTool(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "poppler is not installed";
+    // One topic each, of three paragraphs longer than a page; the number of words puts the end of the first
+    // where the first line of the second no longer fits its page.
     const struct {
         const char *name;
-        int topics, words, pictureEvery;
+        int words;
         int body, title, date;
     } books[] = {
-        {"large fonts", 1, 738, 0, 26, 36, 30},
-        {"long paragraphs", 1, 4806, 0, 11, 12, 11},
+        {"large fonts", 738, 26, 36, 30},
+        {"long paragraphs", 4806, 11, 12, 11},
     };
     for (const auto &b : books) {
         SCOPED_TRACE(b.name);
         TProjectOptions options;
-        options.Topics = b.topics;
+        options.Topics = 1;
         options.DocumentWords = b.words;
-        options.PictureEvery = b.pictureEvery;
-        options.PictureSize = QSize(640, 480);
         generate(options);
         setFonts(b.body, b.title, b.date);
         TBook book;
         publish(book, A4());
+        ASSERT_GT(PushedParagraphsRunningOn(*book.Print.Document()), 0)
+            << "the book no longer shows the case: another number of words will";
         const QStringList faults = CheckPdfText(pdfOf(book, QString::fromLatin1(b.name)), book.Print);
         EXPECT_TRUE(faults.isEmpty()) << book.Print.PagesCount() << " pages\n"
                                       << faults.join(QLatin1Char('\n')).toStdString();
