@@ -84,9 +84,17 @@ inline QByteArray PhotoJpeg(QSize size, uint32_t seed)
     return bytes;
 }
 
+// How a generated document begins: with empty paragraphs (as a user leaves them above the text), and with
+// its picture before the prose rather than after it.
+struct TProseStart {
+    int EmptyParagraphs = 0;
+    bool PictureFirst = false;
+};
+
 // A topic document of about Words words of prose in three paragraphs, with Picture (JPEG bytes) after
-// them when given.
-inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t seed, const QByteArray &picture = {})
+// them when given (before them when Start says so).
+inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t seed, const QByteArray &picture = {},
+                                const TProseStart &start = {})
 {
     static const char *const vocabulary[] = {
         "the",    "summer", "we",      "spent",  "at",     "lake",   "long",   "evenings", "on",    "porch",
@@ -98,6 +106,18 @@ inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t see
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     TWFRichPane pane(&document, &sheet);
+    const auto addPicture = [&] {
+        TWFPaneItem item;
+        item.Kind = TWFItemKind::Picture;
+        item.Picture.Type = QStringLiteral("jpeg");
+        item.Picture.Data = picture;
+        item.Picture.Image = QImage::fromData(picture, "JPEG");
+        pane.appendItem(item);
+    };
+    for (int i = 0; i < start.EmptyParagraphs; ++i)
+        pane.appendItem(TWFPaneItem{});
+    if (!picture.isEmpty() && start.PictureFirst)
+        addPicture();
     uint32_t state = seed;
     for (int paragraph = 0; paragraph < 3; ++paragraph) {
         const int count = words / 3 + (paragraph < words % 3 ? 1 : 0);
@@ -110,14 +130,8 @@ inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t see
         item.Text = text.join(QLatin1Char(' ')) + QLatin1Char('.');
         pane.appendItem(item);
     }
-    if (!picture.isEmpty()) {
-        TWFPaneItem item;
-        item.Kind = TWFItemKind::Picture;
-        item.Picture.Type = QStringLiteral("jpeg");
-        item.Picture.Data = picture;
-        item.Picture.Image = QImage::fromData(picture, "JPEG");
-        pane.appendItem(item);
-    }
+    if (!picture.isEmpty() && !start.PictureFirst)
+        addPicture();
     TWFXml xml;
     xml.Composer = &pane;
     QByteArray bytes;

@@ -15,6 +15,7 @@
 #include <QTextFragment>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -79,6 +80,16 @@ QTextBlockFormat KeepingBreak()
     return format;
 }
 
+// Whether a paragraph holds nothing to read or see: no character but blanks and line breaks, no picture
+// and no rule. Such paragraphs are no lines of text: a title is kept with the first lines after them.
+bool IsEmptyParagraph(const QTextBlock &Block)
+{
+    if (Block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        return false;
+    const QString text = Block.text();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 // The pages of a flow of paragraphs as the text layout places them, worked out from the heights of their
 // lines, so that the page breaks that keep titles with their text can all be found in one pass and put in
 // with one layout, rather than one layout of the rest of the book for each.
@@ -89,6 +100,11 @@ QTextBlockFormat KeepingBreak()
 // break before a paragraph goes to the top of the next page unless already below it; a line that would
 // end below the page's bottom goes to the next page, unless it is taller than a page; the text goes on by
 // the line's height rounded up, and a paragraph ends below its last line.
+//
+// A paragraph kept with what follows (a title with its date) makes a group with the first KeptLines lines
+// of text after it: empty paragraphs between them go with the group but count for no line, and a line
+// after the first that would make the group taller than a page is left out of it, so a title always goes
+// with at least the first line of its text (a picture, say) when the two fit a page.
 //
 // Where the model and the layout differ, the layout is right: the pages are checked on the layout after
 // the breaks are put in, and what the model missed is put right there.
@@ -101,6 +117,7 @@ public:
             TBlock block;
             const QTextBlockFormat f = b.blockFormat();
             block.breakBefore = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            block.ownBreak = block.breakBefore && !f.boolProperty(LayoutPageBreakProperty);
             block.breakAfter = f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
             block.keeps = KeepsWithNext(f);
             block.endsKept = EndsKeptLines(f);
@@ -121,8 +138,73 @@ public:
             }
             block.lineCount = int(m_lines.size()) - block.firstLine;
             block.visible = lines != nullptr;
+            block.empty = block.visible && IsEmptyParagraph(b);
             m_blocks.push_back(block);
         }
+    }
+
+    static qint64 fixed(qreal Value) { return qint64(int(Value * LayoutUnitsFraction)); }
+    qint64 pageHeight() const { return m_page; }
+
+    // The lines kept with paragraph B: up to block End, of which its first EndLines lines (End is B itself
+    // when no text follows it), and how tall they are together at the top of a page (under the heading that
+    // starts the page before B, when there is one).
+    struct TGroup {
+        int End = -1;
+        int EndLines = 0;
+        qint64 Height = 0;
+    };
+    TGroup group(int B, int KeptLines) const
+    {
+        TGroup g;
+        const TBlock &block = m_blocks[size_t(B)];
+        const int top = anchorOf(B);
+        g.End = B;
+        g.EndLines = block.lineCount;
+        g.Height = extent(top, B, block.lineCount).bottom;
+        int lines = 0;
+        for (int n = B + 1; n < int(m_blocks.size()) && lines < KeptLines; ++n) {
+            const TBlock &next = m_blocks[size_t(n)];
+            if (next.endsKept)
+                break;
+            if (!next.visible || next.empty)
+                continue;
+            for (int i = 0; i < next.lineCount && lines < KeptLines; ++i, ++lines) {
+                const qint64 height = extent(top, n, i + 1).bottom;
+                if (lines > 0 && height > m_page)
+                    return g;
+                g.End = n;
+                g.EndLines = i + 1;
+                g.Height = height;
+            }
+        }
+        return g;
+    }
+
+    // The first line of text kept with paragraph B, as block and line, and the room there is for it under
+    // B at the top of a page (under the heading that starts the page before B, when there is one: B cannot
+    // leave it). Block is -1 when no text follows B.
+    struct TRoom {
+        int Block = -1;
+        int Line = 0;
+        qint64 Room = 0;
+    };
+    TRoom firstLineRoom(int B) const
+    {
+        TRoom r;
+        for (int n = B + 1; n < int(m_blocks.size()); ++n) {
+            const TBlock &next = m_blocks[size_t(n)];
+            if (next.endsKept)
+                return r;
+            if (next.visible && !next.empty && next.lineCount > 0) {
+                r.Block = n;
+                break;
+            }
+        }
+        if (r.Block < 0)
+            return r;
+        r.Room = m_page - extent(anchorOf(B), r.Block, 0).top;
+        return r;
     }
 
     // The block numbers of the paragraphs that a page break must move to keep them with the first
@@ -150,7 +232,8 @@ private:
         qint64 breakHeight = 0, height = 0, bottom = 0;
     };
     struct TBlock {
-        bool visible = true, breakBefore = false, breakAfter = false, keeps = false, endsKept = false;
+        bool visible = true, empty = false, breakBefore = false, ownBreak = false, breakAfter = false,
+             keeps = false, endsKept = false;
         qreal topMargin = 0, bottomMargin = 0;
         int firstLine = 0, lineCount = 0;
     };
@@ -159,11 +242,20 @@ private:
         bool first = true;
         qreal bottomMargin = 0;
         int lastPage = -1; // of the last line placed
-        qint64 height = 0; // of the lines placed, counted by needsBreak
+        int brokePage = -1; // the page the last paragraph placed began with a page break of its own, or -1
+    };
+    struct TExtent {
+        qint64 top = 0, bottom = 0;
     };
 
-    static qint64 fixed(qreal Value) { return qint64(int(Value * LayoutUnitsFraction)); }
     int pageOf(qint64 Y) const { return int((Y + fixed(PageEdgeHair)) / m_page); }
+    qint64 margin(qreal Top, qreal BottomBefore) const
+    {
+        qreal m = qMax(Top, BottomBefore);
+        if (m > 0)
+            m *= m_scale;
+        return fixed(m);
+    }
     void newPage(TState &S) const
     {
         S.pageBottom += m_page;
@@ -173,12 +265,8 @@ private:
     {
         if (Block.breakBefore)
             newPage(S);
-        if (!S.first) {
-            qreal margin = qMax(Block.topMargin, S.bottomMargin);
-            if (margin > 0)
-                margin *= m_scale;
-            S.y += fixed(margin);
-        }
+        if (!S.first)
+            S.y += margin(Block.topMargin, S.bottomMargin);
     }
     void placeLine(TState &S, const TLine &Line) const
     {
@@ -187,7 +275,6 @@ private:
         S.lastPage = pageOf(S.y);
         S.bottom = S.y + Line.bottom;
         S.y += Line.height;
-        S.height += Line.breakHeight;
     }
     void endBlock(TState &S, const TBlock &Block) const
     {
@@ -208,18 +295,72 @@ private:
             return;
         }
         startBlock(S, block);
-        for (int i = 0; i < Lines && i < block.lineCount; ++i)
+        for (int i = 0; i < Lines && i < block.lineCount; ++i) {
             placeLine(S, m_lines[size_t(block.firstLine + i)]);
+            if (i == 0)
+                S.brokePage = block.ownBreak ? S.lastPage : -1;
+        }
         if (Lines >= block.lineCount)
             endBlock(S, block);
     }
-    // Whether kept block B, placed from S, ends a page without the first lines after it, and a break
-    // before it can help: it is not first on its page already, and it and those lines fit one page.
+    // The paragraph a group of kept paragraph B starts with at the top of a page: the one before it when that
+    // one starts the page by a page break of the document's own (a chapter's heading), else B.
+    int anchorOf(int B) const
+    {
+        for (int n = B - 1; n >= 0; --n) {
+            const TBlock &before = m_blocks[size_t(n)];
+            if (!before.visible)
+                continue;
+            return before.ownBreak && before.lineCount > 0 ? n : B;
+        }
+        return B;
+    }
+    // Where the first Lines lines of block Last lie when block First starts at the top of a page, on a page
+    // long enough for all: the top and bottom of the last of them (with no line, the top is where the first
+    // would go). The margin above First counts, as a page break of the layout leaves it above a paragraph.
+    TExtent extent(int First, int Last, int Lines) const
+    {
+        TState s;
+        s.pageBottom = std::numeric_limits<qint64>::max() / 2;
+        if (First > 0) {
+            s.first = false;
+            s.bottomMargin = m_blocks[size_t(First - 1)].bottomMargin;
+        }
+        TExtent e;
+        for (int b = First; b <= Last; ++b) {
+            const TBlock &block = m_blocks[size_t(b)];
+            if (!block.visible) {
+                placeBlock(s, b, 0);
+                continue;
+            }
+            const int lines = b == Last ? qMin(Lines, block.lineCount) : block.lineCount;
+            if (!s.first)
+                s.y += margin(block.topMargin, s.bottomMargin);
+            for (int i = 0; i < lines; ++i) {
+                const TLine &line = m_lines[size_t(block.firstLine + i)];
+                e.top = s.y;
+                e.bottom = s.y + line.bottom;
+                s.bottom = e.bottom;
+                s.y += line.height;
+            }
+            if (b == Last && lines == 0)
+                e.top = e.bottom = s.y;
+            if (b < Last) {
+                s.y = qMax(s.y, s.bottom);
+                s.first = false;
+                s.bottomMargin = block.bottomMargin;
+            }
+        }
+        return e;
+    }
+    // Whether kept block B, placed from S, ends a page without the lines kept with it, and a break before
+    // it can help: it is not first on its page already (nor right under the heading that starts its page),
+    // and its group fits one page.
     bool needsBreak(const TState &S, int B, int KeptLines) const
     {
         const TBlock &block = m_blocks[size_t(B)];
+        const TGroup g = group(B, KeptLines);
         TState t = S;
-        t.height = 0;
         startBlock(t, block);
         placeLine(t, m_lines[size_t(block.firstLine)]);
         const int firstPage = t.lastPage;
@@ -229,19 +370,12 @@ private:
             apart = apart || t.lastPage != firstPage;
         }
         endBlock(t, block);
-        int lines = 0;
-        for (int n = B + 1; n < int(m_blocks.size()) && lines < KeptLines; ++n) {
-            const TBlock &next = m_blocks[size_t(n)];
-            if (next.endsKept)
-                break;
-            if (!next.visible)
-                continue;
-            const int take = qMin(next.lineCount, KeptLines - lines);
-            placeBlock(t, n, take);
-            lines += take;
+        for (int n = B + 1; n <= g.End; ++n) {
+            placeBlock(t, n, n == g.End ? g.EndLines : m_blocks[size_t(n)].lineCount);
             apart = apart || t.lastPage != firstPage;
         }
-        return apart && S.lastPage >= firstPage && t.height <= m_page;
+        const bool firstOnPage = S.lastPage < firstPage || S.brokePage == firstPage;
+        return apart && !firstOnPage && g.Height <= m_page;
     }
 
     std::vector<TBlock> m_blocks;
@@ -264,6 +398,7 @@ void TWFPagePainter::setSource(const QTextDocument *Source)
         return;
     }
     m_doc.reset(Source->clone());
+    m_pictureFormats.clear();
     // The clone takes the content; the pictures and the bytes kept beside them are copied by name so the
     // copy draws from the same full-resolution images and can be saved with the original files.
     for (QTextBlock b = Source->begin(); b.isValid(); b = b.next()) {
@@ -271,6 +406,10 @@ void TWFPagePainter::setSource(const QTextDocument *Source)
             const QTextFragment frag = it.fragment();
             if (!frag.isValid() || !frag.charFormat().isImageFormat())
                 continue;
+            const QString text = frag.text();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text.at(i) == QChar::ObjectReplacementCharacter)
+                    m_pictureFormats.insert(frag.position() + int(i), frag.charFormat().toImageFormat());
             const QString name = frag.charFormat().toImageFormat().name();
             const QVariant shown = Source->resource(QTextDocument::ImageResource, QUrl(name));
             if (shown.isValid())
@@ -310,28 +449,116 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
     if (maxW <= 0 || maxH <= 0)
         return;
 
-    std::vector<std::pair<QTextFragment, QTextImageFormat>> changes;
+    // Every picture is fitted from the size it came with, not from the one the last paper gave it: after a
+    // smaller paper a larger one shows the pictures larger again.
+    std::vector<std::pair<int, QTextImageFormat>> changes;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid() || !frag.charFormat().isImageFormat())
                 continue;
-            QTextImageFormat f = frag.charFormat().toImageFormat();
-            const QSizeF shown = ShownImageSize(*m_doc, f);
-            if (shown.isEmpty() || (shown.width() <= maxW && shown.height() <= maxH))
-                continue;
-            const qreal k = qMin(maxW / shown.width(), maxH / shown.height());
-            f.setWidth(shown.width() * k);
-            f.setHeight(shown.height() * k);
-            changes.emplace_back(frag, f);
+            const QTextImageFormat current = frag.charFormat().toImageFormat();
+            const QString text = frag.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i) != QChar::ObjectReplacementCharacter)
+                    continue;
+                const int position = frag.position() + int(i);
+                QTextImageFormat f = m_pictureFormats.value(position, current);
+                const QSizeF shown = ShownImageSize(*m_doc, f);
+                if (!shown.isEmpty() && (shown.width() > maxW || shown.height() > maxH)) {
+                    const qreal k = qMin(maxW / shown.width(), maxH / shown.height());
+                    f.setWidth(shown.width() * k);
+                    f.setHeight(shown.height() * k);
+                }
+                if (f != current)
+                    changes.emplace_back(position, f);
+            }
         }
     }
-    for (const auto &[frag, f] : changes) {
+    setPictureFormats(changes);
+}
+
+void TWFPagePainter::setPictureFormats(const std::vector<std::pair<int, QTextImageFormat>> &Formats)
+{
+    for (const auto &[position, f] : Formats) {
         QTextCursor c(m_doc.get());
-        c.setPosition(frag.position());
-        c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+        c.setPosition(position);
+        c.setPosition(position + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
     }
+}
+
+bool TWFPagePainter::fitPicturesUnderKeptParagraphs()
+{
+    if (m_pictureFormats.isEmpty() || !m_doc->rootFrame()->childFrames().isEmpty())
+        return false;
+    const TPageFlow flow(*m_doc, m_area.height(), marginScale());
+    const qreal layoutPerPixel = m_dpi / DocumentPixelDpi;
+    std::vector<std::pair<int, QTextImageFormat>> changes;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.isVisible() || !KeepsWithNext(b.blockFormat()))
+            continue;
+        const TPageFlow::TRoom room = flow.firstLineRoom(b.blockNumber());
+        if (room.Block < 0)
+            continue;
+        const QTextBlock text = m_doc->findBlockByNumber(room.Block);
+        const QTextLine line = text.layout()->lineAt(room.Line);
+        const qint64 height = TPageFlow::fixed(line.height());
+        if (height <= room.Room)
+            continue;
+        // The pictures on the line: the tallest is made shorter by what the line is too tall (and a
+        // document pixel more, for the rounding of its size), and none stays taller than it.
+        const int from = text.position() + line.textStart();
+        const int to = from + line.textLength();
+        std::vector<std::pair<int, QTextImageFormat>> pictures;
+        qreal tallest = 0;
+        for (auto it = text.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !frag.charFormat().isImageFormat())
+                continue;
+            const QString chars = frag.text();
+            for (qsizetype i = 0; i < chars.size(); ++i) {
+                const int position = frag.position() + int(i);
+                if (position < from || position >= to || chars.at(i) != QChar::ObjectReplacementCharacter)
+                    continue;
+                const QTextImageFormat f = frag.charFormat().toImageFormat();
+                tallest = qMax(tallest, ShownImageSize(*m_doc, f).height() * layoutPerPixel);
+                pictures.emplace_back(position, f);
+            }
+        }
+        const qreal target = tallest - qreal(height - room.Room) / LayoutUnitsFraction - layoutPerPixel;
+        if (pictures.empty() || target <= 0)
+            continue;
+        for (auto &[position, f] : pictures) {
+            const QSizeF shown = ShownImageSize(*m_doc, f);
+            const qreal shownHeight = shown.height() * layoutPerPixel;
+            if (shown.isEmpty() || shownHeight <= target)
+                continue;
+            const qreal k = target / shownHeight;
+            f.setWidth(shown.width() * k);
+            f.setHeight(shown.height() * k);
+            changes.emplace_back(position, f);
+        }
+    }
+    if (changes.empty())
+        return false;
+    // All at once, with one layout afterwards.
+    m_doc->setLayoutEnabled(false);
+    setPictureFormats(changes);
+    m_doc->setLayoutEnabled(true);
+    m_doc->pageCount(); // laid out
+    return true;
+}
+
+qreal TWFPagePainter::marginScale() const
+{
+    // Margins are given at the screen's resolution and scaled to the layout's, as the layout does.
+    int screenDpi = 96;
+    if (!QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            screenDpi = qRound(screen->logicalDotsPerInchY());
+    const int dpi = m_ruler->logicalDpiY();
+    return dpi != screenDpi ? qreal(dpi) / screenDpi : 1.0;
 }
 
 void TWFPagePainter::format(const QPageLayout &Layout)
@@ -377,6 +604,8 @@ void TWFPagePainter::layOut()
     m_doc->setLayoutEnabled(true);
     m_doc->pageCount(); // laid out
     relayOutWhole();
+    if (fitPicturesUnderKeptParagraphs())
+        relayOutWhole();
     if (placeKeepingBreaks())
         relayOutWhole();
     // Checked on the layout itself: a break the model missed is put in here, one at a time, each moving
@@ -391,13 +620,7 @@ bool TWFPagePainter::placeKeepingBreaks()
     // Frames and tables follow rules of their own: a document with any is kept by the layout alone.
     if (!m_doc->rootFrame()->childFrames().isEmpty())
         return false;
-    // Margins are given at the screen's resolution and scaled to the layout's, as the layout does.
-    int screenDpi = 96;
-    if (!QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            screenDpi = qRound(screen->logicalDotsPerInchY());
-    const int dpi = m_ruler->logicalDpiY();
-    const TPageFlow flow(*m_doc, m_area.height(), dpi != screenDpi ? qreal(dpi) / screenDpi : 1.0);
+    const TPageFlow flow(*m_doc, m_area.height(), marginScale());
     const std::vector<int> breaks = flow.keepingBreaks(KeptLines);
     if (breaks.empty())
         return false;
@@ -436,64 +659,94 @@ bool TWFPagePainter::keepWithNext()
     if (pageHeight <= 0)
         return false;
     QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    // Which lines go with a title, and whether they fit a page, as the model has it; where they are, as the
+    // layout has it.
+    const TPageFlow flow(*m_doc, pageHeight, marginScale());
     // A line moved to the top of a page may sit a rounding error above it.
     const auto pageOf = [&](qreal y) { return int(std::floor((y + PageEdgeHair) / pageHeight)); };
+    const auto pageOfLine = [&](const QTextLayout *Lines, int Line) {
+        return pageOf(Lines->position().y() + Lines->lineAt(Line).y());
+    };
     // The page of a block's first and last line; false for a block without lines.
     const auto linePages = [&](const QTextBlock &Block, int &First, int &Last) {
         layout->blockBoundingRect(Block); // laid out up to here
         const QTextLayout *lines = Block.layout();
         if (!lines || lines->lineCount() == 0)
             return false;
-        const qreal top = lines->position().y();
-        First = pageOf(top + lines->lineAt(0).y());
-        Last = pageOf(top + lines->lineAt(lines->lineCount() - 1).y());
+        First = pageOfLine(lines, 0);
+        Last = pageOfLine(lines, lines->lineCount() - 1);
         return true;
     };
     bool moved = false;
-    int lastPage = -1; // the page of the last line of the block before
+    int lastPage = -1;  // the page of the last line of the block before
+    int brokePage = -1; // the page the block before began by a page break of the document's own, or -1
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         int first = 0, last = 0;
         if (!linePages(b, first, last))
             continue;
         const int pageBefore = lastPage;
+        const int brokeBefore = brokePage;
         lastPage = last;
-        if (!KeepsWithNext(b.blockFormat()))
+        const QTextBlockFormat format = b.blockFormat();
+        brokePage = (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+                            !format.boolProperty(LayoutPageBreakProperty)
+                        ? first
+                        : -1;
+        if (!KeepsWithNext(format))
             continue;
-        // The paragraph's own lines and the first lines of the text after it; another kept paragraph
-        // (a topic without text) ends the group, or moving one title would move the titles before it.
-        const QTextLayout *own = b.layout();
-        qreal height = 0;
-        for (int i = 0; i < own->lineCount(); ++i)
-            height += own->lineAt(i).height();
+        const TPageFlow::TGroup group = flow.group(b.blockNumber(), KeptLines);
         int groupLast = last;
-        int lines = 0;
-        for (QTextBlock n = b.next(); n.isValid() && lines < KeptLines; n = n.next()) {
-            if (EndsKeptLines(n.blockFormat()))
-                break;
-            layout->blockBoundingRect(n);
-            const QTextLayout *next = n.layout();
-            if (!next)
-                continue;
-            for (int i = 0; i < next->lineCount() && lines < KeptLines; ++i, ++lines) {
-                const QTextLine line = next->lineAt(i);
-                height += line.height();
-                groupLast = pageOf(next->position().y() + line.y());
-            }
+        if (group.End > b.blockNumber() && group.EndLines > 0) {
+            const QTextBlock end = m_doc->findBlockByNumber(group.End);
+            layout->blockBoundingRect(end); // laid out up to here
+            groupLast = pageOfLine(end.layout(), group.EndLines - 1);
         }
-        // Kept together already; first on its page (moving it would leave the page empty); or taller than
-        // a page, which no move can keep together. The same rules as the model's.
+        // Kept together already; first on its page, or right under the heading that starts it (moving it
+        // would leave the page empty, or the heading alone); or taller than a page, which no move can keep
+        // together. The same rules as the model's.
         if (groupLast == first && last == first)
             continue;
-        if (pageBefore < first || height > pageHeight)
+        if (pageBefore < first || brokeBefore == first || group.Height > flow.pageHeight())
             continue;
         QTextCursor(b).mergeBlockFormat(KeepingBreak());
         moved = true;
         lastPage = -1; // the layout after it moved: read again from the next block on
+        brokePage = -1;
         int f = 0, l = 0;
         if (linePages(b, f, l))
             lastPage = l;
     }
     return moved;
+}
+
+QHash<int, TWFPagePainter::TKeep> TWFPagePainter::keeps() const
+{
+    QHash<int, TKeep> keeps;
+    if (!m_formatted || m_area.height() <= 0)
+        return keeps;
+    const TPageFlow flow(*m_doc, m_area.height(), marginScale());
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        // Every title, also one the layout has already moved to the top of a page.
+        if (!b.isVisible() || !b.blockFormat().boolProperty(KeepWithNextProperty) || !b.layout())
+            continue;
+        const int number = b.blockNumber();
+        keeps[number].Together = true;
+        const TPageFlow::TGroup group = flow.group(number, KeptLines);
+        if (group.End == number || group.Height > flow.pageHeight())
+            continue;
+        keeps[number].WithNext = true;
+        QTextBlock n = b.next();
+        for (int k = number + 1; k < group.End && n.isValid(); ++k, n = n.next())
+            keeps[k] = TKeep{true, true, false};
+        if (!n.isValid())
+            continue;
+        const int lineCount = n.layout() ? n.layout()->lineCount() : 0;
+        if (group.EndLines >= lineCount)
+            keeps[group.End].Together = true;
+        else if (group.EndLines > 1)
+            keeps[group.End].FirstLines = true;
+    }
+    return keeps;
 }
 
 bool TWFPagePainter::layoutHolds() const
@@ -560,6 +813,20 @@ void TWFPagePainter::findRunOnParagraphs()
     }
 }
 
+qreal TWFPagePainter::linesBottom(const QTextBlock &Block) const
+{
+    const QTextLayout *lines = Block.layout();
+    if (!lines || lines->lineCount() == 0)
+        return m_doc->documentLayout()->blockBoundingRect(Block).bottom();
+    const qreal top = lines->position().y();
+    qreal bottom = top;
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        bottom = qMax(bottom, top + line.y() + line.height());
+    }
+    return bottom;
+}
+
 void TWFPagePainter::drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const
 {
     const QTextBlock block = m_doc->findBlockByNumber(BlockNumber);
@@ -599,12 +866,13 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
     qreal bandTop = top + Hair;
     const qreal bandBottom = top + m_area.height() - Hair;
     // A paragraph begun on an earlier page: the layout would draw its last line of that page too (it
-    // draws from the last line above the band), so the band starts below the paragraph and its lines on
-    // this page are drawn here.
+    // draws from the last line above the band), so the band starts below the paragraph's last line and
+    // its lines on this page are drawn here. The paragraph's bounding rectangle will not do for where it
+    // ends: when its first line was pushed onto a new page, the rectangle starts where the line would
+    // have been and ends that much above the last line.
     if (const auto runOn = m_runOn.constFind(Page); runOn != m_runOn.cend()) {
         drawRunOnLines(Painter, runOn.value(), top - Hair, bandBottom);
-        const QTextBlock block = m_doc->findBlockByNumber(runOn.value());
-        bandTop = qMax(bandTop, m_doc->documentLayout()->blockBoundingRect(block).bottom() + Hair);
+        bandTop = qMax(bandTop, linesBottom(m_doc->findBlockByNumber(runOn.value())) + Hair);
     }
     if (bandBottom > bandTop) {
         ctx.clip = QRectF(-m_area.width(), bandTop, 3 * m_area.width(), bandBottom - bandTop);

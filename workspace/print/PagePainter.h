@@ -13,8 +13,11 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
+#include <QTextFormat>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
@@ -42,8 +45,10 @@ public:
     QTextDocument *document() const { return m_doc.get(); }
 
     // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
-    // scaled down to fit it. A paragraph marked to be kept with what follows (a topic's title and date) is
-    // moved to the next page rather than end a page without the first lines after it.
+    // scaled down to fit it, each from its own size. A paragraph marked to be kept with what follows (a
+    // topic's title and date) is moved to the next page rather than end a page without the first lines of
+    // text after it (empty paragraphs are no lines of text); a picture that is the first of those lines and
+    // does not fit under the paragraph at the top of a page is scaled down to the room there.
     void format(const QPageLayout &Layout);
     bool isFormatted() const { return m_formatted; }
     const QPageLayout &pageLayout() const { return m_layout; }
@@ -54,6 +59,18 @@ public:
     // device has DeviceDpi dots per inch. Draws nothing for a page out of range.
     void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
 
+    // How the pages keep a paragraph: its lines together (a title with its date, a paragraph kept whole
+    // with a title), with the next paragraph (a title, the empty paragraphs under it), or only its first
+    // lines together (the text a title is kept with, when it goes on past them).
+    struct TKeep {
+        bool Together = false;
+        bool WithNext = false;
+        bool FirstLines = false;
+    };
+    // By block number, the paragraphs the last format() keeps with their titles; the others are kept in no
+    // way. Word processors are given the same (an RTF of the book).
+    QHash<int, TKeep> keeps() const;
+
     // The print area of the paper in device units at Dpi: the paper less the margins.
     QRectF printArea(qreal Dpi) const;
     // The paper in device units at Dpi.
@@ -61,6 +78,9 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    bool fitPicturesUnderKeptParagraphs();
+    void setPictureFormats(const std::vector<std::pair<int, QTextImageFormat>> &Formats);
+    qreal marginScale() const;
     void layOut();
     void relayOutWhole();
     void clearKeepingBreaks();
@@ -70,6 +90,8 @@ private:
     bool hasLineAcrossPageEnd() const;
     void findRunOnParagraphs();
     void drawRunOnLines(QPainter &Painter, int BlockNumber, qreal Top, qreal Bottom) const;
+    // The bottom of a paragraph's last line in the layout.
+    qreal linesBottom(const QTextBlock &Block) const;
 
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
@@ -82,4 +104,6 @@ private:
     // number. The layout's own drawing would repeat that paragraph's last line of the page before above
     // this page, so its lines here are drawn one by one.
     QHash<int, int> m_runOn;
+    // By position: the format each picture of the source came with, from which every paper fits it anew.
+    QHash<int, QTextImageFormat> m_pictureFormats;
 };

@@ -391,7 +391,7 @@ bool TRVPrintEnhanced::WriteRTF(const QString &FileName, QWidget *Parent)
 {
     return writeFile(FileName, Parent, QString::fromLatin1(RtfDialogTitle), [this](QIODevice &Out) -> QString {
         // The paper and margins go with the text, so a word processor lays it out on the same pages.
-        const TRtfPages pages{pageLayout(), PagesCount()};
+        const TRtfPages pages{pageLayout(), PagesCount(), FPainter.keeps()};
         if (!WriteRtf(*Document(), FStyles, Out, &pages))
             return QStringLiteral("Writing to the disk failed.");
         return {};

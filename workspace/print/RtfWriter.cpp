@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtEndian>
 
@@ -295,7 +296,6 @@ bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODev
 {
     // The pane only reads the document here.
     TWFRichPane pane(const_cast<QTextDocument *>(&Document), &Styles);
-    const QList<TWFPaneItem> items = pane.items();
     const StyleRefs refs = CollectStyles(Styles);
 
     RtfOut out(Out);
@@ -314,41 +314,54 @@ bool WriteRtf(const QTextDocument &Document, const TWFStyleSheet &Styles, QIODev
 
     const QByteArray baseRun = RunProperties(Styles, refs, 0);
     bool open = false;
-    for (const TWFPaneItem &item : items) {
-        if (item.LineMark == TWFLineMark::NewParagraph) {
-            if (open)
-                out << "\\par\n";
-            open = false;
-            const int spaceAfter = item.ParaStyle >= 0 && item.ParaStyle < Styles.ParaStyles.size()
-                                       ? Styles.ParaStyles[item.ParaStyle].SpaceAfter
-                                       : (Styles.ParaStyles.isEmpty() ? 0 : Styles.ParaStyles[0].SpaceAfter);
-            out << "\\pard\\plain";
-            if (item.PageBreakBefore)
-                out << "\\pagebb";
-            out << AlignmentWord(Styles.ParaAlignment(item.ParaStyle)) << "\\sa" << qint64(spaceAfter) * TwipsPerPixel;
-            if (item.Kind == TWFItemKind::Rule) {
-                out << "\\brdrb\\brdrs\\brdrw15\\brsp20" << baseRun << " \\par\n";
-                continue;
+    // Paragraph by paragraph, as the pages keep some of them together and with what follows.
+    for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
+        const QList<TWFPaneItem> items = pane.items(block.position(), block.position() + block.length());
+        const TWFPagePainter::TKeep keep = Pages ? Pages->Keeps.value(block.blockNumber()) : TWFPagePainter::TKeep{};
+        for (const TWFPaneItem &item : items) {
+            if (item.LineMark == TWFLineMark::NewParagraph) {
+                if (open)
+                    out << "\\par\n";
+                open = false;
+                const int spaceAfter = item.ParaStyle >= 0 && item.ParaStyle < Styles.ParaStyles.size()
+                                           ? Styles.ParaStyles[item.ParaStyle].SpaceAfter
+                                           : (Styles.ParaStyles.isEmpty() ? 0 : Styles.ParaStyles[0].SpaceAfter);
+                out << "\\pard\\plain";
+                if (item.PageBreakBefore)
+                    out << "\\pagebb";
+                if (keep.Together)
+                    out << "\\keep";
+                if (keep.WithNext)
+                    out << "\\keepn";
+                // Orphan control keeps a paragraph's first two lines together (and its last two).
+                if (keep.FirstLines)
+                    out << "\\widctlpar";
+                out << AlignmentWord(Styles.ParaAlignment(item.ParaStyle)) << "\\sa"
+                    << qint64(spaceAfter) * TwipsPerPixel;
+                if (item.Kind == TWFItemKind::Rule) {
+                    out << "\\brdrb\\brdrs\\brdrw15\\brsp20" << baseRun << " \\par\n";
+                    continue;
+                }
+                out << baseRun << " ";
+                open = true;
+            } else if (item.LineMark == TWFLineMark::NewLine) {
+                out << "\\line ";
             }
-            out << baseRun << " ";
-            open = true;
-        } else if (item.LineMark == TWFLineMark::NewLine) {
-            out << "\\line ";
-        }
-        switch (item.Kind) {
-        case TWFItemKind::Text:
-            if (!item.Text.isEmpty()) {
-                out << "{" << RunProperties(Styles, refs, item.TextStyle) << " ";
-                out.text(item.Text);
-                out << "}";
+            switch (item.Kind) {
+            case TWFItemKind::Text:
+                if (!item.Text.isEmpty()) {
+                    out << "{" << RunProperties(Styles, refs, item.TextStyle) << " ";
+                    out.text(item.Text);
+                    out << "}";
+                }
+                break;
+            case TWFItemKind::Picture:
+                WritePicture(out, item);
+                break;
+            case TWFItemKind::Rule:
+            case TWFItemKind::Other:
+                break;
             }
-            break;
-        case TWFItemKind::Picture:
-            WritePicture(out, item);
-            break;
-        case TWFItemKind::Rule:
-        case TWFItemKind::Other:
-            break;
         }
     }
     if (open)

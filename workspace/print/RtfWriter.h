@@ -5,18 +5,23 @@
 // pictures from their original bytes (JPEG as JPEG, metafiles as they came, anything else as PNG).
 // Every character outside ASCII is written as a Unicode escape, so nothing depends on a code page.
 
+#include "workspace/print/PagePainter.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QPageLayout>
 
 class QIODevice;
 class QTextDocument;
 class TWFStyleSheet;
 
-// The pages a document was laid out in: their paper, orientation and margins, and how many there are. Written
-// into the RTF, they open it in a word processor on the paper it was printed on.
+// The pages a document was laid out in: their paper, orientation and margins, how many there are, and which
+// paragraphs they keep together and with what follows (by block number). Written into the RTF, they open it
+// in a word processor on the paper it was printed on, keeping each title with its date and text.
 struct TRtfPages {
     QPageLayout Layout;
     int Count = 0;
+    QHash<int, TWFPagePainter::TKeep> Keeps;
 };
 
 // Writes Document, whose text and paragraph styles are those of Styles, to Out (open for writing), with the

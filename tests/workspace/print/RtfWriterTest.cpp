@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -162,6 +163,63 @@ TEST(RtfWriter, WritesTheDocumentsPiecesInRtf)
     QString groups = text;
     groups.replace(QStringLiteral("\\\\"), QString()).remove(QStringLiteral("\\{")).remove(QStringLiteral("\\}"));
     EXPECT_EQ(groups.count(QLatin1Char('{')), groups.count(QLatin1Char('}')));
+}
+
+// Written from the pages, the RTF keeps what they keep: a title's lines together and with what follows, the
+// empty paragraphs under it, a one-line paragraph kept whole, and the first two lines of the text the title
+// goes with; nothing else. Without pages nothing is kept.
+TEST(RtfWriter, ParagraphsAreKeptAsThePagesKeepThem)
+{
+    QTextDocument doc;
+    const TWFStyleSheet sheet = Styles(true);
+    const QString longText = QStringLiteral("words of a paragraph long enough to run over several lines ").repeated(12);
+    {
+        Builder b(doc, sheet);
+        const auto title = [&](const QString &Text) {
+            b.para(Text, 18);
+            b.run(QStringLiteral("a date"), 19, TWFLineMark::NewLine);
+            b.keepWithNext();
+        };
+        title(QStringLiteral("Title one"));
+        b.para(QString());
+        b.para(QString());
+        b.para(longText);
+        b.para(QStringLiteral("A paragraph of its own."));
+        title(QStringLiteral("Title two"));
+        b.para(QStringLiteral("One line."));
+        b.para(longText);
+        title(QStringLiteral("Title three, no text"));
+        title(QStringLiteral("Title four"));
+        b.para(QStringLiteral("Its only line."));
+    }
+    TRVPrintEnhanced print;
+    print.setPageSize(QPageSize(QPageSize::A4));
+    print.AssignSource(&doc, sheet);
+    print.FormatPages();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.rtf"));
+    ASSERT_TRUE(print.WriteRTF(file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const auto marks = [](const QString &Rtf) {
+        QStringList found;
+        static const QRegularExpression paragraph(QStringLiteral("\\\\pard\\\\plain((?:\\\\[a-z]+-?\\d*)*)"));
+        for (auto it = paragraph.globalMatch(Rtf); it.hasNext();) {
+            const QString controls = it.next().captured(1) + QLatin1Char('\\');
+            QStringList words;
+            for (const char *word : {"keep", "keepn", "widctlpar"})
+                if (controls.contains(QLatin1Char('\\') + QLatin1String(word) + QLatin1Char('\\')))
+                    words << QLatin1String(word);
+            found << words.join(QLatin1Char(' '));
+        }
+        return found;
+    };
+    EXPECT_EQ(marks(QString::fromLatin1(in.readAll())),
+              (QStringList{QStringLiteral("keep keepn"), QStringLiteral("keep keepn"), QStringLiteral("keep keepn"),
+                           QStringLiteral("widctlpar"), QString(), QStringLiteral("keep keepn"),
+                           QStringLiteral("keep keepn"), QString(), QStringLiteral("keep"),
+                           QStringLiteral("keep keepn"), QStringLiteral("keep")}));
+    EXPECT_EQ(marks(QString::fromLatin1(RtfOf(doc, sheet))), QStringList(11, QString()));
 }
 
 TEST(RtfWriter, UnrtfReadsTheText)

@@ -1,0 +1,486 @@
+// Books published from generated projects as the publisher makes them, written as PDF and RTF and read back
+// with poppler and LibreOffice: every line printed once inside the text area, no page ending with a title,
+// pictures fitted to the paper at hand, and the RTF keeping what the pages keep.
+#include "PageRecorder.h"
+#include "PrintFixture.h"
+#include "common/ProjectGenerator.h"
+#include "common/RecordingTopicList.h"
+
+#include "store/Config.h"
+#include "store/DataFile.h"
+#include "store/FlexDatesText.h"
+#include "store/Topics.h"
+#include "store/WFXml.h"
+#include "workspace/print/Publisher.h"
+#include "workspace/print/RVPrintEnhanced.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+using namespace printfixture;
+
+namespace {
+
+const QString BookTitle = QStringLiteral("Header Of The Book");
+
+// A word of a PDF page as poppler reads it, in points from the paper's top-left corner.
+struct TPdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of every page in the order they are drawn (poppler's raw mode, which keeps text drawn twice at
+// one place as it is), with their boxes.
+QList<QList<TPdfWord>> PdfWords(const QString &File)
+{
+    const ToolRun r = RunTool(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-raw"), QStringLiteral("-bbox"), File, QStringLiteral("-")});
+    QList<QList<TPdfWord>> pages;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    for (auto it = tag.globalMatch(QString::fromUtf8(r.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.append(QList<TPdfWord>());
+            continue;
+        }
+        if (pages.isEmpty())
+            continue;
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        pages.back().append({text.normalized(QString::NormalizationForm_KC), QRectF(topLeft, bottomRight)});
+    }
+    return pages;
+}
+
+// The words of a document's text, as a reader of its pages finds them.
+QStringList DocumentWords(const QTextDocument &Document)
+{
+    QString text = Document.toPlainText();
+    text.replace(QChar(0xFFFC), QLatin1Char(' '));
+    return text.normalized(QString::NormalizationForm_KC).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                 Qt::SkipEmptyParts);
+}
+
+// Checks the PDF of Print against its document: on every page, after the text, the header (the book's title)
+// and the page number; every word of the document exactly once, in order; and every word of the text inside
+// the print area. Returns what is wrong.
+QStringList CheckPdfText(const QString &Pdf, const TRVPrintEnhanced &Print)
+{
+    QStringList faults;
+    const QList<QList<TPdfWord>> pages = PdfWords(Pdf);
+    if (pages.size() != Print.PagesCount())
+        return {QStringLiteral("%1 pages in the PDF, %2 formatted").arg(pages.size()).arg(Print.PagesCount())};
+    const QStringList header = BookTitle.split(QLatin1Char(' '));
+    // The print area in points; poppler's boxes take the font's own ascent and descent, which may reach a
+    // little beyond the line the layout gives the text.
+    const QRectF area = Print.pageLayout().paintRect(QPageLayout::Point).adjusted(-0.5, -2, 0.5, 2);
+    QStringList printed;
+    QList<int> pageOf;
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<TPdfWord> words = pages[p];
+        // The page's own header and footer come last, as they are drawn after the text.
+        const qsizetype tail = header.size() + 1;
+        QStringList drawnLast;
+        for (qsizetype i = qMax<qsizetype>(0, words.size() - tail); i < words.size(); ++i)
+            drawnLast << words[i].text;
+        if (drawnLast != header + QStringList{QString::number(p + 1)}) {
+            faults << QStringLiteral("page %1 ends with \"%2\"").arg(p + 1).arg(drawnLast.join(QLatin1Char(' ')));
+            continue;
+        }
+        words.resize(words.size() - tail);
+        for (const TPdfWord &w : words) {
+            printed << w.text;
+            pageOf << p + 1;
+            if (!area.contains(w.box) && faults.size() < 20)
+                faults << QStringLiteral("page %1: \"%2\" at y %3..%4 outside the text area %5..%6")
+                              .arg(p + 1)
+                              .arg(w.text)
+                              .arg(w.box.top(), 0, 'f', 1)
+                              .arg(w.box.bottom(), 0, 'f', 1)
+                              .arg(area.top() + 2, 0, 'f', 1)
+                              .arg(area.bottom() - 2, 0, 'f', 1);
+        }
+    }
+    const QStringList expected = DocumentWords(*Print.Document());
+    qsizetype same = 0;
+    while (same < printed.size() && same < expected.size() && printed[same] == expected[same])
+        ++same;
+    if (same < printed.size() || same < expected.size()) {
+        const auto around = [same](const QStringList &Words) {
+            return Words.mid(qMax<qsizetype>(0, same - 6), 14).join(QLatin1Char(' '));
+        };
+        faults << QStringLiteral("the PDF's text leaves the document's at word %1 of %2 (page %3):\n  printed:  "
+                                 "... %4\n  document: ... %5")
+                      .arg(same)
+                      .arg(expected.size())
+                      .arg(same < pageOf.size() ? pageOf[same] : -1)
+                      .arg(around(printed), around(expected));
+    }
+    return faults;
+}
+
+// A history assembled from the visible rows as the publisher does it, with what writes it.
+struct TBook {
+    TWFStyleSheet Style;
+    QTextDocument Document;
+    TWFRichPane Pane{&Document, &Style};
+    TWFXml Xml;
+    TRVPrintEnhanced Print;
+
+    TBook()
+    {
+        Document.setUndoRedoEnabled(false);
+        Xml.Composer = &Pane;
+        Print.DocumentTitle = BookTitle;
+    }
+};
+
+class PublishedBook : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { data.Close(); }
+
+    // A generated project whose topics are all shown, in the order made.
+    void generate(const TProjectOptions &Options)
+    {
+        ASSERT_TRUE(ProjectGenerator::Generate(data, dir.filePath(QStringLiteral("book.wfst")), Options));
+        list.ReloadTopicRows();
+    }
+    void setFonts(int Body, int Title, int Date)
+    {
+        TWFConfig &config = *data.Config();
+        config.NormalTextFont.Size = Body;
+        config.TopicTitleFont.Size = Title;
+        config.TopicDateFont.Size = Date;
+    }
+    // The history by chapters of category.
+    void assemble(TBook &Book)
+    {
+        BuildStyles(Book.Style, *data.Config(), true);
+        Book.Pane.clear();
+        TPublishSettings settings;
+        settings.IncludeEmptyTopics = true;
+        AssembleHistory(Book.Pane, Book.Xml, PublishChapters(true, &list.View, *data.Categories()),
+                        [this](const std::function<bool(TWFTopic *)> &Visit) { list.VisitVisibleRows(Visit); },
+                        settings);
+        Book.Pane.format();
+    }
+    // The history, laid out on the paper.
+    void publish(TBook &Book, const QPageLayout &Paper)
+    {
+        assemble(Book);
+        Book.Print.setPageSize(Paper.pageSize(), Paper.orientation());
+        const QMarginsF m = Paper.margins(QPageLayout::Millimeter);
+        Book.Print.LeftMarginMM = m.left();
+        Book.Print.TopMarginMM = m.top();
+        Book.Print.RightMarginMM = m.right();
+        Book.Print.BottomMarginMM = m.bottom();
+        Book.Print.AssignSource(&Book.Document, Book.Style);
+        Book.Print.FormatPages();
+    }
+    QString pdfOf(TBook &Book, const QString &Name)
+    {
+        const QString file = dir.filePath(Name + QStringLiteral(".pdf"));
+        EXPECT_TRUE(Book.Print.WritePDF(file));
+        return file;
+    }
+
+    QTemporaryDir dir;
+    TWFDataFile data;
+    RecordingTopicList list{&data};
+};
+
+QPageLayout A4()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {20, 20, 20, 20}, QPageLayout::Millimeter);
+}
+
+QPageLayout A5Landscape()
+{
+    return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, {20, 20, 20, 20}, QPageLayout::Millimeter);
+}
+
+// The texts of the lines of the topics' titles and dates (the paragraphs kept with what follows them).
+QSet<QString> TitleLines(const QTextDocument &Document)
+{
+    QSet<QString> lines;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        if (!b.blockFormat().boolProperty(KeepWithNextProperty) || !b.layout())
+            continue;
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            QString text = b.text().mid(line.textStart(), line.textLength());
+            text.remove(QChar(0x2028));
+            lines.insert(text.trimmed());
+        }
+    }
+    return lines;
+}
+
+// The pages that end with a title or its date: the last thing drawn on them, text or picture, is one of
+// TitleLines. Also what is drawn outside the print area.
+QStringList PagesEndingWithATitle(const TWFPagePainter &Pages, int Dpi)
+{
+    QStringList faults;
+    const QSet<QString> titles = TitleLines(*Pages.document());
+    const QRectF area = Pages.printArea(Dpi).adjusted(-0.5, -0.5, 0.5, 0.5);
+    const QList<TDrawnPage> drawn = DrawAllPages(Pages, Dpi);
+    for (int p = 0; p < drawn.size(); ++p) {
+        qreal lowest = -1;
+        QString last;
+        for (const TDrawnPage::Text &t : drawn[p].texts) {
+            if (t.box.bottom() > lowest) {
+                lowest = t.box.bottom();
+                last = t.text.trimmed();
+            }
+            if (!area.contains(t.box))
+                faults << QStringLiteral("page %1: \"%2\" outside the print area").arg(p + 1).arg(t.text);
+        }
+        for (const QRectF &r : drawn[p].pictures) {
+            if (r.bottom() > lowest) {
+                lowest = r.bottom();
+                last.clear();
+            }
+            if (!area.adjusted(0, 0, 0, 1).contains(r))
+                faults << QStringLiteral("page %1: a picture at %2..%3 outside the print area %4..%5")
+                              .arg(p + 1)
+                              .arg(r.top())
+                              .arg(r.bottom())
+                              .arg(area.top())
+                              .arg(area.bottom());
+        }
+        if (titles.contains(last))
+            faults << QStringLiteral("page %1 of %2 ends with \"%3\"").arg(p + 1).arg(drawn.size()).arg(last);
+    }
+    return faults;
+}
+
+// The paragraphs whose first line the layout pushed onto a new page (the paragraph starting on the page
+// before) and that run on over the end of that page.
+int PushedParagraphsRunningOn(const QTextDocument &Document)
+{
+    const qreal page = Document.pageSize().height();
+    int count = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!lines || lines->lineCount() < 2 || page <= 0)
+            continue;
+        const qreal top = lines->position().y();
+        const qreal first = top + lines->lineAt(0).y();
+        const qreal last = top + lines->lineAt(lines->lineCount() - 1).y();
+        if (first - top > 1 && int((last + 1) / page) > int((first + 1) / page))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// A paragraph whose first line is pushed onto the next page and that runs on over that page's end: every
+// line is printed once, on its own page and inside the text area, with large fonts and with long paragraphs.
+TEST_F(PublishedBook, EveryLineIsPrintedOnceInsideTheTextArea)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "poppler is not installed";
+    // One topic each, of three paragraphs longer than a page; the number of words puts the end of the first
+    // where the first line of the second no longer fits its page.
+    const struct {
+        const char *name;
+        int words;
+        int body, title, date;
+    } books[] = {
+        {"large fonts", 738, 26, 36, 30},
+        {"long paragraphs", 4806, 11, 12, 11},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        TProjectOptions options;
+        options.Topics = 1;
+        options.DocumentWords = b.words;
+        generate(options);
+        setFonts(b.body, b.title, b.date);
+        TBook book;
+        publish(book, A4());
+        ASSERT_GT(PushedParagraphsRunningOn(*book.Print.Document()), 0)
+            << "the book no longer shows the case: another number of words will";
+        const QStringList faults = CheckPdfText(pdfOf(book, QString::fromLatin1(b.name)), book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << book.Print.PagesCount() << " pages\n"
+                                      << faults.join(QLatin1Char('\n')).toStdString();
+        data.Close();
+    }
+}
+
+// Topics whose text begins with empty paragraphs, with an upright picture taller than the page or with a wide
+// one: on A4 and on A5 landscape no page ends with a title or its date. Empty paragraphs are no lines of text,
+// and a picture that does not fit under its title at the top of a page is made to.
+TEST_F(PublishedBook, NoPageEndsWithATitleWhateverItsTextBeginsWith)
+{
+    TProjectOptions options;
+    options.Topics = 24;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i) {
+        ProjectGenerator::TProseStart start;
+        QByteArray picture;
+        switch (i % 4) {
+        case 0: start.EmptyParagraphs = 2 + i % 3; break;
+        case 1: picture = upright; break;
+        case 2: picture = wide; break;
+        default: start.EmptyParagraphs = 2; picture = i % 8 == 3 ? upright : wide; break;
+        }
+        start.PictureFirst = true;
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 20 + (i * 37) % 90, uint32_t(i), picture, start));
+    }
+    TBook book;
+    assemble(book);
+    for (const auto &[name, paper] : {std::pair{"A4", A4()}, std::pair{"A5 landscape", A5Landscape()}}) {
+        SCOPED_TRACE(name);
+        TWFPagePainter pages;
+        pages.setSource(&book.Document);
+        pages.format(paper);
+        const QStringList faults = PagesEndingWithATitle(pages, 96);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A book laid out on a smaller paper and then on a larger one again (as after the preview's Print Setup)
+// has the pages of one laid out on the larger paper only: every picture is fitted from its own size.
+TEST_F(PublishedBook, PicturesAreFittedToEachPaperFromTheirOwnSize)
+{
+    TProjectOptions options;
+    options.Topics = 6;
+    options.DocumentWords = 60;
+    options.PictureEvery = 1;
+    options.PictureSize = QSize(1600, 1200);
+    generate(options);
+    TBook book;
+    assemble(book);
+    const auto same = [](const TWFPagePainter &A, const TWFPagePainter &B) {
+        if (A.pageCount() != B.pageCount())
+            return QStringLiteral("%1 pages against %2").arg(A.pageCount()).arg(B.pageCount());
+        const QList<TDrawnPage> a = DrawAllPages(A, 96), b = DrawAllPages(B, 96);
+        for (int p = 0; p < a.size(); ++p) {
+            if (a[p].pictures != b[p].pictures)
+                return QStringLiteral("page %1: the pictures differ").arg(p + 1);
+            if (a[p].texts.size() != b[p].texts.size())
+                return QStringLiteral("page %1: the texts differ").arg(p + 1);
+            for (int i = 0; i < a[p].texts.size(); ++i)
+                if (a[p].texts[i].text != b[p].texts[i].text || a[p].texts[i].box != b[p].texts[i].box)
+                    return QStringLiteral("page %1: \"%2\" differs").arg(p + 1).arg(a[p].texts[i].text);
+        }
+        return QString();
+    };
+    TWFPagePainter again;
+    again.setSource(&book.Document);
+    for (const QPageLayout &paper : {A5Landscape(), A4(), A5Landscape(), A4()}) {
+        SCOPED_TRACE(paper.pageSize().name().toStdString());
+        again.format(paper);
+        TWFPagePainter fresh;
+        fresh.setSource(&book.Document);
+        fresh.format(paper);
+        EXPECT_EQ(same(again, fresh), QString());
+    }
+}
+
+// The book's RTF opened in LibreOffice keeps what the pages keep: every title on the page of its date and of
+// the first line of its text (a picture, for some), and every chapter's heading with its first title.
+TEST_F(PublishedBook, LibreOfficeKeepsEveryTitleWithItsDateAndText)
+{
+    if (!HaveTool(QStringLiteral("soffice")) || !HaveTool(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 60;
+    options.DocumentWords = 45;
+    generate(options);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(900, 600), 5);
+    for (int i = 0; i < data.Topics()->Count(); i += 6) {
+        ProjectGenerator::TProseStart start;
+        start.PictureFirst = true;
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 45, uint32_t(i), wide, start));
+    }
+    TBook book;
+    publish(book, QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20},
+                              QPageLayout::Millimeter));
+    const QString rtf = dir.filePath(QStringLiteral("book.rtf"));
+    ASSERT_TRUE(book.Print.WriteRTF(rtf));
+
+    // A private profile and home, so nothing of the user's is touched and runs do not collide.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QDir(dir.path()).mkdir(QStringLiteral("home"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    const ToolRun converted =
+        RunTool(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                 QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out")), rtf},
+                180000, env);
+    ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    const ToolRun text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                               dir.filePath(QStringLiteral("out/book.pdf")),
+                                                               QStringLiteral("-")});
+    // Every line of the book with its page.
+    QList<std::pair<int, QString>> lines;
+    const QStringList pages = QString::fromUtf8(text.out).split(QLatin1Char('\f'));
+    for (int p = 0; p < pages.size(); ++p)
+        for (const QString &line : pages[p].split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines.append({p + 1, line.trimmed()});
+    ASSERT_GT(pages.size(), 10);
+
+    QStringList apart;
+    int titles = 0;
+    qsizetype at = 0;
+    for (QTextBlock b = book.Document.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) {
+            // A chapter's heading, on the page of the title under it.
+            while (at < lines.size() && lines[at].second != b.text())
+                ++at;
+            if (at + 1 >= lines.size() || lines[at + 1].first != lines[at].first)
+                apart << b.text() + QStringLiteral(": alone");
+            continue;
+        }
+        if (!b.blockFormat().boolProperty(KeepWithNextProperty))
+            continue;
+        // The title, then its date and the first line of its text on the same page.
+        const QStringList titleAndDate = b.text().split(QChar(0x2028));
+        const QString title = titleAndDate.first();
+        while (at < lines.size() && lines[at].second != title)
+            ++at;
+        if (at >= lines.size()) {
+            apart << title + QStringLiteral(": not found");
+            at = 0;
+            continue;
+        }
+        ++titles;
+        const int page = lines[at].first;
+        // The next line of text, after a picture for some topics.
+        const qsizetype text = at + titleAndDate.size();
+        if (text >= lines.size() || lines[text].first != page)
+            apart << QStringLiteral("%1 (page %2): \"%3\" on page %4")
+                         .arg(title)
+                         .arg(page)
+                         .arg(text < lines.size() ? lines[text].second : QString())
+                         .arg(text < lines.size() ? lines[text].first : -1);
+    }
+    EXPECT_EQ(titles, 60);
+    EXPECT_TRUE(apart.isEmpty()) << apart.size() << " titles or headings apart from what follows them:\n"
+                                 << apart.join(QLatin1Char('\n')).toStdString();
+}
