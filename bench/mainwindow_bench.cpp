@@ -7,7 +7,9 @@
 // already holds 300 topics (whose rows the import's rows are sorted among, with only the new ones
 // selected), against the same import with no window; each with its own peak memory and the memory still
 // held once it is done. Rows added to the list as an import adds them, sorted and filtered after it, at
-// 65,000 and 650,000 rows, which must cost the same per row.
+// 65,000 and 650,000 rows, which must cost the same per row; every topic of a project of 6,500 and of
+// 65,000 deleted as a user deletes them, which must cost the same per topic and not much more than
+// adding them did.
 //
 // A header click on 100,000 topics with one row selected, and with a selection in two pieces (Ctrl+A,
 // then Ctrl+click one row off), which must cost about the same; so must a move of the timeline's handles
@@ -17,7 +19,9 @@
 
 #include "BenchMemory.h"
 #include "common/ProjectGenerator.h"
+#include "store/Categories.h"
 #include "store/DataFile.h"
+#include "store/ImportWriter.h"
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "BenchGenealogy.h"
@@ -31,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -387,6 +392,148 @@ BENCHMARK(BM_AddImportedRows)
     ->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
+// Deleting every topic of a project of 6,500 and of 65,000 as a user does (Ctrl+A, Delete, Yes), which
+// must cost the same per topic, against adding the same topics as an import adds them (stored in one
+// run, one row each, then sorted and filtered): deleting them must not cost much more than that did.
+
+struct SizedProject {
+    QTemporaryDir dir;
+    QString path;
+    explicit SizedProject(int count)
+    {
+        path = dir.filePath(QStringLiteral("Sized.wfst"));
+        TWFDataFile data;
+        TProjectOptions options;
+        options.Topics = count;
+        if (!ProjectGenerator::Generate(data, path, options))
+            qFatal("could not generate the project");
+        data.Close();
+    }
+};
+
+SizedProject &sizedProject(int count)
+{
+    static std::map<int, std::unique_ptr<SizedProject>> projects;
+    std::unique_ptr<SizedProject> &project = projects[count];
+    if (!project)
+        project = std::make_unique<SizedProject>(count);
+    return *project;
+}
+
+// A copy of the sized project, open in the window; false when it could not be made.
+bool openCopy(TfrmMain &frm, const QString &from, const QString &copy)
+{
+    QFile::remove(copy);
+    return QFile::copy(from, copy) && frm.OpenProject(copy);
+}
+
+void BM_DeleteTopics(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    SizedProject &sized = sizedProject(count);
+    const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
+    TfrmMain frm;
+    frm.FirstActivation = false;
+    frm.resize(1000, 700);
+    frm.show();
+    QApplication::processEvents();
+    ScriptedPrompts prompts(QMessageBox::Yes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!openCopy(frm, sized.path, copy))
+            state.SkipWithError("the project did not open");
+        frm.Topics->setFocus();
+        frm.Topics->selectAll();
+        if (frm.Topics->selectionModel()->selectedRows().size() != count)
+            state.SkipWithError("not every topic is selected");
+        QApplication::processEvents();
+        state.ResumeTiming();
+        frm.actTopicsDelete->trigger();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (frm.TopicsModel->rowCount() != 0 || frm.DataFile->Topics()->Count() != 0)
+            state.SkipWithError("topics are left");
+        frm.CloseProject();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_topic"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DeleteTopics)
+    ->Arg(BenchSize(6500, 200))
+    ->Arg(BenchSize(65000, 2000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(2));
+
+void BM_AddTopics(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    SizedProject &sized = sizedProject(count);
+    SizedProject &empty = sizedProject(0);
+    const QString copy = empty.dir.filePath(QStringLiteral("Adding.wfst"));
+    // The topics of the sized project, with their titles, categories' titles, dates and states.
+    struct Row {
+        QString title, category;
+        TFlexDateRange range;
+        TTopicStatus status;
+    };
+    std::vector<Row> rows;
+    {
+        TWFDataFile data;
+        data.Open(sized.path);
+        for (int i = 0; i < data.Topics()->Count(); ++i) {
+            const TWFTopic *topic = data.Topics()->GetTopic(i);
+            rows.push_back({topic->Title(), topic->Category() ? topic->Category()->Title() : QString(),
+                            topic->DateRange(), topic->Status()});
+        }
+        data.Close();
+    }
+    TfrmMain frm;
+    frm.FirstActivation = false;
+    frm.resize(1000, 700);
+    frm.show();
+    QApplication::processEvents();
+    ScriptedPrompts prompts(QMessageBox::No);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!openCopy(frm, empty.path, copy))
+            state.SkipWithError("the project did not open");
+        std::map<QString, TWFCategory *> categories;
+        for (int i = 0; i < frm.DataFile->Categories()->Count(); ++i)
+            categories[frm.DataFile->Categories()->GetCategory(i)->Title()] = frm.DataFile->Categories()->GetCategory(i);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        {
+            TWFImportWriter writer(*frm.DataFile);
+            TTopicListOps &list = frm;
+            if (!writer.Begin())
+                state.SkipWithError("the import could not begin");
+            list.BeginBatch();
+            for (const Row &row : rows) {
+                const auto category = categories.find(row.category);
+                if (TWFTopic *topic = writer.AddTopic(row.title, category == categories.end() ? nullptr : category->second,
+                                                      row.range, row.status, {}))
+                    list.AddTopicRow(topic, false);
+            }
+            list.EndBatch();
+            if (!writer.Commit())
+                state.SkipWithError("the import was lost");
+            frm.FinishImport();
+        }
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (frm.TopicsModel->rowCount() != count)
+            state.SkipWithError("rows are missing");
+        frm.CloseProject();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddTopics)->Arg(BenchSize(65000, 2000))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+
+// ---------------------------------------------------------------------------------------------------------
 // A header click and a new date filter with the selection a user leaves: one row clicked, or every row
 // (Ctrl+A) but one (Ctrl+click).
 
@@ -505,5 +652,7 @@ int main(int argc, char **argv)
     ratio("timeline filter with a split selection against one row selected",
           "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
+    ratio("deleting 65,000 topics against 6,500 (10.00x is linear)", "BM_DeleteTopics/65000", "BM_DeleteTopics/6500");
+    ratio("deleting 65,000 topics against adding them", "BM_DeleteTopics/65000", "BM_AddTopics/65000");
     return 0;
 }

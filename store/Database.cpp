@@ -1058,3 +1058,8 @@ void TWFDatabaseItems::Remove(TWFDatabaseItem *item)
     if (index >= 0)
         FList.erase(FList.begin() + index);
 }
+
+void TWFDatabaseItems::RemoveIf(const std::function<bool(const TWFDatabaseItem *)> &picked)
+{
+    std::erase_if(FList, [&](const std::unique_ptr<TWFDatabaseItem> &item) { return picked(item.get()); });
+}

@@ -338,6 +338,8 @@ public:
     TWFDatabaseItem *FindByID(qint64 id);
     int Add(TWFDatabaseItem *item); // takes ownership; returns the index; Sorted false
     void Remove(TWFDatabaseItem *item); // takes the row out and frees it
+    // Takes out and frees every row the predicate picks, in one pass; the others keep their order.
+    void RemoveIf(const std::function<bool(const TWFDatabaseItem *)> &picked);
     int IndexOf(const TWFDatabaseItem *item) const;
 
 protected:

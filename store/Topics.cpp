@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QTemporaryFile>
 
+#include <unordered_set>
+
 namespace {
 
 qint64 categoryID(const TWFCategory *category)
@@ -275,13 +277,41 @@ bool TWFTopics::Delete(TWFTopic *topic)
 {
     if (!topic)
         return false;
-    bool ok = false;
-    if (FDatabase) {
-        ok = FDatabase->Execute(QStringLiteral("UPDATE Topics SET Deleted=1 WHERE ID=?"), {topic->ID})
-            && FDatabase->Execute(QStringLiteral("UPDATE ToDo SET Deleted=1 WHERE Topic=?"), {topic->ID});
+    int failed = 0;
+    MarkDeleted({topic}, true, failed);
+    Free({topic});
+    return failed == 0;
+}
+
+size_t TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed)
+{
+    std::unique_ptr<TWFStatement> markTopic, markToDo;
+    if (FDatabase && !topics.empty()) {
+        markTopic = FDatabase->Prepare(QStringLiteral("UPDATE Topics SET Deleted=1 WHERE ID=?"));
+        markToDo = FDatabase->Prepare(QStringLiteral("UPDATE ToDo SET Deleted=1 WHERE Topic=?"));
     }
-    Remove(topic);
-    return ok;
+    size_t handled = 0;
+    for (const TWFTopic *topic : topics) {
+        ++handled;
+        const bool ok = topic && markTopic && markToDo && markTopic->BindInt64(1, topic->ID) && markTopic->Run() &&
+                        markToDo->BindInt64(1, topic->ID) && markToDo->Run();
+        if (!ok) {
+            ++failed;
+            if (stopAtFailure)
+                break;
+        }
+    }
+    return handled;
+}
+
+void TWFTopics::Free(const std::vector<TWFTopic *> &topics)
+{
+    if (topics.size() == 1) {
+        Remove(topics.front());
+        return;
+    }
+    const std::unordered_set<const TWFDatabaseItem *> going(topics.begin(), topics.end());
+    RemoveIf([&](const TWFDatabaseItem *item) { return going.count(item) > 0; });
 }
 
 void TWFTopics::ClearCategory(const TWFCategory *category)

@@ -62,7 +62,11 @@ public:
         }
     }
     int VisibleRowCount() const override { return int(Rows.size()); }
-    void DeleteTopicRow(const TWFTopic *topic) override { std::erase(Rows, topic); }
+    void DeleteTopicRows(const std::vector<TWFTopic *> &topics) override
+    {
+        for (const TWFTopic *topic : topics)
+            std::erase(Rows, topic);
+    }
     void ReloadTopicRows() override
     {
         ++Reloads;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 class TWFCategory;
 class TWFTopic;
@@ -32,8 +33,9 @@ public:
     // away): every row goes, one row per topic is made afresh and the view is applied to them all.
     // Every topic pointer the list held is gone by then; nothing may paint the list before this runs.
     virtual void ReloadTopicRows() = 0;
-    // Removes the topic's row (the topic itself is the caller's).
-    virtual void DeleteTopicRow(const TWFTopic *topic) = 0;
+    // Removes the rows of the topics, in one pass over the list however many there are (the topics
+    // themselves are the caller's).
+    virtual void DeleteTopicRows(const std::vector<TWFTopic *> &topics) = 0;
     // Shows the current view again without growing the history, and clears the selection.
     virtual void ReshowView() = 0;
     // Sorts the list and filters the selected rows again, then clears the selection.

@@ -692,18 +692,19 @@ void TframeEditCategories::btnRemoveClick()
             TopicList->BeginBatch();
         try {
             inOneTransaction(DataFile->Database(), [&] {
-                for (TWFTopic *topic : topics) {
-                    if (remove) {
-                        // The row goes first: the store frees the topic whatever the outcome.
-                        if (TopicList)
-                            TopicList->DeleteTopicRow(topic);
-                        if (!DataFile->Topics()->Delete(topic))
-                            ++failed;
-                    } else {
+                if (remove)
+                    DataFile->Topics()->MarkDeleted(topics, false, failed);
+                else
+                    for (TWFTopic *topic : topics)
                         topic->SetCategory(target);
-                    }
-                }
             });
+            if (remove) {
+                // The rows go before the store frees their topics, whatever the outcome; both in one
+                // pass however many there are.
+                if (TopicList)
+                    TopicList->DeleteTopicRows(topics);
+                DataFile->Topics()->Free(topics);
+            }
         } catch (...) {
             if (TopicList)
                 TopicList->EndBatch();

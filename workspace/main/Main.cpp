@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 TfrmMain *frmMain = nullptr;
@@ -1118,22 +1119,65 @@ int TfrmMain::VisibleRowCount() const
     return TopicsProxy->rowCount();
 }
 
-void TfrmMain::DeleteTopicRow(const TWFTopic *topic)
+void TfrmMain::DeleteTopicRows(const std::vector<TWFTopic *> &topics)
 {
     FlushPendingRows();
-    const int row = TopicsModel->RowOf(topic);
-    if (row < 0)
+    if (topics.empty())
         return;
-    // The timeline and the random topic stop counting the topic with its row, whoever deletes it, so no
-    // bar stands for a topic that is gone until the next filtering.
-    const TTopicNodeData &data = TopicsModel->Rows()[size_t(row)];
-    if (data.Topic) {
-        if (data.Matched)
-            Timeline->ChangeDates(data.Topic->DateRange(), true);
-        if (data.Shown && data.Topic->Status() != tsComplete && UnfinishedCount > 0)
+    const std::unordered_set<const TWFTopic *> going(topics.begin(), topics.end());
+    const std::vector<TTopicNodeData> &rows = TopicsModel->Rows();
+    std::vector<char> marks(rows.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TTopicNodeData &row = rows[i];
+        if (!row.Topic || !going.count(row.Topic))
+            continue;
+        marks[i] = 1;
+        any = true;
+        // The timeline and the random topic stop counting the topic with its row, whoever deletes it, so
+        // no bar stands for a topic that is gone until the next filtering.
+        if (row.Matched)
+            Timeline->ChangeDates(row.Topic->DateRange(), true);
+        if (row.Shown && row.Topic->Status() != tsComplete && UnfinishedCount > 0)
             --UnfinishedCount;
     }
-    TopicsModel->RemoveRow(row);
+    if (!any)
+        return;
+
+    // The focus goes where it goes when one row is removed: to the first row left below the focused one,
+    // else the last above it.
+    QItemSelectionModel &selection = *Topics->selectionModel();
+    const TWFTopic *focus = nullptr;
+    if (const QModelIndex current = selection.currentIndex(); current.isValid()) {
+        const auto leftAt = [&](int viewRow) -> const TWFTopic * {
+            const int row = TopicsProxy->mapToSource(TopicsProxy->index(viewRow, 0)).row();
+            return row >= 0 && !marks[size_t(row)] ? rows[size_t(row)].Topic : nullptr;
+        };
+        const int shown = TopicsProxy->rowCount();
+        for (int viewRow = current.row(); viewRow < shown && !focus; ++viewRow)
+            focus = leftAt(viewRow);
+        for (int viewRow = current.row() - 1; viewRow >= 0 && !focus; --viewRow)
+            focus = leftAt(viewRow);
+    }
+    // The selection comes off before and what is left of it goes back after, in one step each, rather
+    // than being carried through the change a row at a time.
+    std::vector<char> selected = TakeSelectedRows(*TopicsProxy, selection);
+    if (!selected.empty()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (!marks[i])
+                selected[kept++] = selected[i];
+        selected.resize(kept);
+    }
+    BeginListUpdate();
+    TopicsModel->RemoveMarkedRows(marks);
+    SelectMarkedRows(*TopicsProxy, selection, selected);
+    if (focus)
+        selection.setCurrentIndex(TopicsProxy->mapFromSource(TopicsModel->index(TopicsModel->RowOf(focus), 0)),
+                                  QItemSelectionModel::NoUpdate);
+    EndListUpdate();
+    // Many rows leave as one new layout, which the status bar does not hear of.
+    TopicsStructureChange();
 }
 
 void TfrmMain::ReshowView()

@@ -324,7 +324,7 @@ public:
     void VisitRows(const std::function<bool(TWFTopic *topic)> &visit) const override;
     void VisitVisibleRows(const std::function<bool(TWFTopic *topic)> &visit) const override;
     int VisibleRowCount() const override;
-    void DeleteTopicRow(const TWFTopic *topic) override;
+    void DeleteTopicRows(const std::vector<TWFTopic *> &topics) override;
     void ReloadTopicRows() override;
     void ReshowView() override;
     void SortAndFilterSelected() override;

@@ -45,14 +45,20 @@ void TColoredMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *
 
 std::vector<TWFTopic *> TfrmMain::SelectedTopicsInOrder() const
 {
-    std::vector<int> rows;
-    for (const QModelIndex &index : Topics->selectionModel()->selectedRows())
-        rows.push_back(TopicsProxy->mapToSource(index).row());
-    std::sort(rows.begin(), rows.end());
+    // Range by range: asking row by row whether it is selected walks every range each time, and a
+    // selection of every other row has as many ranges as rows.
+    std::vector<char> selected(TopicsModel->Rows().size(), 0);
+    for (const QItemSelectionRange &range : Topics->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const int source = TopicsProxy->mapToSource(TopicsProxy->index(row, 0)).row();
+            if (source >= 0 && size_t(source) < selected.size())
+                selected[size_t(source)] = 1;
+        }
     std::vector<TWFTopic *> topics;
-    for (int row : rows)
-        if (TWFTopic *topic = TopicsModel->Row(row).Topic)
-            topics.push_back(topic);
+    for (size_t row = 0; row < selected.size(); ++row)
+        if (selected[row])
+            if (TWFTopic *topic = TopicsModel->Rows()[row].Topic)
+                topics.push_back(topic);
     return topics;
 }
 
@@ -178,16 +184,21 @@ void TfrmMain::actTopicsDeleteExecute()
             BeginListUpdate();
             TWFTransaction transaction(*DataFile->Database());
             stored = transaction.Active();
-            for (TWFTopic *topic : topics) {
-                if (!stored)
-                    break;
-                gone << topic->Title();
-                // The row goes first: the store frees the topic whatever the outcome.
-                DeleteTopicRow(topic);
-                stored = DataFile->Topics()->Delete(topic);
+            std::vector<TWFTopic *> handled;
+            if (stored) {
+                int failed = 0;
+                handled.assign(topics.begin(),
+                               topics.begin() + std::ptrdiff_t(DataFile->Topics()->MarkDeleted(topics, true, failed)));
+                stored = failed == 0;
             }
             if (stored)
                 stored = transaction.Commit();
+            for (const TWFTopic *topic : handled)
+                gone << topic->Title();
+            // The rows of every topic handed to the store go, whatever the outcome, and the store frees
+            // their topics; both in one pass however many there are.
+            DeleteTopicRows(handled);
+            DataFile->Topics()->Free(handled);
             EndListUpdate();
         }
         RefilterTopics(2);

@@ -671,13 +671,52 @@ int TTopicListModel::AddRows(const std::vector<TWFTopic *> &topics)
     return first;
 }
 
-void TTopicListModel::RemoveRow(int row)
+int TTopicListModel::RemoveMarkedRows(const std::vector<char> &marks)
 {
-    if (row < 0 || row >= int(FRows.size()))
-        return;
-    beginRemoveRows({}, row, row);
-    FRows.erase(FRows.begin() + row);
-    endRemoveRows();
+    if (marks.size() != FRows.size())
+        return 0;
+    // The pieces of neighbouring marked rows, first to last.
+    std::vector<std::pair<int, int>> pieces;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (!marks[i])
+            continue;
+        if (!pieces.empty() && pieces.back().second == int(i) - 1)
+            pieces.back().second = int(i);
+        else
+            pieces.emplace_back(int(i), int(i));
+    }
+    if (pieces.empty())
+        return 0;
+    // Each removal costs the proxy and the view a walk over every row however small the piece, so more
+    // than one piece goes as one new layout.
+    if (pieces.size() == 1) {
+        const auto [first, last] = pieces.front();
+        beginRemoveRows({}, first, last);
+        FRows.erase(FRows.begin() + first, FRows.begin() + last + 1);
+        endRemoveRows();
+        return last - first + 1;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    std::vector<int> newRowOf(FRows.size(), -1);
+    size_t kept = 0;
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        if (marks[i])
+            continue;
+        newRowOf[i] = int(kept);
+        FRows[kept++] = FRows[i];
+    }
+    const int removed = int(FRows.size() - kept);
+    FRows.resize(kept);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from) {
+        const int row = index.isValid() ? newRowOf[size_t(index.row())] : -1;
+        to.append(row >= 0 ? createIndex(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    return removed;
 }
 
 int TTopicListModel::RowOf(const TWFTopic *topic) const

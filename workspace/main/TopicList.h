@@ -158,7 +158,12 @@ public:
     int AddRow(TWFTopic *topic);
     // Many rows at the end in one insertion; the number of the first, or -1 when there are none.
     int AddRows(const std::vector<TWFTopic *> &topics);
-    void RemoveRow(int row);
+    // Takes out every row whose mark is set (marks by row, as many as there are rows) in one change of
+    // the list: one piece of neighbouring rows as one removal, more as one new layout, so that the list,
+    // its proxy and its view walk their rows once whatever the pieces. Persistent
+    // indexes of the rows left follow them; those of the rows taken out become invalid. Returns how
+    // many rows went.
+    int RemoveMarkedRows(const std::vector<char> &marks);
     const std::vector<TTopicNodeData> &Rows() const { return FRows; }
     TTopicNodeData &Row(int row) { return FRows[size_t(row)]; }
     int RowOf(const TWFTopic *topic) const;

@@ -8,6 +8,7 @@
 #include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
+#include "common/SqlPeek.h"
 #include "store/Categories.h"
 #include "store/Config.h"
 #include "store/DataFile.h"
@@ -15,11 +16,15 @@
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/app/Preferences.h"
+#include "workspace/dialogs/EditCategories.h"
+#include "workspace/dialogs/EditCategoriesFrame.h"
 #include "workspace/dialogs/NewProject.h"
+#include "workspace/dialogs/RemoveCategory.h"
 #include "workspace/dialogs/ProgramOptions.h"
 #include "workspace/main/About.h"
 #include "workspace/main/ExportRecords.h"
 #include "workspace/main/Filter.h"
+#include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/controls/Timeline.h"
 #include "workspace/main/Welcome.h"
 
@@ -38,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QStatusBar>
@@ -544,6 +550,123 @@ TEST_F(MainCommands, ADeleteThatCannotBeWrittenSaysWhichTopicsStay)
         w.CloseProject();
         frm.reset();
         EXPECT_EQ(storedTitles(path), all) << failAt;
+    }
+}
+
+// Deleted topics leave the list in one change however they lie in it: one row at a time, each removal
+// walked the whole list and the store's list, so that deleting tens of thousands froze the window for
+// longer than importing them. What is left (the rows and their order, the focused row, the timeline's
+// counts, the count of unfinished topics, the status bar and the file) is what the topics left give.
+TEST_F(MainCommands, DeletedTopicsLeaveTheListInOneChange)
+{
+    enum class How { One, All, EveryThird, Category };
+    for (const How how : {How::One, How::All, How::EveryThird, How::Category}) {
+        SCOPED_TRACE(int(how));
+        const QString path = project(QStringLiteral("Many%1.wfst").arg(int(how)), 600);
+        TfrmMain &w = window();
+        ASSERT_TRUE(w.OpenProject(path));
+        QItemSelectionModel &selection = *w.Topics->selectionModel();
+        const int count = w.TopicsProxy->rowCount();
+        ASSERT_EQ(count, 600);
+        const auto topicAt = [&](int viewRow) {
+            return w.TopicsModel->Rows()[size_t(w.TopicsProxy->mapToSource(w.TopicsProxy->index(viewRow, 0)).row())]
+                .Topic;
+        };
+        const TWFCategory *school = nullptr;
+        for (int i = 0; i < w.DataFile->Categories()->Count(); ++i)
+            if (w.DataFile->Categories()->GetCategory(i)->Title() == "School")
+                school = w.DataFile->Categories()->GetCategory(i);
+        ASSERT_NE(school, nullptr);
+        // The rows to delete, by view row; the focus on one of them, whose place the next row left takes.
+        const auto chosen = [&](int row) {
+            switch (how) {
+            case How::One:
+                return row == 5;
+            case How::All:
+                return true;
+            case How::EveryThird:
+                return row % 3 == 0;
+            case How::Category:
+                return topicAt(row)->Category() == school;
+            }
+            return false;
+        };
+        int focus = 0;
+        while (!chosen(focus))
+            ++focus;
+        std::vector<qint64> left;
+        qint64 nextFocus = -1;
+        for (int row = 0; row < count; ++row)
+            if (!chosen(row)) {
+                left.push_back(topicAt(row)->ID);
+                if (row > focus && nextFocus < 0)
+                    nextFocus = topicAt(row)->ID;
+            }
+        ASSERT_GT(count - int(left.size()), how == How::One ? 0 : 100) << "the rows lie in many pieces";
+        selection.setCurrentIndex(w.TopicsProxy->index(focus, 0), QItemSelectionModel::NoUpdate);
+
+        QSignalSpy removed(w.TopicsModel, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layout(w.TopicsModel, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(w.TopicsModel, &QAbstractItemModel::modelReset);
+        if (how == How::Category) {
+            WhenModal<TfrmEditCategories>([&](TfrmEditCategories *d) {
+                TframeEditCategories &f = *d->frameEditCategories;
+                for (int i = 0; i < f.lstCategories->count(); ++i)
+                    if (f.lstCategories->ItemCategory(i) == school)
+                        f.lstCategories->setCurrentRow(i);
+                WhenModal<TfrmRemoveCategory>([&](TfrmRemoveCategory *r) {
+                    r->radDelete->click();
+                    r->btnOK->click();
+                });
+                f.btnRemove->click();
+                d->btnClose->click();
+            });
+            w.actTopicsEditCategories->trigger();
+        } else {
+            QItemSelection rows;
+            for (int row = 0; row < count; ++row)
+                if (chosen(row))
+                    rows.select(w.TopicsProxy->index(row, 0), w.TopicsProxy->index(row, ViewColumnCount - 1));
+            selection.select(rows, QItemSelectionModel::Select);
+            ScriptedPrompts prompts(QMessageBox::Yes);
+            w.actTopicsDelete->trigger();
+            ASSERT_EQ(prompts.asked.size(), 1) << prompts.asked.join("|").toStdString();
+        }
+        EXPECT_LE(removed.count() + layout.count() + reset.count(), 1)
+            << removed.count() << " removals, " << layout.count() << " layouts, " << reset.count() << " resets";
+
+        std::vector<qint64> shown;
+        for (int row = 0; row < w.TopicsProxy->rowCount(); ++row)
+            shown.push_back(topicAt(row)->ID);
+        EXPECT_EQ(shown, left);
+        EXPECT_EQ(w.TopicsModel->rowCount(), int(left.size()));
+        EXPECT_EQ(w.DataFile->Topics()->Count(), int(left.size()));
+        if (how != How::Category) {
+            const QModelIndex current = selection.currentIndex();
+            ASSERT_TRUE(current.isValid() || nextFocus < 0);
+            if (current.isValid())
+                EXPECT_EQ(topicAt(current.row())->ID, nextFocus);
+            EXPECT_FALSE(selection.hasSelection());
+        }
+        EXPECT_EQ(w.lblStatusText->text(), left.size() == 1 ? QString("1 topic") : QString("%1 topics").arg(left.size()));
+        std::vector<uint32_t> years;
+        for (int y = w.Timeline->MinYear(); y <= w.Timeline->MaxYear(); ++y)
+            years.push_back(w.Timeline->GetYearCount(y));
+        const int unfinished = w.UnfinishedCount;
+        w.RefilterTopics(2);
+        std::vector<uint32_t> recounted;
+        for (int y = w.Timeline->MinYear(); y <= w.Timeline->MaxYear(); ++y)
+            recounted.push_back(w.Timeline->GetYearCount(y));
+        EXPECT_EQ(years, recounted);
+        EXPECT_EQ(unfinished, w.UnfinishedCount);
+        w.CloseProject();
+        frm.reset();
+        std::sort(left.begin(), left.end());
+        QStringList stored = sqlColumn(path, "SELECT ID FROM Topics WHERE Deleted=0 ORDER BY ID");
+        std::vector<qint64> storedIDs;
+        for (const QString &id : stored)
+            storedIDs.push_back(id.toLongLong());
+        EXPECT_EQ(storedIDs, left);
     }
 }
 

@@ -112,7 +112,7 @@ TEST_F(TopicListWindow, ProjectArrivesSortedFilteredAndCounted)
     frm.SortByColumn(vcTitle);
     frm.TimelineToDateFilter(1960, 1970);
     frm.AddTopicRow(frm.DataFile->Topics()->GetTopic(0), true);
-    frm.DeleteTopicRow(frm.DataFile->Topics()->GetTopic(0));
+    frm.DeleteTopicRows({frm.DataFile->Topics()->GetTopic(0)});
 }
 
 TEST_F(TopicListWindow, StatusTextSingularAndFiltered)
@@ -457,7 +457,7 @@ TEST_F(TopicListWindow, ListOperationsForOtherWindows)
     ops.VisitRows([&](TWFTopic *) { return ++all < 5; });
     EXPECT_EQ(all, 5) << "a visitor may stop early";
 
-    ops.DeleteTopicRow(a);
+    ops.DeleteTopicRows({a});
     EXPECT_EQ(rows(), 41);
     EXPECT_EQ(ops.VisibleRowCount(), 1);
 
@@ -505,7 +505,7 @@ TEST_F(TopicListWindow, BatchRowsJoinTheListInOneInsertion)
     bool found = false;
     ops.VisitRows([&](TWFTopic *t) { return !(found = t == late); });
     EXPECT_TRUE(found);
-    ops.DeleteTopicRow(late);
+    ops.DeleteTopicRows({late});
     ops.EndBatch();
     EXPECT_EQ(rows(), 540);
 
