@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -283,16 +285,26 @@ bool TWFTopics::Delete(TWFTopic *topic)
     return failed == 0;
 }
 
-size_t TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed)
+std::vector<TWFTopic *> TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed)
 {
     std::unique_ptr<TWFStatement> markTopic, markToDo;
     if (FDatabase && !topics.empty()) {
         markTopic = FDatabase->Prepare(QStringLiteral("UPDATE Topics SET Deleted=1 WHERE ID=?"));
         markToDo = FDatabase->Prepare(QStringLiteral("UPDATE ToDo SET Deleted=1 WHERE Topic=?"));
     }
-    size_t handled = 0;
-    for (const TWFTopic *topic : topics) {
-        ++handled;
+    // In the order of the rows in the file: in the order of the list, each row lies on a page of its own
+    // anywhere in a file larger than the database's cache, which then writes and reads pages back and
+    // forth for every topic.
+    std::vector<size_t> order(topics.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const qint64 x = topics[a] ? topics[a]->ID : 0, y = topics[b] ? topics[b]->ID : 0;
+        return x < y;
+    });
+    std::vector<char> handed(topics.size(), 0);
+    for (const size_t i : order) {
+        handed[i] = 1;
+        const TWFTopic *topic = topics[i];
         const bool ok = topic && markTopic && markToDo && markTopic->BindInt64(1, topic->ID) && markTopic->Run() &&
                         markToDo->BindInt64(1, topic->ID) && markToDo->Run();
         if (!ok) {
@@ -301,7 +313,12 @@ size_t TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAt
                 break;
         }
     }
-    return handled;
+    std::vector<TWFTopic *> result;
+    result.reserve(topics.size());
+    for (size_t i = 0; i < topics.size(); ++i)
+        if (handed[i])
+            result.push_back(topics[i]);
+    return result;
 }
 
 void TWFTopics::Free(const std::vector<TWFTopic *> &topics)

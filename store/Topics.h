@@ -122,11 +122,11 @@ public:
     // Marks the row and its to-do rows deleted; the object is removed and freed in every case.
     // False for null or when a statement failed.
     bool Delete(TWFTopic *topic);
-    // Many topics: marks their rows and their to-do rows deleted, in order, each statement prepared
-    // once; with stopAtFailure nothing more is written once a topic failed. Returns how many topics were
-    // handed to the database (the one that failed among them) and counts those that failed in failed.
-    // The objects stay in the list: Free takes them out.
-    size_t MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed);
+    // Many topics: marks their rows and their to-do rows deleted, in the order of their IDs, each
+    // statement prepared once; with stopAtFailure nothing more is written once a topic failed. Returns
+    // the topics handed to the database (the one that failed among them), in the order given, and
+    // counts those that failed in failed. The objects stay in the list: Free takes them out.
+    std::vector<TWFTopic *> MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed);
     // Takes the topics out of the list and frees them, in one pass over it whatever their number.
     void Free(const std::vector<TWFTopic *> &topics);
     // Unfiles, in memory only, every topic filed under category (which is about to be freed; its

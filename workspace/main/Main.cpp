@@ -199,6 +199,12 @@ void TfrmMain::CreateTopicList()
     TopicsHeader = new TTopicsHeader(Topics);
     Topics->setHeader(TopicsHeader);
     Topics->setModel(TopicsProxy);
+    // The header asks its selection model, for every section it paints, whether the whole column is
+    // selected, which walks the rows: with thousands of rows selected after an import, each repaint of
+    // the progress bar during a long pass painted the header too and cost a walk over the list per
+    // column. Whole rows are selected here, never columns, so the header is given a selection of its own
+    // that stays empty.
+    TopicsHeader->setSelectionModel(new QItemSelectionModel(TopicsProxy, TopicsHeader));
     TopicsDelegate = new TTopicListDelegate(Topics);
     TopicsDelegate->SetStatusIcons(StatusIcons.Images);
     Topics->setItemDelegate(TopicsDelegate);

@@ -187,8 +187,7 @@ void TfrmMain::actTopicsDeleteExecute()
             std::vector<TWFTopic *> handled;
             if (stored) {
                 int failed = 0;
-                handled.assign(topics.begin(),
-                               topics.begin() + std::ptrdiff_t(DataFile->Topics()->MarkDeleted(topics, true, failed)));
+                handled = DataFile->Topics()->MarkDeleted(topics, true, failed);
                 stored = failed == 0;
             }
             if (stored)

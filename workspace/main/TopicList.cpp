@@ -192,6 +192,9 @@ public:
         Reset(0);
         std::vector<Entry>().swap(FEntries);
         std::vector<char16_t>().swap(FTexts);
+        std::vector<Entry>().swap(FSpareEntries);
+        std::vector<char16_t>().swap(FSpareTexts);
+        std::vector<Leading>().swap(FLeading);
         std::vector<Category>().swap(FCategories);
         decltype(FCategoryIndex)().swap(FCategoryIndex);
     }
@@ -241,6 +244,59 @@ public:
 
     std::vector<Entry> &Entries() { return FEntries; }
 
+    // Puts the entries in the order of the view, ties by row. Most of a sort's time went to memory: a
+    // comparison that reaches the titles reads two places anywhere in a buffer as large as every title,
+    // so past the size of the processor's caches each row cost more the more rows there were. Instead
+    // the rows are first ordered by their first key alone, as one number each in a small array; then the
+    // entries and their titles are laid out in that order, so that each run of rows that tie on it lies
+    // together in memory, and only those runs are sorted by the whole comparison.
+    void Sort(const TViewColumnArray &order, bool descending)
+    {
+        const auto before = [&](const Entry &a, const Entry &b) {
+            const int result = Compare(a, b, order);
+            return result != 0 ? (descending ? result > 0 : result < 0) : a.Row < b.Row;
+        };
+        const TViewColumn *first = std::find_if(order.begin(), order.end(),
+                                                [](TViewColumn column) { return column >= 0 && column < ViewColumnCount; });
+        if (first == order.end() || *first == vcModified || *first == vcCreated) {
+            // Times compare equal within a millisecond, which no single number says.
+            std::sort(FEntries.begin(), FEntries.end(), before);
+            return;
+        }
+        FLeading.resize(FEntries.size());
+        for (size_t i = 0; i < FEntries.size(); ++i) {
+            const uint64_t key = leadingKey(FEntries[i], *first);
+            FLeading[i] = {descending ? ~key : key, uint32_t(i)};
+        }
+        // Entries are in row order, so the index keeps ties in row order.
+        std::sort(FLeading.begin(), FLeading.end(), [](const Leading &a, const Leading &b) {
+            return a.Key != b.Key ? a.Key < b.Key : a.Index < b.Index;
+        });
+        FSpareEntries.clear();
+        FSpareEntries.reserve(FEntries.size());
+        FSpareTexts.clear();
+        FSpareTexts.reserve(FTexts.size());
+        for (const Leading &leading : FLeading) {
+            Entry entry = FEntries[leading.Index];
+            const uint32_t tail = entry.TitleLength > 4 ? entry.TitleLength - 4 : 0;
+            const uint32_t offset = uint32_t(FSpareTexts.size());
+            FSpareTexts.insert(FSpareTexts.end(), FTexts.begin() + entry.TailOffset,
+                               FTexts.begin() + entry.TailOffset + tail);
+            entry.TailOffset = offset;
+            FSpareEntries.push_back(entry);
+        }
+        FEntries.swap(FSpareEntries);
+        FTexts.swap(FSpareTexts);
+        for (size_t start = 0; start < FLeading.size();) {
+            size_t end = start + 1;
+            while (end < FLeading.size() && FLeading[end].Key == FLeading[start].Key)
+                ++end;
+            if (end - start > 1)
+                std::sort(FEntries.begin() + std::ptrdiff_t(start), FEntries.begin() + std::ptrdiff_t(end), before);
+            start = end;
+        }
+    }
+
     int Compare(const Entry &a, const Entry &b, const TViewColumnArray &order) const
     {
         for (TViewColumn column : order) {
@@ -283,6 +339,30 @@ private:
         int64_t Order;
         const QString *Title;
     };
+    struct Leading {
+        uint64_t Key;
+        uint32_t Index;
+    };
+
+    // The entry's value in the column as a number that orders as the comparison orders that column
+    // first: two entries whose numbers differ compare as their numbers do.
+    static uint64_t leadingKey(const Entry &entry, TViewColumn column)
+    {
+        const auto ordered = [](int64_t value) { return uint64_t(value) ^ (uint64_t(1) << 63); };
+        switch (column) {
+        case vcTitle:
+            return entry.TitlePrefix;
+        case vcDate:
+        case vcAge:
+            return ordered(entry.DateStart);
+        case vcCategory:
+            return ordered(entry.CatRank);
+        case vcStatus:
+            return entry.Status;
+        default:
+            return 0;
+        }
+    }
 
     int32_t categoryIndex(int64_t order, const QString *title)
     {
@@ -327,6 +407,10 @@ private:
 
     std::vector<Entry> FEntries;
     std::vector<char16_t> FTexts;
+    // The arrays the entries and titles are laid out into by Sort, and the first keys it orders.
+    std::vector<Entry> FSpareEntries;
+    std::vector<char16_t> FSpareTexts;
+    std::vector<Leading> FLeading;
     std::vector<Category> FCategories;
     std::unordered_map<std::pair<const QString *, int64_t>, int32_t, PairHash> FCategoryIndex;
     int32_t FLastCategory = -1;
@@ -410,19 +494,11 @@ std::vector<int> SortedRowOrder(const std::vector<TTopicNodeData> &rows, const T
         }
     }
     keys.Finish();
-    std::vector<TSortKeyArray::Entry> &entries = keys.Entries();
-    const TViewColumnArray sortOrder = view.SortOrder;
-    using Entry = TSortKeyArray::Entry;
-    // Equal rows keep their order by their row numbers, which makes the sort stable without the
-    // merge sort's second array.
-    const bool descending = view.SortDescending;
-    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        const int result = keys.Compare(a, b, sortOrder);
-        return result != 0 ? (descending ? result > 0 : result < 0) : a.Row < b.Row;
-    });
+    keys.Sort(view.SortOrder, view.SortDescending);
+    const std::vector<TSortKeyArray::Entry> &entries = keys.Entries();
     std::vector<int> order;
     order.reserve(entries.size());
-    for (const Entry &entry : entries)
+    for (const TSortKeyArray::Entry &entry : entries)
         order.push_back(entry.Row);
     return order;
 }

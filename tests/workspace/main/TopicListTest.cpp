@@ -173,6 +173,9 @@ TEST(TopicCompare, SortOfManyRowsAgreesWithThePairwiseComparison)
         {vcDate, vcCategory, vcStatus, vcTitle, vcModified, vcCreated, vcAge},
         {vcCategory, vcTitle, none, none, none, none, none},
         {vcTitle, vcStatus, none, none, none, none, none},
+        {vcStatus, vcTitle, vcDate, none, none, none, none},
+        {none, vcAge, vcTitle, vcCategory, none, none, none},
+        {vcModified, vcTitle, none, none, none, none, none},
     };
     for (const TViewColumnArray &order : orders)
         for (const bool descending : {false, true}) {
