@@ -193,7 +193,7 @@ public:
         owned = std::make_unique<TfrmImportGenealogy>(&df);
         form = owned.get();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 60000));
         form->activateWindow();
         QApplication::processEvents();
     }

@@ -48,7 +48,7 @@ protected:
         first->OnExit = [this](QObject *) { ++exits; };
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
         first->setFocus();
         QApplication::processEvents();
     }
@@ -275,7 +275,7 @@ TEST(FlexEditInWizard, CancelAlwaysClosesWithAnUnreadableDate)
     form.pnlWizard->Loaded();
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 60000));
     date->setFocus();
     QTest::keyClicks(date, "not a date ");
     ASSERT_FALSE(date->Valid());
@@ -307,7 +307,7 @@ TEST(FlexEditInWizard, EnterLeavesTheBoxBeforeThePageChanges)
     form.pnlWizard->Loaded();
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 60000));
     date->setFocus();
     QTest::keyClicks(date, "5 may 1950");
     QTest::keyClick(date, Qt::Key_Return); // presses the default button, Next

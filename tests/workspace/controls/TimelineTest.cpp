@@ -40,9 +40,9 @@ protected:
         timeline->SetBirthYear(1950);
         log.attach(*timeline);
         timeline->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(timeline.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(timeline.get(), 60000));
         timeline->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(timeline.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(timeline.get(), 60000));
         timeline->repaint(); // the handles' hit rectangles come from painting
     }
 

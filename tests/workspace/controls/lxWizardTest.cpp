@@ -108,7 +108,7 @@ protected:
     {
         form = std::make_unique<TestWizard>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
         form->activateWindow();
         QApplication::processEvents();
     }

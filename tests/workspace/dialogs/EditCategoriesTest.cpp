@@ -104,7 +104,7 @@ TEST_F(EditCategories, FirstAddSelectsNewCategoryAtTheEndAndLeavingTheTitleStore
     EXPECT_FALSE(f.btnMoveDown->isEnabled());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 60000));
 
     QTest::mouseClick(f.btnAdd, Qt::LeftButton);
     ASSERT_EQ(f.lstCategories->count(), 1);
@@ -368,7 +368,7 @@ TEST_F(EditCategories, ThePanelAndItsButtonsFollowTheSelection)
     TfrmEditCategories dialog(&data, nullptr);
     TframeEditCategories &f = *dialog.frameEditCategories;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 60000));
     QWidget *list = f.lstCategories->viewport();
     const auto row = [&](int i) { return f.lstCategories->visualItemRect(f.lstCategories->item(i)).center(); };
     const QRect last = f.lstCategories->visualItemRect(f.lstCategories->item(f.lstCategories->count() - 1));

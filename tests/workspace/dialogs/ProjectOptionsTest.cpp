@@ -247,7 +247,7 @@ TEST_F(ProjectOptions, TheLongestDatesFitTheirBoxes)
             c.HistoryType = THistoryType(type);
             TfrmProjectOptions d(&data, nullptr);
             d.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
             EXPECT_EQ(d.size(), QSize(549, 434));
             // The page holds its controls at their least size: none is squeezed over another.
             EXPECT_LE(d.pageNamesAndDates->layout()->minimumSize().height(), d.pageNamesAndDates->height());

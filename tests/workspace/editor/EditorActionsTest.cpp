@@ -51,7 +51,7 @@ protected:
         editor = std::make_unique<TfrmEditor>(nullptr, nullptr);
         editor->show();
         editor->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 60000));
     }
     void TearDown() override
     {

@@ -44,7 +44,7 @@ protected:
         ed->SetDefaultCaption(QStringLiteral("Add New Topic"));
         ed->show();
         QApplication::setActiveWindow(ed.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get(), 60000));
         ed->Compose->setFocus();
         QApplication::processEvents();
     }

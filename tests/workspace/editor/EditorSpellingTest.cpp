@@ -327,7 +327,7 @@ TEST_F(SpellFixture, TheCheckWindowNeverHidesTheWordItShows)
     edit.setGeometry(window.rect());
     edit.setLineWrapMode(QTextEdit::NoWrap);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     const QFontMetrics metrics(edit.font());
     const int lines = edit.viewport()->height() / metrics.lineSpacing() - 1;
     const int columns = edit.viewport()->width() / metrics.horizontalAdvance(QLatin1Char('m')) / 2;

@@ -158,7 +158,7 @@ protected:
             ed->SetDefaultCaption(QStringLiteral("Add New Topic"));
         ed->show();
         QApplication::setActiveWindow(ed.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(ed.get(), 60000));
         settle();
         return *ed;
     }

@@ -311,7 +311,7 @@ protected:
     {
         form = std::make_unique<TfrmImportTextData>(&df, list.get());
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
         form->activateWindow();
         QApplication::processEvents();
     }

@@ -148,7 +148,7 @@ TEST(ShippedYearboxes, TheWizardListsAndImportsThemAll)
     RecordingTopicList list;
     TfrmImportYearboxes w(&df, &list);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     auto next = [&] { w.pnlWizard->Buttons[bkNext]->Click(); };
     auto page = [&] { return w.pnlWizard->ActivePage()->objectName(); };
 

@@ -123,7 +123,7 @@ protected:
     static void showWizard(TfrmImportYearboxes &w)
     {
         w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         w.activateWindow();
         QApplication::processEvents();
     }

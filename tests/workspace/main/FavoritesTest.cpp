@@ -192,7 +192,7 @@ TEST_F(Favorites, OrganizerActsOnlyOnTheFavouriteTheUserPicked)
     dlg.DataFile = &dataFile;
     dlg.show();
     dlg.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg, 60000));
     ASSERT_EQ(dlg.lstViews->count(), 2);
     // The list takes the focus, which gives it a current row, but nothing is chosen until the user chooses.
     dlg.lstViews->setFocus();

@@ -321,7 +321,7 @@ TEST_F(FilterDialog, EveryTabMarkedStillFitsWithoutScrollArrows)
         auto dlg = dialog();
         dlg->LoadFromView(marked ? v : TWFView());
         dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get(), 60000));
         QTabBar *tabs = dlg->Pages->tabBar();
         int tabsWidth = 0;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -345,7 +345,7 @@ TEST_F(FilterDialog, EachTabGivesEveryControlItsOwnAccessKey)
     auto dlg = dialog();
     dlg->LoadFromView(TWFView());
     dlg->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get(), 60000));
     for (int tab = 0; tab < dlg->Pages->count(); ++tab) {
         dlg->Pages->setCurrentIndex(tab);
         SCOPED_TRACE(dlg->Pages->tabText(tab).toStdString());

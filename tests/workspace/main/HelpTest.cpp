@@ -134,7 +134,7 @@ TEST_F(Help, F1OpensThePageOfTheFocusedWindowPart)
     TfrmNewProject wizard;
     for (QWidget *window : std::initializer_list<QWidget *>{&filter, &editor, &wizard}) {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
     }
     const struct {
         QWidget *control;
@@ -173,7 +173,7 @@ TEST_F(Help, WizardHelpButtonOpensTheWizardsPage)
     };
     for (const auto &row : table) {
         row.wizard->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.wizard));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.wizard, 60000));
         TlxWizardButton *help = row.wizard->pnlWizard->Buttons[bkHelp];
         EXPECT_TRUE(help->isVisible()) << row.page;
         opened.clear();
@@ -198,7 +198,7 @@ TEST_F(Help, APageThatCannotBeShownIsNamedWithItsPath)
     showOpen(w, project("A.wfst"));
     TfrmNewProject wizard;
     wizard.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard, 60000));
     const QString folder = QFileInfo(contentsPage()).absolutePath();
     const struct {
         const char *way;

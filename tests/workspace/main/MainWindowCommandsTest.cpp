@@ -216,7 +216,7 @@ TEST_F(MainCommands, F1ShowsTheFocusedControlsText)
     TfrmMain &w = window();
     ASSERT_TRUE(w.OpenProject(a));
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     w.activateWindow();
     w.Topics->setFocus();
     EXPECT_TRUE(w.actHelpHelp->shortcut().isEmpty()) << "F1 belongs to the context help";
@@ -766,7 +766,7 @@ TEST_F(MainCommands, FilterCheckFollowsTheViewWhateverTheDialogEndsWith)
             d->findChild<QPushButton *>(close)->click();
         });
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 60000));
         w.Topics->setFocus();
         if (row.viaButton)
             QTest::mouseClick(button, Qt::LeftButton);

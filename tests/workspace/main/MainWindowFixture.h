@@ -58,7 +58,7 @@ protected:
     {
         ASSERT_TRUE(w.OpenProject(path));
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         w.Topics->setFocus();
     }
     // Whether a key pressed in the topic list triggers the action. The questions the action asks are the

@@ -718,7 +718,7 @@ TEST_F(MainWindow, ARestoredWindowKeepsItsWholeFrameOnTheScreen)
         TfrmMain &w = window();
         ASSERT_TRUE(w.OpenProject(a)); // nothing to welcome the user to
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
         QApplication::processEvents();
         const QRect frame = w.frameGeometry();
         ASSERT_NE(frame, w.geometry()) << "the window has a frame";

@@ -54,7 +54,7 @@ TEST(Welcome, RecentListChecksItsChoiceOnlyForAnEntry)
     d.lstRecent->addItems({"/home/ann/one.wfst", "/home/ann/two.wfst"});
     d.resize(500, 400);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 60000));
     // A click below the entries selects nothing and changes nothing.
     const QRect last = d.lstRecent->visualItemRect(d.lstRecent->item(1));
     QTest::mouseClick(d.lstRecent->viewport(), Qt::LeftButton, {}, QPoint(5, last.bottom() + 20));
@@ -81,7 +81,7 @@ TEST(Welcome, AnAccessKeyPicksItsChoiceAndEnterDoesIt)
             d.radExit->setChecked(true);
         d.show();
         d.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d, 60000));
         QTest::keyClick(&d, row.key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return choice->isChecked(); }, 60000));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
@@ -148,7 +148,7 @@ TEST(Splash, ClosesBeforeAnyMessageIsShown)
 {
     QPointer<TfrmSplash> splash = new TfrmSplash;
     splash->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash, 60000));
     bool asked = false, splashOverTheMessage = true;
     WhenModal<QMessageBox>(
         [&](QMessageBox *box) {

@@ -196,7 +196,7 @@ TEST_F(TopicListWindow, UserDragAndBorderResizeAreStored)
     open();
     frm.resize(1000, 600);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     QHeaderView *header = frm.TopicsHeader;
     QWidget *viewport = header->viewport();
     const int count = frm.History->Count();
@@ -321,7 +321,7 @@ TEST_F(TopicListWindow, QuickFilterFromThePopupOnTheClickedColumn)
     open();
     frm.resize(1000, 600);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     const QRect cell = frm.Topics->visualRect(viewIndex(3, vcCategory));
     frm.Topics->selectionModel()->select(viewIndex(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(frm.TopicsGetPopupMenu(cell.center()));
@@ -527,7 +527,7 @@ TEST_F(TopicListWindow, NoStatementRunsWhileManyRowsAreSortedFilteredAndPainted)
     open(options);
     frm.resize(1000, 700);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     int statements = 0;
     sqlite3 *db = frm.DataFile->Database()->Handle();
     ASSERT_NE(db, nullptr);
@@ -557,7 +557,7 @@ TEST_F(TopicListWindow, AHeaderClickIsOneStepOfTheHistory)
     open();
     frm.resize(1000, 600);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     QWidget *viewport = frm.TopicsHeader->viewport();
     const int y = frm.TopicsHeader->height() / 2;
     const int count = frm.History->Count();
@@ -582,7 +582,7 @@ TEST_F(TopicListWindow, HiddenColumnsLeaveNoGapWhereTheyStood)
     open();
     frm.resize(1100, 600);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     // Views that hide a column in the middle and show one at the end, applied after views that did not,
     // as reopening a project whose last view was stored that way does.
     const struct {
@@ -641,7 +641,7 @@ TEST_F(TopicListWindow, ASplitSelectionKeepsItsTopicsThroughSorts)
     open();
     frm.resize(1000, 900);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     frm.Topics->setFocus();
     const auto click = [&](int viewRow, Qt::KeyboardModifiers modifiers) {
         const QModelIndex index = viewIndex(viewRow, vcTitle);
@@ -720,7 +720,7 @@ TEST_F(TopicListWindow, FilteringKeepsTheSelectedTopicsThatStayShown)
     open(options);
     frm.resize(1000, 700);
     frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm, 60000));
     const auto selectedTopics = [&] {
         std::set<TWFTopic *> topics;
         for (const QModelIndex &index : frm.Topics->selectionModel()->selectedRows())

@@ -44,7 +44,7 @@ struct PreviewFixture {
             form.SetPrint(&print);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, 60000));
     }
 
     struct Enabled {

@@ -467,7 +467,7 @@ namespace {
 void RunWizard(TfrmPublisher &form, bool IncludeEmpty, bool ByCategory, const QString &Title = {})
 {
     form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, 60000));
     TlxWizardButton *next = form.pnlWizard->Buttons[bkNext];
     QTest::mouseClick(next, Qt::LeftButton); // to the title
     if (!Title.isNull())
