@@ -354,8 +354,21 @@ void TGenReader::Error(const QString &text) { Database->DoError(text); }
 
 bool TGenReader::CancelRequested() { return Database && Database->DoCancelQuery(); }
 
+void TGenReader::askWhileAdding()
+{
+    // Often enough to stop within a few milliseconds, seldom enough that the wizard's look at its events
+    // costs nothing next to the records read meanwhile.
+    constexpr unsigned AddsBetweenQuestions = 1024;
+    if (++FAddedSinceAsked < AddsBetweenQuestions)
+        return;
+    FAddedSinceAsked = 0;
+    if (CancelRequested())
+        throw EGenReadCancelled();
+}
+
 TGenIndiv *TGenReader::AddIndividual(int32_t id, QStringView givenNames, QStringView surname, uint8_t sex)
 {
+    askWhileAdding();
     auto *indiv = new TGenIndiv;
     Database->Individuals.Add(indiv);
     indiv->ID = id;
@@ -368,6 +381,7 @@ TGenIndiv *TGenReader::AddIndividual(int32_t id, QStringView givenNames, QString
 
 TGenFamily *TGenReader::AddFamily(int32_t id, TGenIndiv *father, TGenIndiv *mother)
 {
+    askWhileAdding();
     auto *family = new TGenFamily;
     Database->Families.Add(family);
     family->ID = id;
@@ -414,6 +428,7 @@ TGenEventType *TGenReader::AddEventType(int32_t id, const QString &name, const Q
 TGenEvent *TGenReader::AddEvent(TGenEventType *eventType, TGenIDItem *owner, const TFlexDateRange &date,
                                 TGenPlace *place, const QString &description, const QString &note)
 {
+    askWhileAdding();
     auto *event = new TGenEvent;
     Database->Events.Add(event);
     event->EventType = eventType;

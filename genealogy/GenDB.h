@@ -367,8 +367,14 @@ protected:
     bool GuardedRead(const QString &outOfMemory, const std::function<bool()> &read);
 
 private:
+    // Asks whether the user stopped the read once every so many people, families and events added, and
+    // throws EGenReadCancelled when they did: a step of a large file runs for seconds, and a reader that
+    // asks only between its steps would keep the user waiting that long.
+    void askWhileAdding();
+
     bool FIndexWords = false;
     QHash<TGenHashedKey<QStringView>, TGenText *> FGivenNameIndex, FSurnameIndex, FPlaceNameIndex;
+    unsigned FAddedSinceAsked = 0;
 };
 
 // The writer side exists for symmetry; no writer is ever registered.

@@ -301,6 +301,34 @@ TEST(PafReader, FindsRecordsInASecondGroup)
     EXPECT_EQ(db.Individuals.Count(), 3 + 36 + 1);
 }
 
+// A step over many records is not run to its end once the user stops the read: the reader stops within
+// a piece of records of the question that said yes, where it used to ask only between its steps.
+TEST(PafReader, StopsWithinAStepOnceTheUserStops)
+{
+    PafFileBuilder b = familyFile();
+    for (int page = 30; page < 30 + 150; ++page)
+        b.givePage(0, page, tIndiv);
+    b.setCount(hIndivs, 5000);
+    TGenDatabase db;
+    int stoppedAt = -1;
+    db.OnCancelQuery = [&](TGenDatabase *) {
+        if (stoppedAt < 0 && db.Individuals.Count() >= 2000)
+            stoppedAt = db.Individuals.Count();
+        return stoppedAt >= 0;
+    };
+    const ReadResult r = readBytes(db, b.bytes());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errors.isEmpty()) << s(r.errors.join(QLatin1Char('\n')));
+    ASSERT_GT(stoppedAt, 0) << "the reader asked while it loaded the individuals";
+    EXPECT_EQ(db.Individuals.Count(), stoppedAt) << "no one was added after the answer";
+    EXPECT_EQ(r.statuses, QStringList({"Loading Event Types", "Loading Individuals"}));
+
+    // Read to its end when nobody stops it: the file does hold the individuals.
+    TGenDatabase whole;
+    EXPECT_TRUE(readBytes(whole, b.bytes()).ok);
+    EXPECT_GT(whole.Individuals.Count(), 4000);
+}
+
 TEST(PafReader, LocatesRecordsOnlyWithinTheirTablesRun)
 {
     PafFileBuilder b;
