@@ -107,14 +107,19 @@ Project &project()
     return theProject.get();
 }
 
+// A main window shown at a fixed size, with no start-up choice: the welcome dialog would wait for a user.
+void showWindow(TfrmMain &frm)
+{
+    frm.FirstActivation = false;
+    frm.resize(1000, 700);
+    frm.show();
+}
+
 void BM_OpenProject_100000(benchmark::State &state)
 {
     Project &p = project();
     TfrmMain frm;
-    // No start-up choice: the welcome dialog would wait for a user.
-    frm.FirstActivation = false;
-    frm.resize(1000, 700);
-    frm.show();
+    showWindow(frm);
     QApplication::processEvents();
     for (auto _ : state) {
         if (!frm.OpenProject(p.path))
@@ -286,9 +291,7 @@ void importIntoMainWindow(benchmark::State &state, int topics)
     for (auto _ : state) {
         state.PauseTiming();
         TfrmMain frm;
-        frm.FirstActivation = false;
-        frm.resize(1000, 700);
-        frm.show();
+        showWindow(frm);
         if (!frm.OpenProject(freshProject(++gImportRuns, topics)))
             state.SkipWithError("the project did not open");
         QApplication::processEvents();
@@ -360,9 +363,7 @@ void BM_AddImportedRows(benchmark::State &state)
     if (!ProjectGenerator::Generate(*frm.DataFile, dir.filePath(QStringLiteral("Rows.wfst")), options))
         qFatal("could not generate the project");
     frm.ShowProject();
-    frm.FirstActivation = false;
-    frm.resize(1000, 700);
-    frm.show();
+    showWindow(frm);
     QApplication::processEvents();
     TTopicListOps &list = frm;
     for (auto _ : state) {
@@ -433,9 +434,7 @@ void BM_DeleteTopics(benchmark::State &state)
     SizedProject &sized = sizedProject(count);
     const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
     TfrmMain frm;
-    frm.FirstActivation = false;
-    frm.resize(1000, 700);
-    frm.show();
+    showWindow(frm);
     QApplication::processEvents();
     ScriptedPrompts prompts(QMessageBox::Yes);
     for (auto _ : state) {
@@ -491,9 +490,7 @@ void BM_AddTopics(benchmark::State &state)
         data.Close();
     }
     TfrmMain frm;
-    frm.FirstActivation = false;
-    frm.resize(1000, 700);
-    frm.show();
+    showWindow(frm);
     QApplication::processEvents();
     ScriptedPrompts prompts(QMessageBox::No);
     for (auto _ : state) {
@@ -555,9 +552,7 @@ void changeWithSelection(benchmark::State &state, const std::function<void(TfrmM
     Project &p = project();
     p.restoreLastView();
     TfrmMain frm;
-    frm.FirstActivation = false;
-    frm.resize(1000, 700);
-    frm.show();
+    showWindow(frm);
     if (!frm.OpenProject(p.path))
         state.SkipWithError("the project did not open");
     QApplication::processEvents();

@@ -257,7 +257,7 @@ public:
             return result != 0 ? (descending ? result > 0 : result < 0) : a.Row < b.Row;
         };
         const TViewColumn *first = std::find_if(order.begin(), order.end(),
-                                                [](TViewColumn column) { return column >= 0 && column < ViewColumnCount; });
+                                                [](TViewColumn column) { return int(column) < ViewColumnCount; });
         if (first == order.end() || *first == vcModified || *first == vcCreated) {
             // Times compare equal within a millisecond, which no single number says.
             std::sort(FEntries.begin(), FEntries.end(), before);
@@ -783,6 +783,13 @@ int TTopicListModel::RemoveMarkedRows(const std::vector<char> &marks)
     }
     const int removed = int(FRows.size() - kept);
     FRows.resize(kept);
+    movePersistentIndexes(newRowOf);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    return removed;
+}
+
+void TTopicListModel::movePersistentIndexes(const std::vector<int> &newRowOf)
+{
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
@@ -791,8 +798,6 @@ int TTopicListModel::RemoveMarkedRows(const std::vector<char> &marks)
         to.append(row >= 0 ? createIndex(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
-    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
-    return removed;
 }
 
 int TTopicListModel::RowOf(const TWFTopic *topic) const
@@ -816,12 +821,7 @@ void TTopicListModel::Reorder(const std::vector<int> &order)
         newRowOf[size_t(order[i])] = int(i);
     }
     FRows = std::move(rows);
-    const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex &index : from)
-        to.append(index.isValid() ? createIndex(newRowOf[size_t(index.row())], index.column()) : QModelIndex());
-    changePersistentIndexList(from, to);
+    movePersistentIndexes(newRowOf);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -180,6 +180,9 @@ public:
     void SetBlankIcon(const QPixmap &blank) { FBlank = blank; }
 
 private:
+    // Points every persistent index at its row's new number (newRowOf by old row); -1 makes it invalid.
+    void movePersistentIndexes(const std::vector<int> &newRowOf);
+
     std::vector<TTopicNodeData> FRows;
     TTopicAgeContext FAge;
     int FSortColumn = -1;

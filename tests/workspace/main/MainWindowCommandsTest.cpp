@@ -644,8 +644,9 @@ TEST_F(MainCommands, DeletedTopicsLeaveTheListInOneChange)
         if (how != How::Category) {
             const QModelIndex current = selection.currentIndex();
             ASSERT_TRUE(current.isValid() || nextFocus < 0);
-            if (current.isValid())
+            if (current.isValid()) {
                 EXPECT_EQ(topicAt(current.row())->ID, nextFocus);
+            }
             EXPECT_FALSE(selection.hasSelection());
         }
         EXPECT_EQ(w.lblStatusText->text(), left.size() == 1 ? QString("1 topic") : QString("%1 topics").arg(left.size()));
