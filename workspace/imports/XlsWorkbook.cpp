@@ -116,6 +116,10 @@ enum : uint16_t {
     DsElapsedSeconds = 0x80,
     DsElapsed = DsElapsedHours | DsElapsedMinutes | DsElapsedSeconds,
     DsMinutes = 0x100,  // elapsed hours with their minutes ("[h]:mm"; "[h]" alone shows whole hours)
+    // A date that shows no day: its month and year ("mmm-yy", "mm/yyyy"), or its year alone ("yyyy"). The
+    // day the number holds is one the format hides, and a date read from the cell places no more than it.
+    DsMonthYear = 0x200,
+    DsYearOnly = 0x400,
 };
 
 // The built-in formats, which a workbook names by number without their codes. Numbers 27 to 58 stand for
@@ -124,7 +128,8 @@ enum : uint16_t {
 uint16_t builtInDateStyle(int id)
 {
     switch (id) {
-    case 14: case 15: case 16: case 17:
+    case 17: return DsDate | DsMonthYear;             // mmm-yy
+    case 14: case 15: case 16:
     case 27: case 28: case 29: case 30: case 31: case 36:
     case 50: case 51: case 52: case 53: case 54: case 57: case 58:
         return DsDate;
@@ -144,10 +149,11 @@ uint16_t builtInDateStyle(int id)
 // A format of the user's, by the codes of its first section outside quoted text, escapes and brackets: day
 // or year codes make a date; hours, seconds and AM/PM a time, and month codes beside them are minutes
 // (month codes alone are a month); [h], [m] or [s] an elapsed time, whose hours show their minutes only
-// when minutes or seconds follow them.
+// when minutes or seconds follow them. A date with a year and no day code shows its month and year, or
+// its year alone.
 uint16_t formatDateStyle(QStringView code)
 {
-    bool day = false, month = false, hour = false, seconds = false, ampm = false;
+    bool day = false, year = false, month = false, hour = false, seconds = false, ampm = false;
     uint16_t elapsed = 0;
     auto startsWith = [&](qsizetype at, QStringView word) {
         return code.mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
@@ -187,8 +193,10 @@ uint16_t formatDateStyle(QStringView code)
         } else if (startsWith(i, u"上午/下午")) {
             ampm = true;
             i += 4;
-        } else if (c == u'd' || c == u'D' || c == u'y' || c == u'Y') {
+        } else if (c == u'd' || c == u'D') {
             day = true;
+        } else if (c == u'y' || c == u'Y') {
+            year = true;
         } else if (c == u'm' || c == u'M') {
             month = true;
         } else if (c == u'h' || c == u'H') {
@@ -201,8 +209,10 @@ uint16_t formatDateStyle(QStringView code)
         return uint16_t(elapsed | (seconds ? DsSeconds : 0) | (month || seconds ? DsMinutes : 0));
     const bool time = hour || seconds || ampm;
     uint16_t style = 0;
-    if (day || (month && !time))
+    if (day || year || (month && !time))
         style |= DsDate;
+    if (year && !day && !time)
+        style |= month ? DsMonthYear : DsYearOnly;
     if (time)
         style |= uint16_t(DsTime | (seconds ? DsSeconds : 0) | (ampm ? DsAmPm : 0));
     return style;
@@ -949,8 +959,17 @@ QString TXlsWorkbook::DateTimeSerialText(double Serial, uint16_t Style, bool Dat
     // 1 January 1904, which a format with a day shows.
     const bool timeOfDay = whole < 1 && !(Date1904 && (Style & DsDate));
     const bool time = (Style & DsTime) || ((Style & DsTimeIfAny) && (secondsOfDay != 0 || timeOfDay));
-    if (!time)
-        return (Style & DsDate) ? DateSerialText(Serial, Date1904) : QString();
+    if (!time) {
+        if (!(Style & DsDate))
+            return QString();
+        // "5 May 1950", or as much of it as the format shows: "May 1950", "1950".
+        const QString date = DateSerialText(Serial, Date1904);
+        if (Style & DsYearOnly)
+            return date.section(QLatin1Char(' '), 2);
+        if (Style & DsMonthYear)
+            return date.section(QLatin1Char(' '), 1);
+        return date;
+    }
     qint64 second = secondsOfDay;
     if (second >= 86400) { // rounded up to the next midnight
         second -= 86400;

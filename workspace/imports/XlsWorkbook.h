@@ -50,7 +50,8 @@ public:
     int LastColumn() const { return FLastCol; }
 
     // One field per column of the used range for a row: no cell or a blank cell gives an empty text, a
-    // number its general form (a number formatted as a date the date as "5 May 1950", as a time the time as
+    // number its general form (a number formatted as a date the date as "5 May 1950", or as much of it as a
+    // format without a day shows, "May 1950" or "1950"; as a time the time as
     // "16:02" or "4:02:05 PM", with its day when it holds one: "15 Dec 2006 16:02"; as an elapsed time the
     // duration as "937600:02:05"), a string its text, a Boolean "Yes" or "No", an error its text ("#N/A",
     // "#DIV/0!", ...), a formula its last result.
@@ -62,8 +63,9 @@ public:
     // The day a date serial number stands for, as "5 May 1950"; empty when the number is no day of the
     // calendar (before the first day, the 1900 system's 29 February 1900, past 9999).
     static QString DateSerialText(double Serial, bool Date1904);
-    // A serial number as a number format of the given date style shows it (a date, a time of day, both, or
-    // an elapsed time); empty when it is none of these (negative, or no day of the calendar).
+    // A serial number as a number format of the given date style shows it (a date, its month and year or its
+    // year alone, a time of day, both, or an elapsed time); empty when it is none of these (negative, or no
+    // day of the calendar).
     static QString DateTimeSerialText(double Serial, uint16_t Style, bool Date1904);
 
     // Kinds of cell content.

@@ -186,6 +186,61 @@ TEST(XlsReader, DateFormattedNumbersReadAsDatesTheDateParserReads)
     }
 }
 
+// A date under a format that shows no day ("Mar-86", "03/1986", "1986") reads as what it shows: its month
+// and year, or its year alone, and the text import dates the row by that much and no more. Formats with a
+// day keep it.
+TEST(XlsReader, DateFormatsWithoutADayReadAsTheMonthOrYearTheyShow)
+{
+    struct Case {
+        unsigned format; // a built-in format, or 164 for Code
+        QString code;
+        double serial;
+        bool mode1904;
+        QString text;
+        TFlexDateRange imported;
+    };
+    const double march15 = 31486; // 15 Mar 1986
+    const TFlexDateRange march1986 = MakeFlexDateRange(MakeFlexDate(1986, 3));
+    const Case cases[] = {
+        {17, {}, march15, false, "Mar 1986", march1986}, // mmm-yy
+        {164, "mmm-yy", march15, false, "Mar 1986", march1986},
+        {164, "mm/yyyy", march15, false, "Mar 1986", march1986},
+        {164, "mmmm yyyy", march15, false, "Mar 1986", march1986},
+        {164, "yyyy-mm", march15, false, "Mar 1986", march1986},
+        {164, "[$-409]mmm-yy;@", march15, false, "Mar 1986", march1986},
+        {164, "MMM YYYY", march15, true, "Mar 1986", march1986},
+        {164, "mmm-yy", 37134, false, "Aug 2001", MakeFlexDateRange(MakeFlexDate(2001, 8))}, // 31 Aug 2001
+        {164, "yyyy", march15, false, "1986", MakeFlexDateRange(MakeFlexDate(1986))},
+        {164, "\"Year \"yyyy", march15, false, "1986", MakeFlexDateRange(MakeFlexDate(1986))},
+        // A day, or a time, in the format: the whole day, as before.
+        {14, {}, march15, false, "15 Mar 1986", MakeFlexDateRange(MakeFlexDate(1986, 3, 15))},
+        {164, "d-mmm-yy", march15, false, "15 Mar 1986", MakeFlexDateRange(MakeFlexDate(1986, 3, 15))},
+        {164, "mmm d, yyyy", march15, false, "15 Mar 1986", MakeFlexDateRange(MakeFlexDate(1986, 3, 15))},
+        {164, "dd/mm", march15, false, "15 Mar 1986", MakeFlexDateRange(MakeFlexDate(1986, 3, 15))},
+        {164, "yyyy-mm hh:mm", march15 + 0.5, false, "15 Mar 1986 12:00", MakeFlexDateRange(MakeFlexDate(1986, 3, 15))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("format %1 %2 of %3").arg(c.format).arg(c.code).arg(c.serial).toStdString());
+        QByteArray globals = (c.code.isEmpty() ? QByteArray() : format(164, c.code)) + xf(c.format);
+        const double serial = c.mode1904 ? c.serial - 1462 : c.serial;
+        if (c.mode1904)
+            globals += rec(0x0022, QByteArray("\x01\x00", 2));
+        const QByteArray file = workbook(globals, label(0, 0, QStringLiteral("Date")) + number(1, 0, serial, 16));
+        const auto rows = readAll(file);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1], QStringList{c.text});
+        // The text import, as it reads the workbook.
+        TXlsTextReader reader(QStringLiteral("test.xls"), file);
+        QStringList fields;
+        ASSERT_TRUE(reader.ReadRecord(fields));
+        ASSERT_TRUE(reader.ReadRecord(fields));
+        const TImportTimeChoice any{true, true, {}};
+        const auto topic = ImportRecordTopic(fields, TFieldColumns{0, 1}, TFlexDate{}, any, nullptr, reader.NumberField(0));
+        ASSERT_TRUE(topic);
+        EXPECT_EQ(topic->DateRange, c.imported) << FlexDateRangeToText(topic->DateRange, true, false).toStdString();
+    }
+}
+
 // Times of day, date-times and elapsed times under every built-in format that shows a time, and under formats
 // of the user's. A number of under one day is a time of day without a date; a time format on a number that
 // holds a day keeps the day, which is what the text import takes. The date part reads as the date parser

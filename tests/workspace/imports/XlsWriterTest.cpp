@@ -338,6 +338,82 @@ TEST(XlsReader, ReadsLibreOfficeTimesAndDateTimes)
     EXPECT_TRUE(IsFlexDateRangeEmpty(undated->DateRange));
 }
 
+// Dates under formats without a day, as LibreOffice writes them ("Mar-86", "03/1986", "March 1986", "1986",
+// "1986-03"): read as the month and year, or the year, that they show, and imported as that much.
+TEST(XlsReader, ReadsLibreOfficeMonthAndYearFormatsAsTheyShow)
+{
+    LibreOffice lo;
+    REQUIRE_LIBREOFFICE(lo);
+    QTemporaryDir dir;
+    const QString fods = dir.filePath("months.fods");
+    const QByteArray doc = R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles>
+  <number:date-style style:name="N1"><number:month number:textual="true"/><number:text>-</number:text><number:year/></number:date-style>
+  <number:date-style style:name="N2"><number:month number:style="long"/><number:text>/</number:text><number:year number:style="long"/></number:date-style>
+  <number:date-style style:name="N3"><number:month number:style="long" number:textual="true"/><number:text> </number:text><number:year number:style="long"/></number:date-style>
+  <number:date-style style:name="N4"><number:year number:style="long"/></number:date-style>
+  <number:date-style style:name="N5"><number:year number:style="long"/><number:text>-</number:text><number:month number:style="long"/></number:date-style>
+  <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+  <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+  <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
+  <style:style style:name="ce4" style:family="table-cell" style:data-style-name="N4"/>
+  <style:style style:name="ce5" style:family="table-cell" style:data-style-name="N5"/>
+ </office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Months">
+  <table:table-row>
+   <table:table-cell office:value-type="string"><text:p>Mon-YY</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>MM/YYYY</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>Month YYYY</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>YYYY</text:p></table:table-cell>
+   <table:table-cell office:value-type="string"><text:p>YYYY-MM</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="ce1" office:value-type="date" office:date-value="1986-03-15"><text:p>Mar-86</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="1986-03-15"><text:p>03/1986</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="1986-03-15"><text:p>March 1986</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce4" office:value-type="date" office:date-value="1986-03-15"><text:p>1986</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce5" office:value-type="date" office:date-value="1986-03-15"><text:p>1986-03</text:p></table:table-cell>
+  </table:table-row>
+  <table:table-row>
+   <table:table-cell table:style-name="ce1" office:value-type="date" office:date-value="2001-08-31"><text:p>Aug-01</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce2" office:value-type="date" office:date-value="2001-08-31"><text:p>08/2001</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce3" office:value-type="date" office:date-value="2001-08-31"><text:p>August 2001</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce4" office:value-type="date" office:date-value="2001-08-31"><text:p>2001</text:p></table:table-cell>
+   <table:table-cell table:style-name="ce5" office:value-type="date" office:date-value="2001-08-31"><text:p>2001-08</text:p></table:table-cell>
+  </table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+)FODS";
+    {
+        QFile f(fods);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc);
+    }
+    const QString xls = lo.convert(fods, {"--convert-to", "xls:MS Excel 97"}, ".xls");
+    ASSERT_FALSE(xls.isEmpty());
+    const std::vector<QStringList> expected = {
+        {"Mon-YY", "MM/YYYY", "Month YYYY", "YYYY", "YYYY-MM"},
+        {"Mar 1986", "Mar 1986", "Mar 1986", "1986", "Mar 1986"},
+        {"Aug 2001", "Aug 2001", "Aug 2001", "2001", "Aug 2001"},
+    };
+    const auto rows = readWith(TTextDataType::Xls, xls);
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(rows.size(), expected.size());
+    const TImportTimeChoice any{true, true, {}};
+    for (int column = 1; column <= 5; ++column) {
+        SCOPED_TRACE(expected[0][column - 1].toStdString());
+        const auto topic = ImportRecordTopic(rows[2], TFieldColumns{0, column}, TFlexDate{}, any);
+        ASSERT_TRUE(topic);
+        EXPECT_EQ(topic->DateRange, MakeFlexDateRange(column == 4 ? MakeFlexDate(2001) : MakeFlexDate(2001, 8)));
+    }
+}
+
 // FreeXL, reading the same workbooks: the built-in formats we read as dates, times and date-times are the
 // ones it reads so (it drops the day of a time-formatted number, which we keep); a "Book" stream and a
 // workbook with a damaged number format open for it too.
