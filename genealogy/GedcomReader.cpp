@@ -5,6 +5,7 @@
 #include "store/TextCompare.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -480,6 +481,19 @@ bool TGedcomReader::readFile(const QString &fileName)
             }
         }
         NextStep();
+    }
+    // Every GEDCOM file ends with its trailer line. One without it was most likely cut short (an
+    // interrupted copy or download): what it held after the cut is missing, and the user is told so
+    // rather than shown a part as if it were the whole. (A file that gave no one is told that instead.)
+    if (!FFile->Trailer && FFile->INDI.Count() > 0) {
+        const QLocale english(QLocale::English);
+        const int people = FFile->INDI.Count(), families = FFile->FAM.Count();
+        Error(QStringLiteral("The file \"%1\" ends before its trailer line (0 TRLR), so it may have been cut short: "
+                             "only what comes before the cut was read (%2 and %3).")
+                  .arg(fileName,
+                       people == 1 ? QStringLiteral("1 person") : english.toString(people) + QStringLiteral(" people"),
+                       families == 1 ? QStringLiteral("1 family")
+                                     : english.toString(families) + QStringLiteral(" families")));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -338,6 +339,61 @@ TEST(GedcomReader, FailuresGiveAMessageAndFalse)
     // Without a database nothing is read.
     TGedcomReader orphan(nullptr);
     EXPECT_FALSE(orphan.Read(fx.dir.filePath(QStringLiteral("header only.ged"))));
+}
+
+// Every GEDCOM file ends with its trailer line. A file cut short before it (an interrupted copy or
+// download) is read as far as it goes, and the user is told that it may have been cut and what was read;
+// a whole file says nothing, and one cut before its first person says only that it holds no people.
+TEST(GedcomReader, AFileThatEndsBeforeItsTrailerIsSaidToBeCut)
+{
+    genfiles::TreeOptions tree;
+    tree.Individuals = 3000;
+    tree.Rich = true;
+    const QByteArray whole = genfiles::GeneratedGedcom(tree);
+    ASSERT_TRUE(whole.endsWith("0 TRLR\n") || whole.endsWith("0 TRLR\r\n"));
+    const qsizetype trailer = whole.lastIndexOf("0 TRLR");
+    const qsizetype lineAfterHalf = whole.indexOf('\n', whole.size() / 2) + 1;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *counts; // what the message says was read; nullptr for no message
+    };
+    const Case cases[] = {
+        {"whole", whole, nullptr},
+        {"without its trailer line", whole.left(trailer), "3,000 people and 1,000 families"},
+        {"cut inside a line", whole.left(whole.size() / 2), ""},
+        {"cut at a line", whole.left(lineAfterHalf), ""},
+        {"one person", "0 HEAD\n1 CHAR ASCII\n0 @I1@ INDI\n1 NAME Al /Bo/\n1 BIRT\n2 DATE 1900", "1 person and 0 families"},
+        {"one family of two", "0 HEAD\n0 @I1@ INDI\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n", "2 people and 1 family"},
+    };
+    GedcomFileFixture fx;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGenDatabase db;
+        const QString path = fx.write(c.bytes);
+        const ReadResult r = readGedcom(db, path);
+        EXPECT_TRUE(r.ok);
+        ASSERT_GT(db.Individuals.Count(), 0);
+        if (!c.counts) {
+            EXPECT_TRUE(r.errors.isEmpty()) << s(r.errors.join(u'\n'));
+            continue;
+        }
+        const QLocale english(QLocale::English);
+        const QString counts = *c.counts ? QString::fromLatin1(c.counts)
+                                         : QStringLiteral("%1 people and %2 families")
+                                               .arg(english.toString(db.Individuals.Count()),
+                                                    english.toString(db.Families.Count()));
+        EXPECT_EQ(s(r.errors.join(u'\n')),
+                  s(QStringLiteral("The file \"%1\" ends before its trailer line (0 TRLR), so it may have been cut "
+                                   "short: only what comes before the cut was read (%2).")
+                        .arg(path, counts)));
+    }
+    // Cut before its first person: nothing to import, and that is what the user hears.
+    TGenDatabase db;
+    const ReadResult r = readGedcom(db, fx.write("0 HEAD\n1 SOUR X\n1 CHAR ASCII\n"));
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].endsWith(QStringLiteral("\" holds no people."))) << s(r.errors[0]);
 }
 
 TEST(GedcomReader, StatusAndProgressMatchTheStepsReported)
