@@ -203,12 +203,19 @@ void TFoxProDatabase::open(std::unique_ptr<QIODevice> table, std::unique_ptr<QIO
     // Asking a file for its size costs a system call: once is enough for a file only read.
     FTableSize = FTable->size();
     FMemoSize = FMemo ? FMemo->size() : 0;
-    if (!readAt(FTable.get(), FTableSize, 0, reinterpret_cast<char *>(Header.data()), 32))
-        throw EWFError(QStringLiteral("Stream read error: %1").arg(QDir::toNativeSeparators(FileName)));
+    if (!readAt(FTable.get(), FTableSize, 0, reinterpret_cast<char *>(Header.data()), 32)) {
+        // An interrupted copy: not even the header is whole, so no record can be found. The table reads
+        // as one without records, and says why.
+        Header.fill(0);
+        HeaderCut = true;
+        return;
+    }
 
     const uint32_t claimedRecords = readLE32(&Header[4]);
+    RecordsClaimed = claimedRecords;
     FHeaderSize = readLE16(&Header[8]);
     RecordSize = readLE16(&Header[10]);
+    HeaderCut = FTableSize < FHeaderSize;
 
     // Descriptors up to the header size, or up to the terminator: FoxPro writes a 263-byte backlink
     // after it that would otherwise count as eight more descriptors. A header size below 32 has none.
@@ -364,7 +371,15 @@ QString TFoxProDatabase::MemoAsString(int field)
 {
     bool whole = false;
     const QByteArray bytes = fieldBytes(field);
-    const int64_t block = leadingNumber(fieldText(bytes), whole);
+    int64_t block = 0;
+    const char type = field >= 0 && field < FieldCount ? Fields[size_t(field)].FieldType : 0;
+    if (bytes.size() == 4 && Fields[size_t(field)].Length == 4 && (type == 'M' || type == 'G' || type == 'P')) {
+        // Visual FoxPro keeps the block number of a memo as a 32-bit binary number, 0 for none.
+        block = readLE32(reinterpret_cast<const uint8_t *>(bytes.constData()));
+        whole = true;
+    } else {
+        block = leadingNumber(fieldText(bytes), whole);
+    }
     QString text;
     if (whole)
         ReadMemo(block, text);
@@ -374,10 +389,14 @@ QString TFoxProDatabase::MemoAsString(int field)
 void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
 {
     text.clear();
-    if (block <= 0)
-        return;
+    if (block == 0)
+        return; // no memo
     if (!FMemo) {
         ++FMemosMissing;
+        return;
+    }
+    if (block < 0) {
+        ++FMemosMisplaced;
         return;
     }
     const uint16_t size = blockSize();
@@ -396,35 +415,47 @@ void TFoxProDatabase::ReadMemo(int64_t block, QString &text)
         text = *known;
         return;
     }
-    readMemo(block, size, text);
+    // Only what was found is kept: a block where no memo begins is counted again for each record naming it.
+    if (!readMemo(block, size, text))
+        return;
     if (FMemoBytesKept + text.size() <= FMemoSize) {
         FMemos.insert(block, text);
         FMemoBytesKept += text.size();
     }
 }
 
-void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
+bool TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
 {
     const int64_t memoSize = FMemoSize;
     if (block > memoSize / size) {
         ++FMemosPastEnd; // beyond the file (and block * size stays far from overflowing)
-        return;
+        return false;
     }
     const int64_t offset = block * size;
+    if (offset < int64_t(MemoHeader.size())) {
+        ++FMemosMisplaced; // inside the header, where no memo can begin
+        return false;
+    }
     // What is left of what the memos of this file may cost (see ReadMemo).
     const int64_t budget = MemoReadFactor * memoSize - FMemoBytesRead;
     if (budget < 8) {
         FMemosDamaged = true;
-        return;
+        return false;
     }
     uint8_t head[8];
     if (offset > memoSize - 8) {
         ++FMemosPastEnd;
-        return;
+        return false;
     }
     if (!readAt(FMemo.get(), memoSize, offset, reinterpret_cast<char *>(head), 8))
-        return;
+        return false;
     FMemoBytesRead += 8;
+    // A memo of text begins with the block type 1. Anything else there is the middle of another memo,
+    // the padding after one, or a picture: not the text the record names.
+    if (readBE32(head) != 1) {
+        ++FMemosMisplaced;
+        return false;
+    }
     // The length is a claim: never more than the memo file holds after it, nor more than a memo may hold.
     const int64_t claimed = readBE32(head + 4);
     const int64_t inFile = memoSize - offset - 8;
@@ -441,11 +472,11 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
         const int64_t n = std::min(piece, length - done);
         if (n > left) {
             FMemosDamaged = true;
-            return;
+            return false;
         }
         bytes.resize(qsizetype(done + n));
         if (!readAt(FMemo.get(), memoSize, offset + 8 + done, bytes.data() + done, n))
-            return;
+            return false;
         FMemoBytesRead += n;
         left -= n;
         if (const void *nul = std::memchr(bytes.constData() + done, 0, size_t(n))) {
@@ -471,4 +502,5 @@ void TFoxProDatabase::readMemo(int64_t block, uint16_t size, QString &text)
     if (!FDecoder)
         bytes.replace(char(141), ' ');
     text = decode(bytes);
+    return true;
 }

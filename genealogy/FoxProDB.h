@@ -41,8 +41,8 @@ class TFoxProDatabase
 {
 public:
     // Opens the table and the ".fpt" file of the same name (both matched in any letter case). A table
-    // that does not exist gives an inactive database. Throws EWFError when the table is shorter
-    // than its 32-byte header.
+    // that does not exist gives an inactive database; one that ends inside its header (an interrupted
+    // copy) an active one without records, which HeaderCut tells.
     explicit TFoxProDatabase(const QString &fileName);
     // The same over open devices (the memo may be null); the database owns them.
     TFoxProDatabase(std::unique_ptr<QIODevice> table, std::unique_ptr<QIODevice> memo,
@@ -64,7 +64,8 @@ public:
     QString AsString(int field);
     // The leading whole number of AsString (0 when it does not begin with one), saturated to 32 bits.
     int32_t AsInteger(int field);
-    // The memo whose block number the field holds; empty unless the field is a whole number.
+    // The memo whose block number the field holds; empty unless the field is a whole number. A memo
+    // field of four bytes (as Visual FoxPro writes them) holds the number in binary, little-endian.
     QString MemoAsString(int field);
     // The memo at block: up to its first NUL, SUB pairs removed, soft line breaks (141 with its line feed,
     // and a lone 141 in windows-1252) as blanks, read in the table's code page. At most MaxMemoBytes of
@@ -87,6 +88,10 @@ public:
     int MemosPastEnd() const { return FMemosPastEnd; }
     // How many sound memos were longer than MaxMemoBytes and were cut there.
     int MemosCut() const { return FMemosCut; }
+    // How many memos a record named where no text begins: a negative block, a block inside the memo
+    // file's header, or one whose block-type word is not that of a text (the middle of another memo,
+    // or the padding after one). They read as empty.
+    int MemosMisplaced() const { return FMemosMisplaced; }
     static constexpr int64_t MemoReadFactor = 2;
     // The code page of the table's texts, named by its language driver (header byte 29): one of the DOS
     // and Windows code pages, 1252 when the byte is 0 or names none of them.
@@ -95,6 +100,12 @@ public:
     QString FileName;
     int32_t RecNo = 0;
     int32_t RecordCount = 0; // as the header says, but never more records than the file holds
+    // The record count the header gives (0 when the file ends before it): more than RecordCount when the
+    // table was cut short after its header.
+    int64_t RecordsClaimed = 0;
+    // The file ends inside its header (its first 32 bytes, or the descriptors the header size covers):
+    // none of its records can be read.
+    bool HeaderCut = false;
     int32_t FieldCount = 0;
     uint16_t RecordSize = 0;
     std::array<uint8_t, 32> Header{};
@@ -110,7 +121,8 @@ private:
     QByteArray fieldBytes(int field);
     bool loadRecord();
     QString decode(QByteArrayView bytes) const;
-    void readMemo(int64_t block, uint16_t size, QString &text);
+    // False when nothing sound was found at the block (the text is then empty and counted by its cause).
+    bool readMemo(int64_t block, uint16_t size, QString &text);
     uint16_t blockSize() const;
 
     std::unique_ptr<QIODevice> FTable;
@@ -133,5 +145,5 @@ private:
     int64_t FMemoBytesKept = 0;
     int64_t FMemoBytesRead = 0; // headers and texts of the memos read from the file
     bool FMemosDamaged = false;
-    int FMemosMissing = 0, FMemosPastEnd = 0, FMemosCut = 0;
+    int FMemosMissing = 0, FMemosPastEnd = 0, FMemosCut = 0, FMemosMisplaced = 0;
 };

@@ -196,23 +196,42 @@ void TTindlewick3Reader::readSet()
     FStep = 0;
     Progress(0);
     ProgressMax(6);
+    const QLocale english(QLocale::English);
     // The table files that are not there, by name; a missing table reads as an empty one.
     QStringList missing;
+    // The tables an interrupted copy cut short, each with what it lost; what they still hold is read.
+    QStringList cutTables;
     struct TTable {
         std::unique_ptr<TFoxProDatabase> Db;
+        QString Why; // why the table gave fewer records than its header names; empty when it did not
     };
     auto openTable = [&](const QString &suffix) {
-        TTable table{OpenTable(suffix)};
-        if (!table.Db->Active())
-            missing << QFileInfo(FBaseName + suffix).fileName();
+        TTable table{OpenTable(suffix), {}};
+        const TFoxProDatabase &db = *table.Db;
+        const QString name = QFileInfo(FBaseName + suffix).fileName();
+        if (!db.Active())
+            missing << name;
+        else if (db.HeaderCut)
+            table.Why = QStringLiteral("the table file %1 ends inside its header, so none of its records could be "
+                                       "read")
+                            .arg(name);
+        else if (db.RecordsClaimed > db.RecordCount && db.RecordCount == 0)
+            table.Why = QStringLiteral("the table file %1 holds none of its %2 records")
+                            .arg(name, english.toString(qlonglong(db.RecordsClaimed)));
+        else if (db.RecordsClaimed > db.RecordCount)
+            table.Why = QStringLiteral("the table file %1 holds only %2 of its %3 records")
+                            .arg(name, english.toString(db.RecordCount), english.toString(qlonglong(db.RecordsClaimed)));
+        if (!table.Why.isEmpty())
+            cutTables << table.Why;
         return table;
     };
     const int peopleBefore = Database->Individuals.Count();
     bool peopleTableMissing = false;
+    QString peopleTableCut;
     // What the memo files could not give whole, by file: those missing, those whose blocks overlap, those
-    // with texts past their end (the first of these that applies to a file), and those with sound texts cut
-    // at the longest a memo may be.
-    QStringList missingMemos, overlappingMemos, shortMemos, cutMemoFiles;
+    // with texts past their end (the first of these that applies to a file), those whose records name
+    // places where no text begins, and those with sound texts cut at the longest a memo may be.
+    QStringList missingMemos, overlappingMemos, shortMemos, misplacedMemos, cutMemoFiles;
     int cutMemos = 0;
     int64_t longestMemo = 0;
     auto checkMemos = [&](const TTable &table, const QString &suffix) {
@@ -224,6 +243,11 @@ void TTindlewick3Reader::readSet()
             overlappingMemos << memoFile;
         else if (db.MemosPastEnd() > 0)
             shortMemos << memoFile;
+        if (db.MemosMissing() == 0 && db.MemosMisplaced() > 0)
+            misplacedMemos << (db.MemosMisplaced() == 1
+                                   ? QStringLiteral("a record names a place in %1 where no text begins").arg(memoFile)
+                                   : QStringLiteral("%1 records name places in %2 where no text begins")
+                                         .arg(english.toString(db.MemosMisplaced()), memoFile));
         if (db.MemosCut() > 0) {
             longestMemo = db.MaxMemoBytes;
             cutMemos += db.MemosCut();
@@ -287,6 +311,7 @@ void TTindlewick3Reader::readSet()
     {
         TTable t = openTable(QStringLiteral("_I.dbf"));
         peopleTableMissing = !t.Db->Active();
+        peopleTableCut = t.Why;
         const int id = t.Db->FieldIndex(u"PERSONID");
         const int sexField = t.Db->FieldIndex(u"SEX");
         const int given = t.Db->FieldIndex(u"GIVEN");
@@ -381,6 +406,9 @@ void TTindlewick3Reader::readSet()
                                         .arg(missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")), missing.last());
         throw EWFError(QStringLiteral("The file \"%1\" holds no people: %2 beside it.").arg(FFileName, files));
     }
+    // A people's table cut before its first person: that is why no one was read.
+    if (!peopleTableCut.isEmpty() && Database->Individuals.Count() == peopleBefore)
+        throw EWFError(QStringLiteral("The file \"%1\" holds no people: %2.").arg(FFileName, peopleTableCut));
     // Everything else was read: the user is told, and the read stands.
     auto list = [](const QStringList &files) {
         return files.size() == 1 ? files[0]
@@ -398,7 +426,11 @@ void TTindlewick3Reader::readSet()
         troubles << QStringLiteral("the texts kept in %1 reach past the end of %2")
                         .arg(list(shortMemos), shortMemos.size() == 1 ? QStringLiteral("that file")
                                                                        : QStringLiteral("those files"));
+    for (const QString &misplaced : misplacedMemos)
+        troubles << misplaced;
     QStringList messages;
+    if (!cutTables.isEmpty())
+        messages << QStringLiteral("The file set \"%1\" is cut short: %2.").arg(FFileName, cutTables.join(QStringLiteral("; ")));
     if (!troubles.isEmpty())
         messages << QStringLiteral("The file set \"%1\" is damaged: %2, and those that could not be read are left "
                                    "empty.")

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -141,26 +142,38 @@ public:
     // Records whose memos have the same text name one block for it, as a damaged or crafted table may:
     // every record then reads the same block.
     bool ShareMemos = false;
+    // A Visual FoxPro table: version byte 0x30, the 263-byte backlink, and memo fields of four bytes
+    // holding the block number in binary, little-endian (whatever length the field list gives them).
+    bool VisualFoxPro = false;
+    // When set, what a memo field stores in place of the block its text was written at: the pointers of
+    // a damaged table, which miss their texts.
+    std::function<int64_t(int64_t block)> MemoPointers;
 
     void add(const std::vector<QByteArray> &values, bool deleted = false)
     {
         FRows.push_back({values, deleted});
     }
 
+    uint8_t length(const DbfField &f) const { return VisualFoxPro && f.Type == 'M' ? 4 : f.Length; }
     uint16_t recordSize() const
     {
         int size = 1;
         for (const DbfField &f : FFields)
-            size += f.Length;
+            size += length(f);
         return uint16_t(size);
     }
-    uint16_t headerSize() const { return uint16_t(32 + 32 * FFields.size() + 1 + (Backlink ? 263 : 0)); }
+    uint16_t headerSize() const
+    {
+        return uint16_t(32 + 32 * FFields.size() + 1 + (Backlink || VisualFoxPro ? 263 : 0));
+    }
 
     // The table, with its memos added to memo (which may be null when no field is a memo).
     QByteArray bytes(FptWriter *memo) const
     {
         QByteArray out(headerSize(), '\0');
-        out[0] = char(memo ? 0xF5 : 0x03);
+        out[0] = char(VisualFoxPro ? 0x30 : memo ? 0xF5 : 0x03);
+        if (VisualFoxPro && memo)
+            out[28] = 0x02; // the table has a memo file
         out[1] = char(124);
         out[2] = 1;
         out[3] = 1;
@@ -176,8 +189,8 @@ public:
                 out[at + c] = f.Name[c];
             out[at + 11] = f.Type;
             putLE32(out, at + 12, i < StoredOffsets.size() ? StoredOffsets[i] : FoxProOffsets ? offset : 0);
-            out[at + 16] = char(f.Length);
-            offset += f.Length;
+            out[at + 16] = char(length(f));
+            offset += length(f);
         }
         out[32 + 32 * qsizetype(FFields.size())] = 0x0D;
         std::map<QByteArray, uint32_t> blocks; // memo text -> its block, when shared
@@ -193,15 +206,24 @@ public:
             qsizetype at = 1;
             for (size_t i = 0; i < FFields.size(); ++i) {
                 const DbfField &f = FFields[i];
+                const uint8_t fieldLength = length(f);
                 QByteArray value = i < values.size() ? values[i] : QByteArray();
-                if (f.Type == 'M')
-                    value = value.isEmpty() || !memo ? QByteArray() : QByteArray::number(memoBlock(value));
-                value = value.left(f.Length);
-                const qsizetype pad = f.Length - value.size();
+                if (f.Type == 'M') {
+                    int64_t block = value.isEmpty() || !memo ? 0 : memoBlock(value);
+                    if (block != 0 && MemoPointers)
+                        block = MemoPointers(block);
+                    if (VisualFoxPro) {
+                        value = QByteArray(4, '\0');
+                        putLE32(value, 0, uint32_t(block));
+                    } else
+                        value = block == 0 ? QByteArray() : QByteArray::number(qlonglong(block));
+                }
+                value = value.left(fieldLength);
+                const qsizetype pad = fieldLength - value.size();
                 const qsizetype start = (f.Type == 'N' || f.Type == 'M') ? at + pad : at;
                 for (qsizetype c = 0; c < value.size(); ++c)
                     record[start + c] = value[c];
-                at += f.Length;
+                at += fieldLength;
             }
             out += record;
         }
@@ -261,6 +283,11 @@ struct TwgSet {
     MemoDamage EventMemoDamage = MemoDamage::None; // of the events' memo file
     // Events whose memos have the same text name one block for it (see DbfWriter::ShareMemos).
     bool ShareEventMemos = false;
+    // Every table written as Visual FoxPro writes it (see DbfWriter::VisualFoxPro).
+    bool VisualFoxPro = false;
+    uint16_t MemoBlockSize = 64; // of every memo file
+    // The events' memo pointers, when they miss their texts (see DbfWriter::MemoPointers).
+    std::function<int64_t(int64_t block)> EventMemoPointers;
 
     static QByteArray num(int v) { return QByteArray::number(v); }
 
@@ -269,11 +296,15 @@ struct TwgSet {
     {
         std::vector<std::pair<QString, QByteArray>> out;
         auto put = [&](const char *suffix, DbfWriter &table, bool memo) {
-            FptWriter fpt;
-            if (QByteArrayView(suffix) == "_E")
+            FptWriter fpt(MemoBlockSize);
+            const bool events = QByteArrayView(suffix) == "_E";
+            if (events)
                 fpt.Damage = EventMemoDamage;
             table.FoxProOffsets = FoxProOffsets;
-            table.ShareMemos = ShareEventMemos && QByteArrayView(suffix) == "_E";
+            table.VisualFoxPro = VisualFoxPro;
+            table.ShareMemos = ShareEventMemos && events;
+            if (events)
+                table.MemoPointers = EventMemoPointers;
             out.push_back({QString::fromLatin1(suffix) + QStringLiteral(".dbf"), table.bytes(memo ? &fpt : nullptr)});
             if (memo)
                 out.push_back({QString::fromLatin1(suffix) + QStringLiteral(".fpt"), fpt.bytes()});

@@ -122,8 +122,69 @@ TEST(FoxProDB, MissingFilesAndAnyLetterCase)
     TFoxProDatabase noMemo(dir.filePath(QStringLiteral("SMITH_P.dbf")));
     EXPECT_EQ(walk(noMemo), (std::vector<std::string>{"Café € 5|42|", "“quoted”|-7|", "|0|"}));
 
+    // A table that ends inside its header (an interrupted copy) is there, says so, and has no records.
     writeFile(dir.filePath(QStringLiteral("short.dbf")), QByteArray(31, '\x03'));
-    EXPECT_THROW(TFoxProDatabase(dir.filePath(QStringLiteral("short.dbf"))), EWFError);
+    TFoxProDatabase cut(dir.filePath(QStringLiteral("short.dbf")));
+    EXPECT_TRUE(cut.Active());
+    EXPECT_TRUE(cut.HeaderCut);
+    EXPECT_TRUE(cut.Eof());
+    EXPECT_EQ(cut.FieldCount, 0);
+}
+
+// A table cut short after its header holds fewer records than the header names: the whole records are
+// read, and the table tells how many of how many; one cut inside its descriptors has none.
+TEST(FoxProDB, ATableCutShortTellsHowManyRecordsItHolds)
+{
+    DbfWriter w({{"NAME", 'C', 20}});
+    for (int i = 0; i < 10; ++i)
+        w.add({"name " + QByteArray::number(i)});
+    const QByteArray whole = w.bytes(nullptr);
+    const qsizetype records = w.headerSize();
+    struct Case {
+        const char *name;
+        qsizetype size;
+        bool headerCut;
+        int64_t claimed;
+        int32_t read;
+    };
+    const Case cases[] = {
+        {"whole", whole.size(), false, 10, 10},
+        {"without its end mark", whole.size() - 1, false, 10, 10},
+        {"inside the fourth record", records + 3 * 21 + 5, false, 10, 3},
+        {"after its header", records, false, 10, 0},
+        {"inside its descriptors", 40, true, 10, 0},
+        {"inside its first 32 bytes", 10, true, 0, 0},
+        {"empty", 0, true, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = table(whole.left(c.size), {}, false);
+        EXPECT_EQ(db->HeaderCut, c.headerCut);
+        EXPECT_EQ(db->RecordsClaimed, c.claimed);
+        EXPECT_EQ(db->RecordCount, c.read);
+        int walked = 0;
+        for (db->SetRecNo(0); !db->Eof(); db->Next())
+            EXPECT_EQ(s(db->AsString(0)), "name " + std::to_string(walked++));
+        EXPECT_EQ(walked, c.read);
+    }
+}
+
+// Visual FoxPro keeps a memo's block number in a four-byte field as a binary number: its tables read as
+// the same values as FoxPro's, and a 0 there is no memo.
+TEST(FoxProDB, VisualFoxProMemoFieldsHoldBinaryBlockNumbers)
+{
+    for (const bool backlink : {false, true}) {
+        DbfWriter w = sampleWriter();
+        w.VisualFoxPro = true;
+        w.Backlink = backlink;
+        FptWriter memo;
+        const QByteArray dbf = w.bytes(&memo);
+        ASSERT_EQ(uint8_t(dbf[0]), 0x30);
+        auto db = table(dbf, memo.bytes());
+        EXPECT_EQ(db->Fields[2].Length, 4);
+        EXPECT_EQ(walk(*db), sampleRows);
+        EXPECT_EQ(db->MemosMisplaced() + db->MemosPastEnd() + db->MemosMissing(), 0);
+    }
 }
 
 TEST(FoxProDB, SwapOrder)
@@ -296,33 +357,52 @@ TEST(FoxProDB, AMemoBlockNamedByManyRecordsIsReadOnceAndHandedOutBoundedly)
 TEST(FoxProDB, MemosThatCannotBeReadWholeAreCountedByCause)
 {
     auto memoText = [](int i) { return QByteArray("memo ") + QByteArray::number(i); };
+    // The memos are the block numbers (or, with a block size of 1, the byte offsets) of their texts; a
+    // damaged table's pointers may miss them: into the memo file's header, into the middle of a text, or
+    // to a negative block. Whatever lies there is no memo.
+    using Pointers = std::function<int64_t(int64_t)>;
+    const std::vector<std::string> none{"", "", "", ""};
     struct Case {
         const char *name;
         std::function<void(QByteArray &fpt)> damage; // of a file with four 64-byte blocks from block 8
         bool noMemoFile;
         int64_t longest;
         std::vector<std::string> memos;
-        int missing, pastEnd, cut;
+        int missing, pastEnd, cut, misplaced;
+        Pointers pointers = {};
+        uint16_t blockSize = 64;
     };
     const Case cases[] = {
-        {"sound", {}, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0},
-        {"no memo file", {}, true, 1000, {"", "", "", ""}, 4, 0, 0},
-        {"cut at a block", [](QByteArray &f) { f.truncate(512 + 2 * 64); }, false, 1000, {"memo 0", "memo 1", "", ""}, 0, 2, 0},
+        {"sound", {}, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0, 0},
+        {"sound, in blocks of one byte", {}, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0, 0, {}, 1},
+        {"no memo file", {}, true, 1000, none, 4, 0, 0, 0},
+        {"cut at a block", [](QByteArray &f) { f.truncate(512 + 2 * 64); }, false, 1000, {"memo 0", "memo 1", "", ""}, 0, 2, 0, 0},
         {"cut inside a text", [](QByteArray &f) { f.truncate(512 + 2 * 64 + 8 + 3); }, false, 1000,
-         {"memo 0", "memo 1", "mem", ""}, 0, 2, 0},
-        {"no block size", [](QByteArray &f) { putBE16(f, 6, 0); }, false, 1000, {"", "", "", ""}, 0, 4, 0},
+         {"memo 0", "memo 1", "mem", ""}, 0, 2, 0, 0},
+        {"no block size", [](QByteArray &f) { putBE16(f, 6, 0); }, false, 1000, none, 0, 4, 0, 0},
         {"lengths that claim 2 GB over texts that end", [](QByteArray &f) {
              for (qsizetype at = 512; at < f.size(); at += 64)
                  putBE32(f, at + 4, 0x7FFFFFFF);
-         }, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0},
-        {"texts longer than a memo may be", {}, false, 4, {"memo", "memo", "memo", "memo"}, 0, 0, 4},
+         }, false, 1000, {"memo 0", "memo 1", "memo 2", "memo 3"}, 0, 0, 0, 0},
+        {"texts longer than a memo may be", {}, false, 4, {"memo", "memo", "memo", "memo"}, 0, 0, 4, 0},
+        {"pointers into the header, in blocks of one byte", {}, false, 1000, none, 0, 0, 0, 4,
+         [](int64_t b) { return 1 + (b - 512) % 7; }, 1},
+        {"pointers into the header, in blocks of 64 bytes", {}, false, 1000, none, 0, 0, 0, 4,
+         [](int64_t b) { return b - 8 + 1 + (b - 8) % 7; }, 64},
+        {"every pointer one byte on", {}, false, 1000, none, 0, 0, 0, 4, [](int64_t b) { return b + 1; }, 1},
+        {"every pointer one block on, into the middle of its text", {}, false, 1000, none, 0, 0, 0, 4,
+         [](int64_t b) { return b + 1; }, 8},
+        {"negative blocks", {}, false, 1000, none, 0, 0, 0, 4, [](int64_t b) { return -b; }, 64},
+        {"a picture's block", [](QByteArray &f) { putBE32(f, 512 + 64, 0); }, false, 1000,
+         {"memo 0", "", "memo 2", "memo 3"}, 0, 0, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DbfWriter w({{"NOTE", 'M', 10}});
+        w.MemoPointers = c.pointers;
         for (int i = 0; i < 4; ++i)
             w.add({memoText(i)});
-        FptWriter memoWriter;
+        FptWriter memoWriter(c.blockSize);
         const QByteArray dbf = w.bytes(&memoWriter);
         QByteArray fpt = memoWriter.bytes();
         if (c.damage)
@@ -336,16 +416,17 @@ TEST(FoxProDB, MemosThatCannotBeReadWholeAreCountedByCause)
         EXPECT_EQ(db->MemosMissing(), c.missing);
         EXPECT_EQ(db->MemosPastEnd(), c.pastEnd);
         EXPECT_EQ(db->MemosCut(), c.cut);
+        EXPECT_EQ(db->MemosMisplaced(), c.misplaced);
         EXPECT_FALSE(db->MemosDamaged());
     }
 }
 
 // Memo blocks that overlap one another (a damaged or crafted file): one long block with the others inside
-// it, or lengths that claim more than the file and run on to its end. Every record names a block of its
-// own, so no memo is read twice; still each would read most of the file. Such a table costs at most a few
-// times what a sound table of the same size costs (which reads its memo file once): the memos past that
-// read as empty, and the table says its memos are damaged. A sound file loses nothing, nor does one whose
-// lengths claim too much but whose texts end.
+// it, or heads whose lengths claim more than the file holds over blocks without an end. Every record names
+// a block of its own, so no memo is read twice; still each could read most of the file. Such a table costs
+// at most a few times what a sound table of the same size costs (which reads its memo file once): a block
+// inside another memo, or whose head is no text's, begins no memo and reads as empty, counted. A sound
+// file loses nothing, nor does one whose lengths claim too much but whose texts end.
 TEST(FoxProDB, OverlappingMemoBlocksCostAFewTimesTheMemoFile)
 {
     const int records = 2000;
@@ -376,12 +457,12 @@ TEST(FoxProDB, OverlappingMemoBlocksCostAFewTimesTheMemoFile)
             EXPECT_LE(counted->BytesRead, fpt.size());
             continue;
         }
-        // The first records' memos run on to the end of the file; the long block is read whole.
-        EXPECT_EQ(memos[0].size(), fpt.size() - 512 - 8);
-        EXPECT_FALSE(memos[1].isEmpty());
+        // The long block is read whole; the blocks inside it, and heads that are no text's, begin no memo.
+        const bool longBlock = damage == MemoDamage::OneLongBlock;
+        EXPECT_EQ(memos[0].size(), longBlock ? fpt.size() - 512 - 8 : 0);
         const auto empty = std::count_if(memos.begin(), memos.end(), [](const QString &m) { return m.isEmpty(); });
-        EXPECT_GT(empty, records - 10);
-        EXPECT_TRUE(db.MemosDamaged());
+        EXPECT_EQ(empty, longBlock ? records - 1 : records);
+        EXPECT_EQ(db.MemosMisplaced(), empty);
         EXPECT_LE(counted->BytesRead, 3 * fpt.size());
     }
 

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace GenFiles;
@@ -149,6 +150,20 @@ TEST(Tindlewick3Reader, UpperCaseNamesAndDBaseOffsetsReadTheSame)
     EXPECT_EQ(s(people(fx.db)), sampleDump);
 }
 
+// A set whose tables Visual FoxPro wrote (memo blocks as binary numbers) reads its memos as any other:
+// the notes, descriptions, templates and coordinates are all there.
+TEST(Tindlewick3Reader, VisualFoxProSetsReadTheSame)
+{
+    Fixture fx;
+    TwgSet set = sampleSet();
+    set.VisualFoxPro = true;
+    ASSERT_TRUE(fx.read(set.write(fx.dir.path(), QStringLiteral("smith")))) << s(fx.reports.Errors.join(u'\n'));
+    EXPECT_TRUE(fx.reports.Errors.isEmpty()) << s(fx.reports.Errors.join(u'\n'));
+    EXPECT_EQ(s(people(fx.db)), sampleDump);
+    EXPECT_EQ(s(places(fx.db).first()), "P1 Provo, Utah 405000000,-1118000000");
+    EXPECT_EQ(s(eventTypes(fx.db).first()), "T1 Birth: [Name] was born");
+}
+
 TEST(Tindlewick3Reader, MissingTablesAndMemosGiveNothingButTheReadGoesOn)
 {
     Fixture fx;
@@ -209,12 +224,15 @@ TEST(Tindlewick3Reader, OverlappingMemoBlocksAreReadAtABoundedCostAndSaidToBeDam
             EXPECT_EQ(withNote, people);
             EXPECT_TRUE(fx.reports.Errors.isEmpty()) << s(fx.reports.Errors.join('\n'));
         } else {
+            // A block inside the long one, or one whose head is damaged, begins no text: of the 3,000
+            // memos only the long one is read.
             EXPECT_LT(withNote, 10);
             ASSERT_EQ(fx.reports.Errors.size(), 1);
             EXPECT_EQ(s(fx.reports.Errors[0]),
-                      s(QStringLiteral("The file set \"%1\" is damaged: the texts kept in family_E.fpt overlap one "
-                                       "another, and those that could not be read are left empty.")
-                            .arg(fx.dir.filePath(QStringLiteral("family.twg")))));
+                      s(QStringLiteral("The file set \"%1\" is damaged: %2 records name places in family_E.fpt where "
+                                       "no text begins, and those that could not be read are left empty.")
+                            .arg(fx.dir.filePath(QStringLiteral("family.twg")),
+                                 damage == MemoDamage::OneLongBlock ? "2,999" : "3,000")));
         }
     }
 }
@@ -262,16 +280,74 @@ TEST(Tindlewick3Reader, ASetWithoutPeopleIsNoSuccess)
     }
 }
 
-TEST(Tindlewick3Reader, ATableShorterThanItsHeaderEndsTheRead)
+// Tables an interrupted copy cut short are read as far as they go: every whole record they still hold
+// arrives, and the user is told which table is short and how many of its records were read. A people's
+// table cut before its first person leaves nothing to import, and says why.
+TEST(Tindlewick3Reader, TablesCutShortAreReadAsFarAsTheyGoAndSaid)
 {
-    Fixture fx;
-    const QString twg = sampleSet().write(fx.dir.path(), QStringLiteral("set"));
-    writeFile(fx.dir.filePath(QStringLiteral("set_F.dbf")), QByteArray(20, '\x03'));
-    EXPECT_FALSE(fx.read(twg));
-    ASSERT_EQ(fx.reports.Errors.size(), 1);
-    EXPECT_TRUE(fx.reports.Errors[0].startsWith(QStringLiteral("Stream read error"))) << s(fx.reports.Errors[0]);
-    EXPECT_EQ(fx.db.Individuals.Count(), 3) << "what was read before stays";
-    EXPECT_EQ(fx.db.Families.Count(), 0);
+    const int people = 30;
+    // The table's bytes up to its header and that many whole records, and a piece of the next.
+    auto records = [](const QByteArray &table, int count, int piece = 7) {
+        const int header = uint8_t(table[8]) | uint8_t(table[9]) << 8;
+        const int size = uint8_t(table[10]) | uint8_t(table[11]) << 8;
+        return table.left(header + count * size + piece);
+    };
+    auto headerPart = [](const QByteArray &table) { return table.left(10); };
+    struct Case {
+        const char *name;
+        std::map<QString, std::function<QByteArray(const QByteArray &)>> cuts; // by suffix
+        bool ok;
+        int individuals, families, events;
+        const char *message; // %1 the set
+    };
+    const Case cases[] = {
+        {"the events' table cut in half", {{"_E.dbf", [&](const QByteArray &t) { return records(t, 15); }}}, true,
+         people, 10, 15, "The file set \"%1\" is cut short: the table file family_E.dbf holds only 15 of its 30 records."},
+        {"the people's table cut to a third and the families' inside their header",
+         {{"_I.dbf", [&](const QByteArray &t) { return records(t, 10); }}, {"_F.dbf", headerPart}}, true, 10, 0, people,
+         "The file set \"%1\" is cut short: the table file family_I.dbf holds only 10 of its 30 records; the table "
+         "file family_F.dbf ends inside its header, so none of its records could be read."},
+        {"the children's table cut after its header", {{"_C.dbf", [&](const QByteArray &t) { return records(t, 0, 0); }}},
+         true, people, 10, people,
+         "The file set \"%1\" is cut short: the table file family_C.dbf holds none of its 20 records."},
+        {"the people's table cut to ten bytes", {{"_I.dbf", headerPart}}, false, 0, 10, people,
+         "The file \"%1\" holds no people: the table file family_I.dbf ends inside its header, so none of its records "
+         "could be read."},
+        {"the people's table cut before its first person",
+         {{"_I.dbf", [&](const QByteArray &t) { return records(t, 0); }}}, false, 0, 10, people,
+         "The file \"%1\" holds no people: the table file family_I.dbf holds none of its 30 records."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TwgSet set;
+        set.FactTypes = {{1, "Birth", "<name> was born"}};
+        for (int i = 1; i <= people; ++i) {
+            set.People.push_back({i, "F", "Ann" + QByteArray::number(i), "Ash"});
+            set.Events.push_back({1, "P", i, 0, "", older('1', 1800 + i, 1, 1, '0'), "", "note " + QByteArray::number(i)});
+        }
+        for (int f = 1; f <= 10; ++f) {
+            set.Families.push_back({100 + f, 2 * f - 1, 2 * f});
+            set.Children.push_back({20 + f, 100 + f});
+            set.Children.push_back({30 - f, 100 + f});
+        }
+        Fixture fx;
+        const QString twg = set.write(fx.dir.path(), QStringLiteral("family"));
+        for (const auto &[suffix, cut] : c.cuts) {
+            const QString file = fx.dir.filePath(QStringLiteral("family") + suffix);
+            QFile in(file);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            const QByteArray whole = in.readAll();
+            in.close();
+            writeFile(file, cut(whole));
+        }
+        // As the import wizard reads it: through the registered reader.
+        fx.reports.attach(fx.db);
+        EXPECT_EQ(fx.db.Open(twg, GenReaderClass<TTindlewickReader>()), c.ok);
+        EXPECT_EQ(fx.db.Individuals.Count(), c.individuals);
+        EXPECT_EQ(fx.db.Families.Count(), c.families);
+        EXPECT_EQ(fx.db.Events.Count(), c.events);
+        EXPECT_EQ(s(fx.reports.Errors.join(u'\n')), s(QString::fromUtf8(c.message).arg(twg)));
+    }
 }
 
 TEST(Tindlewick3Reader, OlderCodedDates)
@@ -369,6 +445,15 @@ TEST(Tindlewick3Reader, MemoTextsThatCannotBeReadWholeAreReported)
     auto noteBlockAt = [](int k) { return qint64(512 + 64 * (2 * k + 1)); };
     const QString damaged = QStringLiteral("The file set \"%1\" is damaged: the texts kept in family_E.fpt %2, and "
                                            "those that could not be read are left empty.");
+    // Every memo of the events' table (its details and its note) named where no text begins.
+    const QString misplaced = QStringLiteral("The file set \"%1\" is damaged: 80 records name places in family_E.fpt "
+                                             "where no text begins, and those that could not be read are left empty.");
+    auto pointers = [](uint16_t blockSize, std::function<int64_t(int64_t)> move) {
+        return [blockSize, move](TwgSet &set) {
+            set.MemoBlockSize = blockSize;
+            set.EventMemoPointers = move;
+        };
+    };
     struct Case {
         const char *name;
         std::function<void(TwgSet &)> build;
@@ -400,6 +485,15 @@ TEST(Tindlewick3Reader, MemoTextsThatCannotBeReadWholeAreReported)
          QStringLiteral("In the file set \"%1\", a text kept in family_E.fpt is longer than 16,777,216 characters; "
                         "only its first 16,777,216 characters were read."),
          longest},
+        // Pointers that miss their texts: into the memo file's header (a block size of one byte, blocks 1 to
+        // 7), one byte on, one block on into the middle of a text, or a negative block.
+        {"the memos point into the memo file's header", pointers(1, [](int64_t b) { return 1 + b % 7; }), {}, 0, {},
+         misplaced},
+        {"every memo pointer is one byte on", pointers(1, [](int64_t b) { return b + 1; }), {}, 0, {}, misplaced},
+        {"every memo pointer is one block on, inside its text", pointers(8, [](int64_t b) { return b + 1; }), {}, 0,
+         {}, misplaced},
+        {"the memo pointers are negative", pointers(64, [](int64_t b) { return -b; }), {}, 0, {}, misplaced},
+        {"a sound set in blocks of one byte", pointers(1, {}), {}, people, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
