@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QUrl>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -119,6 +122,30 @@ QString columnText(sqlite3_stmt *statement, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+// The column's text up to its first maxChars characters; cut counts a text that was longer.
+QString columnText(sqlite3_stmt *statement, int column, int64_t maxChars, int &cut)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    if (!text)
+        return {};
+    int64_t bytes = sqlite3_column_bytes(statement, column);
+    if (bytes > maxChars) {
+        // The bytes of the first maxChars characters: a character begins at every byte that does not
+        // continue one. Only the part kept is decoded.
+        int64_t chars = 0;
+        for (int64_t i = 0; i < bytes; ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                continue;
+            if (chars++ == maxChars) {
+                bytes = i;
+                ++cut;
+                break;
+            }
+        }
+    }
+    return QString::fromUtf8(text, qsizetype(bytes));
 }
 
 // The part of a temple's name after its code ("SLAKE - Salt Lake") and the word Temple.
@@ -354,7 +381,12 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
     NextStep();
 
     Status(QStringLiteral("Loading Events"));
+    int cutTexts = 0;
     {
+        // A note may be longer than any other value of the file: an event row may be as long as the file
+        // itself, and its long texts are cut below, with a word.
+        const int64_t rowLimit = std::clamp<int64_t>(info.size(), Limits.MaxValueBytes, std::numeric_limits<int>::max());
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(rowLimit));
         TStatement q = prepare("SELECT EventID, EventType, OwnerType, OwnerID, PlaceID, Date, Details, Note FROM "
                                "EventTable",
                                "events");
@@ -368,7 +400,8 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
             ParseTindleDate(coded, columnText(s, 5));
             const TFlexDateRange date = TindleDateToFlexDateRange(coded);
             TGenPlace *place = Database->Places.FindByID(sqlite3_column_int(s, 4));
-            const QString details = columnText(s, 6), note = columnText(s, 7);
+            const QString details = columnText(s, 6, Limits.MaxTextChars, cutTexts);
+            const QString note = columnText(s, 7, Limits.MaxTextChars, cutTexts);
             const int typeID = type ? type->ID : -1;
             if (ownerType == 0)
                 AddIndividualEvent(type, Database->Individuals.FindByID(sqlite3_column_int(s, 3)), date, place, details,
@@ -379,4 +412,15 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
         });
     }
     NextStep();
+
+    // Everything was read: the user is told of the texts that were not kept whole, and the read stands.
+    if (cutTexts > 0) {
+        const QString longest = QLocale(QLocale::English).toString(qlonglong(Limits.MaxTextChars));
+        Error(cutTexts == 1 ? QStringLiteral("In the file \"%1\", a text is longer than %2 characters; only its first %2 "
+                                             "characters were read.")
+                                  .arg(shown, longest)
+                            : QStringLiteral("In the file \"%1\", %2 texts are longer than %3 characters; only the "
+                                             "first %3 characters of each were read.")
+                                  .arg(shown, QString::number(cutTexts), longest));
+    }
 }

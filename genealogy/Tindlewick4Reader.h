@@ -21,6 +21,9 @@ struct TTindlewick4Limits {
     // can make a query run for ever without a row.
     int64_t MaxStepsBetweenRows = 200'000'000;
     int MaxValueBytes = 16 * 1024 * 1024; // the longest text or blob SQLite will hand over
+    // The longest description or note kept, in characters: a longer one is cut there and the user told.
+    // (An event row may hold more than MaxValueBytes, up to the size of the file.)
+    int64_t MaxTextChars = 16 * 1024 * 1024;
 };
 
 class TTindlewick4Reader : public TGenReader

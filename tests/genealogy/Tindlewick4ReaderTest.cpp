@@ -235,6 +235,57 @@ TEST(Tindlewick4Reader, HostileDatabasesEndWithAMessage)
     }
 }
 
+// A description or note longer than the longest text kept (16,777,216 characters unless the limits say
+// less) no longer makes the whole file unreadable: the event arrives with its text cut there, and the user
+// is told, as the older sets tell it. A text within that many characters is kept whole, even when its
+// UTF-8 is longer than any other value of the file may be.
+TEST(Tindlewick4Reader, LongTextsAreCutWithAWordAndTheFileIsRead)
+{
+    TTindlewick4Limits small;
+    small.MaxValueBytes = 100000;
+    small.MaxTextChars = 70000;
+    const QString one = QStringLiteral("In the file \"%1\", a text is longer than %2 characters; only its first %2 "
+                                       "characters were read.");
+    const QString several = QStringLiteral("In the file \"%1\", %2 texts are longer than %3 characters; only the "
+                                           "first %3 characters of each were read.");
+    auto repeated = [](const char *utf8, qsizetype times) { return QByteArray(utf8).repeated(times).toStdString(); };
+    struct Case {
+        const char *name;
+        std::string details, note;
+        TTindlewick4Limits limits;
+        qsizetype detailsChars, noteChars; // what arrives
+        QString message;                   // %1 the file
+    };
+    const Case cases[] = {
+        {"a note one byte over 16 MB", "in town", std::string(16 * 1024 * 1024 + 1, 'n'), {}, 7, 16 * 1024 * 1024,
+         one.arg(QStringLiteral("%1"), QStringLiteral("16,777,216"))},
+        {"accented texts longer in UTF-8 than any value, but not in characters", repeated("\xc3\xa9", 60000),
+         repeated("\xc3\xbc", 69999) + "!", small, 60000, 70000, {}},
+        {"a description and a note over the longest text", repeated("\xc3\xa9", 70001), std::string(200000, 'x'), small,
+         70000, 70000, several.arg(QStringLiteral("%1"), QStringLiteral("2"), QStringLiteral("70,000"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        TwgcDatabase data = sampleDatabase();
+        data.Events.push_back(R{{I(11), I(1), I(0), I(2), I(1), T(code('D', '.', 1920, 6, 1).c_str()), c.details,
+                                 c.note}});
+        data.write(fx.path());
+        ASSERT_TRUE(fx.read(fx.path(), c.limits)) << s(fx.reports.Errors.join(u'\n'));
+        EXPECT_EQ(fx.db.Individuals.Count(), 6);
+        const TGenEvent *birth = fx.db.Individuals.FindByID(2)->Birth;
+        ASSERT_TRUE(birth);
+        EXPECT_EQ(birth->Date, MakeFlexDateRange(MakeFlexDate(1920, 6, 1)));
+        const QString details = birth->Description, note = birth->GetNote();
+        EXPECT_EQ(details.size(), c.detailsChars);
+        EXPECT_EQ(note.size(), c.noteChars);
+        EXPECT_TRUE(QString::fromStdString(c.details).startsWith(details));
+        EXPECT_TRUE(QString::fromStdString(c.note).startsWith(note));
+        EXPECT_EQ(s(fx.reports.Errors.join(u'\n')),
+                  s(c.message.isEmpty() ? QString() : c.message.arg(QDir::toNativeSeparators(fx.path()))));
+    }
+}
+
 TEST(Tindlewick4Reader, FilesThatAreNoDatabase)
 {
     Fixture fx;
