@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QtEndian>
 
@@ -123,6 +124,7 @@ bool TLegacyMemorySource::Next(QStringList &row)
 bool TJetRows::Parse(QByteArrayView data, int columns, QString &error)
 {
     Rows.clear();
+    CutValues = 0;
     Ended = false;
     FailCode = 0;
     FailName.clear();
@@ -162,7 +164,15 @@ bool TJetRows::Parse(QByteArrayView data, int columns, QString &error)
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
             quint32 length = 0;
-            if (!take32(length) || length > quint32(MaxValueBytes) || data.size() - at < qsizetype(length)) {
+            if (!take32(length)) {
+                error = damaged;
+                return false;
+            }
+            if (length & 0x80000000u) { // cut at the longest the helper gives
+                length &= 0x7FFFFFFFu;
+                ++CutValues;
+            }
+            if (length > quint32(MaxValueBytes) || data.size() - at < qsizetype(length)) {
                 error = damaged;
                 return false;
             }
@@ -290,6 +300,7 @@ void TJetRowSource::Open(const QString &table, const QStringList &columns)
     default: throw std::runtime_error(NotLegacyMessage);
     }
     FRows = std::move(rows.Rows);
+    FCutValues += rows.CutValues;
     FCancelAsked.start();
 }
 
@@ -498,7 +509,10 @@ bool TLegacyReader::Read(const QString &fileName)
     if (!Database)
         return false;
     TJetRowSource source(fileName, [this] { return CancelRequested(); });
-    return ReadRows(source);
+    FFileName = fileName;
+    const bool result = ReadRows(source);
+    FFileName.clear();
+    return result;
 }
 
 bool TLegacyReader::ReadRows(TLegacyRowSource &source)
@@ -635,6 +649,17 @@ void TLegacyReader::readAll()
         AddLegacyEvent(type, owner, row.value(4), row.value(6), row.value(5), v4 ? row.value(7) : QString(), false);
     }
     NextStep();
+
+    // Everything was read: the user is told of texts that could not be read whole, and the read stands.
+    if (const int cut = FSource->CutValues(); cut > 0) {
+        const QString file = FFileName.isEmpty() ? QStringLiteral("this Legacy file") : QStringLiteral("\"%1\"").arg(FFileName);
+        const QString longest = QLocale(QLocale::English).toString(qlonglong(TJetRows::MaxValueBytes / (1024 * 1024)));
+        Error(cut == 1 ? QStringLiteral("In %1, a text is longer than can be read (%2 MB); only its beginning was read.")
+                             .arg(file, longest)
+                       : QStringLiteral("In %1, %2 texts are longer than can be read (%3 MB); only the beginning of "
+                                        "each was read.")
+                             .arg(file, QString::number(cut), longest));
+    }
 }
 
 void RegisterLegacyReader()

@@ -28,6 +28,8 @@ public:
     virtual void Open(const QString &table, const QStringList &columns) = 0;
     // The next row; false after the last.
     virtual bool Next(QStringList &row) = 0;
+    // How many values of the rows given so far were longer than the source can give, and were cut.
+    virtual int CutValues() const { return 0; }
 };
 
 // Tables held in memory.
@@ -53,11 +55,13 @@ private:
 // The helper program's output for one table (see genealogy/jetrows/JetRows.cpp), parsed with caps on
 // what it may hold: the helper reads a file from outside and may be cut short or fail at any point.
 struct TJetRows {
-    static constexpr qsizetype MaxValueBytes = 4 * 1024 * 1024;
+    // The longest value the helper sends: a memo of the most the library reads, as UTF-8.
+    static constexpr qsizetype MaxValueBytes = 64 * 1024 * 1024;
     static constexpr qsizetype MaxRows = 2000000;
     static constexpr qsizetype MaxStreamBytes = qsizetype(512) * 1024 * 1024;
 
     QList<QStringList> Rows;
+    int CutValues = 0;   // values the helper marked as cut at the longest it can give
     bool Ended = false;  // the end mark arrived
     char FailCode = 0;   // the helper's failure: 1 not a Jet file, 2 no such table, 3 no such column
     QString FailName;
@@ -80,6 +84,7 @@ public:
     explicit TJetRowSource(const QString &fileName, std::function<bool()> cancelled = {});
     void Open(const QString &table, const QStringList &columns) override;
     bool Next(QStringList &row) override;
+    int CutValues() const override { return FCutValues; }
 
     // Where the helper is looked for: beside the running program (HelperOverride when set, for tests).
     static QString HelperPath();
@@ -99,6 +104,7 @@ private:
     QString FFileName;
     QList<QStringList> FRows;
     qsizetype FRow = 0;
+    int FCutValues = 0;
 };
 
 class TLegacyReader : public TGenReader
@@ -136,6 +142,7 @@ private:
     qint64 id(const QString &text, const char *column) const;
 
     TLegacyRowSource *FSource = nullptr;
+    QString FFileName; // as the user named it, for messages
     QString FTable;
     int FStep = 0;
     int FVersion = 0;

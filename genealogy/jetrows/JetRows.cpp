@@ -5,6 +5,7 @@
 //
 // Output on stdout, binary:
 //   'R' then, per column, a 32-bit little-endian length and that many bytes of UTF-8   one row
+//       (the length's top bit set: the value was longer than the helper can give, and is cut)
 //   'E'                                                                                 the end
 //   'X', a code byte, a 32-bit length and the name it concerns                           a failure
 // Codes: 1 the file is not a Jet database (or its catalogue cannot be read), 2 the table is missing,
@@ -14,6 +15,7 @@
 
 #include <mdbtools.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,12 @@
 
 namespace {
 
-constexpr size_t BindSize = 4 * 1024 * 1024; // long memos come whole up to this size
+constexpr size_t BindSize = 4 * 1024 * 1024; // values come whole up to this size
+// A memo that filled BindSize is read again whole into this much. The library reads at most 16 MB of
+// a memo's stored bytes, which make at most twice as many bytes of UTF-8: every memo fits. (Each value
+// the library converts costs an allocation of the bind size, so only long memos get the large one.)
+constexpr size_t LongBindSize = 64 * 1024 * 1024;
+constexpr uint32_t CutMark = 0x80000000u;
 
 void put32(uint32_t v)
 {
@@ -65,9 +72,13 @@ int main(int argc, char **argv)
     const int columns = argc - 3;
     std::vector<char *> values(static_cast<size_t>(columns));
     std::vector<int> lengths(static_cast<size_t>(columns));
+    std::vector<MdbColumn *> bound(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         values[size_t(i)] = static_cast<char *>(g_malloc0(BindSize + 1));
-        if (mdb_bind_column_by_name(table, argv[3 + i], values[size_t(i)], &lengths[size_t(i)]) == -1) {
+        const int number = mdb_bind_column_by_name(table, argv[3 + i], values[size_t(i)], &lengths[size_t(i)]);
+        if (number > 0)
+            bound[size_t(i)] = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, number - 1));
+        if (number == -1) {
             const int rc = fail(3, argv[3 + i]);
             for (int j = 0; j <= i; ++j)
                 g_free(values[size_t(j)]);
@@ -80,6 +91,21 @@ int main(int argc, char **argv)
         std::fputc('R', stdout);
         for (int i = 0; i < columns; ++i) {
             const size_t n = lengths[size_t(i)] > 0 ? std::min(size_t(lengths[size_t(i)]), BindSize) : 0;
+            const MdbColumn *column = bound[size_t(i)];
+            if (n + 1 >= BindSize && column && column->col_type == MDB_MEMO && column->cur_value_len > 0) {
+                // The memo filled the buffer and may go on: read again, whole. The row's page is still
+                // the one the library holds.
+                mdb_set_bind_size(mdb, LongBindSize);
+                char *whole = mdb_col_to_string(mdb, mdb->pg_buf, column->cur_value_start, column->col_type,
+                                                column->cur_value_len);
+                mdb_set_bind_size(mdb, BindSize);
+                const size_t length = whole ? std::strlen(whole) : 0;
+                const bool cut = length + 1 >= LongBindSize;
+                put32(uint32_t(length) | (cut ? CutMark : 0));
+                std::fwrite(whole, 1, length, stdout);
+                g_free(whole);
+                continue;
+            }
             put32(uint32_t(n));
             std::fwrite(values[size_t(i)], 1, n, stdout);
         }

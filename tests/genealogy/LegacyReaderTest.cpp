@@ -416,6 +416,14 @@ TEST(LegacyReader, ParsesTheJetHelpersOutput)
     QString error;
     ASSERT_TRUE(rows.Parse(row({"1", "Zoë"}) + "E", 2, error));
     EXPECT_EQ(rows.Rows[0], QStringList({"1", "Zoë"}));
+    EXPECT_EQ(rows.CutValues, 0);
+    // A value the helper could not give whole comes with the top bit of its length set: it is read, and
+    // counted.
+    QByteArray cut = row({"1", "long"});
+    cut[1 + 4 + 1 + 3] = char(0x80);
+    ASSERT_TRUE(rows.Parse(cut + row({"2", "x"}) + "E", 2, error)) << s(error);
+    EXPECT_EQ(rows.Rows, (QList<QStringList>{{"1", "long"}, {"2", "x"}}));
+    EXPECT_EQ(rows.CutValues, 1);
     ASSERT_TRUE(rows.Parse(QByteArray("X\x03\x04\x00\x00\x00IDIR", 10), 1, error));
     EXPECT_EQ(rows.FailName, QStringLiteral("IDIR"));
 }
@@ -532,6 +540,55 @@ TEST(LegacyJetFile, ReadsEveryTableThroughTheHelper)
     EXPECT_TRUE(jet.dump.contains(QStringLiteral("P40 Greenwich, England 514750000 -1237583333")));
     EXPECT_TRUE(jet.dump.contains(QStringLiteral("T1 Graduation: [Name] graduated")));
     EXPECT_TRUE(jet.dump.contains(QStringLiteral("  Census|Bet. 1960 and 1965|||")));
+}
+
+// Memos past the helper's first buffer of 4 MB arrive whole, however long their UTF-8: a note of five
+// million characters, and one of 1.5 million Chinese characters (4.5 MB of UTF-8 from 3 MB stored).
+TEST(LegacyJetFile, MemosLongerThanFourMegabytesArriveWhole)
+{
+    ASSERT_TRUE(QFileInfo(TJetRowSource::HelperPath()).isExecutable()) << s(TJetRowSource::HelperPath());
+    QList<JetWriter::TTable> tables = version6Tables();
+    QString diary;
+    for (int i = 0; diary.size() < 5000000; ++i)
+        diary += QStringLiteral("Day %1 of a long diary. ").arg(i);
+    const QString chinese = QString(QChar(0x8A9E)).repeated(1500000);
+    tables[4].Rows[1][5] = diary;   // Zoë Åberg's birth note
+    tables[7].Rows[0][6] = chinese; // the graduation's note
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.fdb"));
+    ASSERT_TRUE(JetWriter::WriteFile(path, tables));
+    const JetRead jet = readJet(path);
+    ASSERT_TRUE(jet.result.ok) << s(jet.result.errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(jet.result.errors.isEmpty()) << s(jet.result.errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("I2 Zoë/Åberg Female\n  Birth||||") + diary + QLatin1Char('\n')));
+    EXPECT_TRUE(jet.dump.contains(QStringLiteral("  Graduation|12 Mar 1970|Place 3|Oxford|") + chinese + QLatin1Char('\n')));
+}
+
+// Texts the row source could not give whole are never lost without a word: the read stands, and the
+// user is told how many were cut.
+TEST(LegacyReader, TextsTheSourceCutAreReported)
+{
+    struct TCuttingSource : TLegacyMemorySource {
+        int Cut = 0;
+        int CutValues() const override { return Cut; }
+    };
+    for (const int cut : {0, 1, 3}) {
+        SCOPED_TRACE(cut);
+        TCuttingSource src;
+        static_cast<TLegacyMemorySource &>(src) = version6Rows();
+        src.Cut = cut;
+        TGenDatabase db;
+        const ReadResult r = readRows(db, src);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(db.Individuals.Count(), 3);
+        const QStringList expected =
+            cut == 0   ? QStringList()
+            : cut == 1 ? QStringList{"In this Legacy file, a text is longer than can be read (64 MB); only its "
+                                     "beginning was read."}
+                       : QStringList{"In this Legacy file, 3 texts are longer than can be read (64 MB); only the "
+                                     "beginning of each was read."};
+        EXPECT_EQ(r.errors, expected);
+    }
 }
 
 TEST(LegacyJetFile, ManyRowsOverSeveralPages)
