@@ -96,6 +96,30 @@ void addSeeds(TFuzzSeedList &out)
         overlappingMemo.Damage = damage;
         out.push_back({QString::fromLatin1(name), pack(overlapping, overlappingMemo)});
     }
+    // Visual FoxPro: memo fields of four bytes holding the block number in binary.
+    DbfWriter visual({{"NAME", 'C', 10}, {"NOTE", 'M', 10}});
+    visual.VisualFoxPro = true;
+    visual.add({"x", "a visual memo"});
+    visual.add({"y", ""});
+    FptWriter visualMemo;
+    out.push_back({QStringLiteral("visual-foxpro.bin"), pack(visual, visualMemo)});
+    // Memo pointers that miss their texts: into the header of a memo file of one-byte blocks, one byte on,
+    // and negative.
+    for (const auto &[move, name] : {std::pair{+[](int64_t b) { return 1 + b % 7; }, "memo-pointers-into-header.bin"},
+                                     std::pair{+[](int64_t b) { return b + 1; }, "memo-pointers-one-byte-on.bin"},
+                                     std::pair{+[](int64_t b) { return -b; }, "memo-pointers-negative.bin"}}) {
+        DbfWriter moved({{"NOTE", 'M', 10}});
+        moved.MemoPointers = move;
+        for (int i = 0; i < 4; ++i)
+            moved.add({"note " + QByteArray::number(i)});
+        FptWriter movedMemo(1);
+        out.push_back({QString::fromLatin1(name), pack(moved, movedMemo)});
+    }
+    // A table cut short inside its third record.
+    DbfWriter cut({{"NAME", 'C', 10}});
+    for (int i = 0; i < 5; ++i)
+        cut.add({"name " + QByteArray::number(i)});
+    out.push_back({QStringLiteral("table-cut-short.bin"), pack(cut.bytes(nullptr).left(cut.headerSize() + 25), {})});
 }
 
 TFuzzSeeds seeds(addSeeds);

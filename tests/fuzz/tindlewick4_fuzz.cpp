@@ -40,6 +40,10 @@ void addSeeds(TFuzzSeedList &out)
             out.push_back({QString::fromLatin1(name), file.readAll()});
     };
     add("family.twgc");
+    // A note longer than the longest text the fuzzer's caps keep.
+    db.Events.push_back(R{{I(3), I(1), I(0), I(2), I(1), T("T1930"), {}, std::string(70000, 'n')}});
+    add("long-note.twgc");
+    db.Events.pop_back();
     db.WithChildTable = false;
     db.Extra = {"DROP TABLE PlaceTable",
                 "CREATE VIEW PlaceTable AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
@@ -63,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reader.Limits.MaxRowsPerTable = 2000;
     reader.Limits.MaxStepsBetweenRows = 1'000'000;
     reader.Limits.MaxValueBytes = 1 << 20;
+    reader.Limits.MaxTextChars = 1 << 16;
     (void)reader.Read(path);
     db.Cleanup();
     for (int i = 0; i < db.Individuals.Count(); ++i) {
