@@ -85,9 +85,8 @@ protected:
             if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
                 return {};
             QFile file(canonical);
-            if (!file.open(QIODevice::ReadOnly) || file.size() > WfxmlMaxPictureBytes)
+            if (!file.open(QIODevice::ReadOnly) || ReadWithin(file, WfxmlMaxPictureBytes, bytes) != TReadWithin::Ok)
                 return {};
-            bytes = file.readAll();
         } else {
             return {};
         }

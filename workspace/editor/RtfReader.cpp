@@ -116,6 +116,9 @@ struct ListDefinition {
 constexpr int ListLevels = 9;
 constexpr qsizetype MaxLists = 4096;
 constexpr qsizetype MaxLevelTextTokens = 64;
+constexpr qsizetype MaxListLabel = 64;
+// Text boxes inside text boxes kept apart up to this depth.
+constexpr qsizetype MaxBoxNesting = 8;
 // The nesting shown by tabs before a list label ends here: deeper levels are still labelled, at this indent.
 constexpr int MaxListIndentTabs = 9;
 
@@ -446,6 +449,9 @@ private:
     QHash<int, std::array<int, ListLevels>> m_listNumbers;
     qsizetype m_listLevelDepth = -1;
     int m_overrideList = 0;
+    // The characters of text read so far: the labels made from the table never make the text longer than
+    // the input, since one paragraph mark of a long list may stand for a long label.
+    qsizetype m_textChars = 0;
 
     // The picture being read, and the depth of the group that holds it.
     std::unique_ptr<PictState> m_pict;
@@ -1120,9 +1126,9 @@ void RtfParser::levelTextToken(bool byte, char32_t value)
         level->text.append({byte, value});
 }
 
-// The label the list table gives a paragraph of list List at level Level, with what follows it, counted on
-// from the list's paragraphs before; empty when the table does not describe the list or the level has no
-// label.
+// The label the list table gives a paragraph of list s.list at level s.listLevel, with what follows it,
+// counted on from the list's paragraphs before; empty when the table does not describe the list, the level
+// has no label or the paragraph has its own.
 QString RtfParser::listLabel(const GroupState &s)
 {
     const auto override = m_listOverrides.constFind(s.list);
@@ -1148,29 +1154,37 @@ QString RtfParser::listLabel(const GroupState &s)
     number = number == INT_MIN ? level.start : qMin(number + 1, 1000000);
     for (int deeper = levelIndex + 1; deeper < ListLevels; ++deeper)
         counts[size_t(deeper)] = INT_MIN;
+    // A paragraph with its own label, or past what the labels may add, is only counted.
+    if (m_labelInPara || m_textChars >= m_in.size())
+        return {};
 
     // The text: its first character is its length; bytes 0-8 stand for the numbers of those levels.
     const int cp = fontCodePage(level.font);
     const TSymbolFont symbol = symbolFont(level.font);
     QString label;
+    std::array<QString, ListLevels> shownNumbers; // each level's number in its style, made once
     const qsizetype length = level.text.isEmpty() ? 0 : qsizetype(level.text.front().value);
-    for (qsizetype k = 1; k <= length && k < level.text.size(); ++k) {
+    for (qsizetype k = 1; k <= length && k < level.text.size() && label.size() < MaxListLabel; ++k) {
         const ListLevel::Token token = level.text.at(k);
         if (token.byte && token.value < ListLevels) {
             const int shown = int(token.value);
             if (shown > levelIndex || counts[size_t(shown)] == INT_MIN)
                 continue;
-            const int n = counts[size_t(shown)];
-            switch (list->levels.at(qMin<int>(shown, int(list->levels.size()) - 1)).numberFormat) {
-            case 1: label += RomanNumber(n, true); break;
-            case 2: label += RomanNumber(n, false); break;
-            case 3: label += LetterNumber(n, true); break;
-            case 4: label += LetterNumber(n, false); break;
-            case 22: label += n >= 0 && n < 10 ? QLatin1Char('0') + QString::number(n) : QString::number(n); break;
-            case 23:
-            case 255: break;
-            default: label += QString::number(n); break;
+            QString &number = shownNumbers[size_t(shown)];
+            if (number.isNull()) {
+                const int n = counts[size_t(shown)];
+                switch (list->levels.at(qMin<int>(shown, int(list->levels.size()) - 1)).numberFormat) {
+                case 1: number = RomanNumber(n, true); break;
+                case 2: number = RomanNumber(n, false); break;
+                case 3: number = LetterNumber(n, true); break;
+                case 4: number = LetterNumber(n, false); break;
+                case 22: number = (n >= 0 && n < 10 ? QStringLiteral("0") : QString()) + QString::number(n); break;
+                case 23:
+                case 255: number = QLatin1String(""); break;
+                default: number = QString::number(n); break;
+                }
             }
+            label += number;
             continue;
         }
         char32_t c = token.value;
@@ -1202,6 +1216,7 @@ QString RtfParser::listLabel(const GroupState &s)
         label = QString(QChar(0x2022));
     if (label.trimmed().isEmpty())
         return {};
+    label.truncate(MaxListLabel);
     return label + (level.follow == 1 ? QStringLiteral(" ") : level.follow == 2 ? QString() : QStringLiteral("\t"));
 }
 
@@ -1468,6 +1483,7 @@ TWFPaneItem &RtfParser::push(TWFPaneItem item)
 
 void RtfParser::textRun(const QString &text)
 {
+    m_textChars += text.size();
     if (full()) {
         m_out.Complete = false;
         return;
@@ -1540,8 +1556,12 @@ void RtfParser::endParagraph(bool always)
             prefix.clear();
         if (m_labelInPara || !prefix.isEmpty())
             prefix.prepend(QString(qMin(s.listLevel, MaxListIndentTabs), QLatin1Char('\t')));
-        if (!prefix.isEmpty())
+        if (m_textChars + prefix.size() > m_in.size()) {
+            m_out.Complete = false;
+        } else if (!prefix.isEmpty()) {
+            m_textChars += prefix.size();
             prefixParagraph(prefix);
+        }
     }
     m_prevListPara = std::exchange(m_listPara, false);
     m_labelInPara = false;
@@ -1667,9 +1687,10 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         if (s.dest == Dest::ShpInst) {
             if (std::strcmp(w, "shptxt") == 0 || std::strcmp(w, "dptxbxtext") == 0) {
                 // A text box's paragraphs stand apart from the text around its anchor, and those of a
-                // box inside it from the box's.
+                // box inside it from the box's (a box nested past all reason is read as its box's text).
                 s.dest = Dest::Text;
-                startBox();
+                if (m_boxes.size() < MaxBoxNesting)
+                    startBox();
                 return;
             }
         } else if (s.dest == Dest::Text && !s.invisible() && m_overflow == 0 &&

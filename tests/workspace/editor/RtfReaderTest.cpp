@@ -468,6 +468,12 @@ TEST_F(RtfReaderTest, HostileInputIsBounded)
     for (char &c : random)
         c = char(gen.bounded(256));
     QByteArray randomRtf = "{\\rtf1" + random;
+    QByteArray placeholders;
+    for (int k = 0; k < 60; ++k)
+        placeholders += "\\'00";
+    QByteArray boxes;
+    for (int k = 0; k < 200; ++k)
+        boxes += "{\\shp{\\*\\shpinst{\\shptxt " + QByteArray::number(k) + "\\par ";
     struct Case {
         const char *name;
         QByteArray rtf;
@@ -484,6 +490,12 @@ TEST_F(RtfReaderTest, HostileInputIsBounded)
          true, "|l 'xy'"},
         {"an unterminated picture", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a", true, "|l 'a'"},
         {"a 10,000-letter control word", "{\\rtf1 a\\" + QByteArray(10000, 'q') + "7 b}", true, "|l 'ab'"},
+        {"a long list label on 20,000 paragraph marks",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'3c" + placeholders +
+             ";}}\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 a" +
+             QByteArray(100000, 'x') + "\\par " + QByteArray("\\par ").repeated(20000) + "}",
+         true, "|l '\t\t\t\t\t\t\t\t1111111111"},
+        {"200 text boxes, each inside the one before", "{\\rtf1 a" + boxes + "}", true, "|l 'a' |l '0' |l '1' |l '2'"},
         {"random bytes", random, false, ""},
         {"random bytes after the header", randomRtf, true, ""},
         {"control characters and non-characters", "{\\rtf1 a\\u0?b\\u7?c\\'01d\\u65534?\\u65532?e\x01}", true, "|l 'abcde'"},
