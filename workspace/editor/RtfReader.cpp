@@ -1700,7 +1700,7 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             flushBytes();
             s.dest = Dest::ShpInst;
             return;
-        } else if (std::strcmp(w, "shprslt") == 0 && m_overflow == 0) {
+        } else if (std::strcmp(w, "shprslt") == 0 && !ignorable && m_overflow == 0) {
             s.shapeResult = true;
             return;
         }
