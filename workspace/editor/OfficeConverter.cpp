@@ -397,8 +397,13 @@ bool SeemsWebPage(QIODevice &In)
     TFileHead head(In);
     qsizetype i = 0;
     for (;;) {
-        while (head.at(i).isSpace())
-            ++i;
+        while (head.at(i).isSpace()) {
+            // White space passed is forgotten, however much of it there is.
+            if (++i >= 65536) {
+                head.drop(i);
+                i = 0;
+            }
+        }
         QLatin1String end;
         if (head.startsWith(i, QLatin1String("<?")))
             end = QLatin1String("?>");
