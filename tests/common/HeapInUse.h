@@ -12,12 +12,15 @@
 #endif
 #endif
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <unistd.h>
 #if defined(WF_HEAP_FROM_SANITIZER)
-// From the sanitizer's run-time (GCC ships no header that declares it).
+// From the sanitizer's run-time (GCC ships no header that declares them).
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*MallocHook)(const volatile void *, size_t),
+                                                         void (*FreeHook)(const volatile void *));
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -46,3 +49,50 @@ inline long long ResidentBytes()
     }
     return resident * static_cast<long long>(sysconf(_SC_PAGESIZE));
 }
+
+// The largest single block asked of the heap while an object of this class lives, for tests that a piece
+// of work never asks for far more than its data needs (the toolkit's read(n) makes room for n bytes at
+// once, whatever the file holds). Only the sanitizer's allocator reports each block: counted() is false
+// in other builds, and largest() is then 0.
+namespace heapinuse {
+inline std::atomic<bool> Watching{false};
+inline std::atomic<size_t> Largest{0};
+#if defined(WF_HEAP_FROM_SANITIZER)
+inline void MallocHook(const volatile void *, size_t Size)
+{
+    if (!Watching.load(std::memory_order_relaxed))
+        return;
+    size_t seen = Largest.load(std::memory_order_relaxed);
+    while (Size > seen && !Largest.compare_exchange_weak(seen, Size, std::memory_order_relaxed)) {
+    }
+}
+inline void FreeHook(const volatile void *) {}
+inline bool HooksInstalled()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&MallocHook, &FreeHook) != 0;
+    return installed;
+}
+#else
+inline bool HooksInstalled()
+{
+    return false;
+}
+#endif
+} // namespace heapinuse
+
+class TLargestAllocation
+{
+public:
+    TLargestAllocation()
+    {
+        heapinuse::HooksInstalled();
+        heapinuse::Largest = 0;
+        heapinuse::Watching = true;
+    }
+    ~TLargestAllocation() { heapinuse::Watching = false; }
+    TLargestAllocation(const TLargestAllocation &) = delete;
+    TLargestAllocation &operator=(const TLargestAllocation &) = delete;
+
+    static bool counted() { return heapinuse::HooksInstalled(); }
+    long long largest() const { return static_cast<long long>(heapinuse::Largest.load()); }
+};

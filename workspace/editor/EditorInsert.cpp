@@ -85,9 +85,8 @@ protected:
             if (canonical.isEmpty() || folder.isEmpty() || !canonical.startsWith(folder + QLatin1Char('/')))
                 return {};
             QFile file(canonical);
-            if (!file.open(QIODevice::ReadOnly) || file.size() > WfxmlMaxPictureBytes)
+            if (!file.open(QIODevice::ReadOnly) || ReadWithin(file, WfxmlMaxPictureBytes, bytes) != TReadWithin::Ok)
                 return {};
-            bytes = file.readAll();
         } else {
             return {};
         }
@@ -472,20 +471,17 @@ bool ReadInsertFile(const QString &FileName, QByteArray &Bytes, QWidget *Parent)
         Tell(Parent, QString::fromLatin1(MsgInsertFileUnreadable).arg(name));
         return false;
     }
-    if (file.size() > InsertFileMaxBytes()) {
+    switch (ReadWithin(file, InsertFileMaxBytes(), Bytes)) {
+    case TReadWithin::Ok:
+        return true;
+    case TReadWithin::TooLarge:
         Tell(Parent, QString::fromLatin1(MsgInsertFileTooLarge).arg(name));
         return false;
+    case TReadWithin::Unreadable:
+        break;
     }
-    Bytes = file.read(InsertFileMaxBytes() + 1);
-    if (file.error() != QFileDevice::NoError) {
-        Tell(Parent, QString::fromLatin1(MsgInsertFileUnreadable).arg(name));
-        return false;
-    }
-    if (Bytes.size() > InsertFileMaxBytes()) {
-        Tell(Parent, QString::fromLatin1(MsgInsertFileTooLarge).arg(name));
-        return false;
-    }
-    return true;
+    Tell(Parent, QString::fromLatin1(MsgInsertFileUnreadable).arg(name));
+    return false;
 }
 
 bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, const QString &Name, QWidget *Parent)
@@ -509,8 +505,7 @@ bool InsertHtml(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName,
     QByteArray bytes;
     if (!ReadInsertFile(FileName, bytes, Parent))
         return false;
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString html = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+    const QString html = DecodeWebPage(bytes);
     const QList<TWFPaneItem> items = HtmlItems(html, QFileInfo(FileName).absolutePath(), Pane.styles());
     if (items.isEmpty()) {
         Tell(Parent, QString::fromLatin1(MsgInsertFileNothing).arg(Name), QMessageBox::Information);
@@ -538,6 +533,8 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
     }
     // "Text Files" chosen: the file is text whatever its name says.
     const bool asText = ChosenFilter == 1 || ext == QLatin1String("txt");
+    if (!asText && content == TFileContent::Html)
+        return InsertHtml(Pane, Cursor, FileName, name, Parent);
     if (!asText && (ext == QLatin1String("rtf") || content == TFileContent::Rtf)) {
         QByteArray bytes;
         if (!ReadInsertFile(FileName, bytes, Parent))
@@ -553,8 +550,6 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
         return !items.isEmpty();
     }
 
-    if (content == TFileContent::Html)
-        return InsertHtml(Pane, Cursor, FileName, name, Parent);
     // No converter can read it, and one would only say that it failed.
     if (content == TFileContent::Locked) {
         Tell(Parent, QString::fromLatin1(MsgInsertFileLocked).arg(name));

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextFormat>
 
+class QIODevice;
 class QTextCursor;
 class QWidget;
 class TOfficeConverter;
@@ -27,6 +28,17 @@ inline const char *const MsgInsertFileLocked =
 
 // The largest file Insert File reads (and the largest converted result): a topic document's size cap.
 qint64 InsertFileMaxBytes();
+
+// Reads what Device holds from its position into Bytes, asking for no more room than it says it holds
+// and never for more than Max + 1 bytes, also when it holds more than it said (a file that grows while it
+// is read). TooLarge when it holds more than Max; Bytes is then empty.
+enum class TReadWithin { Ok, Unreadable, TooLarge };
+TReadWithin ReadWithin(QIODevice &Device, qint64 Max, QByteArray &Bytes);
+
+// A web page's characters by the rules browsers follow: a byte-order mark; else the encoding a meta tag
+// in the first 1,024 bytes names (Latin-1 and ASCII, and their other names, as windows-1252; UTF-16 as
+// UTF-8); else UTF-8 when the bytes are valid UTF-8, else windows-1252.
+QString DecodeWebPage(const QByteArray &Bytes);
 
 // The paragraph format an item starts: its paragraph style, its page break, and for a rule the rule line.
 QTextBlockFormat PaneItemBlockFormat(const TWFStyleSheet &Styles, const TWFPaneItem &Item);
@@ -62,11 +74,12 @@ QString DecodeTextFile(const QByteArray &Bytes);
 QList<TWFPaneItem> HtmlItems(const QString &Html, const QString &Folder, const TWFStyleSheet &Styles);
 
 // Insert File on one file: an empty file is only told; as plain text when the text entry (1) was chosen or
-// the name ends in ".txt"; else ".rtf" (or a file that begins as RTF) through the RTF reader, a file that
-// begins as a web page through the HTML reader, a document locked with a password is refused, and anything
-// else goes through a converter: the one of ChosenFilter when that entry of the dialog's filter list is a
-// converter's (0 and 1 are RTF and text), else the one for the file's extension. Inserts at Cursor; every
-// failure is told to the user through UiPrompts and inserts nothing. True when something was inserted.
+// the name ends in ".txt"; else a file that seems to be a web page (FileContentOf) through the HTML reader
+// whatever its name, ".rtf" (or a file that begins as RTF) through the RTF reader, a document locked with
+// a password is refused, and anything else goes through a converter: the one of ChosenFilter when that
+// entry of the dialog's filter list is a converter's (0 and 1 are RTF and text), else the one for the
+// file's extension. Inserts at Cursor; every failure is told to the user through UiPrompts and inserts
+// nothing. True when something was inserted.
 bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName, int ChosenFilter,
                   TOfficeConverter &Converter, QWidget *Parent);
 

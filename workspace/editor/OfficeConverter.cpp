@@ -2,6 +2,7 @@
 
 #include "workspace/editor/EditorInsert.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <memory>
 #include <mutex>
 #include <signal.h>
 #include <tuple>
@@ -246,54 +248,198 @@ bool LockedCompoundFile(const QString &FileName)
 
 } // namespace
 
-bool LooksLikeHtml(const QByteArray &Head)
+namespace {
+
+// The characters at the start of a file, read in pieces as they are needed: decoded by a UTF-16 byte-order
+// mark, otherwise one character a byte (after a UTF-8 one), since only ASCII decides what a file seems to
+// be. What was looked at can be forgotten, so that a long comment costs no memory.
+class TFileHead
 {
-    QString text;
-    if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(Head.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        text = decoder.decode(Head.mid(2));
-    } else {
-        // Only ASCII matters here; any other byte stands for itself.
-        text = QString::fromLatin1(Head.startsWith("\xEF\xBB\xBF") ? Head.mid(3) : Head);
+public:
+    explicit TFileHead(QIODevice &In) : m_in(In) {}
+
+    // The character at I of what is kept, reading on as needed; a null character past the end.
+    QChar at(qsizetype I)
+    {
+        while (I >= m_text.size())
+            if (!more())
+                return {};
+        return m_text.at(I);
     }
-    qsizetype i = 0;
-    const auto skipSpace = [&] {
-        while (i < text.size() && text.at(i).isSpace())
-            ++i;
-    };
-    for (;;) {
-        skipSpace();
-        const QStringView rest = QStringView(text).mid(i);
-        qsizetype end = -1;
-        if (rest.startsWith(u"<?"))
-            end = text.indexOf(QLatin1String("?>"), i + 2) + 2;
-        else if (rest.startsWith(u"<!--"))
-            end = text.indexOf(QLatin1String("-->"), i + 4) + 3;
-        else
-            break;
-        if (end < i + 2)
-            return false; // a declaration or comment longer than the bytes looked at
-        i = end;
+    bool startsWith(qsizetype I, QLatin1String Word)
+    {
+        for (qsizetype k = 0; k < Word.size(); ++k)
+            if (at(I + k).toLower() != QLatin1Char(Word[k]))
+                return false;
+        return true;
     }
-    // A whole page, or only its body's content as web applications write it under a Word name: a block,
-    // a table, a list, a heading, a run of text or a style sheet first.
-    static const char *const openings[] = {
-        "<!doctype html", "<html", "<head", "<body", "<meta", "<title", "<style", "<link", "<base",
-        "<div", "<p", "<table", "<ul", "<ol", "<dl", "<li", "<h1", "<h2", "<h3", "<h4", "<h5", "<h6",
-        "<blockquote", "<pre", "<center", "<section", "<article", "<header", "<footer", "<main", "<nav",
-        "<aside", "<address", "<figure", "<form", "<hr", "<br", "<img", "<a", "<span", "<font", "<b", "<i",
-        "<u", "<s", "<em", "<strong", "<small", "<big", "<sub", "<sup", "<tt", "<code", "<strike", "<tr",
-        "<td", "<th", "<caption", "<tbody", "<thead", "<colgroup"};
-    for (const char *opening : openings) {
-        const QLatin1String o(opening);
-        if (QStringView(text).mid(i, o.size()).compare(o, Qt::CaseInsensitive) != 0)
-            continue;
-        const qsizetype after = i + o.size();
-        if (after == text.size() || text.at(after).isSpace() || text.at(after) == QLatin1Char('>') ||
-            text.at(after) == QLatin1Char('/'))
+    // Where Needle next stands from From, forgetting what comes before From and what the search passed;
+    // -1 when the file ends first. The answer and From count in what is kept.
+    qsizetype find(QLatin1String Needle, qsizetype From)
+    {
+        for (;;) {
+            const qsizetype found = m_text.indexOf(Needle, From);
+            if (found >= 0)
+                return found;
+            const qsizetype keep = qMax<qsizetype>(From, m_text.size() - Needle.size() + 1);
+            m_text.remove(0, qMin(keep, m_text.size()));
+            From = 0;
+            if (!more())
+                return -1;
+        }
+    }
+    // Forgets the characters before I.
+    void drop(qsizetype I) { m_text.remove(0, qMin(I, m_text.size())); }
+    // Up to Count characters from the start of what is kept.
+    QStringView first(qsizetype Count)
+    {
+        (void)at(Count - 1);
+        return QStringView(m_text).first(qMin(Count, m_text.size()));
+    }
+
+private:
+    bool more()
+    {
+        char piece[16384];
+        const qint64 got = m_in.read(piece, sizeof piece);
+        if (got <= 0)
+            return false;
+        QByteArrayView bytes(piece, got);
+        if (!m_started) {
+            m_started = true;
+            if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+                m_utf16 = std::make_unique<QStringDecoder>(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                                                          : QStringConverter::Utf16BE);
+                bytes = bytes.sliced(2);
+            } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+                bytes = bytes.sliced(3);
+            }
+        }
+        m_text += m_utf16 ? m_utf16->decode(bytes) : QString::fromLatin1(bytes);
+        return true;
+    }
+
+    QIODevice &m_in;
+    QString m_text;
+    bool m_started = false;
+    std::unique_ptr<QStringDecoder> m_utf16;
+};
+
+// The elements of web pages, current and obsolete.
+bool IsHtmlElement(QStringView Name)
+{
+    static const char *const names[] = {
+        "a", "abbr", "acronym", "address", "area", "article", "aside", "audio", "b", "base", "basefont", "bdi",
+        "bdo", "big", "blockquote", "body", "br", "button", "canvas", "caption", "center", "cite", "code", "col",
+        "colgroup", "data", "datalist", "dd", "del", "details", "dfn", "dialog", "dir", "div", "dl", "dt", "em",
+        "embed", "fieldset", "figcaption", "figure", "font", "footer", "form", "frame", "frameset", "h1", "h2",
+        "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "i", "iframe", "img", "input", "ins",
+        "kbd", "label", "legend", "li", "link", "main", "map", "mark", "marquee", "menu", "meta", "meter", "nav",
+        "nobr", "noframes", "noscript", "object", "ol", "optgroup", "option", "output", "p", "param", "picture",
+        "pre", "progress", "q", "rp", "rt", "ruby", "s", "samp", "script", "search", "section", "select",
+        "small", "source", "span", "strike", "strong", "style", "sub", "summary", "sup", "table", "tbody", "td",
+        "template", "textarea", "tfoot", "th", "thead", "time", "title", "tr", "track", "tt", "u", "ul", "var",
+        "video", "wbr", "xmp"};
+    for (const char *name : names)
+        if (Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
+    return false;
+}
+
+// Whether a tag of a web page's element opens at I of Text ("<p", "</td", "<!DOCTYPE html"); with Whole,
+// only a tag that is closed by its '>' before another '<' counts, as text may hold a lone "<b".
+bool HtmlTagAt(QStringView Text, qsizetype I, bool Whole)
+{
+    if (Text.mid(I).startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive)) {
+        qsizetype k = I + 9;
+        while (k < Text.size() && Text.at(k).isSpace())
+            ++k;
+        return k > I + 9 && Text.mid(k, 4).compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+    }
+    qsizetype k = I + 1;
+    const bool closing = k < Text.size() && Text.at(k) == QLatin1Char('/');
+    if (closing)
+        ++k;
+    const qsizetype from = k;
+    while (k < Text.size() && Text.at(k).unicode() < 0x80 && Text.at(k).isLetterOrNumber())
+        ++k;
+    if (k == from || !IsHtmlElement(Text.mid(from, k - from)))
+        return false;
+    if (k < Text.size() && !Text.at(k).isSpace() && Text.at(k) != QLatin1Char('>') && Text.at(k) != QLatin1Char('/'))
+        return false;
+    if (!Whole)
+        return true;
+    for (; k < Text.size(); ++k) {
+        if (Text.at(k) == QLatin1Char('>'))
+            return true;
+        if (Text.at(k) == QLatin1Char('<') || (closing && !Text.at(k).isSpace()))
+            return false;
     }
     return false;
+}
+
+// Text, not binary: no control characters but white space.
+bool IsText(QStringView Text)
+{
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Whether a file seems to be a web page, read from its start: after white space, XML declarations and
+// comments of any length, a tag of a web page's element or its document type; or text with such tags in
+// its first 4 KB, as web applications write a page's body alone under a Word name.
+bool SeemsWebPage(QIODevice &In)
+{
+    TFileHead head(In);
+    qsizetype i = 0;
+    for (;;) {
+        while (head.at(i).isSpace()) {
+            // White space passed is forgotten, however much of it there is.
+            if (++i >= 65536) {
+                head.drop(i);
+                i = 0;
+            }
+        }
+        QLatin1String end;
+        if (head.startsWith(i, QLatin1String("<?")))
+            end = QLatin1String("?>");
+        else if (head.startsWith(i, QLatin1String("<!--")))
+            end = QLatin1String("-->");
+        else
+            break;
+        const qsizetype found = head.find(end, i + 2);
+        if (found < 0)
+            return false; // a declaration or comment that never ends
+        head.drop(found + end.size());
+        i = 0;
+    }
+    head.drop(i);
+    constexpr qsizetype Looked = 4096;
+    const QStringView text = head.first(Looked);
+    if (text.isEmpty())
+        return false;
+    if (text.front() == QLatin1Char('<'))
+        return HtmlTagAt(text, 0, false);
+    if (!IsText(text))
+        return false;
+    for (qsizetype k = text.indexOf(QLatin1Char('<')); k >= 0; k = text.indexOf(QLatin1Char('<'), k + 1))
+        if (HtmlTagAt(text, k, true))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool LooksLikeHtml(const QByteArray &Head)
+{
+    QBuffer buffer;
+    buffer.setData(Head);
+    buffer.open(QIODevice::ReadOnly);
+    return SeemsWebPage(buffer);
 }
 
 TFileContent FileContentOf(const QString &FileName)
@@ -303,14 +449,16 @@ TFileContent FileContentOf(const QString &FileName)
         return TFileContent::Other;
     if (QFileInfo(FileName).isFile() && file.size() == 0)
         return TFileContent::Empty;
-    const QByteArray head = file.read(4096);
+    char bytes[8];
+    const qint64 got = file.read(bytes, sizeof bytes);
+    const QByteArrayView head(bytes, qMax<qint64>(got, 0));
     if (head.startsWith("{\\rtf"))
         return TFileContent::Rtf;
-    if (LooksLikeHtml(head))
-        return TFileContent::Html;
-    if (IsCompoundFile(head) && LockedCompoundFile(FileName))
-        return TFileContent::Locked;
-    return TFileContent::Other;
+    if (IsCompoundFile(head.toByteArray()))
+        return LockedCompoundFile(FileName) ? TFileContent::Locked : TFileContent::Other;
+    if (!file.seek(0))
+        return TFileContent::Other;
+    return SeemsWebPage(file) ? TFileContent::Html : TFileContent::Other;
 }
 
 namespace {
@@ -450,9 +598,8 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
         }
         progress.hide();
         m_reason.clear();
-        if (result.size() > InsertFileMaxBytes())
+        if (ReadWithin(result, InsertFileMaxBytes(), Rtf) == TReadWithin::TooLarge)
             return TConvertResult::TooLarge;
-        Rtf = result.read(InsertFileMaxBytes() + 1);
         if (Rtf.isEmpty()) {
             m_reason = QStringLiteral("the converter produced an empty document");
             return TConvertResult::Failed;

@@ -39,16 +39,17 @@ enum class TConvertResult {
 enum class TFileContent {
     Empty,  // not a byte in it
     Rtf,    // begins as RTF
-    Html,   // begins as a web page (see LooksLikeHtml)
+    Html,   // seems to be a web page (see LooksLikeHtml)
     Locked, // a Word 6-2003 document, or an Office package, protected by a password
     Other,  // anything else, and a file that cannot be read
 };
 TFileContent FileContentOf(const QString &FileName);
 
-// Whether the first bytes of a file are a web page's: after a byte-order mark, white space, an XML
-// declaration and comments, a document type of "html", an html, head, body, meta or title tag, or a tag a
-// page's body begins with (div, p, table, a list, a heading, a run of text, a style sheet …), as web
-// applications write only the body's content.
+// Whether a file that begins with Head seems to be a web page: after a byte-order mark, white space, XML
+// declarations and comments (of any length: FileContentOf reads on past them), a document type of "html"
+// or a tag of any of a web page's elements (html, body, div, p, label, a list, a heading, a run of text …);
+// or text that holds whole tags of such elements in its first 4 KB, as web applications write a page's
+// body alone, beginning with its text, under a Word name.
 bool LooksLikeHtml(const QByteArray &Head);
 
 class TOfficeConverter

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -30,10 +31,14 @@ enum class Dest : quint8 {
     FontTable, // only \f, \fcharset and \cpg
     Pict,      // picture properties and data
     Upr,       // skipped, but its \ud child is read
-    ShpInst,   // a shape's description: skipped, but the text of its text box (\shptxt) is read
+    ShpInst,   // a shape's or an old drawing object's description: skipped, but the text of its text box
+               // (\shptxt, \dptxbxtext) is read
     Pn,        // an old-style list label's description: its level, number style and font
     PnBefore,  // the label's text before the number (a bullet's whole text)
     PnAfter,   // the label's text after the number
+    ListTable, // the list table: each list's levels with their number style, start, font and text
+    LevelText, // a list level's text: its length, characters and the places of the level numbers
+    ListOverrides, // the list override table: which list each \ls number stands for
 };
 
 enum class Align : quint8 { Left, Center, Right, Justify };
@@ -50,6 +55,9 @@ struct GroupState {
     int font = -1;
     int assocFont = -1; // \af: the font of the run's other script, where some writers name a symbol font
     int uc = 1;
+    int list = 0;      // \ls: the paragraph's list (0: none)
+    int listLevel = 0; // \ilvl: its level in that list
+    bool shapeResult = false; // inside \shprslt: what a shape shows to readers that do not know shapes
 
     // Text that is not part of the document as it reads with its changes accepted.
     bool invisible() const { return hidden || deleted; }
@@ -85,6 +93,34 @@ struct PnState {
 };
 constexpr int PnLevels = 10;
 constexpr qsizetype PnMaxText = 32;
+
+// A level of a list of the list table (\listlevel): how its label is made where the paragraph gives
+// none of its own.
+struct ListLevel {
+    int numberFormat = 0; // \levelnfc: 0 decimal, 1 and 2 Roman, 3 and 4 letters, 23 bullet, 255 none
+    int start = 1;        // \levelstartat
+    int follow = 0;       // \levelfollow: a tab (0), a space (1) or nothing (2) after the label
+    int font = -1;        // the font of its text
+    // \leveltext as read: its bytes (a length, characters in the level's font, the level numbers'
+    // places 0-8) and the \u characters among them.
+    struct Token {
+        bool byte;
+        char32_t value;
+    };
+    QList<Token> text;
+};
+struct ListDefinition {
+    int id = 0;
+    QList<ListLevel> levels;
+};
+constexpr int ListLevels = 9;
+constexpr qsizetype MaxLists = 4096;
+constexpr qsizetype MaxLevelTextTokens = 64;
+constexpr qsizetype MaxListLabel = 64;
+// Text boxes inside text boxes kept apart up to this depth.
+constexpr qsizetype MaxBoxNesting = 8;
+// The nesting shown by tabs before a list label ends here: deeper levels are still labelled, at this indent.
+constexpr int MaxListIndentTabs = 9;
 
 enum class Blip : quint8 { None, Jpeg, Png, Dib, Wbitmap, Wmf, Emf, Unknown };
 
@@ -271,6 +307,13 @@ private:
     void finishPn();
     void finishLabel();
 
+    // --- the list table and the labels made from it
+    void listControlWord(const char *w, bool hasParam, int param);
+    void levelTextToken(bool byte, char32_t value);
+    ListLevel *currentLevel();
+    QString listLabel(const GroupState &s);
+    void prefixParagraph(const QString &text);
+
     // --- footnotes and endnotes
     void startNote();
     void finishNote();
@@ -287,9 +330,11 @@ private:
     int textStyle() const;
     bool full() const
     {
-        return m_out.Items.size() + m_noteBody.items.size() + m_notes[0].size() + m_notes[1].size() +
-                   m_boxBody.items.size() + m_boxFollowers[0].size() + m_boxFollowers[1].size() >=
-               RtfMaxItems;
+        qsizetype held = m_out.Items.size() + m_noteBody.items.size() + m_notes[0].size() + m_notes[1].size() +
+                         m_boxFollowers[0].size() + m_boxFollowers[1].size();
+        for (const BoxFrame &box : m_boxes)
+            held += box.body.items.size() + box.followers.size();
+        return held >= RtfMaxItems;
     }
 
     GroupState &st() { return m_stack.back(); }
@@ -375,19 +420,38 @@ private:
     void setAside(ParagraphState &saved);
     void takeBack(ParagraphState &saved);
     ParagraphState m_noteBody;
-    // The group of the text box being read: its paragraphs are read apart, while the paragraph it is
-    // anchored in waits in m_boxBody, and then follow that paragraph once it ends (the text's boxes in [0],
-    // a note's in [1]).
-    qsizetype m_boxDepth = -1;
+    // The text boxes being read, the innermost last: each one's paragraphs are read apart, while the
+    // paragraph it is anchored in waits in its body, and then follow that paragraph once it ends (the
+    // text's boxes in m_boxFollowers[0], a note's in [1], those of a box's paragraph in its followers).
+    struct BoxFrame {
+        qsizetype depth = -1; // its group
+        ParagraphState body;
+        QList<TWFPaneItem> followers;
+    };
+    QList<BoxFrame> m_boxes;
     bool m_boxEnded = false; // the paragraph holds only boxes yet: its mark makes no empty paragraph
-    ParagraphState m_boxBody;
     QList<TWFPaneItem> m_boxFollowers[2];
+    QList<TWFPaneItem> &boxFollowers();
+    void startBox();
+    void finishBox();
     void placeBoxFollowers();
     // Where the next \footnote of the input is, and whether it is an endnote: a mark in the text is numbered
     // before its note is read.
     qsizetype m_pos = 0;
     qsizetype m_nextNoteAt = -1;
     bool m_nextNoteEndnote = false;
+
+    // The list table, the list each \ls number stands for, and the numbers of each list's levels so far
+    // (INT_MIN: none yet). The group of the list level being read, and the list of the override read.
+    QList<ListDefinition> m_lists;
+    QHash<int, qsizetype> m_listsById;
+    QHash<int, int> m_listOverrides;
+    QHash<int, std::array<int, ListLevels>> m_listNumbers;
+    qsizetype m_listLevelDepth = -1;
+    int m_overrideList = 0;
+    // The characters of text read so far: the labels made from the table never make the text longer than
+    // the input, since one paragraph mark of a long list may stand for a long label.
+    qsizetype m_textChars = 0;
 
     // The picture being read, and the depth of the group that holds it.
     std::unique_ptr<PictState> m_pict;
@@ -520,6 +584,8 @@ TRtfReadResult RtfParser::run()
                             textByte(char(hi * 16 + lo));
                         else if (st().dest == Dest::PnBefore || st().dest == Dest::PnAfter)
                             pnTextByte(char(hi * 16 + lo));
+                        else if (st().dest == Dest::LevelText)
+                            levelTextToken(true, char32_t(hi * 16 + lo));
                     }
                 } else {
                     consumeSkip();
@@ -563,6 +629,10 @@ TRtfReadResult RtfParser::run()
         if (st().dest == Dest::PnBefore || st().dest == Dest::PnAfter) {
             if (static_cast<unsigned char>(c) >= 0x20)
                 pnTextByte(c);
+            continue;
+        }
+        if (st().dest == Dest::LevelText) {
+            levelTextToken(true, static_cast<unsigned char>(c));
             continue;
         }
         if (st().dest != Dest::Text)
@@ -631,19 +701,10 @@ void RtfParser::endGroup()
         finishLabel();
     if (m_stack.size() - 1 == m_noteDepth)
         finishNote();
-    if (m_stack.size() - 1 == m_boxDepth) {
-        // The box's paragraphs wait for the end of the one it is anchored in, which goes on.
-        flushText();
-        if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
-            endParagraph(false);
-        m_boxDepth = -1;
-        QList<TWFPaneItem> box = std::exchange(m_out.Items, {});
-        takeBack(m_boxBody);
-        QList<TWFPaneItem> &followers = m_boxFollowers[m_noteDepth >= 0 ? 1 : 0];
-        for (TWFPaneItem &item : box)
-            followers.append(std::move(item));
-        m_boxEnded = m_out.Items.size() == m_paraStart && m_nextMark != TWFLineMark::NewLine;
-    }
+    if (!m_boxes.isEmpty() && m_stack.size() - 1 == m_boxes.back().depth)
+        finishBox();
+    if (m_stack.size() - 1 == m_listLevelDepth)
+        m_listLevelDepth = -1;
     if (m_stack.size() == 1) {
         // The document ends: its last paragraph, when it holds anything or a line break waits, then the
         // footnotes and the endnotes.
@@ -1011,6 +1072,176 @@ void RtfParser::finishLabel()
         m_text[dot] = QChar(0x2022);
 }
 
+ListLevel *RtfParser::currentLevel()
+{
+    if (m_listLevelDepth < 0 || m_lists.isEmpty() || m_lists.back().levels.isEmpty())
+        return nullptr;
+    return &m_lists.back().levels.back();
+}
+
+// A word of the list table: a list, a level of it, and their properties.
+void RtfParser::listControlWord(const char *w, bool hasParam, int param)
+{
+    if (std::strcmp(w, "list") == 0) {
+        m_listLevelDepth = -1;
+        if (m_lists.size() < MaxLists)
+            m_lists.append(ListDefinition{});
+        else
+            m_out.Complete = false;
+        return;
+    }
+    if (std::strcmp(w, "listlevel") == 0) {
+        // Only a list's first nine levels exist.
+        m_listLevelDepth = -1;
+        if (!m_lists.isEmpty() && m_lists.back().levels.size() < ListLevels) {
+            m_lists.back().levels.append(ListLevel{});
+            m_listLevelDepth = m_stack.size() - 1;
+        }
+        return;
+    }
+    if (std::strcmp(w, "listid") == 0) {
+        if (hasParam && !m_lists.isEmpty()) {
+            m_lists.back().id = param;
+            m_listsById.insert(param, m_lists.size() - 1);
+        }
+        return;
+    }
+    ListLevel *level = currentLevel();
+    if (!level || !hasParam)
+        return;
+    if (std::strcmp(w, "levelnfc") == 0)
+        level->numberFormat = param;
+    else if (std::strcmp(w, "levelstartat") == 0)
+        level->start = qBound(0, param, 1000000);
+    else if (std::strcmp(w, "levelfollow") == 0)
+        level->follow = param;
+    else if (std::strcmp(w, "f") == 0 && m_fontCodePages.contains(param))
+        level->font = param;
+}
+
+void RtfParser::levelTextToken(bool byte, char32_t value)
+{
+    ListLevel *level = currentLevel();
+    if (level && level->text.size() < MaxLevelTextTokens)
+        level->text.append({byte, value});
+}
+
+// The label the list table gives a paragraph of list s.list at level s.listLevel, with what follows it,
+// counted on from the list's paragraphs before; empty when the table does not describe the list, the level
+// has no label or the paragraph has its own.
+QString RtfParser::listLabel(const GroupState &s)
+{
+    const auto override = m_listOverrides.constFind(s.list);
+    if (override == m_listOverrides.constEnd())
+        return {};
+    const qsizetype index = m_listsById.value(override.value(), -1);
+    if (index < 0 || m_lists.at(index).levels.isEmpty())
+        return {};
+    const ListDefinition *list = &m_lists.at(index);
+    // A simple list has one level for all.
+    const int levelIndex = qMin<int>(s.listLevel, int(list->levels.size()) - 1);
+    auto numbers = m_listNumbers.find(s.list);
+    if (numbers == m_listNumbers.end()) {
+        if (m_listNumbers.size() >= MaxLists)
+            return {};
+        std::array<int, ListLevels> none;
+        none.fill(INT_MIN);
+        numbers = m_listNumbers.insert(s.list, none);
+    }
+    std::array<int, ListLevels> &counts = numbers.value();
+    const ListLevel &level = list->levels.at(levelIndex);
+    int &number = counts[size_t(levelIndex)];
+    number = number == INT_MIN ? level.start : qMin(number + 1, 1000000);
+    for (int deeper = levelIndex + 1; deeper < ListLevels; ++deeper)
+        counts[size_t(deeper)] = INT_MIN;
+    // A paragraph with its own label, or past what the labels may add, is only counted.
+    if (m_labelInPara || m_textChars >= m_in.size())
+        return {};
+
+    // The text: its first character is its length; bytes 0-8 stand for the numbers of those levels.
+    const int cp = fontCodePage(level.font);
+    const TSymbolFont symbol = symbolFont(level.font);
+    QString label;
+    std::array<QString, ListLevels> shownNumbers; // each level's number in its style, made once
+    const qsizetype length = level.text.isEmpty() ? 0 : qsizetype(level.text.front().value);
+    for (qsizetype k = 1; k <= length && k < level.text.size() && label.size() < MaxListLabel; ++k) {
+        const ListLevel::Token token = level.text.at(k);
+        if (token.byte && token.value < ListLevels) {
+            const int shown = int(token.value);
+            if (shown > levelIndex || counts[size_t(shown)] == INT_MIN)
+                continue;
+            QString &number = shownNumbers[size_t(shown)];
+            if (number.isNull()) {
+                const int n = counts[size_t(shown)];
+                switch (list->levels.at(qMin<int>(shown, int(list->levels.size()) - 1)).numberFormat) {
+                case 1: number = RomanNumber(n, true); break;
+                case 2: number = RomanNumber(n, false); break;
+                case 3: number = LetterNumber(n, true); break;
+                case 4: number = LetterNumber(n, false); break;
+                case 22: number = (n >= 0 && n < 10 ? QStringLiteral("0") : QString()) + QString::number(n); break;
+                case 23:
+                case 255: number = QLatin1String(""); break;
+                default: number = QString::number(n); break;
+                }
+            }
+            label += number;
+            continue;
+        }
+        char32_t c = token.value;
+        if (token.byte) {
+            const QByteArray byte(1, char(token.value));
+            QString decoded;
+            if (IsGlyphsCodePage(cp))
+                decoded = decodeGlyphs(byte, cp);
+            else if (cp == SymbolCodePage)
+                decoded = token.value == 0xB7 ? QString(QChar(0x2022)) : QString(QChar(char16_t(token.value)));
+            else {
+                QStringDecoder *d = decoderFor(cp);
+                decoded = d->decode(byte);
+                d->resetState();
+            }
+            label += decoded;
+            continue;
+        }
+        if (c >= 0xF020 && c <= 0xF0FF)
+            if (const char32_t glyph = SymbolFontCharacter(symbol, c))
+                c = glyph;
+        if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) {
+            const char32_t one[] = {c};
+            label += QString::fromUcs4(one, 1);
+        }
+    }
+    // The bullet a middle dot stands for outside a symbol font.
+    if (label == QString(QChar(0x00B7)))
+        label = QString(QChar(0x2022));
+    if (label.trimmed().isEmpty())
+        return {};
+    label.truncate(MaxListLabel);
+    return label + (level.follow == 1 ? QStringLiteral(" ") : level.follow == 2 ? QString() : QStringLiteral("\t"));
+}
+
+// Text put before the paragraph being closed: into its first run when that is text, else as a run of its own.
+void RtfParser::prefixParagraph(const QString &text)
+{
+    TWFPaneItem &first = m_out.Items[m_paraStart];
+    if (first.Kind == TWFItemKind::Rule)
+        return;
+    if (first.Kind == TWFItemKind::Text) {
+        first.Text.prepend(text);
+        return;
+    }
+    if (full()) {
+        m_out.Complete = false;
+        return;
+    }
+    TWFPaneItem item;
+    item.Kind = TWFItemKind::Text;
+    item.TextStyle = textStyle();
+    item.Text = text;
+    first.LineMark = TWFLineMark::SameLine;
+    m_out.Items.insert(m_paraStart, std::move(item));
+}
+
 namespace {
 
 // *, dagger, double dagger, section sign, then each doubled, and so on.
@@ -1077,13 +1308,47 @@ void RtfParser::takeBack(ParagraphState &saved)
     m_madeLabel = false;
 }
 
-// The paragraph a text box was anchored in has ended: the box's paragraphs follow it. Not while a box is
-// read: its own paragraphs end there too.
+// Where the boxes anchored in the paragraph being read wait: those of the innermost box being read, or,
+// in a note opened inside that box (or in the text), the note's (or the text's).
+QList<TWFPaneItem> &RtfParser::boxFollowers()
+{
+    if (!m_boxes.isEmpty() && m_boxes.back().depth > m_noteDepth)
+        return m_boxes.back().followers;
+    return m_boxFollowers[m_noteDepth >= 0 ? 1 : 0];
+}
+
+// A text box's text starts (\shptxt, \dptxbxtext): its paragraphs are built apart, also inside another
+// box, while the paragraph it is anchored in waits.
+void RtfParser::startBox()
+{
+    flushText();
+    BoxFrame box;
+    box.depth = m_stack.size() - 1;
+    setAside(box.body);
+    m_boxes.append(std::move(box));
+}
+
+// The box's group closes: its last paragraph ends (with the boxes anchored in it after it), and its
+// paragraphs wait for the end of the one it is anchored in, which goes on.
+void RtfParser::finishBox()
+{
+    flushText();
+    if (m_out.Items.size() > m_paraStart || m_nextMark == TWFLineMark::NewLine)
+        endParagraph(false);
+    placeBoxFollowers();
+    BoxFrame box = m_boxes.takeLast();
+    QList<TWFPaneItem> items = std::exchange(m_out.Items, {});
+    takeBack(box.body);
+    QList<TWFPaneItem> &followers = boxFollowers();
+    for (TWFPaneItem &item : items)
+        followers.append(std::move(item));
+    m_boxEnded = m_out.Items.size() == m_paraStart && m_nextMark != TWFLineMark::NewLine;
+}
+
+// The paragraph text boxes were anchored in has ended: the boxes' paragraphs follow it.
 void RtfParser::placeBoxFollowers()
 {
-    if (m_boxDepth >= 0)
-        return;
-    QList<TWFPaneItem> &followers = m_boxFollowers[m_noteDepth >= 0 ? 1 : 0];
+    QList<TWFPaneItem> &followers = boxFollowers();
     if (followers.isEmpty())
         return;
     for (TWFPaneItem &item : followers) {
@@ -1218,6 +1483,7 @@ TWFPaneItem &RtfParser::push(TWFPaneItem item)
 
 void RtfParser::textRun(const QString &text)
 {
+    m_textChars += text.size();
     if (full()) {
         m_out.Complete = false;
         return;
@@ -1280,6 +1546,22 @@ void RtfParser::endParagraph(bool always)
         TWFPaneItem empty;
         empty.TextStyle = textStyle();
         push(std::move(empty));
+    }
+    // A paragraph of a list (\ls) that gives no label of its own gets the one the list table describes;
+    // each level of nesting below the first is shown by a tab before the label, as the indent it stands
+    // for cannot be kept.
+    if (s.list > 0) {
+        QString prefix = listLabel(s);
+        if (m_labelInPara)
+            prefix.clear();
+        if (m_labelInPara || !prefix.isEmpty())
+            prefix.prepend(QString(qMin(s.listLevel, MaxListIndentTabs), QLatin1Char('\t')));
+        if (m_textChars + prefix.size() > m_in.size()) {
+            m_out.Complete = false;
+        } else if (!prefix.isEmpty()) {
+            m_textChars += prefix.size();
+            prefixParagraph(prefix);
+        }
     }
     m_prevListPara = std::exchange(m_listPara, false);
     m_labelInPara = false;
@@ -1371,6 +1653,8 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             unicodeCharacter(v);
         else if (s.dest == Dest::PnBefore || s.dest == Dest::PnAfter)
             pnTextCharacter(char32_t(v));
+        else if (s.dest == Dest::LevelText)
+            levelTextToken(false, char32_t(v));
         m_skip = s.uc;
         return;
     }
@@ -1401,20 +1685,49 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
             return;
         }
         if (s.dest == Dest::ShpInst) {
-            if (std::strcmp(w, "shptxt") == 0) {
-                // A text box's paragraphs stand apart from the text around its anchor (a box inside it is
-                // read as its text).
+            if (std::strcmp(w, "shptxt") == 0 || std::strcmp(w, "dptxbxtext") == 0) {
+                // A text box's paragraphs stand apart from the text around its anchor, and those of a
+                // box inside it from the box's (a box nested past all reason is read as its box's text).
                 s.dest = Dest::Text;
-                if (m_boxDepth < 0) {
-                    flushText();
-                    setAside(m_boxBody);
-                    m_boxDepth = m_stack.size() - 1;
-                }
+                if (m_boxes.size() < MaxBoxNesting)
+                    startBox();
                 return;
             }
-        } else if (std::strcmp(w, "shpinst") == 0 && s.dest == Dest::Text && !s.invisible() && m_overflow == 0) {
+        } else if (s.dest == Dest::Text && !s.invisible() && m_overflow == 0 &&
+                   (std::strcmp(w, "shpinst") == 0 || (std::strcmp(w, "do") == 0 && !s.shapeResult))) {
+            // A shape, or a drawing object of Word 6 and 95 (read even when marked ignorable). The drawing
+            // object that a shape's result holds for older readers repeats the shape, which is read.
             flushBytes();
             s.dest = Dest::ShpInst;
+            return;
+        } else if (std::strcmp(w, "shprslt") == 0 && !ignorable && m_overflow == 0) {
+            s.shapeResult = true;
+            return;
+        }
+        if (s.dest == Dest::ListTable) {
+            // Lists and their levels are groups inside the table; a level's text is read, and its
+            // numbers, the list's name and anything unknown are not.
+            if (std::strcmp(w, "leveltext") == 0 && currentLevel()) {
+                s.dest = Dest::LevelText;
+                currentLevel()->text.clear();
+                return;
+            }
+            if (ignorable || std::strcmp(w, "levelnumbers") == 0 || std::strcmp(w, "listname") == 0 ||
+                std::strcmp(w, "leveltext") == 0 || IsSkippedDestination(w)) {
+                s.dest = Dest::Skip;
+                return;
+            }
+        } else if (s.dest == Dest::ListOverrides) {
+            // An override's own levels (\lfolevel) are not read.
+            if (std::strcmp(w, "listoverride") != 0) {
+                s.dest = Dest::Skip;
+                return;
+            }
+        } else if ((std::strcmp(w, "listtable") == 0 || std::strcmp(w, "listoverridetable") == 0) &&
+                   s.dest == Dest::Text && m_overflow == 0) {
+            // Read even when marked ignorable: they describe the labels of paragraphs that give none.
+            flushBytes();
+            s.dest = w[4] == 't' ? Dest::ListTable : Dest::ListOverrides;
             return;
         }
         if (s.dest == Dest::FontTable) {
@@ -1498,6 +1811,17 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
     case Dest::ShpInst:
     case Dest::PnBefore:
     case Dest::PnAfter:
+    case Dest::LevelText:
+        return;
+    case Dest::ListTable:
+        listControlWord(w, hasParam, param);
+        return;
+    case Dest::ListOverrides:
+        if (std::strcmp(w, "listid") == 0 && hasParam) {
+            m_overrideList = param;
+        } else if (std::strcmp(w, "ls") == 0 && hasParam && m_listOverrides.size() < MaxLists) {
+            m_listOverrides.insert(param, m_overrideList);
+        }
         return;
     case Dest::Pn:
         pnControlWord(w, hasParam, param);
@@ -1640,6 +1964,16 @@ void RtfParser::controlWord(const char *w, bool hasParam, int param)
         s.align = Align::Left;
         s.pageBreakBefore = false;
         s.borderBottom = false;
+        s.list = 0;
+        s.listLevel = 0;
+        return;
+    }
+    if (std::strcmp(w, "ls") == 0) {
+        s.list = hasParam ? qMax(0, param) : 0;
+        return;
+    }
+    if (std::strcmp(w, "ilvl") == 0) {
+        s.listLevel = hasParam ? qBound(0, param, ListLevels - 1) : 0;
         return;
     }
     if (std::strcmp(w, "ql") == 0) { s.align = Align::Left; return; }

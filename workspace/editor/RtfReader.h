@@ -7,11 +7,13 @@
 // characters they show. Hidden text (\v) and tracked deletions (\deleted) are left out, as the document
 // reads with its changes accepted, and such a paragraph mark joins its paragraph to the next. A topic has
 // no notes, so footnotes and endnotes follow the text as paragraphs of their own, each note's automatic
-// number written "[n]" there and where the text marks it. A text box's text stands in paragraphs of its
-// own after the paragraph the box is anchored in, which stays whole. Tables are flattened (one paragraph
-// per cell, in reading order, nested tables too), fields keep their shown result, list numbers and
-// bullets stay as the text the writer put beside them, or are made from the old list description (\pn)
-// where the writer gave none.
+// number written "[n]" there and where the text marks it. A text box's text (a shape's, or a Word 6 and 95
+// drawing object's) stands in paragraphs of its own after the paragraph the box is anchored in, which
+// stays whole; a box inside a box follows the box's paragraph it is anchored in. Tables are flattened
+// (one paragraph per cell, in reading order, nested tables too), fields keep their shown result, list
+// numbers and bullets stay as the text the writer put beside them, or are made from the old list
+// description (\pn) or the list table (\listtable, \ls, \ilvl) where the writer gave none; a list
+// paragraph nested below the first level has a tab before its label for each level, for the indent.
 //
 // The input is untrusted. The parser never recurses: groups nested deeper than RtfMaxGroupDepth are read
 // as part of the deepest group kept, each restoring only its destination, hidden and deleted bits,

@@ -115,12 +115,12 @@ TSymbolFont SymbolFontByName(const QString &Name)
     if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
         return TSymbolFont::Wingdings;
     // Written with and without blanks, with the maker's prefix or suffix; "Dingbats" is the free clone
-    // with the same glyphs in the same places.
+    // and "Monotype Sorts" the Windows one, with the same glyphs in the same places.
     QString squeezed = name.toLower();
     squeezed.remove(QLatin1Char(' '));
     if (squeezed == QLatin1String("zapfdingbats") || squeezed == QLatin1String("itczapfdingbats") ||
         squeezed == QLatin1String("zapfdingbatsitc") || squeezed == QLatin1String("zapfdingbatsbt") ||
-        squeezed == QLatin1String("dingbats"))
+        squeezed == QLatin1String("dingbats") || squeezed == QLatin1String("monotypesorts"))
         return TSymbolFont::ZapfDingbats;
     return TSymbolFont::None;
 }

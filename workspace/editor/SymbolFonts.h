@@ -10,7 +10,7 @@ enum class TSymbolFont : unsigned char {
     None,      // a text font
     Symbol,    // "Symbol": Greek letters, mathematical signs, the round bullet
     Wingdings, // "Wingdings": dingbats, the square, arrow, diamond and check bullets
-    ZapfDingbats, // "Zapf Dingbats" (and its clones): the dingbats Unicode took into its own block
+    ZapfDingbats, // "Zapf Dingbats" (and its clones, "Monotype Sorts"): the dingbats Unicode took into its own block
     Other,     // another font whose bytes are glyphs (charset 2) with no table here
 };
 

@@ -259,6 +259,89 @@ TEST_F(RtfReaderTest, WordFontTablesTrackedChangesAndNotesReadAsAccepted)
         EXPECT_EQ(read(s.rtf), s.items) << s.name;
 }
 
+// What Word 6 and 95, LibreOffice and Word write and a word processor shows: the text boxes of old drawing
+// objects, a text box inside a text box, labels of lists that only the list table describes, and the
+// dingbats of Monotype Sorts. Each case once lost or garbled text.
+TEST_F(RtfReaderTest, OldAndNestedTextBoxesListTableLabelsAndMonotypeSorts)
+{
+    const QByteArray listTable =
+        "{\\fonttbl{\\f0 Times;}{\\f1\\fcharset2 Symbol;}{\\f2 Courier New;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'01);}"
+        "{\\levelnumbers\\'01;}\\fi-360\\li1440}{\\listname ;}\\listid10}\n"
+        "{\\list\\listtemplateid2\\listhybrid{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\leveltemplateid67698689"
+        "\\'01\\u-3913 ?;}{\\levelnumbers;}\\f1\\fi-360\\li720}{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}"
+        "\\f2\\fi-360\\li1440}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}}\\listid20}\n"
+        "{\\list{\\listlevel\\levelnfc2\\levelstartat3\\levelfollow1{\\leveltext\\'02\\'00.;}}{\\listlevel\\levelnfc0"
+        "\\levelfollow2{\\leveltext\\'04\\'00.\\'01.;}}\\listid30}{\\list{\\listlevel\\levelnfc255\\levelfollow0"
+        "{\\leveltext\\'00;}}\\listid40}}\n"
+        "{\\listoverridetable{\\listoverride\\listid10\\listoverridecount0\\ls1}{\\listoverride\\listid20"
+        "\\listoverridecount0{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls2}{\\listoverride\\listid30\\ls3}"
+        "{\\listoverride\\listid40\\ls4}}\n";
+    const Snippet cases[] = {
+        {"a Word 6 and 95 drawing object's text box follows its paragraph",
+         "{\\rtf1 Anchor {\\*\\do\\dobxcolumn\\dobypara\\dodhgt8192\\dptxbx\\dptxlrtb{\\dptxbxtext\\pard\\plain Old box "
+         "{\\b text}\\par}\\dpx0\\dpy0\\dpxsize2000\\dpysize1000\\dpfillfgcr255}here.\\par After{\\do\\dobxpage"
+         "{\\dptxbx{\\dptxbxtext Second box}}}\\par}",
+         "|l 'Anchor here.' |l 'Old box ' b'text' |l 'After' |l 'Second box'"},
+        {"a text box inside a text box follows the box's paragraph",
+         "{\\rtf1 Anchor{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt\\pard outer "
+         "{\\shp{\\*\\shpinst{\\shptxt InnerBox\\par}}}box\\par second line\\par}}} end\\par"
+         "{\\shp{\\*\\shpinst{\\shptxt{\\shp{\\*\\shpinst{\\shptxt Only inner}}}}}}Last\\par}",
+         "|l 'Anchor end' |l 'outer box' |l 'InnerBox' |l 'second line' |l 'Last' |l 'Only inner'"},
+        {"labels only the list table describes, counted on through each list, with a tab a level",
+         "{\\rtf1" + listTable +
+             "\\pard\\ls1 My house\\par\\pard\\ls1\\ilvl1 My room\\par\\ls1\\ilvl1 Kitchen\\par\\pard Between\\par"
+             "\\pard\\ls1\\ilvl0 Garden\\par\\pard\\ls1\\ilvl1 Shed\\par\\pard\\ls2 Top bullet\\par\\pard\\ls2\\ilvl1 "
+             "Word's o\\par\\pard\\ls2\\ilvl2 White bullet\\par\\pard\\ls3 Three\\par\\pard\\ls3\\ilvl1 Sub\\par"
+             "\\pard\\ls4 No label\\par\\pard\\ls9 Unknown list\\par\\pard End\\par}",
+         QStringLiteral("|l '1.\tMy house' |l '\ta)\tMy room' |l '\tb)\tKitchen' |l 'Between' |l '2.\tGarden' "
+                        "|l '\ta)\tShed' |l '\u2022\tTop bullet' |l '\to\tWord's o' |l '\t\t\u25E6\tWhite bullet' "
+                        "|l 'iii. Three' |l '\tiii.1.Sub' |l 'No label' |l 'Unknown list' |l 'End'")},
+        {"the writer's own label stands; a label made from \\pn is not made again",
+         "{\\rtf1" + listTable +
+             "{\\listtext\\pard\\plain 7.\\tab}\\pard\\ls1 Given\\par\\pard\\ls1{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}Made\\par}",
+         QStringLiteral("|l '7.\tGiven' |l '\u2022\tMade'")},
+        {"Monotype Sorts is Zapf Dingbats' layout",
+         "{\\rtf1{\\fonttbl{\\f1\\fnil\\fcharset2 Monotype Sorts;}{\\f2\\fnil MonotypeSorts;}}{\\f1 \\'6c\\'6e\\'75\\'a8}"
+         "{\\f2\\u61548\\'3f}\\par{\\listtext\\f1 \\'a7\\tab}Listed\\par}",
+         QStringLiteral("|l '\u25CF\u25A0\u25C6\u2663\u25CF' |l '\u2767\tListed'")},
+    };
+    for (const Snippet &s : cases)
+        EXPECT_EQ(read(s.rtf), s.items) << s.name;
+}
+
+// Nested lists as LibreOffice writes them for a Word document (the label first, then the level) and as
+// Word writes them (the level after the label group): each level below the first is a tab before the
+// label, as a web page's nested lists are.
+TEST_F(RtfReaderTest, NestedListLevelsKeepTheirIndentAsTabs)
+{
+    const Snippet cases[] = {
+        {"LibreOffice",
+         "{\\rtf1{\\fonttbl{\\f7\\fnil\\fcharset0 OpenSymbol;}{\\f8\\fnil\\fcharset0 Symbol;}}\n"
+         "\\pard\\plain Rooms\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain  1.\\tab}\\ilvl0\\ls1 \\li720\\ri0\\lin720\\rin0\\fi-360\\ql My house\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain  a)\\tab}\\ilvl1\\ls1 \\li1440\\ri0\\lin1440\\rin0\\fi-360\\ql My room\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain  2.\\tab}\\ilvl0\\ls1 \\li720\\ri0\\lin720\\rin0\\fi-360\\ql Garden\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain \\rtlch\\af8 \\ltrch \\u61623\\'3f\\tab}\\ilvl0\\ls2 \\li720\\fi-360 Top "
+         "bullet\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain \\rtlch\\af7 \\ltrch \\u9702\\'3f\\tab}\\ilvl1\\ls2 \\li1440\\fi-360 Sub "
+         "bullet\\par\n"
+         "\\pard\\plain{\\listtext\\pard\\plain \\rtlch\\af7 \\ltrch \\u9642\\'3f\\tab}\\ilvl2\\ls2 \\li2160\\fi-360 "
+         "{\\b Third}\\par\n"
+         "\\pard\\plain End\\par}",
+         QStringLiteral("|l 'Rooms' |l ' 1.\tMy house' |l '\t a)\tMy room' |l ' 2.\tGarden' |l '\u2022\tTop bullet' "
+                        "|l '\t\u25E6\tSub bullet' |l '\t\t\u25AA\t' b'Third' |l 'End'")},
+        {"Word",
+         "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\listtext\\pard\\plain\\f3 \\'b7\\tab}\\pard\\plain\\fi-360\\li720"
+         "\\ls1 Outer\\par{\\listtext\\pard\\plain\\f3 \\'b7\\tab}\\pard\\plain\\fi-360\\li1440\\ls1\\ilvl1 Inner\\par"
+         "\\pard Plain\\par}",
+         QStringLiteral("|l '\u2022\tOuter' |l '\t\u2022\tInner' |l 'Plain'")},
+    };
+    for (const Snippet &s : cases)
+        EXPECT_EQ(read(s.rtf), s.items) << s.name;
+}
+
 TEST_F(RtfReaderTest, WritersOwnFormsKeepTheirContent)
 {
     const Snippet documents[] = {
@@ -385,6 +468,12 @@ TEST_F(RtfReaderTest, HostileInputIsBounded)
     for (char &c : random)
         c = char(gen.bounded(256));
     QByteArray randomRtf = "{\\rtf1" + random;
+    QByteArray placeholders;
+    for (int k = 0; k < 60; ++k)
+        placeholders += "\\'00";
+    QByteArray boxes;
+    for (int k = 0; k < 200; ++k)
+        boxes += "{\\shp{\\*\\shpinst{\\shptxt " + QByteArray::number(k) + "\\par ";
     struct Case {
         const char *name;
         QByteArray rtf;
@@ -401,6 +490,12 @@ TEST_F(RtfReaderTest, HostileInputIsBounded)
          true, "|l 'xy'"},
         {"an unterminated picture", "{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a", true, "|l 'a'"},
         {"a 10,000-letter control word", "{\\rtf1 a\\" + QByteArray(10000, 'q') + "7 b}", true, "|l 'ab'"},
+        {"a long list label on 20,000 paragraph marks",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'3c" + placeholders +
+             ";}}\\listid1}}{\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl8 a" +
+             QByteArray(100000, 'x') + "\\par " + QByteArray("\\par ").repeated(20000) + "}",
+         true, "|l '\t\t\t\t\t\t\t\t1111111111"},
+        {"200 text boxes, each inside the one before", "{\\rtf1 a" + boxes + "}", true, "|l 'a' |l '0' |l '1' |l '2'"},
         {"random bytes", random, false, ""},
         {"random bytes after the header", randomRtf, true, ""},
         {"control characters and non-characters", "{\\rtf1 a\\u0?b\\u7?c\\'01d\\u65534?\\u65532?e\x01}", true, "|l 'abcde'"},
