@@ -150,28 +150,41 @@ QStringList TmodSpellCheck::Suggest(const QString &Word) const
     return out;
 }
 
-bool TmodSpellCheck::AddWord(const QString &Word)
+bool TmodSpellCheck::AddWord(const QString &Word, QString *Why)
 {
+    const auto fail = [Why](const QString &Reason) {
+        if (Why)
+            *Why = Reason;
+        return false;
+    };
+    if (Why)
+        Why->clear();
     const QString word = Word.trimmed();
     if (word.isEmpty() || word.contains(QLatin1Char('\n')))
-        return false;
-    if (!FLearned.contains(word))
-        FLearned.append(word);
-    if (FSpell && !FOptions.PrimaryOnly)
-        FSpell->add(word.toStdString());
-    // The whole list is written anew through a temporary file, so a failed write keeps the old one.
+        return false; // nothing a word list could hold
+    // The word counts as learned only once the list on disk holds it: a word taken into the checker first
+    // would pass as learned for the rest of the run and be gone at the next. The whole list is written
+    // anew through a temporary file, so a failed write keeps the old one.
+    QStringList learned = FLearned;
+    if (!learned.contains(word))
+        learned.append(word);
     QDir().mkpath(QFileInfo(FWordListFile).absolutePath());
     QSaveFile file(FWordListFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+        return fail(file.errorString());
     QByteArray text;
-    for (const QString &w : std::as_const(FLearned))
+    for (const QString &w : std::as_const(learned))
         text += w.toUtf8() + '\n';
-    if (!WriteWhole(file, text.constData(), text.size()).isEmpty()) {
+    if (const QString reason = WriteWhole(file, text.constData(), text.size()); !reason.isEmpty()) {
         file.cancelWriting();
-        return false;
+        return fail(reason);
     }
-    return CommitWhole(file).isEmpty();
+    if (const QString reason = CommitWhole(file); !reason.isEmpty())
+        return fail(reason);
+    FLearned = learned;
+    if (FSpell && !FOptions.PrimaryOnly)
+        FSpell->add(word.toStdString());
+    return true;
 }
 
 void TmodSpellCheck::IgnoreWord(const QString &Word) { FIgnored.insert(Word); }

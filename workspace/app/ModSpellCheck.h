@@ -58,8 +58,10 @@ public:
     QString LiveCorrection(const QString &Word) const;
     QStringList Suggest(const QString &Word) const;
     // Learns a word for good: written to the word list, and used from now on unless the checker
-    // keeps to the main dictionary.
-    bool AddWord(const QString &Word);
+    // keeps to the main dictionary. When the list cannot be written the word is not learned at all and
+    // Why (when given) receives the system's reason ("No space left on device"); it stays empty for a
+    // text that is not one word.
+    bool AddWord(const QString &Word, QString *Why = nullptr);
     void IgnoreWord(const QString &Word);
     QStringList LearnedWords() const { return FLearned; }
     QString WordListFile() const { return FWordListFile; }

@@ -210,8 +210,16 @@ void TFlexEdit::Validate(bool reformat)
 bool TFlexEdit::ValidateWithBeep()
 {
     Validate(true);
-    if (!m_valid)
+    if (!m_valid) {
+        // A check that refuses the text shows it at once, whatever was typed last: while typing, red waits
+        // for a finished word, but a single word is never followed by a blank, and the beep alone is
+        // silent on many machines.
+        if (!m_red) {
+            m_red = true;
+            ApplyColour();
+        }
         QApplication::beep();
+    }
     return m_valid;
 }
 

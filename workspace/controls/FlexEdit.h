@@ -1,8 +1,8 @@
 #pragma once
 // An edit box for flexible dates and ages typed as free text (5 May 1950, abt 1950, 1950 to 1955,
 // about 30 years). It reads the text as the user types, turns it red when it stops reading after a
-// finished word, rewrites it in the long form when the user leaves, and holds the user in the box
-// once while the text does not read.
+// finished word or when a check refuses it (leaving the box, the form's Save or Apply), rewrites it in
+// the long form when the user leaves, and holds the user in the box once while the text does not read.
 //
 // Like the other input controls, its change event fires for the user's edits only: values set by
 // code (SetDate, SetDates, SetAges, a reformat) never fire OnChange, so forms can load values
@@ -90,6 +90,7 @@ public:
     void SetAges(const TFlexAgeRange &range);
 
     void Validate(bool reformat);
+    // Validate with the long form; a text that does not read turns red at once and beeps.
     bool ValidateWithBeep();
 
     // Fires after the user changed the text (typing, pasting, cutting, undo).

@@ -180,7 +180,7 @@ public:
     // The caption shown while the title box is empty.
     void SetDefaultCaption(const QString &Caption);
     void UpdateFamilyAges();
-    // The date box and then the age box read (each beeps and keeps the focus when not).
+    // The date box and then the age box read; the first that does not turns red, beeps and gets the focus.
     bool DatesValid();
     // Recomputes Modified, the automatic status and the enabled state of the actions.
     void UpdateModified();

@@ -484,9 +484,9 @@ bool ReadInsertFile(const QString &FileName, QByteArray &Bytes, QWidget *Parent)
     return false;
 }
 
-bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, const QString &Name, QWidget *Parent)
+bool InsertRtfRead(TWFRichPane &Pane, QTextCursor &Cursor, const TRtfReadResult &read, const QString &Name,
+                   QWidget *Parent)
 {
-    const TRtfReadResult read = ReadRtf(Rtf, Pane.styles());
     if (!read.IsRtf) {
         Tell(Parent, QString::fromLatin1(MsgInsertFileNotRtf).arg(Name));
         return false;
@@ -498,6 +498,11 @@ bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, co
     // A damaged file gives what could be read.
     InsertPaneItems(Pane, Cursor, read.Items);
     return true;
+}
+
+bool InsertRtf(TWFRichPane &Pane, QTextCursor &Cursor, const QByteArray &Rtf, const QString &Name, QWidget *Parent)
+{
+    return InsertRtfRead(Pane, Cursor, ReadRtf(Rtf, Pane.styles()), Name, Parent);
 }
 
 bool InsertHtml(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileName, const QString &Name, QWidget *Parent)
@@ -570,15 +575,20 @@ bool InsertFileAt(TWFRichPane &Pane, QTextCursor &Cursor, const QString &FileNam
         Tell(Parent, QString::fromLatin1(MsgInsertFileUnreadable).arg(name));
         return false;
     }
+    // The converter's result is read while its progress window still shows: a large one takes a while.
+    // The reader works on a copy of the style sheet, off the user-interface thread.
     QByteArray rtf;
-    const TConvertResult result = Converter.convertToRtf(FileName, format, rtf, Parent);
+    TRtfReadResult read;
+    const TWFStyleSheet styles = Pane.styles();
+    const auto readResult = [&read, &styles](const QByteArray &Rtf) { read = ReadRtf(Rtf, styles); };
+    const TConvertResult result = Converter.convertToRtf(FileName, format, rtf, Parent, readResult);
     if (result != TConvertResult::Ok) {
         const QString text = TOfficeConverter::message(result, FileName, Converter.lastReason());
         if (!text.isEmpty())
             Tell(Parent, text);
         return false;
     }
-    return InsertRtf(Pane, Cursor, rtf, name, Parent);
+    return InsertRtfRead(Pane, Cursor, read, name, Parent);
 }
 
 bool InsertFileCommand(TWFRichPane &Pane, QTextCursor &Cursor, QWidget *Parent)

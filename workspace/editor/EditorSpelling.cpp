@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -329,14 +330,12 @@ TfrmSpellCheck::~TfrmSpellCheck() = default;
 
 bool TfrmSpellCheck::Start()
 {
-    if (FWalk && !FWalk->done() && !FWord.isNull()) {
-        // Resumed where it stopped: the word shown last is looked at again.
-        FWalk->continueAt(FWord.selectionStart());
-    } else {
-        const QTextCursor word = WordAtCaret(FPane);
-        FWalk = std::make_unique<TSpellWalk>(FPane->document(),
-                                             word.isNull() ? FPane->textCursor().position() : word.selectionStart());
-    }
+    // Every check walks the whole text once from the caret. Going on with an earlier walk would never reach
+    // what was typed since before the place it stopped, and would say the check is complete while those
+    // words are still misspelt. The word shown last, where the caret stays, comes first again.
+    const QTextCursor word = WordAtCaret(FPane);
+    FWalk = std::make_unique<TSpellWalk>(FPane->document(),
+                                         word.isNull() ? FPane->textCursor().position() : word.selectionStart());
     FWord = FWalk->next(&FRepeated);
     if (FWord.isNull()) {
         finish();
@@ -523,8 +522,21 @@ void TfrmSpellCheck::Add()
 {
     if (FWord.isNull())
         return;
-    if (modSpellCheck)
-        modSpellCheck->AddWord(FWord.selectedText());
+    if (modSpellCheck) {
+        const QString word = FWord.selectedText();
+        QString why;
+        if (!modSpellCheck->AddWord(word, &why)) {
+            // Not learned: the user is told why, and the check stays on the word, still misspelt, so it
+            // can be ignored or changed instead.
+            QString text = tr("The word \"%1\" could not be added to the dictionary.").arg(word);
+            if (!why.isEmpty())
+                text += QStringLiteral("\n\n") + tr("%1 could not be written: %2")
+                                                   .arg(QDir::toNativeSeparators(modSpellCheck->WordListFile()), why);
+            UiPrompts::instance().message(this, QMessageBox::Warning, QApplication::applicationName(), text,
+                                          QMessageBox::Ok);
+            return;
+        }
+    }
     emit wordsChanged();
     FWalk->continueAt(FWord.selectionEnd());
     advance();

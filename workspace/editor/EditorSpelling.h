@@ -123,8 +123,10 @@ public:
     TfrmSpellCheck(QTextEdit *Pane, QWidget *Parent = nullptr);
     ~TfrmSpellCheck() override;
 
-    // Starts (or resumes) the check; the dialog shows itself at the first misspelt word. When there is none
-    // the user is told the check is complete and the dialog stays hidden. False then.
+    // Starts the check afresh at the caret's word: it walks the whole text once, to the end and round from
+    // the top back to the caret, however an earlier check ended. The dialog shows itself at the first
+    // misspelt word. When there is none the user is told the check is complete and the dialog stays hidden.
+    // False then.
     bool Start();
 
     QLabel *lblReason = nullptr;

@@ -83,7 +83,15 @@ void TfrmEditor::UpdateFamilyAges()
 
 bool TfrmEditor::DatesValid()
 {
-    return txtDate->ValidateWithBeep() && txtAge->ValidateWithBeep();
+    for (TFlexEdit *box : {txtDate, txtAge}) {
+        if (box->ValidateWithBeep())
+            continue;
+        // The box that refused the save has the focus (back), red, so the user can mend it at once.
+        if (box->isVisible() && box->isEnabled())
+            box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void TfrmEditor::SetAgeFromDates()

@@ -9,11 +9,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -24,6 +28,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <signal.h>
@@ -474,9 +479,51 @@ QString ConverterError(const QByteArray &Output)
     return {};
 }
 
+// Holds a progress window open while work it cannot stop goes on: Esc and the close box do nothing.
+class THoldOpen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Close) {
+            Event->ignore();
+            return true;
+        }
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// Runs Work on a worker thread while this thread's event loop goes on, so that the windows repaint and
+// the progress window stays alive; what Work throws is thrown again here.
+void RunAside(const std::function<void()> &Work)
+{
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // Input goes only to the modal progress window, which ignores it meanwhile.
+    loop.exec();
+    worker->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
-TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent)
+TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent,
+                                              const std::function<void(const QByteArray &Rtf)> &ReadResult)
 {
     Rtf.clear();
     m_reason.clear();
@@ -596,14 +643,29 @@ TConvertResult TOfficeConverter::convertToRtf(const QString &FileName, int Forma
                 m_reason = !said.isEmpty() ? said : QStringLiteral("the converter produced no document");
             continue;
         }
-        progress.hide();
         m_reason.clear();
-        if (ReadWithin(result, InsertFileMaxBytes(), Rtf) == TReadWithin::TooLarge)
+        if (ReadWithin(result, InsertFileMaxBytes(), Rtf) == TReadWithin::TooLarge) {
+            progress.hide();
             return TConvertResult::TooLarge;
+        }
         if (Rtf.isEmpty()) {
+            progress.hide();
             m_reason = QStringLiteral("the converter produced an empty document");
             return TConvertResult::Failed;
         }
+        if (ReadResult) {
+            // The converter is done and cannot be stopped any more than the reading can: the window stays
+            // up, telling that the file is still on its way, but offers nothing to press.
+            THoldOpen hold;
+            progress.installEventFilter(&hold);
+            if (auto *cancel = progress.findChild<QPushButton *>())
+                cancel->setEnabled(false);
+            for (QShortcut *escape : progress.findChildren<QShortcut *>())
+                escape->setEnabled(false);
+            const QByteArray converted = Rtf;
+            RunAside([&] { ReadResult(converted); });
+        }
+        progress.hide();
         return TConvertResult::Ok;
     }
     progress.hide();

@@ -7,13 +7,16 @@
 // file, a zip package, XML), the extension's own first, are tried in turn until one loads the file, so
 // that every version of the family converts (Word 6 and 95 as well as 97, a .docx under a .doc name).
 // Each run has a private profile, an argument list and a private temporary output folder that is removed
-// afterwards; one time limit covers the tries, and a small progress dialog lets the user cancel them.
+// afterwards; one time limit covers the tries, and a small progress dialog lets the user cancel them and
+// stays up while the result is read.
 // The command is settable for tests.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
@@ -81,8 +84,13 @@ public:
     QStringList importFilters(int Format, const QString &FileName) const;
 
     // Converts FileName with LibreOffice into RTF, read by the first of importFilters that loads it. Rtf
-    // receives the converted document. A failure leaves its reason in lastReason().
-    TConvertResult convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent);
+    // receives the converted document. A failure leaves its reason in lastReason(). A progress window
+    // with the file's name (and Cancel) shows while the converter runs. ReadResult, when given, is handed
+    // the converted document and runs on a worker thread while that window stays up, without Cancel, and
+    // the windows go on repainting: reading a large result (pictures come as hexadecimal text) takes a
+    // while of its own. It must touch nothing of the user-interface thread; what it throws is thrown here.
+    TConvertResult convertToRtf(const QString &FileName, int Format, QByteArray &Rtf, QWidget *Parent,
+                                const std::function<void(const QByteArray &Rtf)> &ReadResult = {});
     // Why the last conversion failed, in the user's words ("the converter could not load it"); may be empty.
     QString lastReason() const { return m_reason; }
     // The message for a failed conversion of FileName (empty for Ok and Cancelled), with Reason when given.

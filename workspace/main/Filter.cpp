@@ -590,12 +590,20 @@ void TfrmFilter::SaveToView(TWFView &V)
 
 bool TfrmFilter::DatesValid()
 {
-    if (!txtDate->ValidateWithBeep())
+    // The first box that does not read turns red with a beep and is shown, on its own tab, with the focus.
+    const auto refuses = [this](TFlexEdit *Box, QWidget *Page) {
+        if (Box->ValidateWithBeep())
+            return false;
+        Pages->setCurrentWidget(Page);
+        Box->setFocus(Qt::OtherFocusReason);
+        return true;
+    };
+    if (refuses(txtDate, pageDate))
         return false;
     // The age box counts while its radio is chosen, or Apply would store an age other than the one shown.
-    if (radDateCustomAge->isChecked() && !txtAge->ValidateWithBeep())
+    if (radDateCustomAge->isChecked() && refuses(txtAge, pageDate))
         return false;
-    return txtModified->ValidateWithBeep() && txtCreated->ValidateWithBeep();
+    return !refuses(txtModified, pageModified) && !refuses(txtCreated, pageCreated);
 }
 
 bool TfrmFilter::FormCloseQuery() { return DatesValid(); }

@@ -74,7 +74,7 @@ public:
     void UpdatePageCaptions();
     double PeriodStart(int Index) const;
     // The date boxes (and the age box while its radio is chosen) read; false at the first that does
-    // not, which turns red with a beep.
+    // not, which turns red with a beep and gets the focus on its tab.
     bool DatesValid();
     bool FormCloseQuery();
     void done(int result) override;

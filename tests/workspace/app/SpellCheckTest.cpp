@@ -47,8 +47,9 @@ TEST(SpellCheck, DictionaryThesaurusAndLearnedWords)
     EXPECT_EQ(again.LearnedWords(), QStringList({"Grandmaw"}));
 }
 
-// A disk that fills up while the list of learned words is written anew: the word is not taken as learned
-// and the words learned before are still there in the next run.
+// A disk that fills up while the list of learned words is written anew: the word is not taken as learned,
+// not even for the rest of this run, the system's reason comes back, and the words learned before are
+// still there in the next run.
 TEST(SpellCheck, AFullDiskKeepsTheLearnedWords)
 {
     QTemporaryDir dir;
@@ -70,11 +71,21 @@ TEST(SpellCheck, AFullDiskKeepsTheLearnedWords)
         for (const long long room : {0LL, size / 2, size, size - 40}) {
             SCOPED_TRACE(room);
             TFullDisk disk(dir.path(), room);
-            EXPECT_FALSE(spell.AddWord(QStringLiteral("Grampaw")));
+            QString reason;
+            EXPECT_FALSE(spell.AddWord(QStringLiteral("Grampaw"), &reason));
+            EXPECT_EQ(reason, QStringLiteral("No space left on device"));
+            EXPECT_FALSE(spell.CheckWord(QStringLiteral("Grampaw")));
+            EXPECT_FALSE(spell.LearnedWords().contains(QStringLiteral("Grampaw")));
+            EXPECT_FALSE(spell.Suggest(QStringLiteral("Grampaws")).contains(QStringLiteral("Grampaw")));
         }
+        // With room again, the same word is learned.
+        QString reason = QStringLiteral("left over");
+        EXPECT_TRUE(spell.AddWord(QStringLiteral("Grampaw"), &reason));
+        EXPECT_TRUE(reason.isEmpty());
+        EXPECT_TRUE(spell.CheckWord(QStringLiteral("Grampaw")));
     }
     TmodSpellCheck again(TmodSpellCheck::DefaultDictionaryBase(), TmodSpellCheck::DefaultThesaurusBase(), list);
-    EXPECT_EQ(again.LearnedWords().mid(0, before.size()), before);
+    EXPECT_EQ(again.LearnedWords(), before + QStringList{"Grampaw"});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"learned.dic"});
 }
 

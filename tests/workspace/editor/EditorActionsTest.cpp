@@ -1,5 +1,6 @@
 #include "SpellMarks.h"
 
+#include "common/FullDisk.h"
 #include "common/ModalDriver.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
@@ -18,10 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -68,6 +71,26 @@ protected:
         QApplication::processEvents();
         editor->UpdateModified();
     }
+    // The pane holds Text, with live spelling on as the window shows.
+    void showWithText(const QString &Text)
+    {
+        editor->hide();
+        editor->Compose->setPlainText(Text);
+        editor->actLiveSpell->setChecked(true);
+        editor->show();
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get(), 60000));
+        focus(editor->Compose);
+    }
+    // F7 in the pane, as the user presses it with the editor in front.
+    TfrmSpellCheck *pressF7()
+    {
+        editor->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get(), 60000));
+        QTest::keyClick(editor->Compose, Qt::Key_F7);
+        return editor->Commands->spellCheckDialog();
+    }
+    QStringList marks() const { return MisspeltMarks(editor->Compose->document()); }
 };
 
 TEST_F(EditorWindow, StyleAndAlignmentActionsFollowTheCaret)
@@ -206,6 +229,83 @@ TEST_F(EditorWindow, LiveSpellingStartsOnShowAndTheSwitchClearsIt)
     editor->Compose->setTextCursor(c);
     editor->Commands->PopUpComposerPopup(editor->Compose->cursorRect().center());
     EXPECT_TRUE(editor->PopUpComposer->actions().isEmpty());
+}
+
+// Each Spell Check walks the whole text once from the caret, wherever an earlier check stopped: words typed
+// since, before the place where it stopped, are offered too, and "complete" is said only after them.
+TEST_F(EditorWindow, EachSpellCheckWalksTheWholeTextFromTheCaret)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    showWithText("We went to the farm in the summer.\nThe barn was red.\nGrandmother baked bread every mornig.");
+    QTextEdit *pane = editor->Compose;
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    TfrmSpellCheck *dialog = pressF7();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    // The last word of the text that is misspelt; the user closes the dialog there.
+    EXPECT_EQ(dialog->currentWord(), "mornig");
+    dialog->btnClose->click();
+    ASSERT_FALSE(dialog->isVisible());
+
+    // Typed at the start of the second line; live spelling marks the three at once.
+    pane->setTextCursor(QTextCursor(pane->document()->findBlockByNumber(1)));
+    QTest::keyClicks(pane, "Zqxvt Wrnog teh ");
+    EXPECT_EQ(marks(), QStringList({"Zqxvt", "Wrnog", "teh", "mornig"}));
+
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(pressF7(), dialog);
+    QStringList offered;
+    for (int i = 0; i < 10 && dialog->isVisible(); ++i) {
+        offered << dialog->currentWord();
+        dialog->btnIgnore->click();
+    }
+    EXPECT_EQ(offered, QStringList({"Zqxvt", "Wrnog", "teh", "mornig"}));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(prompts.asked, QStringList({TfrmSpellCheck::CompleteMessage()}));
+
+    // From the caret in the middle, round through the top and back to it.
+    QTextCursor c(pane->document()->findBlockByNumber(2));
+    pane->setTextCursor(c);
+    offered.clear();
+    ASSERT_EQ(pressF7(), dialog);
+    for (int i = 0; i < 10 && dialog->isVisible(); ++i) {
+        offered << dialog->currentWord();
+        dialog->btnIgnore->click();
+    }
+    EXPECT_EQ(offered, QStringList({"mornig", "Zqxvt", "Wrnog", "teh"}));
+}
+
+// Add on a disk that is full: the user is told why, and the word is not taken as learned: it stays marked,
+// the dialog stays on it, and the check does not skip it. With room again, Add learns it.
+TEST_F(EditorWindow, AWordThatCannotBeLearnedIsToldAndStaysMisspelt)
+{
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    showWithText("Grampaw came by.\nWe asked Grampaw about the farm.");
+    EXPECT_EQ(marks(), QStringList({"Grampaw", "Grampaw"}));
+    QTest::keyClick(editor->Compose, Qt::Key_Home, Qt::ControlModifier);
+    TfrmSpellCheck *dialog = pressF7();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    ASSERT_EQ(dialog->currentWord(), "Grampaw");
+    {
+        TFullDisk disk(dir.path(), 0);
+        dialog->btnAdd->click();
+        EXPECT_GT(disk.Refused(), 0);
+    }
+    EXPECT_EQ(prompts.asked, QStringList({QStringLiteral("The word \"Grampaw\" could not be added to the dictionary.\n\n"
+                                                         "%1 could not be written: No space left on device")
+                                              .arg(QDir::toNativeSeparators(spell->WordListFile()))}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->currentWord(), "Grampaw");
+    EXPECT_EQ(editor->Compose->textCursor().selectionStart(), 0) << "still on the first";
+    EXPECT_EQ(marks(), QStringList({"Grampaw", "Grampaw"}));
+    EXPECT_FALSE(spell->CheckWord("Grampaw"));
+    EXPECT_TRUE(spell->LearnedWords().isEmpty());
+
+    prompts.asked.clear();
+    dialog->btnAdd->click();
+    EXPECT_TRUE(spell->CheckWord("Grampaw"));
+    EXPECT_TRUE(marks().isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(prompts.asked, QStringList({TfrmSpellCheck::CompleteMessage()}));
 }
 
 TEST_F(EditorWindow, FindNextAndTheEditorsSearchDialog)

@@ -258,7 +258,7 @@ TEST_F(SpellFixture, SpellCheckDialogWalksTheWholeText)
     dialog.Add();
     // Round to the top.
     EXPECT_EQ(dialog.currentWord(), "kat");
-    // Closed and opened again, it resumes at the same word.
+    // Closed and opened again, it starts afresh at the caret, which stayed at the word shown last.
     dialog.close();
     EXPECT_TRUE(dialog.Start());
     EXPECT_EQ(dialog.currentWord(), "kat");

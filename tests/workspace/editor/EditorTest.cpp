@@ -14,6 +14,7 @@
 #include "store/WFXml.h"
 #include "workspace/app/Preferences.h"
 #include "workspace/app/TopicListOps.h"
+#include "workspace/controls/FlexEdit.h"
 #include "workspace/controls/StatusCategoryBoxes.h"
 #include "workspace/editor/EditorRules.h"
 #include "workspace/editor/Organizer.h"
@@ -581,6 +582,58 @@ TEST_F(Editor, InvalidDateKeepsTheWindowOpenOnYes)
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(data.Topics()->Count(), before);
     EXPECT_TRUE(list.added.isEmpty());
+}
+
+// A date or an age that does not read stops Save, by Ctrl+S or by Yes on closing: the box turns red and has
+// the focus, also for a single word with no blank typed after it, and also when the focus had gone elsewhere.
+TEST_F(Editor, AnUnreadableDateOrAgeTurnsRedAndTakesTheFocusOnSave)
+{
+    project();
+    const int before = data.Topics()->Count();
+    const struct {
+        const char *name;
+        bool age;
+        const char *text;
+        bool byClosing;
+        bool focusElsewhere;
+    } cases[] = {
+        {"date, Ctrl+S", false, "someday", false, false},
+        {"date, Esc and Yes", false, "someday", true, false},
+        {"date, Ctrl+S from the title", false, "someday", false, true},
+        {"age, Ctrl+S", true, "about twenty", false, false},
+        {"age, Esc and Yes from the title", true, "about twenty", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmEditor &e = editor();
+        TFlexEdit *box = c.age ? e.txtAge : e.txtDate;
+        ASSERT_TRUE(box->isEnabled());
+        focus(box);
+        QTest::keyClicks(box, c.text);
+        ASSERT_FALSE(box->Valid());
+        if (c.focusElsewhere) {
+            // The box holds the focus once; the second leave lets it go.
+            for (int i = 0; i < 2; ++i) {
+                e.txtTitle->setFocus(Qt::TabFocusReason);
+                settle();
+            }
+            ASSERT_TRUE(e.txtTitle->hasFocus());
+        }
+        ScriptedPrompts prompts(QMessageBox::Yes);
+        if (c.byClosing)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(prompts.asked, c.byClosing ? QStringList({"Do you want to save the changes?"}) : QStringList());
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_TRUE(box->IsRed());
+        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(data.Topics()->Count(), before);
+        EXPECT_TRUE(list.added.isEmpty());
+        ed.reset();
+    }
 }
 
 TEST_F(Editor, TitleOnlyChangeStoresTheSameDocumentAndStampsIt)

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRandomGenerator>
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -454,6 +457,90 @@ TEST_F(InsertFileTest, CancelStopsTheConverter)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(prompts.asked.isEmpty()); // the user's own choice needs no message
     EXPECT_EQ(pane(), "|l 'keep'");
+    EXPECT_TRUE(QDir(tmp).isEmpty());
+}
+
+// A conversion shows that it runs, from the converter's start until its result has been read: the progress
+// window with the file's name and the wait cursor, with the windows going on repainting (a poll of the
+// event loop sees them, also while the large result is read; then nothing stops the window, not Cancel,
+// which is disabled, nor Esc). Both are gone afterwards, whether the conversion worked or failed.
+TEST_F(InsertFileTest, AConversionShowsThatItRunsUntilItsResultIsRead)
+{
+    // A converter's result that takes a while to read: a large part the reader passes over, as converters
+    // write pictures and document data, and one paragraph.
+    QByteArray result = "{\\rtf1\\ansi {\\*\\datastore ";
+    result += QByteArray(6 * 1024 * 1024, 'a');
+    result += "}Converted letter\\par}";
+    const QString converted = file(QStringLiteral("converted.rtf"), result);
+    const QString ended = dir.filePath(QStringLiteral("ended"));
+    const QByteArray toOutDir = "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n";
+    struct Tick {
+        bool ended, shown, waiting;
+        QString label;
+        bool reading = false; // Cancel disabled
+    };
+    const struct {
+        const char *name;
+        QByteArray body;
+        bool inserted;
+    } cases[] = {
+        {"a result",
+         toOutDir + "sleep 1\ncp '" + converted.toUtf8() + "' \"$out/w.rtf\"\n: > '" + ended.toUtf8() + "'\n", true},
+        {"a failure", "sleep 1\n: > '" + ended.toUtf8() + "'\nexit 3\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ended);
+        standIn(c.body);
+        f.setParagraphs({QStringLiteral("keep")});
+        prompts.asked.clear();
+        QList<Tick> ticks;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            Tick t{QFileInfo::exists(ended), false, false, {}};
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) {
+                    t.shown = true;
+                    t.label = d->labelText();
+                    const auto *cancel = d->findChild<QPushButton *>();
+                    t.reading = cancel && !cancel->isEnabled();
+                    if (t.reading && !ticks.isEmpty() && !ticks.back().reading)
+                        QTest::keyClick(d, Qt::Key_Escape);
+                }
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            t.waiting = cursor && cursor->shape() == Qt::WaitCursor;
+            ticks << t;
+        });
+        poll.start(10);
+        QWidget window;
+        window.show();
+        QTextCursor at(&f.Document);
+        at.setPosition(f.Document.characterCount() - 1);
+        TOfficeConverter converter;
+        EXPECT_EQ(InsertFileAt(*f.Pane, at, file(QStringLiteral("w.wpd"), "x"), RtfEntry, converter, &window),
+                  c.inserted);
+        poll.stop();
+        ASSERT_FALSE(ticks.isEmpty());
+        qsizetype reading = 0;
+        for (const Tick &t : ticks) {
+            EXPECT_TRUE(t.shown);
+            EXPECT_TRUE(t.waiting);
+            EXPECT_EQ(t.label, QStringLiteral("Converting \"w.wpd\"..."));
+            EXPECT_TRUE(t.ended || !t.reading);
+            reading += t.ended && t.reading;
+        }
+        if (c.inserted) {
+            EXPECT_GE(reading, 3) << "the windows repaint while the result is read";
+            EXPECT_EQ(pane(), "|l 'keepConverted letter'");
+            EXPECT_TRUE(prompts.asked.isEmpty());
+        } else {
+            EXPECT_EQ(pane(), "|l 'keep'");
+            EXPECT_EQ(prompts.asked.size(), 1);
+        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog *>(w) && w->isVisible());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
     EXPECT_TRUE(QDir(tmp).isEmpty());
 }
 

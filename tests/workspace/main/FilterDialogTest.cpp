@@ -8,6 +8,7 @@
 #include "store/Views.h"
 #include "workspace/controls/FlexEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHash>
 #include <QKeySequence>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -241,6 +243,59 @@ TEST_F(FilterDialog, UnreadableBoxesKeepItOpenAndCancelAlwaysCloses)
                 EXPECT_EQ(dlg->result(), QDialog::Accepted);
             }
         }
+    }
+}
+
+// A date or age range that does not read, a single word with no blank after it included, stops Apply (the
+// button, or Return for the default button): the box turns red and has the focus, on its own tab when the
+// user had gone on to another.
+TEST_F(FilterDialog, AnUnreadableRangeTurnsRedAndTakesTheFocusOnApply)
+{
+    const struct {
+        const char *name;
+        bool age;
+        const char *text;
+        bool byReturn;
+        bool otherTab;
+    } cases[] = {
+        {"date range, Apply", false, "forever", false, false},
+        {"date range, Return", false, "forever", true, false},
+        {"date range, Apply from the Title tab", false, "forever", false, true},
+        {"age range, Apply", true, "about twenty", false, false},
+        {"age range, Return", true, "about twenty", true, false},
+        {"age range, Apply from the Status tab", true, "about twenty", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = dialog();
+        dlg->LoadFromView(TWFView());
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get(), 60000));
+        dlg->Pages->setCurrentWidget(dlg->pageDate);
+        TFlexEdit *box = c.age ? dlg->txtAge : dlg->txtDate;
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, c.text);
+        ASSERT_FALSE(box->Valid());
+        ASSERT_TRUE((c.age ? dlg->radDateCustomAge : dlg->radDateCustomDate)->isChecked());
+        if (c.otherTab) {
+            dlg->Pages->setCurrentWidget(c.age ? dlg->pageStatus : dlg->pageTitle);
+            QApplication::processEvents();
+        }
+        QSignalSpy applied(dlg->btnApply, &QPushButton::clicked);
+        if (c.byReturn)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(dlg->btnApply, Qt::LeftButton);
+        ASSERT_TRUE(applied.count() > 0 || applied.wait(60000));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->Pages->currentWidget(), dlg->pageDate);
+        EXPECT_TRUE(box->IsRed());
+        EXPECT_TRUE(box->hasFocus());
+        dlg->btnCancel->click();
+        EXPECT_EQ(dlg->result(), QDialog::Rejected);
     }
 }
 
