@@ -268,7 +268,7 @@ TEST_F(InterruptionTest, RenameOntoACrashedProject)
     crashInTransaction(life);
     ASSERT_FALSE(HasFatalFailure());
     const auto putBackCrashed = [&] {
-        for (const QString &name : {"Life.wfst", "Life.wfst-journal"}) {
+        for (const char *name : {"Life.wfst", "Life.wfst-journal"}) {
             QFile::remove(dir.filePath(name));
             ASSERT_TRUE(QFile::copy(QDir(crashed).filePath(name), dir.filePath(name)));
         }

@@ -63,10 +63,10 @@ struct TAction {
     // Called with the project open as the program opens it, and the lines the child reported.
     std::function<void(TWFDataFile &project, const QStringList &reports)> Check;
     bool MayBeMissing = false; // creation: the name may still hold nothing
-    QStringList AlsoKept;      // files beside the project that may stay (a renamed project's old name)
-    // Opened instead when the project's name holds nothing: the name the project had before (a rename
-    // to a name where no file was), where it still is.
-    QString OpenedInstead;
+    // Files beside the project that may stay (a renamed project's old name). When the project's name holds
+    // nothing, the first of them is opened instead: the name a project renamed to a name where no file
+    // was had before, where it still is.
+    QStringList AlsoKept;
 };
 
 void copyFolder(const QString &from, const QString &to)
@@ -261,8 +261,8 @@ protected:
     void checkAfterKill(const TAction &action, const QString &folder, const QStringList &reports)
     {
         QString path = project(folder);
-        if (!QFileInfo::exists(path) && !action.OpenedInstead.isEmpty())
-            path = QDir(folder).filePath(action.OpenedInstead);
+        if (!QFileInfo::exists(path) && !action.AlsoKept.isEmpty())
+            path = QDir(folder).filePath(action.AlsoKept.first());
         FaultVfsScope vfs("", 0);
         vfs.skipSyncs();
         if (!QFileInfo::exists(path)) {
@@ -485,8 +485,9 @@ protected:
                  else
                      EXPECT_EQ(titles, crashedOtherTitles);
                  // The old name goes only once the new one holds the project.
-                 if (reports.contains("renamed"))
+                 if (reports.contains("renamed")) {
                      EXPECT_FALSE(QFileInfo::exists(memoir));
+                 }
                  if (!QFileInfo::exists(memoir)) {
                      EXPECT_EQ(titles, baseTitles) << "the project is lost";
                  } else {
@@ -514,8 +515,9 @@ protected:
              [baseUnchanged](TWFDataFile &df, const QStringList &reports) {
                  baseUnchanged(df, reports);
                  const QString memoir = QFileInfo(df.GetFileName()).absoluteDir().filePath("Memoir.wfst");
-                 if (reports.contains("renamed"))
+                 if (reports.contains("renamed")) {
                      EXPECT_FALSE(QFileInfo::exists(memoir));
+                 }
                  // Killed once the copy had the new name, before the old file went: that file is whole.
                  if (df.GetFileName() != memoir && QFileInfo::exists(memoir)) {
                      TWFDataFile old;
@@ -524,8 +526,7 @@ protected:
                  }
              },
              false,
-             {"Memoir.wfst"},
-             "Memoir.wfst"},
+             {"Memoir.wfst"}},
         };
     }
 };
