@@ -93,6 +93,10 @@ QString withDefaultExt(const QString &name, const QString &ext)
 
 void WriteBackupFile(const QString &projectFile, const QString &backupFile, double backupTime)
 {
+    // A backup under a name that SQLite or the store's clean-up takes for another file's companion
+    // would be deleted as such.
+    if (const QString reserved = ReservedFileName(backupFile, TFileKind::Backup); !reserved.isEmpty())
+        fail(reserved);
     QFile in(projectFile);
     if (!in.open(QIODevice::ReadOnly))
         fail(cannotRead(projectFile, in.errorString()));
@@ -161,8 +165,8 @@ void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const
 {
     // A name that cannot hold a project is the target's fault, not the backup's: said before anything
     // is read or written.
-    if (const QString tooLong = ProjectNameTooLong(projectFile); !tooLong.isEmpty())
-        fail(tooLong);
+    if (const QString problem = ProjectNameProblem(projectFile); !problem.isEmpty())
+        fail(problem);
     QFile in(backupFile);
     if (!in.open(QIODevice::ReadOnly))
         fail(cannotRead(backupFile, in.errorString()));
@@ -224,16 +228,21 @@ struct TBusyScope {
     TBackupChooser &Chooser;
 };
 
-// The file the user picks to write, with the default extension added. Empty when the user cancels, or
-// picks the file the work reads from (then told Refusal).
+// The file the user picks to write, with the default extension added. Empty when the user cancels,
+// picks the file the work reads from (then told Refusal), or picks a name that a file of that kind
+// cannot have (then told why).
 QString chooseTarget(TBackupChooser &chooser, const TSaveFileRequest &request, const QString &source,
-                     const QString &refusal)
+                     const QString &refusal, TFileKind kind)
 {
     const QString chosen = withDefaultExt(chooser.chooseSaveFile(request), request.DefaultExt);
     if (chosen.isEmpty())
         return {};
     if (IsSameExistingFile(chosen, source)) {
         chooser.warning(refusal);
+        return {};
+    }
+    if (const QString reserved = ReservedFileName(chosen, kind); !reserved.isEmpty()) {
+        chooser.warning(reserved);
         return {};
     }
     return chosen;
@@ -248,7 +257,8 @@ void BackupProject(const QString &projectFile, QString &backupFile, TBackupChoos
     request.Filter = QStringLiteral("Wrenfold Backup Files (*.wfbk);;All Files (*.*)");
     request.DefaultExt = QStringLiteral("wfbk");
     const QString chosen = chooseTarget(chooser, request, projectFile,
-                                        QStringLiteral("A project cannot be backed up into its own file."));
+                                        QStringLiteral("A project cannot be backed up into its own file."),
+                                        TFileKind::Backup);
     if (chosen.isEmpty())
         return;
     const TBusyScope busy(chooser);
@@ -270,7 +280,8 @@ void RestoreProject(const QString &backupFile, QString &projectFile, TBackupChoo
     request.DefaultExt = QStringLiteral("wfst");
     request.FileName = header->ProjectPath;
     const QString chosen = chooseTarget(chooser, request, backupFile,
-                                        QStringLiteral("A project cannot be restored over its own backup file."));
+                                        QStringLiteral("A project cannot be restored over its own backup file."),
+                                        TFileKind::Project);
     if (chosen.isEmpty())
         return;
     const TBusyScope busy(chooser);

@@ -65,7 +65,8 @@ public:
 };
 
 // Writes a backup of projectFile into backupFile. Raises EBackupError when either file cannot be read
-// or written; backupFile is then unchanged.
+// or written, or when backupFile's name is one a backup cannot have (ReservedFileName); backupFile is
+// then unchanged.
 void WriteBackupFile(const QString &projectFile, const QString &backupFile, double backupTime);
 
 // Reads and checks the header of a backup. nullopt when the signature is wrong or the stored path
@@ -78,16 +79,19 @@ inline constexpr qint64 MaxRestoredProjectBytes = 8LL * 1024 * 1024 * 1024;
 
 // Inflates the project held in backupFile (whose header has been read) into projectFile. The stream must
 // be complete and undamaged, unpack to no more than maxProjectBytes and be a project database (an SQLite
-// file with the project's tables); otherwise EBackupError is raised and projectFile is unchanged.
+// file with the project's tables), projectFile's name must be one a project can have (ProjectNameProblem)
+// and the file there must let itself be replaced (ReplaceFile); otherwise EBackupError is raised and
+// projectFile is unchanged.
 void ExtractBackup(const QString &backupFile, const TBackupHeader &header, const QString &projectFile,
                    qint64 maxProjectBytes = MaxRestoredProjectBytes);
 
 // Asks for a backup file name and writes the backup. backupFile is the written file, or empty when the
-// user cancelled or chose the project file itself. Errors raise EBackupError. The caller closes the
-// project first and reopens it afterwards.
+// user cancelled, chose the project file itself or a name a backup cannot have (the chooser's warning
+// says why). Errors raise EBackupError. The caller closes the project first and reopens it afterwards.
 void BackupProject(const QString &projectFile, QString &backupFile, TBackupChooser &chooser);
 
 // Checks the backup, asks where to put the project and writes it there. projectFile is the written
-// project, or empty when the backup was invalid, the user cancelled or chose the backup file itself.
+// project, or empty when the backup was invalid, the user cancelled, chose the backup file itself or a
+// name a project cannot have (the chooser's warning says why).
 // A damaged compressed part or a read or write error raises EBackupError.
 void RestoreProject(const QString &backupFile, QString &projectFile, TBackupChooser &chooser);

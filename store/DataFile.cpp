@@ -45,13 +45,21 @@ void TWFDataFile::Open(const QString &fileName)
         throw EWFError(QStringLiteral("The settings of %1 could not be saved: %2")
                            .arg(GetFileName(), FDatabase->LastError()));
     abandon();
+    const QString real = QFileInfo(fileName).canonicalFilePath();
+    const bool existing = !real.isEmpty();
+    // A project under a name that SQLite or the clean-up of another project takes for a file of that
+    // project's would be deleted as such: it is not opened (nor made) under that name.
+    for (const QString &name : existing ? QStringList{fileName, real} : QStringList{fileName})
+        if (const QString reserved = ReservedFileName(name, TFileKind::Project, existing); !reserved.isEmpty())
+            throw EWFFileRefused(reserved);
     // SQLite would open such a file, then fail its first write for want of room for its journal's name.
     // The real file is checked: the journal is kept beside it, through any link. A missing one is made
     // in a temporary file first, which must fit too.
-    const QString real = QFileInfo(fileName).canonicalFilePath();
-    if (const QString tooLong = ProjectNameTooLong(real.isEmpty() ? fileName : real, real.isEmpty());
-        !tooLong.isEmpty())
+    if (const QString tooLong = ProjectNameTooLong(existing ? real : fileName, existing); !tooLong.isEmpty())
         throw EWFNameTooLong(tooLong);
+    // SQLite reads a journal beside the file before anything else, and deletes one that is not a journal.
+    if (const QString own = OwnFileAsJournal(fileName); !own.isEmpty())
+        throw EWFFileRefused(own);
     // Temporaries that a creation, compaction or restore of this project left when the process died.
     RemoveStaleTemporaries(fileName);
     if (const QFileInfo link(fileName); link.isSymLink()) // a compaction works beside the real file

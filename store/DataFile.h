@@ -36,9 +36,11 @@ public:
     // Closes the current project (saving its settings), creates fileName when no file is there, connects
     // and loads the settings, the categories and the topics. Raises EWFError when the current project's
     // settings cannot be saved: that project then stays open as it was and nothing else happens.
-    // Raises EWFError when the file cannot be created, opened or read as a project, and EWFNameTooLong
-    // (with nothing touched) when its name or path is too long for a project; the data file is then
-    // closed, nothing was written to the file, and IsOpen() is false.
+    // Raises EWFError when the file cannot be created, opened or read as a project, and EWFFileRefused
+    // (with nothing touched) when its name is one SQLite or the store's clean-up would take for another
+    // file's companion (ReservedFileName), when a file of the program's own stands where SQLite keeps its
+    // journal (OwnFileAsJournal), or, as EWFNameTooLong, when its name or path is too long for a
+    // project; the data file is then closed, nothing was written to the file, and IsOpen() is false.
     void Open(const QString &fileName);
     // When a project is open: writes the settings, empties the lists (topics before the categories they
     // point to), resets the settings in memory to the defaults and disconnects. Harmless on a closed data

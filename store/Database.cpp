@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -39,16 +40,21 @@ bool defaultRename(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Flushes a file (or a folder's entry list) to the disk, so a rename never exposes a file whose
-// contents are still only in the page cache.
-bool syncPath(const QString &path, bool directory)
+// contents are still only in the page cache. Empty on success, else the system's reason.
+QString syncPath(const QString &path, bool directory)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
+        return systemReason(errno);
+    const int failed = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return ok;
+    return failed ? systemReason(failed) : QString();
 }
 
 // Binds params to stmt; returns an error text or an empty string.
@@ -123,23 +129,6 @@ QDate DayZero()
     return QDate(1899, 12, 30);
 }
 
-bool SettleJournal(const QString &fileName, QString *failedPath)
-{
-    const bool journal = QFileInfo::exists(fileName + QLatin1String("-journal")) ||
-                         QFileInfo::exists(fileName + QLatin1String("-wal"));
-    if (journal && QFileInfo(fileName).isFile()) {
-        // Reading the schema on a connection that may write plays a hot journal back (and deletes it).
-        // A file that is no database, or whose journal cannot be played, is left for removal below.
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(nativePath(fileName).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 2000);
-            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close_v2(db);
-    }
-    return RemoveJournalFiles(fileName, failedPath);
-}
-
 namespace {
 
 constexpr int TempPrefixBytes = 4;    // "TEMP"
@@ -169,6 +158,19 @@ QByteArray tempStem(const QFileInfo &project)
     while (keep > 0 && (uchar(name.at(keep)) & 0xC0) == 0x80)
         --keep;
     return QByteArrayLiteral("TEMP") + name.left(keep) + '~' + digest;
+}
+
+const char *const CompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// True when path begins as a file of the program's own begins: an SQLite database (a project, or a copy
+// of one) or a backup. No journal of SQLite's does.
+bool isOwnFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head == QByteArray("SQLite format 3", 16) || head.startsWith(QByteArray("WFBACKUP1", 10));
 }
 
 bool isTempLetter(char c)
@@ -230,16 +232,21 @@ void RemoveStaleTemporaries(const QString &fileName)
     ::closedir(listing);
 }
 
-QString ProjectNameTooLong(const QString &fileName, bool withTemporaries)
+QString ProjectNameTooLong(const QString &fileName, bool existing)
 {
     const QFileInfo info(fileName);
     const QByteArray name = QFile::encodeName(info.fileName());
-    const int longest = longestName(info.absolutePath());
-    if (name.size() + JournalSuffixBytes > longest)
-        return QStringLiteral("This name is too long for a Wrenfold project: a project's file name may be at most %1 "
-                              "bytes long (as many plain letters, fewer accented or non-Latin ones). Choose a "
-                              "shorter name.")
-            .arg(longest - JournalSuffixBytes);
+    const int longestProject = longestName(info.absolutePath()) - JournalSuffixBytes;
+    if (name.size() > longestProject) {
+        const QString why = QStringLiteral("This name is too long for a Wrenfold project: a project's file name may be at "
+                                           "most %1 bytes long (as many plain letters, fewer accented or non-Latin ones).")
+                                .arg(longestProject);
+        // The program cannot rename a project it cannot open; the file manager can.
+        return why + (existing ? QStringLiteral(" Rename the file in a file manager to a name of at most %1 bytes, then "
+                                                "open it again.")
+                                     .arg(longestProject)
+                               : QStringLiteral(" Choose a shorter name."));
+    }
     // SQLite refuses a database whose full path, with the "-journal" it may need beside it, is longer
     // than its own limit; the temporaries too. It sees the folder's real path, through any link.
     const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
@@ -248,30 +255,209 @@ QString ProjectNameTooLong(const QString &fileName, bool withTemporaries)
     const qsizetype folder =
         QFile::encodeName(canonical.isEmpty() ? QDir::cleanPath(info.absolutePath()) : canonical).size() + 1;
     if (folder + name.size() > longestPath ||
-        (withTemporaries && folder + tempStem(info).size() + TempSuffixBytes > longestPath))
-        return QStringLiteral("This name and the path of its folder are too long for a Wrenfold project. Choose a "
-                              "shorter name or a folder with a shorter path.");
+        (!existing && folder + tempStem(info).size() + TempSuffixBytes > longestPath))
+        return QStringLiteral("This name and the path of its folder are too long for a Wrenfold project.") +
+               (existing ? QStringLiteral(" Move the file in a file manager into a folder with a shorter path, or give "
+                                          "it a shorter name there, then open it again.")
+                         : QStringLiteral(" Choose a shorter name or a folder with a shorter path."));
     return {};
 }
 
-bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
-                 const std::function<bool(const QString &, const QString &)> &rename)
+QString ReservedFileName(const QString &fileName, TFileKind kind, bool existing)
 {
+    const QString name = QFileInfo(fileName).fileName();
+    QString lost;   // how a file of that name would be lost
+    QString ending; // the ending that makes it so, when one does
+    for (const char *suffix : CompanionSuffixes) {
+        const QLatin1String end(suffix);
+        if (name.size() > end.size() && name.endsWith(end)) {
+            lost = QStringLiteral("SQLite would take a file of that name for the journal of \"%1\" and delete it when "
+                                  "\"%1\" is opened.")
+                       .arg(name.chopped(end.size()));
+            ending = end;
+        }
+    }
+    // SQLite names the super-journal of a transaction over several files "-mj", six hexadecimal digits,
+    // a 9 and two more; the store makes its temporaries as ProjectTempTemplate says.
+    static const QRegularExpression superJournal(QStringLiteral("^(.+)-mj[0-9A-Fa-f]{6}9[0-9A-Fa-f]{2}$"));
+    static const QRegularExpression temporary(QStringLiteral("^TEMP(.+)\\.[A-Za-z0-9]{6}$"));
+    const QLatin1String renaming(".renaming");
+    if (lost.isEmpty()) {
+        if (const QRegularExpressionMatch m = superJournal.match(name); m.hasMatch())
+            lost = QStringLiteral("SQLite would take a file of that name for a journal of \"%1\" and could delete it.")
+                       .arg(m.captured(1));
+        else if (const QRegularExpressionMatch t = temporary.match(name); t.hasMatch())
+            lost = QStringLiteral("Wrenfold would take a file of that name for a temporary copy of \"%1\" and remove it "
+                                  "when \"%1\" is opened.")
+                       .arg(t.captured(1));
+        else if (name.size() > renaming.size() && name.endsWith(renaming))
+            lost = QStringLiteral("Wrenfold would take a file of that name for a copy that an unfinished renaming of "
+                                  "\"%1\" left, and remove it when \"%1\" is opened.")
+                       .arg(name.chopped(renaming.size()));
+    }
+    if (lost.isEmpty())
+        return {};
+    QString advice;
+    if (existing)
+        advice = ending.isEmpty() ? QStringLiteral("Wrenfold does not open it under this name: rename the file in a file "
+                                                   "manager, then open it again.")
+                                  : QStringLiteral("Wrenfold does not open it under this name: rename the file in a file "
+                                                   "manager to a name that does not end in \"%1\", then open it again.")
+                                        .arg(ending);
+    else
+        advice = ending.isEmpty() ? QStringLiteral("Choose another name.")
+                                  : QStringLiteral("Choose a name that does not end in \"%1\".").arg(ending);
+    return QStringLiteral("\"%1\" cannot be the name of a Wrenfold %2: %3 %4")
+        .arg(name, kind == TFileKind::Project ? QStringLiteral("project") : QStringLiteral("backup"), lost, advice);
+}
+
+QString ProjectNameProblem(const QString &fileName)
+{
+    if (QString reserved = ReservedFileName(fileName, TFileKind::Project); !reserved.isEmpty())
+        return reserved;
+    return ProjectNameTooLong(fileName);
+}
+
+QString OwnFileAsJournal(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    // SQLite keeps the journal beside the file it really opens, through any link.
+    QStringList names{fileName};
+    if (const QString real = QFileInfo(fileName).canonicalFilePath(); !real.isEmpty() && real != fileName)
+        names << real;
+    for (const QString &name : std::as_const(names))
+        for (const char *suffix : CompanionSuffixes) {
+            const QString companion = name + QLatin1String(suffix);
+            if (QFileInfo(companion).isFile() && isOwnFile(companion))
+                return QStringLiteral("%1 stands where SQLite keeps the journal of %2, but it is a Wrenfold project or "
+                                      "backup of its own, which SQLite would delete as that journal. Nothing was "
+                                      "changed: rename %1 in a file manager to a name that does not end in \"%3\", "
+                                      "then try again.")
+                    .arg(companion, name, QLatin1String(suffix));
+        }
+    return {};
+}
+
+namespace {
+
+// SQLite's exclusive lock on a file about to be replaced, held from the moment the file is settled until
+// after the rename: meanwhile no other connection can begin a change of it, so none can make a journal
+// that the rename would leave beside the new file.
+class TTargetLock
+{
+public:
+    TTargetLock() = default;
+    ~TTargetLock() { release(); }
+    TTargetLock(const TTargetLock &) = delete;
+    TTargetLock &operator=(const TTargetLock &) = delete;
+
+    // Settles target as ReplaceFile says; false with why set when it cannot be.
+    bool settle(const QString &target, QString &why);
+
+private:
+    int exec(const char *sql) { return sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr); }
+    void release()
+    {
+        if (!FDb)
+            return;
+        if (sqlite3_get_autocommit(FDb) == 0)
+            exec("ROLLBACK");
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+    }
+
+    sqlite3 *FDb = nullptr;
+};
+
+bool anyCompanion(const QString &fileName)
+{
+    return std::any_of(std::begin(CompanionSuffixes), std::end(CompanionSuffixes),
+                       [&](const char *suffix) { return QFileInfo::exists(fileName + QLatin1String(suffix)); });
+}
+
+bool TTargetLock::settle(const QString &target, QString &why)
+{
+    // A project or backup under a journal's name is not the target's journal: it stays, and so does the
+    // target, which SQLite would otherwise read with it.
+    why = OwnFileAsJournal(target);
+    if (!why.isEmpty())
+        return false;
+    if (QFileInfo(target).isFile()) {
+        int rc = sqlite3_open_v2(nativePath(target).constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            // A lock another connection holds is not waited for: the file is in use there.
+            sqlite3_busy_timeout(FDb, 0);
+            // Taking the lock reads the file, and reading it plays back (and removes) a journal that an
+            // interrupted change left: SQLite's own recovery, which fails rather than lose that journal.
+            rc = exec("BEGIN EXCLUSIVE");
+            if (rc == SQLITE_OK && QFileInfo::exists(target + QLatin1String("-wal"))) {
+                // A file kept with a write-ahead log: SQLite merges the log into it as it leaves that mode.
+                exec("ROLLBACK");
+                rc = exec("PRAGMA journal_mode=DELETE");
+                if (rc == SQLITE_OK)
+                    rc = exec("BEGIN EXCLUSIVE");
+                if (rc == SQLITE_OK && QFileInfo::exists(target + QLatin1String("-wal"))) {
+                    release();
+                    why = QStringLiteral("%1 cannot be replaced now: its write-ahead log could not be merged into it. "
+                                         "It was left as it was.")
+                              .arg(target);
+                    return false;
+                }
+            }
+        }
+        const QString reason = QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc));
+        const int primary = rc & 0xff;
+        if (rc != SQLITE_OK)
+            release();
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            why = QStringLiteral("%1 is open in another program. Close it there first.").arg(target);
+            return false;
+        }
+        // A file that is no database was read past its journal (SQLite reads the journal first) and has
+        // no change of its own to undo; one that cannot be opened at all needs nothing settled when no
+        // journal stands beside it.
+        if (rc != SQLITE_OK && primary != SQLITE_NOTADB && anyCompanion(target)) {
+            why = QStringLiteral("%1 cannot be replaced now: a change it was left in the middle of cannot be undone "
+                                 "(%2). It was left as it was.")
+                      .arg(target, reason);
+            return false;
+        }
+    }
+    // SQLite has played back whatever journal was hot, and while the lock is held no one makes another:
+    // what is left beside the file belongs to no change.
+    return RemoveJournalFiles(target, &why);
+}
+
+} // namespace
+
+bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
+                 const std::function<bool(const QString &, const QString &)> &rename, int *errorNumber)
+{
+    if (errorNumber)
+        *errorNumber = 0;
     const auto failed = [error](const QString &message) {
         if (error)
             *error = message;
         return false;
     };
-    if (!syncPath(tempPath, false))
-        return failed(QStringLiteral("%1 could not be written to the disk.").arg(tempPath));
-    QString stays;
-    if (!SettleJournal(target, &stays))
-        return failed(QStringLiteral("%1 could not be removed.").arg(stays));
+    if (const QString why = syncPath(tempPath, false); !why.isEmpty())
+        return failed(QStringLiteral("The file made for %1 could not be written to the disk: %2").arg(target, why));
+    TTargetLock lock;
+    QString why;
+    if (!lock.settle(target, why))
+        return failed(why);
     if (!FileStepAllowed(TFileStep::Commit, target))
-        return failed(QStringLiteral("%1 could not replace %2: rename refused.").arg(tempPath, target));
-    if (rename ? !rename(tempPath, target) : !defaultRename(tempPath, target))
-        return failed(QStringLiteral("%1 could not replace %2: %3")
-                          .arg(tempPath, target, QString::fromLocal8Bit(std::strerror(errno))));
+        return failed(QStringLiteral("The file made for %1 could not take its name: rename refused.").arg(target));
+    errno = 0;
+    if (rename ? !rename(tempPath, target) : !defaultRename(tempPath, target)) {
+        const int number = errno;
+        if (errorNumber)
+            *errorNumber = number;
+        return failed(QStringLiteral("The file made for %1 could not take its name: %2")
+                          .arg(target, number ? systemReason(number) : QStringLiteral("rename refused.")));
+    }
     syncPath(QFileInfo(target).absolutePath(), true);
     return true;
 }
@@ -287,13 +473,20 @@ bool IsSameExistingFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool RemoveJournalFiles(const QString &fileName, QString *failedPath)
+bool RemoveJournalFiles(const QString &fileName, QString *why)
 {
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+    // Nothing is removed while one of them is a file of the program's own.
+    if (QString own = OwnFileAsJournal(fileName); !own.isEmpty()) {
+        if (why)
+            *why = own;
+        return false;
+    }
+    for (const char *suffix : CompanionSuffixes) {
         const QString path = fileName + QLatin1String(suffix);
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            if (failedPath)
-                *failedPath = path;
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+            const int failed = errno;
+            if (why)
+                *why = QStringLiteral("%1 could not be removed: %2").arg(path, systemReason(failed));
             return false;
         }
     }
@@ -713,8 +906,8 @@ bool TWFDatabase::CreateNew(const QString &fileName, const std::function<bool()>
         setError(QStringLiteral("No project file was named."));
         return false;
     }
-    if (const QString tooLong = ProjectNameTooLong(fileName); !tooLong.isEmpty()) {
-        setError(tooLong);
+    if (const QString problem = ProjectNameProblem(fileName); !problem.isEmpty()) {
+        setError(problem);
         return false;
     }
     // What an earlier creation that died on its way left behind goes first.
@@ -761,22 +954,25 @@ void TWFDatabase::SetRenameFunction(RenameFunction rename)
     FRename = rename ? std::move(rename) : RenameFunction(defaultRename);
 }
 
-bool TWFDatabase::writeCopyBeside(const QString &target, const QString &permissionsOf, const QString &failure,
-                                  QString &tempPath)
+bool TWFDatabase::makeTemporary(const QString &tempOf, const QString &failure, QString &tempPath)
 {
     // Copies a compaction or a renaming that died on its way left behind go first: each is as large as
     // the project.
-    RemoveStaleTemporaries(target);
-    // A fresh, unguessable name in the target's own folder, so the final rename stays on one file system.
-    QTemporaryFile temp(ProjectTempTemplate(target));
+    RemoveStaleTemporaries(tempOf);
+    // A fresh, unguessable name in that project's own folder.
+    QTemporaryFile temp(ProjectTempTemplate(tempOf));
     temp.setAutoRemove(false);
     if (!temp.open()) {
         setError(QStringLiteral("%1: no temporary file could be made beside %2: %3")
-                     .arg(failure, target, temp.errorString()));
+                     .arg(failure, tempOf, temp.errorString()));
         return false;
     }
     tempPath = temp.fileName();
-    temp.close();
+    return true;
+}
+
+bool TWFDatabase::writeCopy(const QString &tempPath, const QString &permissionsOf, const QString &failure)
+{
     if (!Execute(QStringLiteral("VACUUM INTO ?"), {tempPath})) {
         // The copy and any journal SQLite kept for it: on a nearly full disk that journal would take the
         // room the next try needs.
@@ -808,8 +1004,10 @@ bool TWFDatabase::Compact()
         setError(tooLong);
         return false;
     }
+    const QString failure = QStringLiteral("The project could not be compacted");
     QString tempPath;
-    if (!writeCopyBeside(target, target, QStringLiteral("The project could not be compacted"), tempPath))
+    // Beside the real file, so the final rename stays on one file system.
+    if (!makeTemporary(target, failure, tempPath) || !writeCopy(tempPath, target, failure))
         return false; // still connected: the copy was made on the open connection
     Close();
     QString error;
@@ -832,9 +1030,27 @@ bool TWFDatabase::Compact()
     return false;
 }
 
+namespace {
+// True when both folders lie on one file system, so that a file can be renamed from one into the other.
+bool sameFileSystem(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev;
+}
+
+void removeTemporary(const QString &tempPath)
+{
+    QFile::remove(tempPath);
+    RemoveJournalFiles(tempPath);
+}
+} // namespace
+
 bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()> &beforeCopy)
 {
     FReplaced = false;
+    FOldFileKept.clear();
     if (!IsConnected()) {
         setError(QStringLiteral("The project database is not open."));
         return false;
@@ -849,8 +1065,8 @@ bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()>
         setError(QStringLiteral("The project already has this name."));
         return false;
     }
-    if (const QString tooLong = ProjectNameTooLong(target); !tooLong.isEmpty()) {
-        setError(tooLong);
+    if (const QString problem = ProjectNameProblem(target); !problem.isEmpty()) {
+        setError(problem);
         return false;
     }
     const QString failure = QStringLiteral("The project could not be renamed to %1").arg(target);
@@ -858,15 +1074,35 @@ bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()>
         setError(QStringLiteral("%1: %2").arg(failure, FLastError));
         return false;
     }
+    // The copy is made as a temporary of the project's present name, so that a rename stopped while it
+    // copies leaves nothing that the project's next open (under that name, where it still is) does not
+    // remove, whether or not a file stands under the new name. It is made in the project's own folder
+    // when the new name's folder is on the same file system (the rename into place cannot cross file
+    // systems); otherwise, or when that folder takes no file, beside the new name as its temporary.
+    const QString sourceFolder = QFileInfo(source).absolutePath();
+    const bool besideSource =
+        sameFileSystem(sourceFolder, QFileInfo(target).absolutePath()) && ProjectNameTooLong(source).isEmpty();
     QString tempPath;
-    if (!writeCopyBeside(target, source, failure, tempPath))
+    bool madeBesideSource = besideSource && makeTemporary(source, failure, tempPath);
+    if (!madeBesideSource && !makeTemporary(target, failure, tempPath))
+        return false;
+    if (!writeCopy(tempPath, source, failure))
         return false;
     // The connection to the old file stays open until the new one is: whatever fails on the way, the
     // project is still open under its old name, with nothing to open again.
     QString error;
-    if (!ReplaceFile(tempPath, target, &error)) {
-        QFile::remove(tempPath);
-        RemoveJournalFiles(tempPath);
+    int errorNumber = 0;
+    bool placed = ReplaceFile(tempPath, target, &error, {}, &errorNumber);
+    if (!placed && errorNumber == EXDEV && madeBesideSource) {
+        // One device, two mounts: the copy is made again beside the new name.
+        removeTemporary(tempPath);
+        madeBesideSource = false;
+        if (!makeTemporary(target, failure, tempPath) || !writeCopy(tempPath, source, failure))
+            return false;
+        placed = ReplaceFile(tempPath, target, &error);
+    }
+    if (!placed) {
+        removeTemporary(tempPath);
         setError(QStringLiteral("%1: %2").arg(failure, error));
         return false;
     }
@@ -883,8 +1119,14 @@ bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()>
     sqlite3_close_v2(old);
     FFileName = newFileName;
     // Only now that the project is open under its new name does the old file go.
-    if (FileStepAllowed(TFileStep::Remove, source) && QFile::remove(source))
+    if (!FileStepAllowed(TFileStep::Remove, source)) {
+        FOldFileKept = QStringLiteral("removal refused");
+    } else if (::unlink(QFile::encodeName(source).constData()) != 0) {
+        const int failed = errno;
+        FOldFileKept = systemReason(failed);
+    } else {
         RemoveJournalFiles(source);
+    }
     return true;
 }
 

@@ -49,15 +49,15 @@ QDate DayZero();
 
 // Removes the journal files SQLite may keep beside a database file ("-journal", "-wal", "-shm"). A file
 // put in place of a project must lose them, or SQLite would play the old file's journal back into it.
-// False when one of them exists and cannot be removed; its path is then in failedPath (when given).
-bool RemoveJournalFiles(const QString &fileName, QString *failedPath = nullptr);
+// A file of the program's own (a project or a backup) that has come to stand under such a name is never
+// removed. False when one of them stays; why (when given) then says which and why, in the user's words.
+bool RemoveJournalFiles(const QString &fileName, QString *why = nullptr);
 
-// A journal that an interrupted transaction left beside fileName is played back into it, as SQLite
-// would do at the next open, and then every journal file of it is removed. A file that is about to be
-// replaced by a rename goes through this first: at every moment the name then holds either the old file,
-// complete and needing no journal, or its successor with no journal of the old one beside it. False when
-// a journal file stays; its path is then in failedPath (when given).
-bool SettleJournal(const QString &fileName, QString *failedPath = nullptr);
+// Empty when no file of the program's own (a project or a backup, told by its first bytes) stands where
+// SQLite keeps a journal of fileName. Otherwise the message that says so: SQLite would take that file for
+// fileName's journal and delete it when fileName is opened, so fileName must not be opened or replaced
+// while it is there.
+QString OwnFileAsJournal(const QString &fileName);
 
 // Every file the store builds on its way to replacing a project (a new project, a compacted copy, a
 // restored project, the copy a renamed project moves into) is a temporary file in the project's own folder named "TEMP", the project's file
@@ -75,19 +75,45 @@ bool IsProjectTempName(const QString &fileName, const QString &name);
 // bytes, so a project kept among thousands of other files opens as fast.
 void RemoveStaleTemporaries(const QString &fileName);
 
+// What a file of the program's own is, for the messages below.
+enum class TFileKind { Project, Backup };
+
+// Empty when fileName's name is one a project or a backup can have. Otherwise the message that says why
+// not: SQLite takes a file named as another file's companion (that name followed by "-journal", "-wal",
+// "-shm", or "-mj" and a super-journal's eight hexadecimal digits) for that file's, and deletes it when
+// that file is opened; the store removes its own temporaries (ProjectTempTemplate: "TEMP", a name, a dot
+// and six letters or digits) and an earlier version's "<name>.renaming" copy when the project they
+// belong to is opened. Such a name is refused whether or not the other file is there, since it may be
+// made later. existing says the file is there already and is being opened: the message then tells the
+// user to rename it in a file manager, since the program does not open it.
+QString ReservedFileName(const QString &fileName, TFileKind kind, bool existing = false);
+
 // Empty when fileName can be a project's file: the file system takes its name together with the
-// journal SQLite keeps beside it, and SQLite takes its path and the path of that journal, and (with
-// withTemporaries) those of the temporaries the project is built in. Otherwise the message that tells
-// the user the name (or the path) is too long. Creation, compaction, restore and renaming ask this before
-// they touch anything; opening asks it without the temporaries, since a project there can be worked on.
-QString ProjectNameTooLong(const QString &fileName, bool withTemporaries = true);
+// journal SQLite keeps beside it, and SQLite takes its path and the path of that journal, and (unless
+// existing) those of the temporaries the project is built in. Otherwise the message that tells the user
+// the name (or the path) is too long. Creation, compaction, restore and renaming ask this before they
+// touch anything; opening asks it with existing, since a project there can be worked on, and the message
+// then tells the user to rename or move the file in a file manager (the program cannot rename a project
+// it cannot open).
+QString ProjectNameTooLong(const QString &fileName, bool existing = false);
+
+// ReservedFileName, then ProjectNameTooLong: empty when fileName can be made into a project.
+QString ProjectNameProblem(const QString &fileName);
 
 // Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
-// target's journal is settled (SettleJournal), tempPath is renamed over target and the folder is flushed.
-// rename may stand in for the system's rename (tests). False, with error set, when a step failed; target
-// is then as it was.
+// target is settled, tempPath is renamed over target and the folder is flushed. Settling takes SQLite's
+// exclusive lock on an existing target (refused at once when another connection, in this or another
+// program, holds any lock on it: "<target> is open in another program. Close it there first."), which
+// plays back a journal that an interrupted change left (SQLite's own recovery), and, holding that lock
+// until the rename is made, removes what journal files are left beside it: none of them can then be hot.
+// A target whose interrupted change SQLite cannot undo (a file that cannot be written), or beside which a
+// file of the program's own stands under a journal's name, is refused and left as it was, journal and
+// all. rename may stand in for the system's rename (tests). False, with error set, when a step failed;
+// target is then as it was, and errorNumber (when given) holds the system's error of a failed rename
+// (0 otherwise).
 bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
-                 const std::function<bool(const QString &, const QString &)> &rename = {});
+                 const std::function<bool(const QString &, const QString &)> &rename = {},
+                 int *errorNumber = nullptr);
 
 // True when both names lead to one existing file (same device and inode: links and ".." included).
 bool IsSameExistingFile(const QString &a, const QString &b);
@@ -198,28 +224,33 @@ public:
     void Close();
     // Creates an empty project file in place of any file of that name and leaves it connected. The file
     // is built in a temporary file beside it (ProjectTempTemplate), where fill (when given) runs on the
-    // connection, and only then renamed into place: however the work ends, the name holds either what it
-    // held before or the whole new file. False when any step or fill failed; the name is then unchanged
-    // unless Replaced() says otherwise. A name too long for a project (ProjectNameTooLong) is refused
-    // before anything is done.
+    // connection, and only then renamed into place (ReplaceFile): however the work ends, the name holds
+    // either what it held before or the whole new file. False when any step or fill failed; the name is
+    // then unchanged unless Replaced() says otherwise. A name that cannot be a project's
+    // (ProjectNameProblem) is refused before anything is done.
     bool CreateNew(const QString &fileName, const std::function<bool()> &fill = {});
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened; when it cannot, LastError says so after the cause. A name too
     // long for a project (ProjectNameTooLong) is refused before anything is done.
     bool Compact();
-    // Gives the open project the name newFileName: a copy of it is built beside that name and put in
-    // place of any file there (ReplaceFile, which settles a crashed project's journal first), the
-    // connection moves to it, and only then is the file under the old name removed. On failure the
-    // project is still open under its old name, the file there untouched, and false is returned with
-    // LastError saying why; a file that stood under the new name is then as it was, unless Replaced()
-    // says the copy took its place and only opening it failed. A name too long for a project
-    // (ProjectNameTooLong), or the project's own, is refused before anything is done. When the old file
-    // cannot be removed at the end, the rename still succeeds and that file stays (the caller can tell
-    // by looking for it). Statements prepared before (Prepare) only fail afterwards. beforeCopy (when
-    // given) runs on the open connection once the name was found fit, before anything is copied; false
-    // from it stops the rename with LastError as it left it.
+    // Gives the open project the name newFileName: a copy of it is built and put in place of any file
+    // there (ReplaceFile, which settles a crashed project's journal first and refuses a file another
+    // program holds), the connection moves to it, and only then is the file under the old name removed.
+    // The copy is made as a temporary of the project's present name, in its own folder whenever the new
+    // name is on the same file system, so that what a rename stopped on its way leaves is removed when
+    // the project is next opened under that name. On failure the project is still open under its old
+    // name, the file there untouched, and false is returned with LastError saying why; a file that stood
+    // under the new name is then as it was, unless Replaced() says the copy took its place and only
+    // opening it failed. A name that cannot be a project's (ProjectNameProblem), or the project's own, is
+    // refused before anything is done. When the old file cannot be removed at the end, the rename still
+    // succeeds, that file stays and OldFileKept() says why. Statements prepared before (Prepare) only
+    // fail afterwards. beforeCopy (when given) runs on the open connection once the name was found fit,
+    // before anything is copied; false from it stops the rename with LastError as it left it.
     bool Rename(const QString &newFileName, const std::function<bool()> &beforeCopy = {});
+    // After a Rename that succeeded: why the file under the old name could not be removed, in the
+    // system's words ("Permission denied"); empty when it was removed.
+    const QString &OldFileKept() const { return FOldFileKept; }
     // After CreateNew, Compact or Rename: whether the new file took the project's name. It did when they
     // succeeded, and also when only connecting to it afterwards failed: they then return false, the
     // connection stays closed and LastError says that the file was made but could not be opened.
@@ -254,11 +285,14 @@ private:
     sqlite3_stmt *prepare(const QString &sql, const TWFParams &params); // null on failure (FLastError set)
     sqlite3_stmt *prepareOnly(const QString &sql);                       // the same, nothing bound
     bool connect(const QString &fileName, bool create);
-    // Writes a copy of the open database, without free space, into a new temporary file beside target
-    // (ProjectTempTemplate) with the permissions of permissionsOf; its path in tempPath. False with
-    // LastError set (beginning with failure) when it could not be made; nothing of it is then left.
-    bool writeCopyBeside(const QString &target, const QString &permissionsOf, const QString &failure,
-                         QString &tempPath);
+    // Makes a new, empty temporary file of the project named tempOf (ProjectTempTemplate), first removing
+    // what stopped work on that project left; its path in tempPath. False with LastError set (beginning
+    // with failure) when it could not be made.
+    bool makeTemporary(const QString &tempOf, const QString &failure, QString &tempPath);
+    // Writes a copy of the open database, without free space, into the temporary file tempPath, with the
+    // permissions of permissionsOf. False with LastError set (beginning with failure) when it could not
+    // be made; nothing of it is then left.
+    bool writeCopy(const QString &tempPath, const QString &permissionsOf, const QString &failure);
     void setError(const QString &message);
     void setSqliteError(const QString &context);
 
@@ -268,6 +302,7 @@ private:
     QString FLastError;
     RenameFunction FRename;
     bool FReplaced = false;
+    QString FOldFileKept;
 };
 
 // Runs a block of statements in one transaction: begun by the constructor, rolled back by the destructor

@@ -33,6 +33,9 @@ struct State {
     std::function<void(const char *call, const char *path)> onChange;
     // Asked before every open; true makes it fail as a file that cannot be opened.
     std::function<bool(const char *path)> refuseOpen;
+    // Asked before every open; true opens the file for reading only, as the system does with a file that
+    // cannot be written (read-only, or immutable): SQLite then can read it but not change it.
+    std::function<bool(const char *path)> readOnly;
 };
 
 inline State &state()
@@ -152,6 +155,8 @@ inline int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flag
     changing("open", name);
     if (s.refuseOpen && name && s.refuseOpen(name))
         return SQLITE_CANTOPEN;
+    if (s.readOnly && name && (flags & SQLITE_OPEN_READWRITE) && s.readOnly(name))
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     sqlite3_file *r = file->real();
     std::memset(r, 0, size_t(s.base->szOsFile));
     const int rc = s.base->xOpen(s.base, name, r, flags, outFlags);
@@ -221,6 +226,7 @@ public:
     {
         faultvfs::state().onChange = nullptr;
         faultvfs::state().refuseOpen = nullptr;
+        faultvfs::state().readOnly = nullptr;
         faultvfs::state().skipSyncs = false;
         sqlite3_vfs_unregister(&faultvfs::vfs());
         if (FPrevious && FPrevious != &faultvfs::vfs())
@@ -234,6 +240,7 @@ public:
         faultvfs::state().onChange = std::move(tell);
     }
     void refuseOpens(std::function<bool(const char *path)> refuse) { faultvfs::state().refuseOpen = std::move(refuse); }
+    void openReadOnly(std::function<bool(const char *path)> readOnly) { faultvfs::state().readOnly = std::move(readOnly); }
 
 private:
     sqlite3_vfs *FPrevious = nullptr;

@@ -28,7 +28,40 @@ bool UnderFolder(int fd)
     return strncmp(path, folder.c_str(), folder.size()) == 0;
 }
 
+std::atomic<bool> flushArmed{false};
+std::string flushPrefix;
+int flushError = 0;
+int flushesRefused = 0;
+
+// True when fd is a file whose own name begins with the prefix whose flushes fail.
+bool FlushFails(int fd)
+{
+    if (!flushArmed.load())
+        return false;
+    char link[64];
+    char path[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    path[n] = '\0';
+    const char *slash = strrchr(path, '/');
+    const char *name = slash ? slash + 1 : path;
+    if (strncmp(name, flushPrefix.c_str(), flushPrefix.size()) != 0)
+        return false;
+    ++flushesRefused;
+    errno = flushError;
+    return true;
+}
+
 } // namespace
+
+extern "C" int fsync(int fd)
+{
+    using TSync = int (*)(int);
+    static const TSync next = reinterpret_cast<TSync>(dlsym(RTLD_NEXT, "fsync"));
+    return FlushFails(fd) ? -1 : next(fd);
+}
 
 // Every write of the test program passes here first; only writes into the full folder are changed.
 extern "C" ssize_t write(int fd, const void *buf, size_t count)
@@ -67,4 +100,22 @@ TFullDisk::~TFullDisk()
 int TFullDisk::Refused() const
 {
     return refused;
+}
+
+TFailingFlush::TFailingFlush(const QString &NamePrefix, int Error)
+{
+    flushPrefix = NamePrefix.toStdString();
+    flushError = Error;
+    flushesRefused = 0;
+    flushArmed = true;
+}
+
+TFailingFlush::~TFailingFlush()
+{
+    flushArmed = false;
+}
+
+int TFailingFlush::Refused() const
+{
+    return flushesRefused;
 }

@@ -16,3 +16,19 @@ public:
     // How many writes were refused.
     int Refused() const;
 };
+
+// A disk that takes every write but cannot flush: while a TFailingFlush lives, fsync of files whose name
+// (without the folder) begins with NamePrefix fails with Error, as it does on a disk that found no room
+// for what it held back, or could not write it. SQLite flushes with fdatasync, which is left alone, so
+// only the program's own flushes fail.
+class TFailingFlush
+{
+public:
+    TFailingFlush(const QString &NamePrefix, int Error);
+    ~TFailingFlush();
+    TFailingFlush(const TFailingFlush &) = delete;
+    TFailingFlush &operator=(const TFailingFlush &) = delete;
+
+    // How many flushes were refused.
+    int Refused() const;
+};

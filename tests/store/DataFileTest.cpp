@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList tableNames(TWFDatabase *db)
@@ -398,6 +400,31 @@ TEST_F(DataFileTest, RenameRefusesWhatCannotBeAProjectsNameBeforeAnythingIsDone)
     ASSERT_TRUE(df.Close());
     EXPECT_EQ(topicTitles(path("elsewhere/A.wfst")).size(), 3);
     EXPECT_EQ(strayFiles(dir.path(), {"Link.wfst"}).join(", ").toStdString(), "");
+}
+
+// A rename is copied in the project's own folder whenever it can be renamed from there into place; onto
+// another file system it cannot, and the copy is made beside the new name instead. Either way the
+// project arrives whole and neither folder keeps anything of the renaming.
+TEST_F(DataFileTest, RenameOntoAnotherFileSystemArrivesWholeAndLeavesNothing)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/wrenfold-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!other.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to rename onto";
+    const QString a = path("A.wfst");
+    makeProject(a, 6, 100);
+    const QStringList titles = topicTitles(a);
+    const QString moved = other.filePath("A.wfst");
+    TWFDataFile df;
+    df.Open(a);
+    EXPECT_TRUE(df.Rename(moved)) << df.Database()->LastError().toStdString();
+    EXPECT_EQ(df.GetFileName(), moved);
+    ASSERT_TRUE(df.Close());
+    EXPECT_EQ(topicTitles(moved), titles);
+    EXPECT_EQ(strayFiles(dir.path(), {}).join(", ").toStdString(), "");
+    EXPECT_EQ(strayFiles(other.path(), {"A.wfst"}).join(", ").toStdString(), "");
 }
 
 } // namespace

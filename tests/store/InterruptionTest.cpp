@@ -1,6 +1,7 @@
 // Compaction, backup and restore each replace a file in several steps. Each step is made to fail in
 // turn; afterwards the project must still open with every one of its topics.
 #include "common/FaultVfs.h"
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 
 #include "store/Backup.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -264,7 +268,7 @@ TEST_F(InterruptionTest, RenameOntoACrashedProject)
     crashInTransaction(life);
     ASSERT_FALSE(HasFatalFailure());
     const auto putBackCrashed = [&] {
-        for (const QString &name : {"Life.wfst", "Life.wfst-journal"}) {
+        for (const char *name : {"Life.wfst", "Life.wfst-journal"}) {
             QFile::remove(dir.filePath(name));
             ASSERT_TRUE(QFile::copy(QDir(crashed).filePath(name), dir.filePath(name)));
         }
@@ -371,6 +375,217 @@ TEST_F(InterruptionTest, RenameOntoACrashedProject)
     EXPECT_EQ(topicTitles(memoir), titles);
     EXPECT_EQ(topicTitles(target), titles);
     EXPECT_TRUE(strayFiles(dir.path(), {"Memoir.wfst", "Life.wfst"}).isEmpty());
+}
+
+// The three commands that put a new file in place of another: each takes the file "Life.wfst" of the
+// fixture's folder as its target. Each returns whether it succeeded and, when not, the reason it gives.
+struct TReplaceCommand {
+    const char *name;
+    std::function<bool(const QString &target, QString &why)> run;
+};
+
+std::vector<TReplaceCommand> replaceCommands(const QString &memoir, const QString &otherBackup)
+{
+    return {
+        {"rename",
+         [memoir](const QString &target, QString &why) {
+             TWFDataFile df;
+             df.Open(memoir);
+             const QStringList titles = topicTitles(df);
+             const bool renamed = df.Rename(target);
+             why = df.Database()->LastError();
+             if (!renamed) {
+                 // Still open under its old name, whole.
+                 EXPECT_TRUE(df.IsOpen());
+                 EXPECT_EQ(df.GetFileName(), memoir);
+                 EXPECT_EQ(topicTitles(df), titles);
+             } else {
+                 EXPECT_TRUE(QFile::rename(target, memoir)); // for the next command
+             }
+             return renamed;
+         }},
+        {"new",
+         [](const QString &target, QString &why) {
+             TWFDataFile maker;
+             const bool made = maker.CreateNew(target);
+             why = maker.Database()->LastError();
+             return made;
+         }},
+        {"restore",
+         [otherBackup](const QString &target, QString &why) {
+             try {
+                 ExtractBackup(otherBackup, *ReadBackupHeader(otherBackup), target);
+                 return true;
+             } catch (const EBackupError &e) {
+                 why = e.Message();
+                 return false;
+             }
+         }},
+    };
+}
+
+// A target that crashed in the middle of a change and cannot be written (a read-only or immutable file,
+// opened by SQLite for reading only): SQLite cannot undo its change, so it is not settled and not
+// replaced. Whether or not the rename into place would have worked, the command says why, and the
+// target keeps its file and its journal byte for byte; once it can be written again it opens whole.
+TEST_F(InterruptionTest, ACrashedTargetThatCannotBeWrittenIsLeftWholeAndRecoverable)
+{
+    const QString memoir = dir.filePath("Memoir.wfst");
+    ASSERT_TRUE(QFile::rename(project, memoir));
+    ASSERT_TRUE(makeOtherBackup());
+    QFile::remove(dir.filePath("Other.wfst"));
+    const QString crashed = dir.filePath("crashed");
+    QDir().mkpath(crashed);
+    const QString life = QDir(crashed).filePath("Life.wfst");
+    makeProject(life, 5, 10);
+    const QStringList crashedTitles = topicTitles(life);
+    crashInTransaction(life);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString target = dir.filePath("Life.wfst");
+    const QByteArray file = readFile(life), journal = readFile(life + "-journal");
+
+    for (const bool renameFails : {true, false}) {
+        for (const TReplaceCommand &command : replaceCommands(memoir, dir.filePath("Other.wfbk"))) {
+            SCOPED_TRACE(std::string(command.name) + (renameFails ? ", the rename into place fails too" : ""));
+            for (const char *name : {"Life.wfst", "Life.wfst-journal"}) {
+                QFile::remove(dir.filePath(name));
+                ASSERT_TRUE(QFile::copy(QDir(crashed).filePath(name), dir.filePath(name)));
+            }
+            QString why;
+            bool done = true;
+            {
+                HookScope hook([&](TFileStep step, const QString &) { return !(renameFails && step == TFileStep::Commit); });
+                FaultVfsScope vfs("", 0);
+                vfs.openReadOnly([&](const char *name) { return QFile::decodeName(name) == target; });
+                done = command.run(target, why);
+            }
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(why.contains(target + " cannot be replaced now: a change it was left in the middle of cannot be "
+                                              "undone (attempt to write a readonly database). It was left as it was."))
+                << why.toStdString();
+            EXPECT_EQ(readFile(target), file);
+            EXPECT_EQ(readFile(target + "-journal"), journal);
+            EXPECT_EQ(strayFiles(dir.path(), {"Memoir.wfst", "Other.wfbk", "Life.wfst", "Life.wfst-journal"})
+                          .join(", ")
+                          .toStdString(),
+                      "");
+            // Writable again, it recovers as SQLite undoes the change.
+            EXPECT_EQ(topicTitles(target), crashedTitles);
+            EXPECT_FALSE(QFile::exists(target + "-journal"));
+        }
+    }
+    EXPECT_EQ(topicTitles(memoir), titles);
+}
+
+// A project that another program holds, its connection in the middle of a transaction (writing, with a
+// live journal beside the file, or only reading), is not replaced by Rename, New, Restore or Compact: the
+// command says it is open there, nothing of either project changes, and the holder's transaction
+// commits afterwards. Without a holder the same commands go through.
+TEST_F(InterruptionTest, ATargetThatAnotherProgramHoldsIsRefused)
+{
+    const QString life = project; // the project held
+    const QString memoir = dir.filePath("Memoir.wfst");
+    makeProject(memoir, 5, 10);
+    const QStringList memoirTitles = topicTitles(memoir);
+    ASSERT_TRUE(makeOtherBackup());
+    QFile::remove(dir.filePath("Other.wfst"));
+    const QString openElsewhere = life + " is open in another program. Close it there first.";
+
+    std::vector<TReplaceCommand> commands = replaceCommands(memoir, dir.filePath("Other.wfbk"));
+    // Compacting the project while the other program holds it: opened before the holder begins.
+    std::unique_ptr<TWFDataFile> compacting;
+    const auto openToCompact = [&](const TReplaceCommand &command) {
+        if (std::strcmp(command.name, "compact") != 0)
+            return;
+        compacting = std::make_unique<TWFDataFile>();
+        compacting->Open(life);
+    };
+    commands.push_back({"compact", [&](const QString &, QString &why) {
+                            const bool compacted = compacting->Compact();
+                            why = compacting->Database()->LastError();
+                            EXPECT_TRUE(compacting->IsOpen());
+                            return compacted;
+                        }});
+    for (const bool writing : {true, false}) {
+        for (const TReplaceCommand &command : commands) {
+            SCOPED_TRACE(std::string(command.name) + (writing ? ", the holder writing" : ", the holder reading"));
+            openToCompact(command);
+            TWFDatabase holder;
+            ASSERT_TRUE(holder.Open(life));
+            if (writing) {
+                ASSERT_TRUE(holder.BeginTransaction());
+                ASSERT_TRUE(holder.Execute("UPDATE Topics SET Title = 'Held' WHERE ID = (SELECT min(ID) FROM Topics "
+                                           "WHERE Deleted = 0)"));
+                ASSERT_TRUE(QFile::exists(life + "-journal"));
+            } else {
+                ASSERT_TRUE(holder.Execute("BEGIN"));
+                EXPECT_GT(holder.OpenQuery("SELECT count(*) FROM Topics")->AsInt64(0), 0);
+            }
+            const QByteArray before = readFile(life);
+            QString why;
+            EXPECT_FALSE(command.run(life, why));
+            EXPECT_TRUE(why.contains(openElsewhere)) << why.toStdString();
+            EXPECT_EQ(readFile(life), before);
+            EXPECT_EQ(writing, QFile::exists(life + "-journal")) << "the holder's journal stays";
+            EXPECT_TRUE(holder.Commit()) << holder.LastError().toStdString();
+            holder.Close();
+            compacting.reset();
+            QStringList expected = titles;
+            if (writing)
+                expected[0] = "Held";
+            EXPECT_EQ(topicTitles(life), expected);
+            EXPECT_EQ(topicTitles(memoir), memoirTitles);
+            EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst", "Memoir.wfst", "Other.wfbk"}).join(", ").toStdString(), "");
+            if (writing) {
+                TWFDatabase undo;
+                ASSERT_TRUE(undo.Open(life));
+                ASSERT_TRUE(undo.Execute("UPDATE Topics SET Title = ? WHERE Title = 'Held'", {titles[0]}));
+            }
+        }
+    }
+    // No one holds it: each command replaces it (the compaction keeps its topics).
+    for (const TReplaceCommand &command : commands) {
+        SCOPED_TRACE(command.name);
+        openToCompact(command);
+        QString why;
+        EXPECT_TRUE(command.run(life, why)) << why.toStdString();
+        compacting.reset();
+    }
+}
+
+// What the replace step cannot do, it says with the system's reason, naming the project rather than the
+// temporary file it was building: a copy that cannot be flushed to the disk, a journal file that cannot
+// be removed.
+TEST_F(InterruptionTest, AReplaceThatFailsNamesTheProjectAndSaysWhy)
+{
+    {
+        TWFDataFile df;
+        df.Open(project);
+        const QString renamed = dir.filePath("Renamed.wfst");
+        {
+            TFailingFlush flush("TEMP", EIO);
+            EXPECT_FALSE(df.Rename(renamed));
+            EXPECT_GT(flush.Refused(), 0);
+        }
+        EXPECT_EQ(df.Database()->LastError().toStdString(),
+                  ("The project could not be renamed to " + renamed + ": The file made for " + renamed +
+                   " could not be written to the disk: Input/output error")
+                      .toStdString());
+        EXPECT_EQ(df.GetFileName(), project);
+        EXPECT_EQ(topicTitles(df), titles);
+    }
+    EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString(), "");
+
+    // Where a new project's journal would be, a folder that cannot be removed as a file.
+    const QString fresh = dir.filePath("Fresh.wfst");
+    ASSERT_TRUE(QDir().mkpath(fresh + "-journal/kept"));
+    TWFDataFile maker;
+    EXPECT_FALSE(maker.CreateNew(fresh));
+    EXPECT_EQ(maker.Database()->LastError().toStdString(),
+              (fresh + "-journal could not be removed: Is a directory").toStdString());
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_TRUE(QFileInfo(fresh + "-journal/kept").isDir());
+    EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst"}).join(", ").toStdString(), "");
 }
 
 } // namespace

@@ -63,7 +63,10 @@ struct TAction {
     // Called with the project open as the program opens it, and the lines the child reported.
     std::function<void(TWFDataFile &project, const QStringList &reports)> Check;
     bool MayBeMissing = false; // creation: the name may still hold nothing
-    QStringList AlsoKept;      // files beside the project that may stay (a renamed project's old name)
+    // Files beside the project that may stay (a renamed project's old name). When the project's name holds
+    // nothing, the first of them is opened instead: the name a project renamed to a name where no file
+    // was had before, where it still is.
+    QStringList AlsoKept;
 };
 
 void copyFolder(const QString &from, const QString &to)
@@ -257,7 +260,9 @@ protected:
 
     void checkAfterKill(const TAction &action, const QString &folder, const QStringList &reports)
     {
-        const QString path = project(folder);
+        QString path = project(folder);
+        if (!QFileInfo::exists(path) && !action.AlsoKept.isEmpty())
+            path = QDir(folder).filePath(action.AlsoKept.first());
         FaultVfsScope vfs("", 0);
         vfs.skipSyncs();
         if (!QFileInfo::exists(path)) {
@@ -480,11 +485,41 @@ protected:
                  else
                      EXPECT_EQ(titles, crashedOtherTitles);
                  // The old name goes only once the new one holds the project.
-                 if (reports.contains("renamed"))
+                 if (reports.contains("renamed")) {
                      EXPECT_FALSE(QFileInfo::exists(memoir));
+                 }
                  if (!QFileInfo::exists(memoir)) {
                      EXPECT_EQ(titles, baseTitles) << "the project is lost";
                  } else {
+                     TWFDataFile old;
+                     old.Open(memoir);
+                     baseUnchanged(old, reports);
+                 }
+             },
+             false,
+             {"Memoir.wfst"}},
+            // File > Rename Project, to a name where no file is: the copy is made as a temporary of the
+            // old name, so that whatever the kill leaves, opening the project under the name that holds it
+            // removes.
+            {"rename_fresh",
+             [base](const QString &folder) {
+                 ASSERT_TRUE(QFile::copy(project(base), QDir(folder).filePath("Memoir.wfst")));
+             },
+             [](const QString &folder, const TReporter &report) {
+                 TWFDataFile df;
+                 df.Open(QDir(folder).filePath("Memoir.wfst"));
+                 if (!df.Rename(project(folder)))
+                     ::_exit(2);
+                 report("renamed");
+             },
+             [baseUnchanged](TWFDataFile &df, const QStringList &reports) {
+                 baseUnchanged(df, reports);
+                 const QString memoir = QFileInfo(df.GetFileName()).absoluteDir().filePath("Memoir.wfst");
+                 if (reports.contains("renamed")) {
+                     EXPECT_FALSE(QFileInfo::exists(memoir));
+                 }
+                 // Killed once the copy had the new name, before the old file went: that file is whole.
+                 if (df.GetFileName() != memoir && QFileInfo::exists(memoir)) {
                      TWFDataFile old;
                      old.Open(memoir);
                      baseUnchanged(old, reports);
@@ -505,7 +540,8 @@ TEST_P(KillTest, SurvivesAKillAtEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, KillTest,
-                         ::testing::Values("create", "save", "import", "compact", "backup", "restore", "rename"),
+                         ::testing::Values("create", "save", "import", "compact", "backup", "restore", "rename",
+                                           "rename_fresh"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

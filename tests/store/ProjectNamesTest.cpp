@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace {
@@ -283,6 +285,155 @@ TEST(ProjectNames, APathLongerThanTheDatabaseTakesIsRefusedAsTooLong)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // A shorter name in the same folder is a project.
     EXPECT_TRUE(df.CreateNew(folder + "/Story.wfst")) << df.Database()->LastError().toStdString();
+}
+
+// Every file in folder with its bytes: what must not change.
+QMap<QString, QByteArray> folderContents(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        contents.insert(name, readFile(QDir(folder).filePath(name)));
+    return contents;
+}
+
+// A name that SQLite takes for another file's companion (its journal, write-ahead log, shared memory or
+// super-journal), or that the store's clean-up takes for a project's temporary or leftover copy, would
+// be deleted as such once that file is opened: Rename, New, Restore and Backup refuse it before anything
+// begins, whether or not the other file is there, and say why.
+TEST(ProjectNames, NamesTakenForAnotherFilesCompanionAreRefusedBeforeAnythingBegins)
+{
+    QTemporaryDir dir;
+    const QString memoir = dir.filePath("Memoir.wfst");
+    const QString life = dir.filePath("Life.wfst");
+    const QString lifeBackup = dir.filePath("Life.wfbk");
+    makeProject(memoir, 4, 10);
+    makeProject(life, 3, 10);
+    WriteBackupFile(life, lifeBackup, 1.0);
+    const QStringList memoirTitles = topicTitles(memoir), lifeTitles = topicTitles(life);
+    const QMap<QString, QByteArray> before = folderContents(dir.path());
+
+    const struct {
+        const char *name;
+        const char *said; // what the message says after the name
+    } names[] = {
+        {"Memoir.wfst-journal", "SQLite would take a file of that name for the journal of \"Memoir.wfst\""},
+        {"Memoir.wfst-wal", "SQLite would take a file of that name for the journal of \"Memoir.wfst\""},
+        {"Memoir.wfst-shm", "SQLite would take a file of that name for the journal of \"Memoir.wfst\""},
+        {"Life.wfst-journal", "SQLite would take a file of that name for the journal of \"Life.wfst\""},
+        {"Nowhere.wfst-journal", "SQLite would take a file of that name for the journal of \"Nowhere.wfst\""},
+        {"Life.wfst-mj0A1B2C9D3", "SQLite would take a file of that name for a journal of \"Life.wfst\""},
+        {"TEMPLife.wfst.k3Xq9Z", "Wrenfold would take a file of that name for a temporary copy of \"Life.wfst\""},
+        {"Life.wfst.renaming", "Wrenfold would take a file of that name for a copy that an unfinished renaming of \"Life.wfst\""},
+    };
+    TWFDataFile df;
+    df.Open(memoir);
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        const QString target = dir.filePath(n.name);
+        const QString project = QStringLiteral("\"%1\" cannot be the name of a Wrenfold project: %2").arg(n.name, n.said);
+        const QString backup = QStringLiteral("\"%1\" cannot be the name of a Wrenfold backup: %2").arg(n.name, n.said);
+
+        EXPECT_FALSE(df.Rename(target));
+        EXPECT_TRUE(df.Database()->LastError().startsWith(project)) << df.Database()->LastError().toStdString();
+        EXPECT_TRUE(df.IsOpen());
+        EXPECT_EQ(df.GetFileName(), memoir);
+
+        TWFDataFile maker;
+        EXPECT_FALSE(maker.CreateNew(target));
+        EXPECT_TRUE(maker.Database()->LastError().startsWith(project)) << maker.Database()->LastError().toStdString();
+
+        FixedChooser chooser;
+        chooser.answer = target;
+        QString written;
+        RestoreProject(lifeBackup, written, chooser);
+        EXPECT_TRUE(written.isEmpty());
+        BackupProject(life, written, chooser);
+        EXPECT_TRUE(written.isEmpty());
+        ASSERT_EQ(chooser.warnings.size(), 2);
+        EXPECT_TRUE(chooser.warnings[0].startsWith(project)) << chooser.warnings[0].toStdString();
+        EXPECT_TRUE(chooser.warnings[1].startsWith(backup)) << chooser.warnings[1].toStdString();
+        // The store's own routines refuse it too, whoever calls them.
+        EXPECT_THROW(WriteBackupFile(life, target, 1.0), EBackupError);
+        EXPECT_THROW(ExtractBackup(lifeBackup, *ReadBackupHeader(lifeBackup), target), EBackupError);
+
+        EXPECT_EQ(folderContents(dir.path()), before) << "something was made, changed or removed";
+    }
+    // Nothing was taken for a file of either project: both come back whole.
+    ASSERT_TRUE(df.Close());
+    EXPECT_EQ(topicTitles(memoir), memoirTitles);
+    EXPECT_EQ(topicTitles(life), lifeTitles);
+}
+
+// A project or a backup that came to stand under a journal's name outside the program (renamed so by an
+// earlier version, or in a file manager) is never deleted: the program does not open it under that name,
+// does not open, make or replace the file whose journal it would be, and removes no journal file that is
+// one of them. Once it is renamed in a file manager, both projects open whole.
+TEST(ProjectNames, AProjectOrABackupUnderAJournalsNameIsNeverDeleted)
+{
+    QTemporaryDir dir;
+    const QString life = dir.filePath("Life.wfst");
+    const QString memoir = dir.filePath("Memoir.wfst");
+    makeProject(life, 3, 10);
+    makeProject(memoir, 4, 10);
+    const QString lifeBackup = dir.filePath("Life.wfbk");
+    WriteBackupFile(life, lifeBackup, 1.0);
+    const QStringList lifeTitles = topicTitles(life), memoirTitles = topicTitles(memoir);
+
+    const struct {
+        const char *kind;
+        QString from;
+    } owns[] = {{"a project", memoir}, {"a backup", lifeBackup}};
+    for (const auto &own : owns) {
+        SCOPED_TRACE(own.kind);
+        const QString journal = life + "-journal";
+        ASSERT_TRUE(QFile::copy(own.from, journal));
+        const QMap<QString, QByteArray> before = folderContents(dir.path());
+        const QString standsThere = journal + " stands where SQLite keeps the journal of " + life;
+
+        TWFDataFile df;
+        try {
+            df.Open(journal);
+            ADD_FAILURE() << "opened under a journal's name";
+        } catch (const EWFFileRefused &e) {
+            EXPECT_TRUE(e.Message().contains("rename the file in a file manager to a name that does not end in "
+                                              "\"-journal\", then open it again"))
+                << e.what();
+        }
+        try {
+            df.Open(life);
+            ADD_FAILURE() << "opened the file whose journal it would be";
+        } catch (const EWFFileRefused &e) {
+            EXPECT_TRUE(e.Message().startsWith(standsThere)) << e.what();
+        }
+        EXPECT_FALSE(df.IsOpen());
+        EXPECT_FALSE(df.CreateNew(life));
+        EXPECT_TRUE(df.Database()->LastError().startsWith(standsThere)) << df.Database()->LastError().toStdString();
+        try {
+            ExtractBackup(lifeBackup, *ReadBackupHeader(lifeBackup), life);
+            ADD_FAILURE() << "restored over the file whose journal it would be";
+        } catch (const EBackupError &e) {
+            EXPECT_TRUE(e.Message().contains(standsThere)) << e.what();
+        }
+        const QString other = dir.filePath("Other.wfst");
+        makeProject(other, 1, 10);
+        df.Open(other);
+        EXPECT_FALSE(df.Rename(life));
+        EXPECT_TRUE(df.Database()->LastError().contains(standsThere)) << df.Database()->LastError().toStdString();
+        ASSERT_TRUE(df.Close());
+        ASSERT_TRUE(QFile::remove(other));
+        QString why;
+        EXPECT_FALSE(RemoveJournalFiles(life, &why));
+        EXPECT_TRUE(why.startsWith(standsThere)) << why.toStdString();
+        EXPECT_EQ(folderContents(dir.path()), before) << "something was made, changed or removed";
+
+        // Renamed in a file manager, it is what it was, and the project beside it opens whole.
+        const QString renamed = dir.filePath(QStringLiteral("Renamed.") + QFileInfo(own.from).suffix());
+        ASSERT_TRUE(QFile::rename(journal, renamed));
+        EXPECT_EQ(readFile(renamed), readFile(own.from));
+        EXPECT_EQ(topicTitles(life), lifeTitles);
+        ASSERT_TRUE(QFile::remove(renamed));
+    }
+    EXPECT_EQ(topicTitles(memoir), memoirTitles);
 }
 
 } // namespace

@@ -406,9 +406,10 @@ bool TfrmMain::OpenProject(const QString &Name, bool Create)
         setWindowTitle(QStringLiteral("Wrenfold"));
         Progress->hide();
         UpdateActions();
-        // A sound project under a name too long for one is not called damaged: the user is told to rename it.
-        if (const auto *tooLong = dynamic_cast<const EWFNameTooLong *>(&e))
-            errorBox(this, QStringLiteral("%1 could not be opened.\n\n%2").arg(shortName, tooLong->Message()));
+        // A sound project refused for its name (too long, or one SQLite would take for another file's
+        // journal) or for a file beside it is not called damaged: the user is told what to do.
+        if (const auto *refused = dynamic_cast<const EWFFileRefused *>(&e))
+            errorBox(this, QStringLiteral("%1 could not be opened.\n\n%2").arg(shortName, refused->Message()));
         else
             errorBox(this, shortName + QStringLiteral(" is not a valid Wrenfold file."));
         return false;
@@ -507,8 +508,8 @@ bool TfrmMain::FileNew()
         return false;
     const QString mapped = MapOldExtension(name);
     // Said before the project open now is closed: nothing has begun.
-    if (const QString tooLong = ProjectNameTooLong(mapped); !tooLong.isEmpty()) {
-        errorBox(this, tooLong);
+    if (const QString problem = ProjectNameProblem(mapped); !problem.isEmpty()) {
+        errorBox(this, problem);
         return false;
     }
     if (mapped != name && QFileInfo::exists(mapped)) {
@@ -675,8 +676,8 @@ void TfrmMain::actFileRenameExecute()
         return;
     }
     // Said before anything begins, as for a new project.
-    if (const QString tooLong = ProjectNameTooLong(newPath); !tooLong.isEmpty()) {
-        errorBox(this, tooLong);
+    if (const QString problem = ProjectNameProblem(newPath); !problem.isEmpty()) {
+        errorBox(this, problem);
         return;
     }
     // The project moves to its new name while it is open; one closed since it was opened comes back first.
@@ -698,9 +699,12 @@ void TfrmMain::actFileRenameExecute()
     AddRecent(newPath);
     setWindowTitle(QStringLiteral("Wrenfold - ") + QFileInfo(newPath).fileName());
     UpdateActions();
-    if (QFileInfo::exists(oldPath))
-        errorBox(this, QStringLiteral("The project was renamed to %1, but %2 could not be removed.")
-                           .arg(QDir::toNativeSeparators(newPath), QDir::toNativeSeparators(oldPath)));
+    if (QFileInfo::exists(oldPath)) {
+        const QString why = DataFile->Database()->OldFileKept();
+        errorBox(this, QStringLiteral("The project was renamed to %1, but %2 could not be removed: %3.")
+                           .arg(QDir::toNativeSeparators(newPath), QDir::toNativeSeparators(oldPath),
+                                why.isEmpty() ? QStringLiteral("it is still there") : why));
+    }
 }
 
 void TfrmMain::actFileDeleteExecute()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -365,14 +366,120 @@ TEST_F(MainWindow, ANameTooLongIsRefusedByRenameAndSaidWhenOpened)
     EXPECT_EQ(QDir(dir.path()).entryList({"*.wfst*", "TEMP*"}, QDir::Files | QDir::Hidden),
               QStringList({QFileInfo(longest).fileName()}));
 
-    // Renamed outside the program to 250 bytes.
+    // Renamed outside the program to 250 bytes: the program cannot rename what it cannot open, so the
+    // message says how to do it outside.
     w.CloseProject();
     ASSERT_TRUE(QFile::rename(longest, dir.filePath(QString(245, QLatin1Char('o')) + ".wfst")));
     prompts.asked.clear();
     EXPECT_FALSE(w.OpenProject(dir.filePath(QString(245, QLatin1Char('o')) + ".wfst")));
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_TRUE(prompts.asked[0].contains("This name is too long for a Wrenfold project")) << prompts.asked[0].toStdString();
+    EXPECT_TRUE(prompts.asked[0].endsWith("Rename the file in a file manager to a name of at most 247 bytes, then open "
+                                          "it again."))
+        << prompts.asked[0].toStdString();
+    EXPECT_FALSE(prompts.asked[0].contains("Choose")) << prompts.asked[0].toStdString();
     expectNoProjectShown();
+}
+
+// A name that SQLite would take for the journal of another file (the project's own, another project's)
+// is refused by Rename, New, Restore and Backup before anything begins, with the reason: the project
+// stays open and no file is made, changed or removed. A project that came to stand under such a name
+// outside the program is not deleted by opening the project beside it: the program says why it does not
+// open that one, and both files stay.
+TEST_F(MainWindow, ANameSQLiteTakesForAJournalIsRefusedByEveryCommandAndNothingIsLost)
+{
+    const QString a = project("A.wfst", 4);
+    project("Other.wfst", 2);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString backup = dir.filePath("A.wfbk");
+    prompts.fileNames = {backup};
+    w.actFileBackup->trigger();
+    ASSERT_TRUE(QFile::exists(backup));
+    // The files of the folder with what they hold; the open project's own is written as it is closed and
+    // opened again (its settings, its last view), so only its name counts.
+    const auto files = [&] {
+        QMap<QString, QByteArray> contents;
+        for (const QString &name : QDir(dir.path()).entryList({"*.wf*", "TEMP*"}, QDir::Files | QDir::Hidden))
+            contents.insert(name, name == "A.wfst" ? QByteArray() : readAll(dir.filePath(name)));
+        return contents;
+    };
+    const QMap<QString, QByteArray> before = files();
+    const struct {
+        const char *name;
+        const char *kind;
+        std::function<void(const QString &target)> run;
+    } commands[] = {
+        {"rename", "project", [&](const QString &t) { prompts.fileNames = {t}; w.actFileRename->trigger(); }},
+        {"new", "project", [&](const QString &t) { prompts.fileNames = {t}; w.actFileNew->trigger(); }},
+        {"restore", "project", [&](const QString &t) { prompts.fileNames = {backup, t}; w.actFileRestore->trigger(); }},
+        {"backup", "backup", [&](const QString &t) { prompts.fileNames = {t}; w.actFileBackup->trigger(); }},
+    };
+    for (const char *name : {"A.wfst-journal", "A.wfst-wal", "A.wfst-shm", "Other.wfst-journal"}) {
+        for (const auto &command : commands) {
+            SCOPED_TRACE(std::string(command.name) + " to " + name);
+            prompts.asked.clear();
+            command.run(dir.filePath(name));
+            ASSERT_EQ(prompts.asked.size(), 1) << prompts.asked.join("; ").toStdString();
+            const QString owner = QString::fromLatin1(name).section('-', 0, 0);
+            EXPECT_EQ(prompts.asked[0],
+                      QStringLiteral("\"%1\" cannot be the name of a Wrenfold %2: SQLite would take a file of that name "
+                                     "for the journal of \"%3\" and delete it when \"%3\" is opened. Choose a name that "
+                                     "does not end in \"-%4\".")
+                          .arg(name, command.kind, owner, QString::fromLatin1(name).section('-', 1)));
+            EXPECT_TRUE(w.DataFile->IsOpen());
+            EXPECT_EQ(w.DataFile->GetFileName(), a);
+            EXPECT_EQ(rows(), 4);
+            EXPECT_EQ(files(), before) << "something was made, changed or removed";
+        }
+    }
+
+    // A project put under another one's journal name outside the program.
+    ASSERT_TRUE(QFile::copy(a, dir.filePath("Other.wfst-journal")));
+    const QMap<QString, QByteArray> placed = files();
+    prompts.asked.clear();
+    EXPECT_FALSE(w.OpenProject(dir.filePath("Other.wfst")));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith("Other.wfst could not be opened.\n\n" + dir.filePath("Other.wfst-journal") +
+                                            " stands where SQLite keeps the journal of " + dir.filePath("Other.wfst")))
+        << prompts.asked[0].toStdString();
+    prompts.asked.clear();
+    EXPECT_FALSE(w.OpenProject(dir.filePath("Other.wfst-journal")));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.asked[0].startsWith("Other.wfst-journal could not be opened.\n\n\"Other.wfst-journal\" cannot "
+                                            "be the name of a Wrenfold project"))
+        << prompts.asked[0].toStdString();
+    EXPECT_EQ(files(), placed);
+    expectNoProjectShown();
+}
+
+// When the old file cannot be removed at the end of a rename, the project is renamed all the same and the
+// message gives the system's reason.
+TEST_F(MainWindow, ARenameWhoseOldFileStaysSaysWhy)
+{
+    const QString a = project("A.wfst", 3);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString b = dir.filePath("B.wfst");
+    prompts.fileNames = {b};
+    {
+        // Just before it is removed, the old name comes to hold a folder, which cannot be removed as a file.
+        HookScope hook([&](TFileStep step, const QString &path) {
+            if (step == TFileStep::Remove) {
+                EXPECT_TRUE(QFile::rename(path, dir.filePath("Aside.wfst")));
+                EXPECT_TRUE(QDir().mkpath(path + "/inside"));
+            }
+            return true;
+        });
+        w.actFileRename->trigger();
+    }
+    EXPECT_EQ(prompts.asked, QStringList{"The project was renamed to " + b + ", but " + a +
+                                         " could not be removed: Is a directory."});
+    EXPECT_EQ(w.DataFile->GetFileName(), b);
+    EXPECT_EQ(w.windowTitle(), "Wrenfold - B.wfst");
+    EXPECT_EQ(rows(), 3);
 }
 
 // File > New on a full disk says why, and the project open before stays open: the new one is made
