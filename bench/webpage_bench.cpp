@@ -85,8 +85,21 @@ void BM_InsertParagraphPage(benchmark::State &state)
     insertPage(state, false);
 }
 
-BENCHMARK(BM_InsertParagraphPage)->ArgName("items")->Arg(Items)->Arg(2 * Items)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertListPage)->ArgName("items")->Arg(Items)->Arg(2 * Items)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A few runs each where a run is short, so that the first run's growing of the heap weighs less.
+BENCHMARK(BM_InsertParagraphPage)
+    ->ArgName("items")
+    ->Arg(Items)
+    ->Arg(2 * Items)
+    ->MinTime(BenchMinTime(3.0))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_InsertListPage)
+    ->ArgName("items")
+    ->Arg(Items)
+    ->Arg(2 * Items)
+    ->MinTime(BenchMinTime(3.0))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -812,41 +812,56 @@ QString THtmlPage::labelOf(int Item) const
     }
 }
 
-QList<TWFPaneItem> THtmlPage::finish(const QList<TWFPaneItem> &Items) const
+QList<TWFPaneItem> THtmlPage::finish(QList<TWFPaneItem> Items) const
 {
-    // Runs of one look on one line are one run first, so that no mark is split between two.
-    QList<TWFPaneItem> runs;
-    runs.reserve(Items.size());
-    for (const TWFPaneItem &item : Items) {
-        if (item.Kind == TWFItemKind::Text && item.LineMark == TWFLineMark::SameLine && !runs.isEmpty() &&
-            runs.back().Kind == TWFItemKind::Text && runs.back().TextStyle == item.TextStyle) {
-            runs.back().Text += item.Text;
+    // Runs of one look on one line are one run first, so that no mark is split between two. The list is
+    // worked on in place: a long page's items are many.
+    qsizetype kept = 0;
+    for (qsizetype k = 0; k < Items.size(); ++k) {
+        TWFPaneItem &item = Items[k];
+        if (kept > 0 && item.Kind == TWFItemKind::Text && item.LineMark == TWFLineMark::SameLine &&
+            Items.at(kept - 1).Kind == TWFItemKind::Text && Items.at(kept - 1).TextStyle == item.TextStyle) {
+            Items[kept - 1].Text += item.Text;
             continue;
         }
-        runs.append(item);
+        if (kept != k)
+            Items[kept] = std::move(item);
+        ++kept;
     }
+    Items.resize(kept);
 
-    QList<TWFPaneItem> out;
-    out.reserve(runs.size());
+    struct TStart {
+        TWFLineMark LineMark;
+        int ParaStyle;
+        bool PageBreakBefore;
+    };
     bool trimSpaces = false; // spaces right after a label, here or in the next run of its line
-    std::optional<TWFPaneItem> start; // the start of a probe's paragraph, for what follows on its line
-    for (TWFPaneItem &item : runs) {
+    bool started = false;    // a probe's paragraph was left out: its start, for what follows on its line
+    TStart start{TWFLineMark::NewParagraph, 0, false};
+    kept = 0;
+    for (qsizetype k = 0; k < Items.size(); ++k) {
+        TWFPaneItem &item = Items[k];
+        const auto keep = [&] {
+            if (kept != k)
+                Items[kept] = std::move(item);
+            ++kept;
+        };
         if (item.LineMark != TWFLineMark::SameLine)
             trimSpaces = false;
-        if (start && item.LineMark == TWFLineMark::SameLine) {
-            item.LineMark = start->LineMark;
-            item.ParaStyle = start->ParaStyle;
-            item.PageBreakBefore = start->PageBreakBefore;
+        if (started && item.LineMark == TWFLineMark::SameLine) {
+            item.LineMark = start.LineMark;
+            item.ParaStyle = start.ParaStyle;
+            item.PageBreakBefore = start.PageBreakBefore;
         }
-        start.reset();
+        started = false;
         if (item.Kind != TWFItemKind::Text) {
             trimSpaces = false;
-            out.append(std::move(item));
+            keep();
             continue;
         }
         const QString &text = item.Text;
         if (!trimSpaces && std::none_of(text.begin(), text.end(), IsMark)) {
-            out.append(std::move(item));
+            keep();
             continue;
         }
         QString written;
@@ -883,14 +898,17 @@ QList<TWFPaneItem> THtmlPage::finish(const QList<TWFPaneItem> &Items) const
         }
         if (probe && written.trimmed().isEmpty()) {
             // The probe's own paragraph: left out, and its start passes to anything after it on its line.
-            if (item.LineMark == TWFLineMark::NewParagraph)
-                start = item;
+            if (item.LineMark == TWFLineMark::NewParagraph) {
+                start = TStart{item.LineMark, item.ParaStyle, item.PageBreakBefore};
+                started = true;
+            }
             continue;
         }
         item.Text = written;
-        out.append(std::move(item));
+        keep();
     }
-    return out;
+    Items.resize(kept);
+    return Items;
 }
 
 namespace {

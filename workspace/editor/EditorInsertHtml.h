@@ -37,7 +37,7 @@ public:
 
     // Items read from the imported document, with every label in its place and nothing of the preparation
     // left. Spaces right after a label are left out, as a reader sees none there.
-    QList<TWFPaneItem> finish(const QList<TWFPaneItem> &Items) const;
+    QList<TWFPaneItem> finish(QList<TWFPaneItem> Items) const;
 
     // Beyond this nesting the labels are still written, at this indent (tabs before the label).
     static constexpr int MaxIndentTabs = 9;
