@@ -599,10 +599,7 @@ void THtmlPageWriter::startTag(const QString &Name, QStringView Raw, QStringView
         return;
     }
 
-    bool hidden = IsHiddenElement(Name);
-    if (const auto style = attribute(Parsed, QLatin1String("style")))
-        if (const auto display = StyleProperty(*style, QLatin1String("display")))
-            hidden = hidden || display->compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
+    const bool hidden = IsHiddenElement(Name);
     if (IsBlockElement(Name) || IsTableElement(Name)) {
         blockBoundary();
     } else if (!Pending.isEmpty() && Hidden == 0 && !hidden) {
@@ -705,6 +702,8 @@ void THtmlPageWriter::listItem(QStringView Attributes, const QList<TAttribute> &
     if (const auto style = attribute(Parsed, QLatin1String("style")))
         if (const auto s = StyleAttributeListStyle(*style))
             item.OwnStyle = s;
+    // An item outside any list counts on its own; a list's items are counted when the list ends.
+    item.Number = item.Value.value_or(1);
     const int id = int(P.FItems.size());
     P.FItems.append(item);
     if (item.List >= 0)
