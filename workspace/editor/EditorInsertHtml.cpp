@@ -209,25 +209,25 @@ struct TAttribute {
 class THtmlPageWriter
 {
 public:
-    THtmlPageWriter(THtmlPage &Page, QStringView Html) : P(Page), S(Html), N(Html.size()) {}
+    THtmlPageWriter(THtmlPage &Page, QStringView Html) : FPage(Page), FHtml(Html), FSize(Html.size()) {}
 
     QString write()
     {
-        Out.reserve(N + N / 16 + 64);
+        FOut.reserve(FSize + FSize / 16 + 64);
         qsizetype i = 0;
-        while (i < N) {
-            const qsizetype lt = S.indexOf(QLatin1Char('<'), i);
-            text(S.mid(i, (lt < 0 ? N : lt) - i));
+        while (i < FSize) {
+            const qsizetype lt = FHtml.indexOf(QLatin1Char('<'), i);
+            text(FHtml.mid(i, (lt < 0 ? FSize : lt) - i));
             if (lt < 0)
                 break;
             i = tag(lt);
         }
         // What the page left open ends here.
         placePending();
-        for (qsizetype k = Stack.size() - 1; k >= 0; --k)
-            if (Stack.at(k).K == Kind::List)
-                finishList(Stack.at(k).Ref);
-        return Out;
+        for (qsizetype k = FStack.size() - 1; k >= 0; --k)
+            if (FStack.at(k).K == Kind::List)
+                finishList(FStack.at(k).Ref);
+        return FOut;
     }
 
 private:
@@ -243,19 +243,19 @@ private:
 
     void put(QStringView Text)
     {
-        if (Template > 0)
+        if (FTemplate > 0)
             return;
-        (Pending.isEmpty() ? Out : Deferred) += Text;
-        SkipBlanks = false;
+        (FPending.isEmpty() ? FOut : FDeferred) += Text;
+        FSkipBlanks = false;
     }
 
     // Text as the page has it, without any marks of its own.
     void putText(QStringView Text)
     {
-        if (Template > 0)
+        if (FTemplate > 0)
             return;
-        QString &to = Pending.isEmpty() ? Out : Deferred;
-        SkipBlanks = false;
+        QString &to = FPending.isEmpty() ? FOut : FDeferred;
+        FSkipBlanks = false;
         qsizetype from = 0;
         for (qsizetype k = 0; k < Text.size(); ++k)
             if (IsMark(Text.at(k))) {
@@ -267,11 +267,11 @@ private:
 
     void text(QStringView Text)
     {
-        if (Text.isEmpty() || Template > 0)
+        if (Text.isEmpty() || FTemplate > 0)
             return;
-        if (SkipBlanks && std::all_of(Text.begin(), Text.end(), IsBlank))
+        if (FSkipBlanks && std::all_of(Text.begin(), Text.end(), IsBlank))
             return;
-        if (!Pending.isEmpty() && Hidden == 0) {
+        if (!FPending.isEmpty() && FHidden == 0) {
             const auto first =
                 std::find_if(Text.begin(), Text.end(), [](QChar c) { return !IsBlank(c) && !IsMark(c); });
             if (first != Text.end()) {
@@ -289,47 +289,47 @@ private:
     // content's paragraph when there is one, else where the content starts.
     void placePending()
     {
-        if (Pending.isEmpty())
+        if (FPending.isEmpty())
             return;
         QString marks;
-        for (const int item : std::as_const(Pending))
+        for (const int item : std::as_const(FPending))
             marks += Mark(LabelOpen, item, LabelClose);
-        if (DeferredTagAt >= 0) {
-            Out += QStringView(Deferred).left(DeferredTagAt);
-            Out += marks;
-            Out += QStringView(Deferred).mid(DeferredTagAt);
+        if (FDeferredTagAt >= 0) {
+            FOut += QStringView(FDeferred).left(FDeferredTagAt);
+            FOut += marks;
+            FOut += QStringView(FDeferred).mid(FDeferredTagAt);
         } else {
-            Out += Deferred;
-            Out += marks;
+            FOut += FDeferred;
+            FOut += marks;
         }
-        Deferred.clear();
-        DeferredTagAt = -1;
-        Pending.clear();
+        FDeferred.clear();
+        FDeferredTagAt = -1;
+        FPending.clear();
     }
 
     // A paragraph ends or starts before any content came: what waited goes out without the labels, which
     // wait on for the next paragraph.
     void blockBoundary()
     {
-        if (Pending.isEmpty())
+        if (FPending.isEmpty())
             return;
-        Out += Deferred;
-        Deferred.clear();
-        DeferredTagAt = -1;
+        FOut += FDeferred;
+        FDeferred.clear();
+        FDeferredTagAt = -1;
     }
 
     void push(const QString &Name, Kind K = Kind::Other, int Ref = -1, bool Hidden = false)
     {
-        Stack.append({Name, K, Ref, Hidden});
+        FStack.append({Name, K, Ref, Hidden});
         if (Hidden)
-            ++this->Hidden;
+            ++FHidden;
     }
 
     // Whether closing the elements from index At up closes an item whose label still waits.
     bool closesPending(qsizetype At) const
     {
-        for (qsizetype k = At; k < Stack.size(); ++k)
-            if (Stack.at(k).K == Kind::Item && Pending.contains(Stack.at(k).Ref))
+        for (qsizetype k = At; k < FStack.size(); ++k)
+            if (FStack.at(k).K == Kind::Item && FPending.contains(FStack.at(k).Ref))
                 return true;
         return false;
     }
@@ -339,10 +339,10 @@ private:
     {
         if (closesPending(At))
             placePending();
-        while (Stack.size() > At) {
-            const TEntry e = Stack.takeLast();
+        while (FStack.size() > At) {
+            const TEntry e = FStack.takeLast();
             if (e.Hidden)
-                --Hidden;
+                --FHidden;
             if (e.K == Kind::List)
                 finishList(e.Ref);
         }
@@ -353,25 +353,25 @@ private:
     {
         if (closesPending(At))
             placePending();
-        for (qsizetype k = Stack.size() - 1; k >= At; --k)
-            put(QString(QLatin1String("</") + Stack.at(k).Name + QLatin1Char('>')));
+        for (qsizetype k = FStack.size() - 1; k >= At; --k)
+            put(QString(QLatin1String("</") + FStack.at(k).Name + QLatin1Char('>')));
         popTo(At);
         // The import would add the blanks between items to the item before.
-        SkipBlanks = true;
+        FSkipBlanks = true;
     }
 
     qsizetype findOpen(QStringView Name) const
     {
-        for (qsizetype k = Stack.size() - 1; k >= 0; --k)
-            if (Stack.at(k).Name == Name)
+        for (qsizetype k = FStack.size() - 1; k >= 0; --k)
+            if (FStack.at(k).Name == Name)
                 return k;
         return -1;
     }
 
     qsizetype findOpen(std::initializer_list<const char *> Names) const
     {
-        for (qsizetype k = Stack.size() - 1; k >= 0; --k)
-            if (OneOf(Stack.at(k).Name, Names))
+        for (qsizetype k = FStack.size() - 1; k >= 0; --k)
+            if (OneOf(FStack.at(k).Name, Names))
                 return k;
         return -1;
     }
@@ -379,33 +379,33 @@ private:
     // A word of a tag as the import reads it: quoted, or up to a blank, "=", "<", ">" or "/>".
     qsizetype word(qsizetype Pos, QStringView *Word) const
     {
-        if (Pos < N && S.at(Pos) == QLatin1Char('"')) {
-            const qsizetype end = S.indexOf(QLatin1Char('"'), Pos + 1);
-            *Word = S.mid(Pos + 1, (end < 0 ? N : end) - Pos - 1);
-            return end < 0 ? N : end + 1;
+        if (Pos < FSize && FHtml.at(Pos) == QLatin1Char('"')) {
+            const qsizetype end = FHtml.indexOf(QLatin1Char('"'), Pos + 1);
+            *Word = FHtml.mid(Pos + 1, (end < 0 ? FSize : end) - Pos - 1);
+            return end < 0 ? FSize : end + 1;
         }
-        if (Pos < N && S.at(Pos) == QLatin1Char('\'')) {
+        if (Pos < FSize && FHtml.at(Pos) == QLatin1Char('\'')) {
             qsizetype k = Pos + 1;
-            while (k < N && !(S.at(k) == QLatin1Char('\'') && S.at(k - 1) != QLatin1Char('\\')))
+            while (k < FSize && !(FHtml.at(k) == QLatin1Char('\'') && FHtml.at(k - 1) != QLatin1Char('\\')))
                 ++k;
-            *Word = S.mid(Pos + 1, k - Pos - 1);
-            return k < N ? k + 1 : N;
+            *Word = FHtml.mid(Pos + 1, k - Pos - 1);
+            return k < FSize ? k + 1 : FSize;
         }
         qsizetype k = Pos;
-        while (k < N) {
-            const QChar c = S.at(k);
-            if (c == QLatin1Char('>') || (c == QLatin1Char('/') && k + 1 < N && S.at(k + 1) == QLatin1Char('>')) ||
+        while (k < FSize) {
+            const QChar c = FHtml.at(k);
+            if (c == QLatin1Char('>') || (c == QLatin1Char('/') && k + 1 < FSize && FHtml.at(k + 1) == QLatin1Char('>')) ||
                 c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace())
                 break;
             ++k;
         }
-        *Word = S.mid(Pos, k - Pos);
+        *Word = FHtml.mid(Pos, k - Pos);
         return k;
     }
 
     qsizetype skipTagSpace(qsizetype Pos) const
     {
-        while (Pos < N && IsTagSpace(S.at(Pos)))
+        while (Pos < FSize && IsTagSpace(FHtml.at(Pos)))
             ++Pos;
         return Pos;
     }
@@ -414,24 +414,24 @@ private:
     qsizetype tag(qsizetype Lt)
     {
         qsizetype pos = skipTagSpace(Lt + 1);
-        if (pos < N && S.at(pos) == QLatin1Char('!')) {
+        if (pos < FSize && FHtml.at(pos) == QLatin1Char('!')) {
             qsizetype end;
-            if (pos + 2 < N && S.at(pos + 1) == QLatin1Char('-') && S.at(pos + 2) == QLatin1Char('-')) {
-                const qsizetype close = S.indexOf(QLatin1String("-->"), pos + 3);
-                end = close < 0 ? N : close + 3;
+            if (pos + 2 < FSize && FHtml.at(pos + 1) == QLatin1Char('-') && FHtml.at(pos + 2) == QLatin1Char('-')) {
+                const qsizetype close = FHtml.indexOf(QLatin1String("-->"), pos + 3);
+                end = close < 0 ? FSize : close + 3;
             } else {
-                const qsizetype close = S.indexOf(QLatin1Char('>'), pos + 1);
-                end = close < 0 ? N : close + 1;
+                const qsizetype close = FHtml.indexOf(QLatin1Char('>'), pos + 1);
+                end = close < 0 ? FSize : close + 1;
             }
-            put(S.mid(Lt, end - Lt));
+            put(FHtml.mid(Lt, end - Lt));
             return end;
         }
-        if (pos < N && S.at(pos) == QLatin1Char('/')) {
+        if (pos < FSize && FHtml.at(pos) == QLatin1Char('/')) {
             QStringView name;
             pos = word(pos + 1, &name);
-            const qsizetype close = S.indexOf(QLatin1Char('>'), pos);
-            const qsizetype end = close < 0 ? N : close + 1;
-            endTag(name.trimmed().toString().toLower(), S.mid(Lt, end - Lt));
+            const qsizetype close = FHtml.indexOf(QLatin1Char('>'), pos);
+            const qsizetype end = close < 0 ? FSize : close + 1;
+            endTag(name.trimmed().toString().toLower(), FHtml.mid(Lt, end - Lt));
             return end;
         }
         QStringView rawName;
@@ -439,9 +439,9 @@ private:
         const QString name = rawName.toString().toLower();
         const qsizetype attributesFrom = pos;
         QList<TAttribute> attributes;
-        while (pos < N) {
+        while (pos < FSize) {
             pos = skipTagSpace(pos);
-            if (pos >= N || S.at(pos) == QLatin1Char('>') || S.at(pos) == QLatin1Char('/'))
+            if (pos >= FSize || FHtml.at(pos) == QLatin1Char('>') || FHtml.at(pos) == QLatin1Char('/'))
                 break;
             QStringView key;
             pos = word(pos, &key);
@@ -449,7 +449,7 @@ private:
                 break;
             pos = skipTagSpace(pos);
             QStringView value = QStringView(u"1");
-            if (pos < N && S.at(pos) == QLatin1Char('=')) {
+            if (pos < FSize && FHtml.at(pos) == QLatin1Char('=')) {
                 pos = skipTagSpace(pos + 1);
                 pos = word(pos, &value);
             }
@@ -457,17 +457,17 @@ private:
                 attributes.append({key.toString().toLower(), value});
         }
         bool closed = false;
-        while (pos < N && S.at(pos) != QLatin1Char('>')) {
-            closed = closed || S.at(pos) == QLatin1Char('/');
+        while (pos < FSize && FHtml.at(pos) != QLatin1Char('>')) {
+            closed = closed || FHtml.at(pos) == QLatin1Char('/');
             ++pos;
         }
         const qsizetype attributesTo = pos;
-        const qsizetype end = pos < N ? pos + 1 : N;
-        startTag(name, S.mid(Lt, end - Lt), S.mid(attributesFrom, attributesTo - attributesFrom), attributes,
+        const qsizetype end = pos < FSize ? pos + 1 : FSize;
+        startTag(name, FHtml.mid(Lt, end - Lt), FHtml.mid(attributesFrom, attributesTo - attributesFrom), attributes,
                  closed);
-        if (ResumeAt >= 0) {
-            const qsizetype resume = ResumeAt;
-            ResumeAt = -1;
+        if (FResumeAt >= 0) {
+            const qsizetype resume = FResumeAt;
+            FResumeAt = -1;
             return qMax(resume, end);
         }
         return end;
@@ -499,8 +499,8 @@ private:
     // The end of a raw element's text (a script's, a style sheet's): its end tag, or the page's end.
     qsizetype rawEnd(qsizetype From, QLatin1String Name) const
     {
-        const qsizetype end = S.indexOf(QLatin1String("</") + Name, From, Qt::CaseInsensitive);
-        return end < 0 ? N : end;
+        const qsizetype end = FHtml.indexOf(QLatin1String("</") + Name, From, Qt::CaseInsensitive);
+        return end < 0 ? FSize : end;
     }
 
     void startTag(const QString &Name, QStringView Raw, QStringView Attributes,
@@ -511,47 +511,46 @@ private:
     void finishList(int List);
 
     // Where the page reader is after a start tag that takes a raw text (set by startTag).
-    qsizetype ResumeAt = -1;
+    qsizetype FResumeAt = -1;
 
-    THtmlPage &P;
-    QStringView S;
-    qsizetype N;
-    QString Out;
-    // While labels wait for their item's content, what comes is held here, and DeferredTagAt is where
+    THtmlPage &FPage;
+    QStringView FHtml;
+    qsizetype FSize;
+    QString FOut;
+    // While labels wait for their item's content, what comes is held here, and FDeferredTagAt is where
     // the first inline element in it starts.
-    QString Deferred;
-    qsizetype DeferredTagAt = -1;
-    QList<int> Pending;
-    QList<TEntry> Stack;
-    int Hidden = 0;
-    int Template = 0;
+    QString FDeferred;
+    qsizetype FDeferredTagAt = -1;
+    QList<int> FPending;
+    QList<TEntry> FStack;
+    int FHidden = 0;
+    int FTemplate = 0;
     // Blanks right after the markup of a list or an item are no text of the page.
-    bool SkipBlanks = false;
+    bool FSkipBlanks = false;
 
-    friend class THtmlPage;
 };
 
 void THtmlPageWriter::startTag(const QString &Name, QStringView Raw, QStringView Attributes,
                                const QList<TAttribute> &Parsed, bool Closed)
 {
-    const qsizetype after = Raw.data() - S.data() + Raw.size();
+    const qsizetype after = Raw.data() - FHtml.data() + Raw.size();
     if (Name == QLatin1String("script") || Name == QLatin1String("noscript")) {
         // Neither is shown: a script never, noscript only where scripts do not run. Their text is left out,
         // so that markup written in a script cannot close the page's elements either.
         const qsizetype end = rawEnd(after, QLatin1String(Name == QLatin1String("script") ? "script" : "noscript"));
-        const qsizetype close = end < N ? S.indexOf(QLatin1Char('>'), end) : -1;
-        ResumeAt = close < 0 ? N : close + 1;
+        const qsizetype close = end < FSize ? FHtml.indexOf(QLatin1Char('>'), end) : -1;
+        FResumeAt = close < 0 ? FSize : close + 1;
         return;
     }
     if (Name == QLatin1String("template")) {
         // What a template holds is only a pattern for scripts.
         if (!Closed)
-            ++Template;
+            ++FTemplate;
         return;
     }
-    if (Template > 0) {
+    if (FTemplate > 0) {
         if (Name == QLatin1String("style"))
-            ResumeAt = rawEnd(after, QLatin1String("style"));
+            FResumeAt = rawEnd(after, QLatin1String("style"));
         return;
     }
     if (Name.isEmpty()) {
@@ -563,9 +562,9 @@ void THtmlPageWriter::startTag(const QString &Name, QStringView Raw, QStringView
     qsizetype closes = -1;
     if (Name == QLatin1String("p")) {
         // A paragraph closes the inline elements up to the nearest block when that block is a paragraph.
-        for (qsizetype k = Stack.size() - 1; k >= 0; --k)
-            if (IsBlockElement(Stack.at(k).Name)) {
-                if (Stack.at(k).Name == QLatin1String("p"))
+        for (qsizetype k = FStack.size() - 1; k >= 0; --k)
+            if (IsBlockElement(FStack.at(k).Name)) {
+                if (FStack.at(k).Name == QLatin1String("p"))
                     closes = k;
                 break;
             }
@@ -587,7 +586,7 @@ void THtmlPageWriter::startTag(const QString &Name, QStringView Raw, QStringView
         if (const qsizetype head = findOpen(QStringView(u"head")); head >= 0)
             closes = head;
     }
-    if (closes >= 0 && closes < Stack.size())
+    if (closes >= 0 && closes < FStack.size())
         popTo(closes);
 
     if (Name == QLatin1String("li")) {
@@ -602,42 +601,42 @@ void THtmlPageWriter::startTag(const QString &Name, QStringView Raw, QStringView
     const bool hidden = IsHiddenElement(Name);
     if (IsBlockElement(Name) || IsTableElement(Name)) {
         blockBoundary();
-    } else if (!Pending.isEmpty() && Hidden == 0 && !hidden) {
+    } else if (!FPending.isEmpty() && FHidden == 0 && !hidden) {
         if (Name == QLatin1String("img") || Name == QLatin1String("br")) {
             put(Raw);
             // The label goes before the picture or the line break, which start the item's content.
-            if (DeferredTagAt < 0)
-                DeferredTagAt = Deferred.size() - Raw.size();
+            if (FDeferredTagAt < 0)
+                FDeferredTagAt = FDeferred.size() - Raw.size();
             placePending();
             return;
         }
-        if (DeferredTagAt < 0)
-            DeferredTagAt = Deferred.size();
+        if (FDeferredTagAt < 0)
+            FDeferredTagAt = FDeferred.size();
     }
     put(Raw);
     if (Name == QLatin1String("style") && !Closed) {
         // A style sheet's text is the import's to read, as written.
         const qsizetype end = rawEnd(after, QLatin1String("style"));
-        put(S.mid(after, end - after));
-        ResumeAt = end;
+        put(FHtml.mid(after, end - after));
+        FResumeAt = end;
     }
-    if (!Closed && !IsEmptyElement(Name) && Stack.size() < MaxDepth)
+    if (!Closed && !IsEmptyElement(Name) && FStack.size() < MaxDepth)
         push(Name, Kind::Other, -1, hidden);
 }
 
 void THtmlPageWriter::endTag(const QString &Name, QStringView Raw)
 {
     if (Name == QLatin1String("template")) {
-        if (Template > 0)
-            --Template;
+        if (FTemplate > 0)
+            --FTemplate;
         return;
     }
-    if (Template > 0)
+    if (FTemplate > 0)
         return;
     if (Name == QLatin1String("li")) {
         // The item of the innermost list, unless a list or a table stands between.
-        for (qsizetype k = Stack.size() - 1; k >= 0; --k) {
-            const TEntry &e = Stack.at(k);
+        for (qsizetype k = FStack.size() - 1; k >= 0; --k) {
+            const TEntry &e = FStack.at(k);
             if (e.K == Kind::List || IsListBoundary(e.Name))
                 return;
             if (e.K == Kind::Item) {
@@ -660,7 +659,7 @@ void THtmlPageWriter::endTag(const QString &Name, QStringView Raw)
     else
         put(Raw);
     if (open >= 0) {
-        SkipBlanks = Stack.at(open).K != Kind::Other;
+        FSkipBlanks = FStack.at(open).K != Kind::Other;
         popTo(open);
     }
 }
@@ -668,8 +667,8 @@ void THtmlPageWriter::endTag(const QString &Name, QStringView Raw)
 void THtmlPageWriter::listItem(QStringView Attributes, const QList<TAttribute> &Parsed, bool Closed)
 {
     // A new item closes the open item of its list, and whatever is open inside it.
-    for (qsizetype k = Stack.size() - 1; k >= 0; --k) {
-        const TEntry &e = Stack.at(k);
+    for (qsizetype k = FStack.size() - 1; k >= 0; --k) {
+        const TEntry &e = FStack.at(k);
         if (e.K == Kind::List || IsListBoundary(e.Name))
             break;
         if (e.K == Kind::Item) {
@@ -680,7 +679,7 @@ void THtmlPageWriter::listItem(QStringView Attributes, const QList<TAttribute> &
     }
     blockBoundary();
     const QString kept = QLatin1String("<div") + keptAttributes(Attributes, Parsed, Closed) + QLatin1Char('>');
-    if (Stack.size() >= MaxDepth) {
+    if (FStack.size() >= MaxDepth) {
         put(kept);
         return;
     }
@@ -688,10 +687,10 @@ void THtmlPageWriter::listItem(QStringView Attributes, const QList<TAttribute> &
     // The list it belongs to, and how many lists it is nested in (a table between starts afresh).
     THtmlPage::TItem item;
     int lists = 0;
-    for (qsizetype k = Stack.size() - 1; k >= 0 && !IsListBoundary(Stack.at(k).Name); --k)
-        if (Stack.at(k).K == Kind::List) {
+    for (qsizetype k = FStack.size() - 1; k >= 0 && !IsListBoundary(FStack.at(k).Name); --k)
+        if (FStack.at(k).K == Kind::List) {
             if (item.List < 0)
-                item.List = Stack.at(k).Ref;
+                item.List = FStack.at(k).Ref;
             ++lists;
         }
     item.Depth = qMax(0, lists - 1);
@@ -704,15 +703,15 @@ void THtmlPageWriter::listItem(QStringView Attributes, const QList<TAttribute> &
             item.OwnStyle = s;
     // An item outside any list counts on its own; a list's items are counted when the list ends.
     item.Number = item.Value.value_or(1);
-    const int id = int(P.FItems.size());
-    P.FItems.append(item);
+    const int id = int(FPage.FItems.size());
+    FPage.FItems.append(item);
     if (item.List >= 0)
-        P.FLists[item.List].Items.append(id);
+        FPage.FLists[item.List].Items.append(id);
 
     put(kept);
     push(QStringLiteral("div"), Kind::Item, id);
-    Pending.append(id);
-    SkipBlanks = true;
+    FPending.append(id);
+    FSkipBlanks = true;
 }
 
 void THtmlPageWriter::listStart(const QString &Name, QStringView Attributes, const QList<TAttribute> &Parsed,
@@ -722,7 +721,7 @@ void THtmlPageWriter::listStart(const QString &Name, QStringView Attributes, con
     const bool ordered = Name == QLatin1String("ol");
     const QString name = ordered ? QStringLiteral("ol") : QStringLiteral("ul");
     const QString kept = QLatin1Char('<') + name + keptAttributes(Attributes, Parsed, Closed) + QLatin1Char('>');
-    if (Stack.size() >= MaxDepth) {
+    if (FStack.size() >= MaxDepth) {
         put(QString(QLatin1String("<div") + keptAttributes(Attributes, Parsed, Closed) + QLatin1Char('>')));
         return;
     }
@@ -732,12 +731,12 @@ void THtmlPageWriter::listStart(const QString &Name, QStringView Attributes, con
     if (ordered)
         if (const auto start = attribute(Parsed, QLatin1String("start")))
             list.Start = AttributeInteger(*start);
-    const int id = int(P.FLists.size());
-    P.FLists.append(list);
+    const int id = int(FPage.FLists.size());
+    FPage.FLists.append(list);
     put(kept);
     put(QString(QLatin1String("<li>") + Mark(ProbeOpen, id, ProbeClose) + QLatin1String("</li>")));
     push(name, Kind::List, id);
-    SkipBlanks = true;
+    FSkipBlanks = true;
 }
 
 // The numbers of a list's items, once all of them are known: from the start (1 when none is given)
@@ -746,18 +745,18 @@ void THtmlPageWriter::listStart(const QString &Name, QStringView Attributes, con
 // sets its own number and the count goes on from there.
 void THtmlPageWriter::finishList(int List)
 {
-    THtmlPage::TList &list = P.FLists[List];
+    THtmlPage::TList &list = FPage.FLists[List];
     qint64 next = list.Start.value_or(1);
     if (list.Reversed && !list.Start) {
         next = list.Items.size();
         for (qsizetype k = 0; k < list.Items.size(); ++k)
-            if (const auto value = P.FItems.at(list.Items.at(k)).Value) {
+            if (const auto value = FPage.FItems.at(list.Items.at(k)).Value) {
                 next = *value + k;
                 break;
             }
     }
     for (const int id : std::as_const(list.Items)) {
-        THtmlPage::TItem &item = P.FItems[id];
+        THtmlPage::TItem &item = FPage.FItems[id];
         const qint64 number = item.Value.value_or(next);
         item.Number = number;
         next = list.Reversed ? number - 1 : number + 1;
