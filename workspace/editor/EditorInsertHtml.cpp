@@ -394,8 +394,8 @@ private:
         qsizetype k = Pos;
         while (k < FSize) {
             const QChar c = FHtml.at(k);
-            if (c == QLatin1Char('>') || (c == QLatin1Char('/') && k + 1 < FSize && FHtml.at(k + 1) == QLatin1Char('>')) ||
-                c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace())
+            const bool closes = c == QLatin1Char('/') && k + 1 < FSize && FHtml.at(k + 1) == QLatin1Char('>');
+            if (c == QLatin1Char('>') || closes || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace())
                 break;
             ++k;
         }
