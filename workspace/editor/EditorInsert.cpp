@@ -5,6 +5,7 @@
 #include "store/WFXml.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
+#include "workspace/editor/EditorInsertHtml.h"
 #include "workspace/editor/OfficeConverter.h"
 #include "workspace/editor/RtfReader.h"
 
@@ -110,144 +111,6 @@ private:
     QString m_folder;
     QHash<QString, QByteArray> m_pictures;
 };
-
-// The number prefix that carries the start a web page gives a numbered list while the document reads
-// it: the document's list format has no start of its own.
-const QLatin1String ListStartMark("wf-list-start ");
-
-// The nesting shown by tabs before a label ends here: deeper lists are still labelled, at this indent.
-constexpr int MaxListIndentTabs = 9;
-
-bool SameName(QStringView Name, QLatin1String Wanted)
-{
-    return Name.compare(Wanted, Qt::CaseInsensitive) == 0;
-}
-
-// Html with the start of each numbered list (<ol start="n">) also written where the document keeps it, in
-// the list's number prefix. Comments, scripts and style sheets are passed over, and quoted attribute
-// values may hold any character.
-QString MarkListStarts(const QString &Html)
-{
-    QString out;
-    qsizetype copied = 0;
-    const qsizetype n = Html.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype lt = Html.indexOf(QLatin1Char('<'), i);
-        if (lt < 0)
-            break;
-        if (QStringView(Html).mid(lt, 4) == QLatin1String("<!--")) {
-            const qsizetype end = Html.indexOf(QLatin1String("-->"), lt + 4);
-            i = end < 0 ? n : end + 3;
-            continue;
-        }
-        qsizetype k = lt + 1;
-        while (k < n && (Html.at(k).isLetterOrNumber()))
-            ++k;
-        const QStringView name = QStringView(Html).mid(lt + 1, k - lt - 1);
-        if (name.isEmpty()) {
-            i = lt + 1;
-            continue;
-        }
-        // The attributes, up to the tag's end.
-        bool hasStart = false;
-        int start = 1;
-        while (k < n && Html.at(k) != QLatin1Char('>')) {
-            const QChar c = Html.at(k);
-            if (c.isSpace() || c == QLatin1Char('/')) {
-                ++k;
-                continue;
-            }
-            const qsizetype nameFrom = k;
-            while (k < n && !Html.at(k).isSpace() && Html.at(k) != QLatin1Char('=') && Html.at(k) != QLatin1Char('>'))
-                ++k;
-            const QStringView attribute = QStringView(Html).mid(nameFrom, k - nameFrom);
-            while (k < n && Html.at(k).isSpace())
-                ++k;
-            QStringView value;
-            if (k < n && Html.at(k) == QLatin1Char('=')) {
-                ++k;
-                while (k < n && Html.at(k).isSpace())
-                    ++k;
-                if (k < n && (Html.at(k) == QLatin1Char('"') || Html.at(k) == QLatin1Char('\''))) {
-                    const qsizetype close = Html.indexOf(Html.at(k), k + 1);
-                    const qsizetype end = close < 0 ? n : close;
-                    value = QStringView(Html).mid(k + 1, end - k - 1);
-                    k = close < 0 ? n : close + 1;
-                } else {
-                    const qsizetype from = k;
-                    while (k < n && !Html.at(k).isSpace() && Html.at(k) != QLatin1Char('>'))
-                        ++k;
-                    value = QStringView(Html).mid(from, k - from);
-                }
-            }
-            if (SameName(attribute, QLatin1String("start"))) {
-                bool ok = false;
-                const int v = value.trimmed().toInt(&ok);
-                if (ok) {
-                    hasStart = true;
-                    start = qBound(-1000000, v, 1000000);
-                }
-            }
-        }
-        if (hasStart && SameName(name, QLatin1String("ol"))) {
-            qsizetype at = qMin(k, n);
-            if (at > lt && Html.at(at - 1) == QLatin1Char('/'))
-                --at;
-            out += QStringView(Html).mid(copied, at - copied);
-            out += QStringLiteral(" style=\"-qt-list-number-prefix:'%1%2'\"").arg(ListStartMark).arg(start);
-            copied = at;
-        }
-        i = k + 1;
-        // What a script or a style sheet holds is no markup.
-        for (const QLatin1String raw : {QLatin1String("script"), QLatin1String("style")}) {
-            if (SameName(name, raw)) {
-                const qsizetype end = Html.indexOf(QLatin1String("</") + raw, i, Qt::CaseInsensitive);
-                i = end < 0 ? n : end;
-            }
-        }
-    }
-    if (copied == 0)
-        return Html;
-    out += QStringView(Html).mid(copied);
-    return out;
-}
-
-// Each list item's label written as text before it, as the RTF reader keeps a word processor's: its
-// number in the list's style (counted from the list's start) or its bullet, then a tab, and before it one
-// tab for each level of lists it is nested in.
-void AddListLabels(QTextDocument &Doc)
-{
-    QTextCursor cursor(&Doc);
-    for (QTextBlock b = Doc.begin(); b.isValid(); b = b.next()) {
-        QTextList *list = b.textList();
-        if (!list)
-            continue;
-        const QTextListFormat format = list->format();
-        int start = 1;
-        if (const QString prefix = format.numberPrefix(); prefix.startsWith(ListStartMark))
-            start = QStringView(prefix).mid(ListStartMark.size()).toInt();
-        const int number = int(qBound(qint64(-1000000), qint64(start) + list->itemNumber(b), qint64(1000000)));
-        QString label;
-        switch (format.style()) {
-        case QTextListFormat::ListCircle: label = QString(QChar(0x25E6)); break;
-        case QTextListFormat::ListSquare: label = QString(QChar(0x25AA)); break;
-        case QTextListFormat::ListDecimal: label = QString::number(number) + QLatin1Char('.'); break;
-        case QTextListFormat::ListLowerAlpha: label = LetterNumber(number, false) + QLatin1Char('.'); break;
-        case QTextListFormat::ListUpperAlpha: label = LetterNumber(number, true) + QLatin1Char('.'); break;
-        case QTextListFormat::ListLowerRoman: label = RomanNumber(number, false) + QLatin1Char('.'); break;
-        case QTextListFormat::ListUpperRoman: label = RomanNumber(number, true) + QLatin1Char('.'); break;
-        default: label = QString(QChar(0x2022)); break;
-        }
-        const int depth = qBound(0, format.indent() - 1, MaxListIndentTabs);
-        cursor.setPosition(b.position());
-        QTextCharFormat labelFormat = cursor.blockCharFormat();
-        labelFormat.setAnchor(false);
-        labelFormat.clearProperty(QTextFormat::AnchorHref);
-        labelFormat.clearProperty(QTextFormat::AnchorName);
-        cursor.insertText(QString(depth, QLatin1Char('\t')) + label + QLatin1Char('\t'), labelFormat);
-    }
-}
 
 } // namespace
 
@@ -396,10 +259,12 @@ QString DecodeTextFile(const QByteArray &Bytes)
 QList<TWFPaneItem> HtmlItems(const QString &Html, const QString &Folder, const TWFStyleSheet &Styles)
 {
     HtmlDocument doc(Folder);
-    doc.setHtml(MarkListStarts(Html));
-    AddListLabels(doc);
+    doc.setUndoRedoEnabled(false);
+    THtmlPage page(Html);
+    doc.setHtml(page.html());
+    page.readImport(doc);
     TWFRichPane reader(&doc, &Styles);
-    QList<TWFPaneItem> items = reader.items();
+    QList<TWFPaneItem> items = page.finish(reader.items());
 
     // Pictures: the bytes they were loaded from, typed by their kind; one that did not load is left out.
     QList<QString> names;

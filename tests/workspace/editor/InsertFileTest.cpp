@@ -231,6 +231,177 @@ TEST_F(InsertFileTest, WebPagesKeepTheirListLabelsAndBodiesUnderWordNamesAreWebP
     }
 }
 
+// Every web page below is inserted into an empty pane through Insert File, as the user inserts it.
+class WebPageTest : public InsertFileTest
+{
+protected:
+    struct Page {
+        const char *name;
+        QByteArray html;
+        QString pane;
+    };
+    void expectPages(std::initializer_list<Page> Pages)
+    {
+        for (const Page &p : Pages) {
+            SCOPED_TRACE(p.name);
+            f.setParagraphs({});
+            prompts.asked.clear();
+            EXPECT_TRUE(insert(file(QStringLiteral("page.html"), p.html), RtfEntry));
+            EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(pane(), p.pane);
+        }
+    }
+};
+
+// A list at the very start of a table cell keeps its first label, in the look of the item's text.
+TEST_F(WebPageTest, ListsThatStartATableCellKeepTheirFirstLabel)
+{
+    expectPages({
+        {"a numbered list from 5", "<table><tr><td><ol start=5><li>A</li><li>B</li></ol></td></tr></table>",
+         QStringLiteral("|l '5.\tA' |l '6.\tB'")},
+        {"a bulleted list, then a cell of text", "<table><tr><td><ul><li>u</li></ul></td><td>after</td></tr></table>",
+         QStringLiteral("|l '\u2022\tu' |l 'after'")},
+        // As LibreOffice writes a list in a table: paragraphs in the items, the cell's own look.
+        {"LibreOffice's export", "<table cellpadding=4><tr valign=top><td width=50% bgcolor=#ffffcc style=\"border: 1px solid "
+                                 "#000000\"><ol>\n\t<li><p><b>One</b></p></li>\n\t<li><p>Two</p></li>\n</ol></td></tr></table>",
+         QStringLiteral("|l '1.\t' b'One' |l '2.\tTwo'")},
+    });
+}
+
+// Word's "Save as Web Page" writes a bullet as a glyph of a symbol font, in a span the browser hides
+// from other browsers or in a comment only Word reads: the glyphs arrive as the characters they show.
+TEST_F(WebPageTest, WordsSymbolFontBulletsArriveAsTheCharactersTheyShow)
+{
+    const QString gap = QString(QChar(0xA0)) + QLatin1Char(' ');
+    expectPages({
+        {"Symbol in a hidden-list span",
+         "<meta http-equiv=Content-Type content=\"text/html; charset=windows-1252\">"
+         "<p class=MsoListParagraphCxSpFirst style='text-indent:-.25in;mso-list:l0 level1 lfo1'><![if !supportLists]>"
+         "<span style='font-family:Symbol;mso-fareast-font-family:Symbol'><span style='mso-list:Ignore'>\xB7<span "
+         "style='font:7.0pt \"Times New Roman\"'>&nbsp; </span></span></span><![endif]>Bullet one</p>",
+         QStringLiteral("|l '\u2022") + gap + QStringLiteral("Bullet one'")},
+        {"Wingdings in a comment only Word reads",
+         "<p style='mso-list:l1 level1 lfo2'><!--[if !supportLists]--><span style='font-family:Wingdings'><span "
+         "style='mso-list:Ignore'>&#167;<span style='font:7.0pt \"Times New Roman\"'>&nbsp; </span></span></span>"
+         "<!--[endif]-->Square</p>",
+         QStringLiteral("|l '\u25AA") + gap + QStringLiteral("Square'")},
+        {"Greek and a bullet by font name", "<p><font face=\"Symbol\">a</font>-D and <span style=\"font-family: "
+                                            "'Symbol', serif\">&#183;</span> dot, <span style=\"font-family:Arial\">"
+                                            "&#183;</span> kept</p>",
+         QStringLiteral("|l '\u03B1-D and \u2022 dot, \u00B7 kept'")},
+    });
+}
+
+// Numbers and bullets as a browser shows them: reversed lists count down, an item's value sets its number,
+// a list without markers has none, an item outside any list has a bullet, and a list that is its item's
+// only content stands on the item's line.
+TEST_F(WebPageTest, ListLabelsFollowTheListsAndItemsAttributes)
+{
+    expectPages({
+        {"reversed", "<ol reversed><li>a<li>b<li>c</ol>", QStringLiteral("|l '3.\ta' |l '2.\tb' |l '1.\tc'")},
+        {"reversed from 10", "<ol reversed start=10><li>a</li><li>b</li></ol>", QStringLiteral("|l '10.\ta' |l '9.\tb'")},
+        {"reversed with a value", "<ol reversed><li>seven<li value=6>six<li>five</ol>",
+         QStringLiteral("|l '7.\tseven' |l '6.\tsix' |l '5.\tfive'")},
+        {"an item's value", "<ol type=A><li>a</li><li value=7>b</li><li>c</li></ol>",
+         QStringLiteral("|l 'A.\ta' |l 'G.\tb' |l 'H.\tc'")},
+        {"a menu without markers", "<ul style=\"list-style-type:none\"><li>Home</li><li>About</li></ul>",
+         QStringLiteral("|l 'Home' |l 'About'")},
+        {"no markers from the style sheet",
+         "<style>.menu { list-style: none } ol { list-style-type: upper-roman }</style><ul class=menu><li>Home</ul>"
+         "<ol><li>one</ol>",
+         QStringLiteral("|l 'Home' |l 'I.\tone'")},
+        {"an item's own style", "<ul><li style=\"list-style-type:square\">s</li><li type=circle>c</li></ul>",
+         QStringLiteral("|l '\u25AA\ts' |l '\u25E6\tc'")},
+        {"items outside a list and in a menu", "<p>x</p><li>outside</li><menu><li>in a menu</li></menu>",
+         QStringLiteral("|l 'x' |l '\u2022\toutside' |l '\u2022\tin a menu'")},
+        {"a list as an item's only content",
+         "<ol><li><ul><li>inner one</li><li>inner two</li></ul></li><li>second</li></ol>",
+         QStringLiteral("|l '1.\t\u2022\tinner one' |l '\t\u2022\tinner two' |l '2.\tsecond'")},
+        {"an empty item", "<ol><li>a</li><li></li><li>c</li></ol>", QStringLiteral("|l '1.\ta' |l '2.\t' |l '3.\tc'")},
+    });
+}
+
+// What a page does not show a reader (<noscript> where scripts run, a template's pattern) is left out.
+TEST_F(WebPageTest, WhatAPageHidesIsLeftOut)
+{
+    expectPages({
+        {"noscript", "<p>one.<noscript>NoscriptWord</noscript> two</p>", QStringLiteral("|l 'one. two'")},
+        {"templates, nested", "<template><p>pattern</p><template>inner</template>more</template><p>shown</p>",
+         QStringLiteral("|l 'shown'")},
+        {"markup in a script", "<ol><li>a<script>document.write('</ol><li>b');</script></li><li>c</li></ol>",
+         QStringLiteral("|l '1.\ta' |l '2.\tc'")},
+    });
+}
+
+// Lists as the last round left them: nested twelve deep (the indent stops growing after nine levels), in
+// block quotes, and Word's typed labels in both of its hidden forms.
+TEST_F(WebPageTest, NestedListsQuotedListsAndWordsLabelsHold)
+{
+    QByteArray deep;
+    QString deepPane;
+    for (int level = 0; level < 12; ++level) {
+        deep += "<ul><li>L" + QByteArray::number(level);
+        deepPane += QStringLiteral("|l '") + QString(qMin(level, 9), QLatin1Char('\t')) + QStringLiteral("\u2022\tL%1' ").arg(level);
+    }
+    deep += QByteArray("</li></ul>").repeated(12);
+    expectPages({
+        {"twelve levels", deep, deepPane.trimmed()},
+        {"in block quotes", "<blockquote><ol start=3><li>q1</li><li>q2<blockquote><ul><li>inner</li></ul></blockquote>"
+                            "</li></ol></blockquote>",
+         QStringLiteral("|l '3.\tq1' |l '4.\tq2' |l '\t\u2022\tinner'")},
+        {"Word's typed labels", "<p style='mso-list:l0 level1 lfo1'><![if !supportLists]>1.<![endif]>First</p>"
+                                "<p style='mso-list:l0 level1 lfo1'><!--[if !supportLists]-->2.<!--[endif]-->Second</p>",
+         QStringLiteral("|l '1.First' |l '2.Second'")},
+    });
+}
+
+// A page of 2 MB with paragraphs, lists and tables arrives with every paragraph once, in its order.
+TEST_F(WebPageTest, ALargePageArrivesOnceInOrder)
+{
+    QByteArray html = "<html><body>";
+    QStringList expected;
+    int n = 0;
+    while (html.size() < 2 * 1024 * 1024) {
+        const QByteArray words = " of the page, with words enough to make it long and "
+                                 "<b>some bold</b> and <i>italic</i> text in it.";
+        switch (n % 4) {
+        case 0:
+            html += "<p>Paragraph " + QByteArray::number(n) + words + "</p>\n";
+            expected << QStringLiteral("Paragraph %1").arg(n);
+            break;
+        case 1:
+            html += "<ol start=" + QByteArray::number(n) + ">";
+            for (int i = 0; i < 40; ++i) {
+                html += "<li>Item " + QByteArray::number(n) + "." + QByteArray::number(i) + words + "</li>\n";
+                expected << QStringLiteral("%1.\tItem %2.%3").arg(n + i).arg(n).arg(i);
+            }
+            html += "</ol>\n";
+            break;
+        case 2:
+            html += "<table><tr><td>Cell " + QByteArray::number(n) + words + "</td><td><ul><li>Cell item " +
+                    QByteArray::number(n) + "</li></ul></td></tr></table>\n";
+            expected << QStringLiteral("Cell %1").arg(n) << QStringLiteral("\u2022\tCell item %1").arg(n);
+            break;
+        default:
+            html += "<ul><li>Bullet " + QByteArray::number(n) + "<ul><li>Sub " + QByteArray::number(n) + "</li></ul></li></ul>\n";
+            expected << QStringLiteral("\u2022\tBullet %1").arg(n) << QStringLiteral("\t\u2022\tSub %1").arg(n);
+            break;
+        }
+        ++n;
+    }
+    html += "</body></html>";
+    f.setParagraphs({});
+    EXPECT_TRUE(insert(file(QStringLiteral("large.html"), html), RtfEntry));
+    QStringList got;
+    for (const TWFPaneItem &item : f.Pane->items())
+        if (item.LineMark == TWFLineMark::NewParagraph && !item.Text.isEmpty())
+            got << item.Text;
+    // The document adds an empty paragraph after a table; only the page's own paragraphs are counted.
+    for (qsizetype i = 0; i < qMin(got.size(), expected.size()); ++i)
+        ASSERT_TRUE(got.at(i).startsWith(expected.at(i))) << "paragraph " << i << ": " << got.at(i).toStdString();
+    EXPECT_EQ(got.size(), expected.size());
+}
+
 TEST_F(InsertFileTest, TheConverterIsTheChosenEntryOrTheExtensions)
 {
     const QString html = file(QStringLiteral("page.dat"), "<p><b>from html</b></p>");
