@@ -914,7 +914,8 @@ QString plainCaption(QString caption)
 // Alt+F then a letter must run one command, not only move between the items that share it; Alt and a
 // letter in a window must reach one control, not only move the focus between two (and Enter then runs
 // the default button). Every window, its menus and its popup menus; the main window also without a
-// project, when other controls are shown.
+// project, when other controls are shown; every page of every wizard with the buttons it shows, also
+// once a choice on the page has shown others.
 TEST_F(MainCommands, EveryWindowAndMenuGivesEachCaptionItsOwnAccessKey)
 {
     TfrmMain &w = window();
@@ -924,6 +925,8 @@ TEST_F(MainCommands, EveryWindowAndMenuGivesEachCaptionItsOwnAccessKey)
     };
     expectNone("main window without a project", accesskeys::WindowClashes(&w));
     ASSERT_TRUE(w.OpenProject(project("A.wfst")));
+    // A wizard's pages entered without a file to read may say so: the messages wait for no one.
+    ScriptedPrompts prompts;
     auto windows = EveryWindow(w);
     windows.emplace_back("about", [] { return new TfrmAbout; });
     for (const auto &[name, make] : windows) {
