@@ -5,16 +5,20 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestPreferences.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/controls/Timeline.h"
+#include "workspace/dialogs/NewProject.h"
+#include "workspace/main/TopicList.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -174,4 +178,67 @@ TEST(MainImportGenealogy, ManyImportedTopicsJoinTheListAtOnce)
                                              .arg(frm.TopicsProxy->rowCount()));
     frm.ClearTopicList();
     frm.DataFile->Close();
+}
+
+// The genealogy import that the new-project wizard starts leaves the list as the one from the File menu
+// does: the rows in the view's order and none selected, while the wizard goes on over the window (the
+// couple's events come in the order of their kinds: the birth of 1815, the death of 1852, then the
+// marriage of 1835).
+TEST(MainImportGenealogy, FromTheNewProjectWizardTheRowsAreSortedAndLetGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TTestPreferences preferences(dir.filePath(QStringLiteral("settings")));
+    const QString file = dir.filePath(QStringLiteral("ada.ged"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(CoupleGedcom);
+    }
+    ScriptedPrompts prompts(QMessageBox::No);
+    prompts.fileNames = {dir.filePath(QStringLiteral("Ada"))};
+    TfrmMain w;
+    w.NewProjectImportYearboxes = {};
+    WhenModal<TfrmImportGenealogy>([file](TfrmImportGenealogy *wizard) { importAda(wizard, file); });
+    // The list's rows in display order, and how many are selected.
+    const auto shownTopics = [&w] {
+        std::vector<const TWFTopic *> topics;
+        for (int i = 0; i < w.TopicsProxy->rowCount(); ++i)
+            topics.push_back(w.TopicsModel->Rows()[size_t(w.TopicsProxy->mapToSource(w.TopicsProxy->index(i, 0)).row())].Topic);
+        return topics;
+    };
+    const auto expectSorted = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const std::vector<const TWFTopic *> topics = shownTopics();
+        ASSERT_EQ(topics.size(), 3u) << "birth, death and marriage";
+        const TWFView &view = w.History->Current();
+        ASSERT_EQ(view.SortOrder[0], vcDate) << "the Date column carries the sort mark";
+        for (size_t i = 1; i < topics.size(); ++i)
+            EXPECT_LE(CompareTopics(topics[i - 1], topics[i], view), 0)
+                << topics[i - 1]->Title().toStdString() << " before " << topics[i]->Title().toStdString();
+        EXPECT_EQ(topics.front()->DateRange().StartDate.Year, 1815);
+        EXPECT_EQ(topics.back()->DateRange().StartDate.Year, 1852);
+        EXPECT_TRUE(w.Topics->selectionModel()->selectedRows().isEmpty());
+    };
+    bool imported = false;
+    w.ExecNewProject = [&](TfrmNewProject &wizard) {
+        auto press = [&](TlxWizardButtonKind kind) { wizard.pnlWizard->Buttons[kind]->click(); };
+        press(bkNext);
+        wizard.radTypeMyself->click();
+        press(bkNext);
+        ASSERT_TRUE(wizard.radImportGenealogyYes->isChecked());
+        press(bkNext);
+        ASSERT_EQ(wizard.pnlWizard->ActivePage(), wizard.pageName1) << "on after the import";
+        imported = true;
+        expectSorted("with the wizard still open");
+        press(bkNext);
+        wizard.radYearboxesNo->click();
+        press(bkNext);
+        ASSERT_EQ(wizard.pnlWizard->ActivePage(), wizard.pageFinish);
+        press(bkFinish);
+    };
+    w.actFileNew->trigger();
+    ASSERT_TRUE(imported);
+    expectSorted("after the wizard");
+    w.CloseProject();
 }
