@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -428,43 +429,80 @@ bool openCopy(TfrmMain &frm, const QString &from, const QString &copy)
     return QFile::copy(from, copy) && frm.OpenProject(copy);
 }
 
+// Deletes every topic of a fresh copy of the sized project as a user does, in the window; the seconds
+// the delete took from the command to the window settled. Negative when something went wrong (said
+// through state).
+double timedDelete(TfrmMain &frm, int count, benchmark::State &state)
+{
+    SizedProject &sized = sizedProject(count);
+    const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
+    if (!openCopy(frm, sized.path, copy)) {
+        state.SkipWithError("the project did not open");
+        return -1;
+    }
+    frm.Topics->setFocus();
+    frm.Topics->selectAll();
+    if (frm.Topics->selectionModel()->selectedRows().size() != count) {
+        state.SkipWithError("not every topic is selected");
+        return -1;
+    }
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    frm.actTopicsDelete->trigger();
+    QApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (frm.TopicsModel->rowCount() != 0 || frm.DataFile->Topics()->Count() != 0) {
+        state.SkipWithError("topics are left");
+        return -1;
+    }
+    frm.CloseProject();
+    QApplication::processEvents();
+    return seconds;
+}
+
+// The mean seconds of the small delete, taken beside the large one, for the ratio printed at the end.
+double gSmallDeleteSeconds = 0;
+int gSmallDeleteCount = 0;
+
+// Every topic of a project of 65,000 deleted (the benchmark's time), and in the same iterations ten
+// times every topic of one of 6,500: the small delete takes a few dozen milliseconds, which the load of
+// a busy machine stretches by half now and then, and the load changes from second to second, so the
+// two sizes are taken in turn and the small one often enough to weigh as much as the large one.
 void BM_DeleteTopics(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    SizedProject &sized = sizedProject(count);
-    const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
+    const int small = count / 10;
     TfrmMain frm;
     showWindow(frm);
     QApplication::processEvents();
     ScriptedPrompts prompts(QMessageBox::Yes);
+    double smallSeconds = 0;
+    int smallDeletes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!openCopy(frm, sized.path, copy))
-            state.SkipWithError("the project did not open");
-        frm.Topics->setFocus();
-        frm.Topics->selectAll();
-        if (frm.Topics->selectionModel()->selectedRows().size() != count)
-            state.SkipWithError("not every topic is selected");
-        QApplication::processEvents();
-        state.ResumeTiming();
-        frm.actTopicsDelete->trigger();
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (frm.TopicsModel->rowCount() != 0 || frm.DataFile->Topics()->Count() != 0)
-            state.SkipWithError("topics are left");
-        frm.CloseProject();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        for (int i = 0; i < 10; ++i) {
+            const double seconds = timedDelete(frm, small, state);
+            if (seconds < 0)
+                return;
+            smallSeconds += seconds;
+            ++smallDeletes;
+        }
+        const double seconds = timedDelete(frm, count, state);
+        if (seconds < 0)
+            return;
+        state.SetIterationTime(seconds);
     }
+    gSmallDeleteSeconds = smallSeconds / smallDeletes;
+    gSmallDeleteCount = small;
     state.counters["ns_per_topic"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["small_ms"] = gSmallDeleteSeconds * 1e3;
 }
 BENCHMARK(BM_DeleteTopics)
-    ->Arg(BenchSize(6500, 200))
     ->Arg(BenchSize(65000, 2000))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(BenchIterations(2));
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3));
 
 void BM_AddTopics(benchmark::State &state)
 {
@@ -647,7 +685,9 @@ int main(int argc, char **argv)
     ratio("timeline filter with a split selection against one row selected",
           "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
-    ratio("deleting 65,000 topics against 6,500 (10.00x is linear)", "BM_DeleteTopics/65000", "BM_DeleteTopics/6500");
+    if (reporter.times.count("BM_DeleteTopics/65000") && gSmallDeleteSeconds > 0)
+        std::printf("deleting 65,000 topics against 6,500 (10.00x is linear): %.2fx\n",
+                    reporter.times["BM_DeleteTopics/65000"] / (gSmallDeleteSeconds * 1e3)); // milliseconds both
     ratio("deleting 65,000 topics against adding them", "BM_DeleteTopics/65000", "BM_AddTopics/65000");
     return 0;
 }
