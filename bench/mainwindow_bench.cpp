@@ -668,7 +668,7 @@ int main(int argc, char **argv)
     theProject.reset();
     const auto ratio = [&](const char *what, const std::string &a, const std::string &b) {
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
+            BenchPrintf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
     };
     ratio("import into the main window against the import alone", "BM_ImportGenealogy_MainWindow_200000",
           "BM_ImportGenealogy_NoWindow_200000");
@@ -676,7 +676,7 @@ int main(int argc, char **argv)
           "BM_ImportGenealogy_MainWindowWithTopics_200000", "BM_ImportGenealogy_NoWindow_200000");
     const auto peakRatio = [&](const char *what, const std::string &a, const std::string &b) {
         if (gPeakMB.count(a) && gPeakMB.count(b) && gPeakMB[b] > 0)
-            std::printf("%s: %.2fx (%.0f MB against %.0f MB)\n", what, gPeakMB[a] / gPeakMB[b], gPeakMB[a], gPeakMB[b]);
+            BenchPrintf("%s: %.2fx (%.0f MB against %.0f MB)\n", what, gPeakMB[a] / gPeakMB[b], gPeakMB[a], gPeakMB[b]);
     };
     peakRatio("peak memory of the import into a project that holds topics against into an empty one (at most 1.30x)",
               "WithTopics", "Empty");
@@ -686,7 +686,7 @@ int main(int argc, char **argv)
           "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
     if (reporter.times.count("BM_DeleteTopics/65000") && gSmallDeleteSeconds > 0)
-        std::printf("deleting 65,000 topics against 6,500 (10.00x is linear): %.2fx\n",
+        BenchPrintf("deleting 65,000 topics against 6,500 (10.00x is linear): %.2fx\n",
                     reporter.times["BM_DeleteTopics/65000"] / (gSmallDeleteSeconds * 1e3)); // milliseconds both
     ratio("deleting 65,000 topics against adding them", "BM_DeleteTopics/65000", "BM_AddTopics/65000");
     return 0;
