@@ -7,8 +7,8 @@
 // already holds 300 topics (whose rows the import's rows are sorted among, with only the new ones
 // selected), against the same import with no window; each with its own peak memory and the memory still
 // held once it is done. Rows added to the list as an import adds them, sorted and filtered after it, at
-// 65,000 and 650,000 rows, which must cost the same per row; every topic of a project of 6,500 and of
-// 65,000 deleted as a user deletes them, which must cost the same per topic and not much more than
+// 65,000 and 650,000 rows, which must cost the same per row; every topic of a project of 20,000 and of
+// 200,000 deleted as a user deletes them, which must cost the same per topic and not much more than
 // adding them did.
 //
 // A header click on 100,000 topics with one row selected, and with a selection in two pieces (Ctrl+A,
@@ -55,6 +55,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -394,7 +395,7 @@ BENCHMARK(BM_AddImportedRows)
     ->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
-// Deleting every topic of a project of 6,500 and of 65,000 as a user does (Ctrl+A, Delete, Yes), which
+// Deleting every topic of a project of 20,000 and of 200,000 as a user does (Ctrl+A, Delete, Yes), which
 // must cost the same per topic, against adding the same topics as an import adds them (stored in one
 // run, one row each, then sorted and filtered): deleting them must not cost much more than that did.
 
@@ -461,14 +462,24 @@ double timedDelete(TfrmMain &frm, int count, benchmark::State &state)
     return seconds;
 }
 
-// The mean seconds of the small delete, taken beside the large one, for the ratio printed at the end.
-double gSmallDeleteSeconds = 0;
-int gSmallDeleteCount = 0;
+// The median seconds of the small and of the large delete, for the ratio printed at the end.
+double gDeleteMedian[2] = {0, 0};
 
-// Every topic of a project of 65,000 deleted (the benchmark's time), and in the same iterations ten
-// times every topic of one of 6,500: the small delete takes a few dozen milliseconds, which the load of
-// a busy machine stretches by half now and then, and the load changes from second to second, so the
-// two sizes are taken in turn and the small one often enough to weigh as much as the large one.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Every topic of a project of 200,000 deleted (the benchmark's time), and in the same iterations ten
+// times every topic of one of 20,000. Each delete also costs some milliseconds whatever its size (the
+// window painted, the transaction written to the disk), which a small case of a few thousand topics
+// could not outweigh; the load of a busy machine changes from second to second, so the two sizes are
+// taken in turn; and the disk now and then takes far longer to write, so the ratio is that of the
+// medians of the two sizes' deletes.
 void BM_DeleteTopics(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -477,32 +488,30 @@ void BM_DeleteTopics(benchmark::State &state)
     showWindow(frm);
     QApplication::processEvents();
     ScriptedPrompts prompts(QMessageBox::Yes);
-    double smallSeconds = 0;
-    int smallDeletes = 0;
+    std::vector<double> seconds[2];
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
-            const double seconds = timedDelete(frm, small, state);
-            if (seconds < 0)
+            seconds[0].push_back(timedDelete(frm, small, state));
+            if (seconds[0].back() < 0)
                 return;
-            smallSeconds += seconds;
-            ++smallDeletes;
         }
-        const double seconds = timedDelete(frm, count, state);
-        if (seconds < 0)
+        seconds[1].push_back(timedDelete(frm, count, state));
+        if (seconds[1].back() < 0)
             return;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(seconds[1].back());
     }
-    gSmallDeleteSeconds = smallSeconds / smallDeletes;
-    gSmallDeleteCount = small;
+    for (int i = 0; i < 2; ++i)
+        gDeleteMedian[i] = median(seconds[i]);
     state.counters["ns_per_topic"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["small_ms"] = gSmallDeleteSeconds * 1e3;
+    state.counters["small_median_ms"] = gDeleteMedian[0] * 1e3;
+    state.counters["median_ms"] = gDeleteMedian[1] * 1e3;
 }
 BENCHMARK(BM_DeleteTopics)
-    ->Arg(BenchSize(65000, 2000))
+    ->Arg(BenchSize(200000, 2000))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(BenchIterations(3));
+    ->Iterations(BenchIterations(5));
 
 void BM_AddTopics(benchmark::State &state)
 {
@@ -566,7 +575,7 @@ void BM_AddTopics(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddTopics)->Arg(BenchSize(65000, 2000))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_AddTopics)->Arg(BenchSize(200000, 2000))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
 // A header click and a new date filter with the selection a user leaves: one row clicked, or every row
@@ -685,9 +694,9 @@ int main(int argc, char **argv)
     ratio("timeline filter with a split selection against one row selected",
           "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
-    if (reporter.times.count("BM_DeleteTopics/65000") && gSmallDeleteSeconds > 0)
-        BenchPrintf("deleting 65,000 topics against 6,500 (10.00x is linear): %.2fx\n",
-                    reporter.times["BM_DeleteTopics/65000"] / (gSmallDeleteSeconds * 1e3)); // milliseconds both
-    ratio("deleting 65,000 topics against adding them", "BM_DeleteTopics/65000", "BM_AddTopics/65000");
+    if (reporter.times.count("BM_DeleteTopics/200000") && gDeleteMedian[0] > 0)
+        BenchPrintf("deleting 200,000 topics against 20,000 (10.00x is linear): %.2fx\n",
+                    gDeleteMedian[1] / gDeleteMedian[0]);
+    ratio("deleting 200,000 topics against adding them", "BM_DeleteTopics/200000", "BM_AddTopics/200000");
     return 0;
 }
