@@ -1,11 +1,15 @@
 #pragma once
 // The start and end of a benchmark program: the platform of a GUI application shown nowhere, running the
-// benchmarks chosen on the command line, and the times kept for the ratios a program prints after its run.
+// benchmarks chosen on the command line, and the times kept for the ratios a program prints after its run
+// (through BenchOut, so that a report in JSON or CSV stays whole).
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,21 +51,71 @@ inline void BenchOffscreenByDefault()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// Runs the benchmarks that Google Benchmark's own options in argv choose, reported to reporter (to the
-// console when none is given).
+// The format the run reports in on standard output, as Google Benchmark chooses it: --benchmark_format
+// (the last one given), else BENCHMARK_FORMAT in the environment, else "console". Known once
+// RunBenchmarks has seen the options.
+inline std::string &BenchReportFormat()
+{
+    static std::string format = [] {
+        const QByteArray fromEnvironment = qgetenv("BENCHMARK_FORMAT");
+        return fromEnvironment.isEmpty() ? std::string("console") : fromEnvironment.toStdString();
+    }();
+    return format;
+}
+
+// Where a program prints its own lines during and after its run (ratios, counts, what a reader said):
+// standard output beside the console table, standard error when standard output carries a JSON or CSV
+// report, which must stay one document that a tool can read.
+inline FILE *BenchOut()
+{
+    return BenchReportFormat() == "console" ? stdout : stderr;
+}
+
+// Prints a program's own line, as printf does, where BenchOut says.
+[[gnu::format(printf, 1, 2)]] inline void BenchPrintf(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(BenchOut(), format, arguments);
+    va_end(arguments);
+}
+
+// Takes the report format from the options in argv (RunBenchmarks does; a program that prints before it
+// runs its benchmarks calls it first).
+inline void BenchTakeReportFormat(int argc, char **argv)
+{
+    static const char formatOption[] = "--benchmark_format=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], formatOption, sizeof formatOption - 1) == 0)
+            BenchReportFormat() = argv[i] + sizeof formatOption - 1;
+}
+
+// Runs the benchmarks that Google Benchmark's own options in argv choose, reported to reporter (in the
+// format the options choose when none is given).
 inline void RunBenchmarks(int argc, char **argv, benchmark::BenchmarkReporter *reporter = nullptr)
 {
+    BenchTakeReportFormat(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
 }
 
-// Reports to the console and keeps each benchmark's time, by its name and arguments ("BM_Read/2") without
-// the run's options (a minimum time, repetitions), so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter
+// Keeps each benchmark's time, by its name and arguments ("BM_Read/2") without the run's options (a
+// minimum time, repetitions), so the ratios can be printed after the run, and hands every report on to
+// the reporter that Google Benchmark's own options choose (--benchmark_format, --benchmark_color,
+// --benchmark_counters_tabular): the console table, or JSON or CSV on standard output.
+class RatioReporter : public benchmark::BenchmarkReporter
 {
 public:
     std::map<std::string, double> times;
+    bool ReportContext(const Context &context) override
+    {
+        // Made here, once the options have been read; the library keeps it.
+        FDisplay = benchmark::CreateDefaultDisplayReporter();
+        FDisplay->SetOutputStream(&GetOutputStream());
+        FDisplay->SetErrorStream(&GetErrorStream());
+        return FDisplay->ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
@@ -70,6 +124,15 @@ public:
             const std::string &args = r.run_name.args;
             times[r.run_name.function_name + (args.empty() ? "" : "/" + args)] = r.GetAdjustedRealTime();
         }
-        ConsoleReporter::ReportRuns(runs);
+        if (FDisplay)
+            FDisplay->ReportRuns(runs);
     }
+    void Finalize() override
+    {
+        if (FDisplay)
+            FDisplay->Finalize();
+    }
+
+private:
+    benchmark::BenchmarkReporter *FDisplay = nullptr;
 };

@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     modSpellCheck = nullptr;
     const auto ratio = [&](const char *what, const std::string &a, const std::string &b) {
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
+            BenchPrintf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
     };
     const std::string shortName = std::to_string(Short), longName = std::to_string(Long);
     ratio("opening ten times the paragraphs (at most 12.00x)", "BM_OpenTopic/paragraphs:" + longName,

@@ -110,11 +110,11 @@ void readNamedFile(const QString &fileName)
     QString message;
     db.OnError = [&](TGenDatabase *, const QString &text) { message = text; };
     const bool ok = db.Open(fileName, GenReaderClass<TFTMReader>());
-    std::printf("%s: %s; individuals %d, families %d, events %d, places %d\n", qPrintable(fileName),
+    BenchPrintf("%s: %s; individuals %d, families %d, events %d, places %d\n", qPrintable(fileName),
                 ok ? "read" : "failed", db.Individuals.Count(), db.Families.Count(), db.Events.Count(),
                 db.Places.Count());
     if (!message.isEmpty())
-        std::printf("message: %s\n", qPrintable(message));
+        BenchPrintf("message: %s\n", qPrintable(message));
 }
 
 } // namespace
@@ -134,6 +134,7 @@ int main(int argc, char **argv)
         else
             rest.push_back(argv[i]);
     }
+    BenchTakeReportFormat(argc, argv); // the named file's line comes before the run
     if (!named.isEmpty())
         readNamedFile(named);
     gFtmFile = gDir.filePath(QStringLiteral("generated.ftw"));
@@ -142,6 +143,6 @@ int main(int argc, char **argv)
     GenFiles::writeFile(gGedcomFile, generatedGedcom());
     RunBenchmarks(int(rest.size()), rest.data());
     if (gSeconds[1] > 0)
-        std::printf("Family Tree Maker read / GEDCOM read: %.2f (target at most 2)\n", gSeconds[0] / gSeconds[1]);
+        BenchPrintf("Family Tree Maker read / GEDCOM read: %.2f (target at most 2)\n", gSeconds[0] / gSeconds[1]);
     return 0;
 }

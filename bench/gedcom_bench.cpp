@@ -289,7 +289,7 @@ int main(int argc, char **argv)
     RunBenchmarks(int(args.size()), args.data(), &reporter);
     gWizard.reset();
     if (gAccentedSeconds[0] > 0 && gAccentedSeconds[1] > 0)
-        std::printf("ANSEL / UTF-8 read time of the accented file: %.2f\n", gAccentedSeconds[1] / gAccentedSeconds[0]);
+        BenchPrintf("ANSEL / UTF-8 read time of the accented file: %.2f\n", gAccentedSeconds[1] / gAccentedSeconds[0]);
     const auto load = reporter.times.find("BM_WizardLoadToPersonPage");
     if (load != reporter.times.end() && load->second > 0) {
         const QStringList moments = GedcomLoadMoments();
@@ -299,10 +299,10 @@ int main(int argc, char **argv)
             if (cancel == reporter.times.end())
                 continue;
             longest = std::max(longest, cancel->second);
-            std::printf("Cancel to the file page at \"%s\" against the whole load: %.4fx\n",
+            BenchPrintf("Cancel to the file page at \"%s\" against the whole load: %.4fx\n",
                         qPrintable(moments[i]), cancel->second / load->second);
         }
-        std::printf("Cancel to the file page, longest, against the whole load: %.4fx\n", longest / load->second);
+        BenchPrintf("Cancel to the file page, longest, against the whole load: %.4fx\n", longest / load->second);
     }
     return 0;
 }

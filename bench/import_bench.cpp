@@ -192,7 +192,7 @@ BENCHMARK(BM_ReadClassifyImport)->Unit(benchmark::kMillisecond)->Iterations(Benc
 void printFractions(const char *what, double read, double r, double p, double c, double rel, double ev, double i)
 {
     if (read > 0)
-        std::printf("%s, as fractions of the read alone (%.3f s): read %.2f, person list %.2f, relationships %.2f, "
+        BenchPrintf("%s, as fractions of the read alone (%.3f s): read %.2f, person list %.2f, relationships %.2f, "
                     "relatives tree %.2f, events tree %.2f, import %.2f, whole run %.2f\n",
                     what, read, r / read, p / read, c / read, rel / read, ev / read, i / read,
                     (r + p + c + rel + ev + i) / read);
@@ -225,12 +225,12 @@ int main(int argc, char **argv)
     }
     RunBenchmarks(int(args.size()), args.data());
     if (gParts.topics > 0) {
-        std::printf("events: %d, topics: %d\n", gParts.events, gParts.topics);
+        BenchPrintf("events: %d, topics: %d\n", gParts.events, gParts.topics);
         printFractions("wall clock", gRead.wall, gParts.read.wall, gParts.persons.wall, gParts.compute.wall,
                        gParts.relatives.wall, gParts.events_.wall, gParts.import.wall);
         printFractions("processor time", gRead.cpu, gParts.read.cpu, gParts.persons.cpu, gParts.compute.cpu,
                        gParts.relatives.cpu, gParts.events_.cpu, gParts.import.cpu);
-        std::printf("topics per second: %.0f (wall clock), %.0f (processor time); peak memory: %.0f MB\n",
+        BenchPrintf("topics per second: %.0f (wall clock), %.0f (processor time); peak memory: %.0f MB\n",
                     double(gParts.topics) / gParts.import.wall, double(gParts.topics) / gParts.import.cpu,
                     double(peakResidentBytes()) / 1e6);
     }

@@ -7,8 +7,8 @@
 // already holds 300 topics (whose rows the import's rows are sorted among, with only the new ones
 // selected), against the same import with no window; each with its own peak memory and the memory still
 // held once it is done. Rows added to the list as an import adds them, sorted and filtered after it, at
-// 65,000 and 650,000 rows, which must cost the same per row; every topic of a project of 6,500 and of
-// 65,000 deleted as a user deletes them, which must cost the same per topic and not much more than
+// 65,000 and 650,000 rows, which must cost the same per row; every topic of a project of 20,000 and of
+// 200,000 deleted as a user deletes them, which must cost the same per topic and not much more than
 // adding them did.
 //
 // A header click on 100,000 topics with one row selected, and with a selection in two pieces (Ctrl+A,
@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -54,6 +55,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -393,7 +395,7 @@ BENCHMARK(BM_AddImportedRows)
     ->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
-// Deleting every topic of a project of 6,500 and of 65,000 as a user does (Ctrl+A, Delete, Yes), which
+// Deleting every topic of a project of 20,000 and of 200,000 as a user does (Ctrl+A, Delete, Yes), which
 // must cost the same per topic, against adding the same topics as an import adds them (stored in one
 // run, one row each, then sorted and filtered): deleting them must not cost much more than that did.
 
@@ -428,43 +430,88 @@ bool openCopy(TfrmMain &frm, const QString &from, const QString &copy)
     return QFile::copy(from, copy) && frm.OpenProject(copy);
 }
 
+// Deletes every topic of a fresh copy of the sized project as a user does, in the window; the seconds
+// the delete took from the command to the window settled. Negative when something went wrong (said
+// through state).
+double timedDelete(TfrmMain &frm, int count, benchmark::State &state)
+{
+    SizedProject &sized = sizedProject(count);
+    const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
+    if (!openCopy(frm, sized.path, copy)) {
+        state.SkipWithError("the project did not open");
+        return -1;
+    }
+    frm.Topics->setFocus();
+    frm.Topics->selectAll();
+    if (frm.Topics->selectionModel()->selectedRows().size() != count) {
+        state.SkipWithError("not every topic is selected");
+        return -1;
+    }
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    frm.actTopicsDelete->trigger();
+    QApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (frm.TopicsModel->rowCount() != 0 || frm.DataFile->Topics()->Count() != 0) {
+        state.SkipWithError("topics are left");
+        return -1;
+    }
+    frm.CloseProject();
+    QApplication::processEvents();
+    return seconds;
+}
+
+// The median seconds of the small and of the large delete, for the ratio printed at the end.
+double gDeleteMedian[2] = {0, 0};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// Every topic of a project of 200,000 deleted (the benchmark's time), and in the same iterations ten
+// times every topic of one of 20,000. Each delete also costs some milliseconds whatever its size (the
+// window painted, the transaction written to the disk), which a small case of a few thousand topics
+// could not outweigh; the load of a busy machine changes from second to second, so the two sizes are
+// taken in turn; and the disk now and then takes far longer to write, so the ratio is that of the
+// medians of the two sizes' deletes.
 void BM_DeleteTopics(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    SizedProject &sized = sizedProject(count);
-    const QString copy = sized.dir.filePath(QStringLiteral("Deleting.wfst"));
+    const int small = count / 10;
     TfrmMain frm;
     showWindow(frm);
     QApplication::processEvents();
     ScriptedPrompts prompts(QMessageBox::Yes);
+    std::vector<double> seconds[2];
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!openCopy(frm, sized.path, copy))
-            state.SkipWithError("the project did not open");
-        frm.Topics->setFocus();
-        frm.Topics->selectAll();
-        if (frm.Topics->selectionModel()->selectedRows().size() != count)
-            state.SkipWithError("not every topic is selected");
-        QApplication::processEvents();
-        state.ResumeTiming();
-        frm.actTopicsDelete->trigger();
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (frm.TopicsModel->rowCount() != 0 || frm.DataFile->Topics()->Count() != 0)
-            state.SkipWithError("topics are left");
-        frm.CloseProject();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        for (int i = 0; i < 10; ++i) {
+            seconds[0].push_back(timedDelete(frm, small, state));
+            if (seconds[0].back() < 0)
+                return;
+        }
+        seconds[1].push_back(timedDelete(frm, count, state));
+        if (seconds[1].back() < 0)
+            return;
+        state.SetIterationTime(seconds[1].back());
     }
+    for (int i = 0; i < 2; ++i)
+        gDeleteMedian[i] = median(seconds[i]);
     state.counters["ns_per_topic"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["small_median_ms"] = gDeleteMedian[0] * 1e3;
+    state.counters["median_ms"] = gDeleteMedian[1] * 1e3;
 }
 BENCHMARK(BM_DeleteTopics)
-    ->Arg(BenchSize(6500, 200))
-    ->Arg(BenchSize(65000, 2000))
+    ->Arg(BenchSize(200000, 2000))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(BenchIterations(2));
+    ->UseManualTime()
+    ->Iterations(BenchIterations(5));
 
 void BM_AddTopics(benchmark::State &state)
 {
@@ -528,7 +575,7 @@ void BM_AddTopics(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddTopics)->Arg(BenchSize(65000, 2000))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
+BENCHMARK(BM_AddTopics)->Arg(BenchSize(200000, 2000))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(BenchIterations(2));
 
 // ---------------------------------------------------------------------------------------------------------
 // A header click and a new date filter with the selection a user leaves: one row clicked, or every row
@@ -630,7 +677,7 @@ int main(int argc, char **argv)
     theProject.reset();
     const auto ratio = [&](const char *what, const std::string &a, const std::string &b) {
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
+            BenchPrintf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
     };
     ratio("import into the main window against the import alone", "BM_ImportGenealogy_MainWindow_200000",
           "BM_ImportGenealogy_NoWindow_200000");
@@ -638,7 +685,7 @@ int main(int argc, char **argv)
           "BM_ImportGenealogy_MainWindowWithTopics_200000", "BM_ImportGenealogy_NoWindow_200000");
     const auto peakRatio = [&](const char *what, const std::string &a, const std::string &b) {
         if (gPeakMB.count(a) && gPeakMB.count(b) && gPeakMB[b] > 0)
-            std::printf("%s: %.2fx (%.0f MB against %.0f MB)\n", what, gPeakMB[a] / gPeakMB[b], gPeakMB[a], gPeakMB[b]);
+            BenchPrintf("%s: %.2fx (%.0f MB against %.0f MB)\n", what, gPeakMB[a] / gPeakMB[b], gPeakMB[a], gPeakMB[b]);
     };
     peakRatio("peak memory of the import into a project that holds topics against into an empty one (at most 1.30x)",
               "WithTopics", "Empty");
@@ -647,7 +694,9 @@ int main(int argc, char **argv)
     ratio("timeline filter with a split selection against one row selected",
           "BM_TimelineFilter_100000/split:1", "BM_TimelineFilter_100000/split:0");
     ratio("650,000 rows against 65,000 rows (10.00x is linear)", "BM_AddImportedRows/650000", "BM_AddImportedRows/65000");
-    ratio("deleting 65,000 topics against 6,500 (10.00x is linear)", "BM_DeleteTopics/65000", "BM_DeleteTopics/6500");
-    ratio("deleting 65,000 topics against adding them", "BM_DeleteTopics/65000", "BM_AddTopics/65000");
+    if (reporter.times.count("BM_DeleteTopics/200000") && gDeleteMedian[0] > 0)
+        BenchPrintf("deleting 200,000 topics against 20,000 (10.00x is linear): %.2fx\n",
+                    gDeleteMedian[1] / gDeleteMedian[0]);
+    ratio("deleting 200,000 topics against adding them", "BM_DeleteTopics/200000", "BM_AddTopics/200000");
     return 0;
 }

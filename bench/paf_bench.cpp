@@ -195,7 +195,7 @@ void read(benchmark::State &state, const QString &fileName, TGenReaderClass read
     }
     counts.report(state);
     if (!message.isEmpty())
-        std::printf("%s: %s\n", qPrintable(fileName), qPrintable(message));
+        BenchPrintf("%s: %s\n", qPrintable(fileName), qPrintable(message));
 }
 
 void BM_ReadPaf(benchmark::State &state) { read(state, gPafFile, GenReaderClass<TPAFReader>(), &gSeconds[0]); }
@@ -252,8 +252,8 @@ int main(int argc, char **argv)
     }
     RunBenchmarks(int(args.size()), args.data());
     if (gSeconds[0] > 0 && gSeconds[1] > 0)
-        std::printf("PAF 5 / GEDCOM read time: %.2f (target: at most 2)\n", gSeconds[0] / gSeconds[1]);
+        BenchPrintf("PAF 5 / GEDCOM read time: %.2f (target: at most 2)\n", gSeconds[0] / gSeconds[1]);
     if (gSeconds[2] > 0 && gSeconds[1] > 0)
-        std::printf("Legacy / GEDCOM read time: %.2f (no target)\n", gSeconds[2] / gSeconds[1]);
+        BenchPrintf("Legacy / GEDCOM read time: %.2f (no target)\n", gSeconds[2] / gSeconds[1]);
     return 0;
 }

@@ -185,7 +185,7 @@ void Keep()
     book.Print.FormatPages();
     const bool ok = gKeep.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) ? book.Print.WriteRTF(gKeep)
                                                                                 : book.Print.WritePDF(gKeep);
-    std::printf("%s %s (%d pages)\n", ok ? "kept" : "could not write", qPrintable(gKeep), book.Print.PagesCount());
+    BenchPrintf("%s %s (%d pages)\n", ok ? "kept" : "could not write", qPrintable(gKeep), book.Print.PagesCount());
 }
 
 } // namespace
@@ -214,13 +214,13 @@ int main(int argc, char **argv)
     }
     RunBenchmarks(int(args.size()), args.data());
     if (gYardstick.wall > 0) {
-        std::printf("visible rows: %d, topics published: %d, pages: %d\n", gMain->VisibleRowCount(), gTopics, gPages);
-        std::printf("against the yardstick (wall clock %.3f s, processor %.3f s):\n", gYardstick.wall, gYardstick.cpu);
-        std::printf("  PDF step: %.2f (wall clock), %.2f (processor time)\n", gPdf.wall / gYardstick.wall,
+        BenchPrintf("visible rows: %d, topics published: %d, pages: %d\n", gMain->VisibleRowCount(), gTopics, gPages);
+        BenchPrintf("against the yardstick (wall clock %.3f s, processor %.3f s):\n", gYardstick.wall, gYardstick.cpu);
+        BenchPrintf("  PDF step: %.2f (wall clock), %.2f (processor time)\n", gPdf.wall / gYardstick.wall,
                     gPdf.cpu / gYardstick.cpu);
-        std::printf("  whole run: %.2f (wall clock), %.2f (processor time)\n", gWhole.wall / gYardstick.wall,
+        BenchPrintf("  whole run: %.2f (wall clock), %.2f (processor time)\n", gWhole.wall / gYardstick.wall,
                     gWhole.cpu / gYardstick.cpu);
-        std::printf("peak memory: %.0f MB\n", double(peakResidentBytes()) / 1e6);
+        BenchPrintf("peak memory: %.0f MB\n", double(peakResidentBytes()) / 1e6);
     }
     Keep();
     window.CloseProject();

@@ -150,8 +150,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RunBenchmarks(argc, argv);
     if (g_checkWords > 0 && g_firstPass > 0)
-        std::printf("first pass / CheckWord over the same words: %.2f (target <= 3)\n", g_firstPass / g_checkWords);
+        BenchPrintf("first pass / CheckWord over the same words: %.2f (target <= 3)\n", g_firstPass / g_checkWords);
     if (g_firstPass > 0 && g_keystroke > 0)
-        std::printf("one keystroke / first pass: %.5f (target <= 0.01)\n", g_keystroke / g_firstPass);
+        BenchPrintf("one keystroke / first pass: %.5f (target <= 0.01)\n", g_keystroke / g_firstPass);
     return 0;
 }

@@ -291,6 +291,7 @@ int main(int argc, char **argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
+    BenchTakeReportFormat(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -300,7 +301,7 @@ int main(int argc, char **argv)
     const double listing = reporter.times["BM_ListCrowdedFolder"];
     const double opening = reporter.times["BM_OpenAmongCrowd"];
     if (listing > 0 && opening > 0)
-        std::printf("opening a project beside %d other files against one listing of the folder (at most 1.50x): "
+        BenchPrintf("opening a project beside %d other files against one listing of the folder (at most 1.50x): "
                     "%.2fx (%.2f ms against %.2f ms)\n",
                     CrowdSize, opening / listing, opening, listing);
     return 0;

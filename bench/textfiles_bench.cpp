@@ -173,11 +173,11 @@ int main(int argc, char **argv)
     const double plainRead = reporter.times["BM_PlainLinesRead"];
     const double plainWrite = reporter.times["BM_PlainLinesWrite"];
     if (plainRead > 0 && plainWrite > 0) {
-        std::printf("\nRatios against plain UTF-8 lines through QFile (%d rows):\n", Rows);
+        BenchPrintf("\nRatios against plain UTF-8 lines through QFile (%d rows):\n", Rows);
         for (int t = 0; t < 3; ++t) {
             const double read = reporter.times["BM_Read/" + std::to_string(t)];
             const double write = reporter.times["BM_Write/" + std::to_string(t)];
-            std::printf("  %s  read %.2fx  write %.2fx\n", typeName(t), read / plainRead, write / plainWrite);
+            BenchPrintf("  %s  read %.2fx  write %.2fx\n", typeName(t), read / plainRead, write / plainWrite);
         }
     }
     return 0;

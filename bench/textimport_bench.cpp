@@ -150,10 +150,10 @@ int main(int argc, char **argv)
     RunBenchmarks(argc, argv, &reporter);
     const double yardstick = reporter.times["BM_AddTopicsYardstick"];
     if (yardstick > 0) {
-        std::printf("\nRatios against adding the same %d topics with TWFTopics::Add and SetDocument:\n", Records);
+        BenchPrintf("\nRatios against adding the same %d topics with TWFTopics::Add and SetDocument:\n", Records);
         for (const char *name : {"BM_ImportCsv", "BM_ImportXls"})
-            std::printf("  %s  %.2fx\n", name, reporter.times[name] / yardstick);
+            BenchPrintf("  %s  %.2fx\n", name, reporter.times[name] / yardstick);
     }
-    std::printf("Peak memory: %.1f MB\n", double(peakResidentBytes()) / (1024.0 * 1024.0));
+    BenchPrintf("Peak memory: %.1f MB\n", double(peakResidentBytes()) / (1024.0 * 1024.0));
     return 0;
 }

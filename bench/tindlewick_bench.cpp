@@ -259,10 +259,10 @@ void read(benchmark::State &state, const QString &file, TGenReaderClass readerCl
         counts = TBenchGenCounts(db);
     }
     counts.report(state);
-    std::printf("%s: %d individuals, %d families, %d events, %d places\n", name.c_str(), counts.Individuals,
+    BenchPrintf("%s: %d individuals, %d families, %d events, %d places\n", name.c_str(), counts.Individuals,
                 counts.Families, counts.Events, counts.Places);
     if (!message.isEmpty())
-        std::printf("%s: %s\n", name.c_str(), qPrintable(message));
+        BenchPrintf("%s: %s\n", name.c_str(), qPrintable(message));
 }
 
 } // namespace
@@ -335,18 +335,18 @@ int main(int argc, char **argv)
         const double yardstick = gFastest.Seconds["gedcom"];
         for (const char *name : {"file set", "database"})
             if (gFastest.Seconds.count(name))
-                std::printf("%s read / GEDCOM read: %.2f (processor time, fastest of each)\n", name,
+                BenchPrintf("%s read / GEDCOM read: %.2f (processor time, fastest of each)\n", name,
                             gFastest.Seconds[name] / yardstick);
     }
     if (named.isEmpty() && gFastest.Seconds.count("sound memos")) {
         const double yardstick = gFastest.Seconds["sound memos"];
         for (const char *name : {"memos inside one block", "memo lengths past the end"})
             if (gFastest.Seconds.count(name))
-                std::printf("%s read / sound memos read: %.2f (processor time, fastest of each)\n", name,
+                BenchPrintf("%s read / sound memos read: %.2f (processor time, fastest of each)\n", name,
                             gFastest.Seconds[name] / yardstick);
     }
     if (named.isEmpty() && gFastest.Seconds.count("own note blocks") && gFastest.Seconds.count("one shared 1 MB block"))
-        std::printf("one shared 1 MB block read / own note blocks read: %.2f (processor time, fastest of each)\n",
+        BenchPrintf("one shared 1 MB block read / own note blocks read: %.2f (processor time, fastest of each)\n",
                     gFastest.Seconds["one shared 1 MB block"] / gFastest.Seconds["own note blocks"]);
     return 0;
 }

@@ -514,11 +514,15 @@ bool TGedcomReader::Read(const QString &fileName)
 {
     if (!Database)
         return false;
+    // Held out here, not inside the read: a read the user stops leaves them whole for the reader to keep.
+    std::unique_ptr<TGedcomFile> file;
+    std::unique_ptr<TGedcomIndex> individuals, families;
+    std::unique_ptr<QHash<QString, TGenEventType *>> eventTypes;
     const bool result = GuardedRead(QStringLiteral("There is not enough memory to read \"%1\".").arg(fileName), [&] {
-        auto file = std::make_unique<TGedcomFile>();
-        auto individuals = std::make_unique<TGedcomIndex>();
-        auto families = std::make_unique<TGedcomIndex>();
-        auto eventTypes = std::make_unique<QHash<QString, TGenEventType *>>();
+        file = std::make_unique<TGedcomFile>();
+        individuals = std::make_unique<TGedcomIndex>();
+        families = std::make_unique<TGedcomIndex>();
+        eventTypes = std::make_unique<QHash<QString, TGenEventType *>>();
         FFile = file.get();
         FIndividuals = individuals.get();
         FFamilies = families.get();
@@ -533,6 +537,7 @@ bool TGedcomReader::Read(const QString &fileName)
         FFile = nullptr;
         individuals.reset();
         families.reset();
+        eventTypes.reset();
         file.reset();
         Database->Renumber();
         return read;
@@ -540,6 +545,12 @@ bool TGedcomReader::Read(const QString &fileName)
     FIndividuals = FFamilies = nullptr;
     FEventTypes = nullptr;
     FFile = nullptr;
+    if (Database->Cancelled()) {
+        // Stopped: the copy of a large file and the caches built from it are freed with the reader,
+        // once the wizard is back on its file page.
+        FStopped = {std::move(file), std::move(individuals), std::move(families), std::move(eventTypes)};
+        return result;
+    }
     clearCaches();
     return result;
 }

@@ -75,6 +75,13 @@ private:
     bool readFile(const QString &fileName);
     void clearCaches();
 
+    // What a read the user stopped still holds: its copy of the file and its indexes, freed with the
+    // reader (which the database keeps until it is cleared) rather than while the read ends.
+    struct TStoppedRead {
+        std::unique_ptr<TGedcomFile> File;
+        std::unique_ptr<TGedcomIndex> Individuals, Families;
+        std::unique_ptr<QHash<QString, TGenEventType *>> EventTypes;
+    } FStopped;
     TGedcomFile *FFile = nullptr;
     TGedcomIndex *FIndividuals = nullptr;
     TGedcomIndex *FFamilies = nullptr;

@@ -717,6 +717,8 @@ TGenDatabase::~TGenDatabase() { Clear(); }
 
 void TGenDatabase::Clear()
 {
+    // Its copies and indexes may name items of the model: the reader goes first.
+    FStoppedReader.reset();
     FCancelled = false;
     FileName.clear();
     ReaderClass = GenReaderClass<TGenReader>();
@@ -736,6 +738,7 @@ void TGenDatabase::Clear()
 
 bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
 {
+    FStoppedReader.reset();
     FCancelled = false;
     FileName = fileName;
     ReaderClass = readerClass ? readerClass : GenReaderClass<TGenReader>();
@@ -744,9 +747,12 @@ bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
     const int before = Individuals.Count();
     bool result = reader->Read(fileName);
     // Stopped by the user: nothing more is done for a model that is about to be thrown away, and a
-    // press made while the reader finished its last piece is heard before the next step begins.
-    if (DoCancelQuery())
+    // press made while the reader finished its last piece is heard before the next step begins. The
+    // reader is not freed here: the user waits for the page they go back to, not for the freeing.
+    if (DoCancelQuery()) {
+        FStoppedReader = std::move(reader);
         return false;
+    }
     // A file that gave no one has nothing to import: no success, and the user is told why (the
     // reader's own reason when it knows one and failed for it).
     if (result && Individuals.Count() == before) {
@@ -754,8 +760,10 @@ bool TGenDatabase::Open(const QString &fileName, TGenReaderClass readerClass)
         result = false;
     }
     DoStatus(QStringLiteral("Cleaning Up"));
-    if (!Cleanup() || DoCancelQuery())
+    if (!Cleanup() || DoCancelQuery()) {
+        FStoppedReader = std::move(reader);
         return false;
+    }
     DoStatus(QStringLiteral("Done"));
     return result;
 }

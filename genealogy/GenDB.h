@@ -479,8 +479,10 @@ public:
     // Loads a file with a reader of the given kind; the reader's result, but false (with a message)
     // when the reader added no individual. The model keeps what the reader added, cleaned up, also
     // when the read failed. A load the user stopped ends at once with false: it reports no further step
-    // and is not cleaned up (whoever stopped it throws the model away).
+    // and is not cleaned up (whoever stopped it throws the model away), and its reader, with whatever
+    // it still holds of the file, is kept until Clear.
     bool Open(const QString &fileName, TGenReaderClass readerClass);
+    // Frees the reader of a stopped load, then the model.
     void Clear();
     void Renumber();
     // False when the user stopped it midway (through OnCancelQuery): what was not reached stays as it was.
@@ -498,6 +500,9 @@ public:
 
 private:
     bool FCancelled = false;
+    // The reader of the load the user stopped: a large file's parsed copy takes a moment to free, which
+    // the caller spends once it has shown the page the user goes back to.
+    std::unique_ptr<TGenReader> FStoppedReader;
 };
 
 // Thrown by a reader's step when the user asked to stop; the read ends with False and no message.

@@ -285,7 +285,8 @@ bool TWFTopics::Delete(TWFTopic *topic)
     return failed == 0;
 }
 
-std::vector<TWFTopic *> TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed)
+std::vector<TWFTopic *> TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed,
+                                               const std::function<void(size_t done)> &progress)
 {
     std::unique_ptr<TWFStatement> markTopic, markToDo;
     if (FDatabase && !topics.empty()) {
@@ -302,11 +303,14 @@ std::vector<TWFTopic *> TWFTopics::MarkDeleted(const std::vector<TWFTopic *> &to
         return x < y;
     });
     std::vector<char> handed(topics.size(), 0);
+    size_t done = 0;
     for (const size_t i : order) {
         handed[i] = 1;
         const TWFTopic *topic = topics[i];
         const bool ok = topic && markTopic && markToDo && markTopic->BindInt64(1, topic->ID) && markTopic->Run() &&
                         markToDo->BindInt64(1, topic->ID) && markToDo->Run();
+        if (progress)
+            progress(++done);
         if (!ok) {
             ++failed;
             if (stopAtFailure)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,8 +126,11 @@ public:
     // Many topics: marks their rows and their to-do rows deleted, in the order of their IDs, each
     // statement prepared once; with stopAtFailure nothing more is written once a topic failed. Returns
     // the topics handed to the database (the one that failed among them), in the order given, and
-    // counts those that failed in failed. The objects stay in the list: Free takes them out.
-    std::vector<TWFTopic *> MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed);
+    // counts those that failed in failed. The objects stay in the list: Free takes them out. progress,
+    // when given, hears how many topics have been handed over after each one (tens of thousands take a
+    // while, which a window shows).
+    std::vector<TWFTopic *> MarkDeleted(const std::vector<TWFTopic *> &topics, bool stopAtFailure, int &failed,
+                                        const std::function<void(size_t done)> &progress = {});
     // Takes the topics out of the list and frees them, in one pass over it whatever their number.
     void Free(const std::vector<TWFTopic *> &topics);
     // Unfiles, in memory only, every topic filed under category (which is about to be freed; its

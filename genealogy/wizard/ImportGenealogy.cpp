@@ -424,6 +424,13 @@ void TfrmImportGenealogy::buildPages()
     connect(txtFileName, &QLineEdit::textChanged, this, guard([this] { txtFileNameChange(); }));
     connect(btnFileName, &QPushButton::clicked, this, guard([this] { btnFileNameClick(); }));
     connect(btnFileNameSearch, &QPushButton::clicked, this, guard([this] { btnFileNameSearchClick(); }));
+    // Every load shows the page from its first step, painted before what an earlier load held is freed,
+    // not the step where that load ended.
+    pageLoadFile->OnEnterPage = [this](QObject *, TlxWizardCustomPage *) {
+        pageLoadFile->SetStatus(QStringLiteral("Loading Genealogy File"));
+        pageLoadFile->SetMaxValue(100);
+        pageLoadFile->SetPosition(0);
+    };
     pageLoadFile->OnPage = [this](QObject *) { pageLoadFilePage(); };
     // A load can be stopped: Cancel then asks the reader to end (readers ask now and then, also while
     // they wait on the Legacy reader's helper), and the user is back at the file name.
@@ -762,8 +769,9 @@ void TfrmImportGenealogy::pageLoadFilePage()
         FLoading = false;
     }
     if (!loaded) {
-        // Back to the file name, to try again, before anything else: a large model takes a moment to
-        // free, and the user waits for it on the page that has come back.
+        // Back to the file name, to try again, before anything else: a large model, and the copy of the
+        // file that a stopped reader still holds, take a moment to free, and the user waits for them on
+        // the page that has come back.
         RelativesChanged = true;
         pnlWizard->SetActivePage(pageFileName);
         FFocusAfterStop = focusWidget();

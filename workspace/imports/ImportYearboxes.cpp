@@ -302,7 +302,7 @@ void TfrmImportYearboxes::buildPages()
         auto *layout = new QVBoxLayout(pageAnother);
         radAnotherYes = new QRadioButton(QStringLiteral("&Yes.  Import another Yearbox."), pageAnother);
         radAnotherYes->setObjectName(QStringLiteral("radAnotherYes"));
-        radAnotherNo = new QRadioButton(QStringLiteral("&No.  I am finished importing Yearboxes."), pageAnother);
+        radAnotherNo = new QRadioButton(QStringLiteral("N&o.  I am finished importing Yearboxes."), pageAnother);
         radAnotherNo->setObjectName(QStringLiteral("radAnotherNo"));
         radAnotherNo->setChecked(true);
         layout->addWidget(radAnotherYes);

@@ -663,8 +663,8 @@ bool TfrmMain::RefilterTopics(int Scope)
 
     Progress->setValue(0);
     Progress->show();
-    // The bar is painted only once the pass has run for 50 ms: a quick pass shows no progress, and a
-    // repaint costs more than thousands of rows.
+    // The bar is painted only once the pass has run for a while: a quick pass shows no progress, and
+    // a repaint costs more than thousands of rows.
     FProgressPainted.start();
     ShowProgress(0, count);
     bool result = false;
@@ -709,13 +709,24 @@ void TfrmMain::ShowProgress(int Position, int Max)
     // and painting it cost far more than the rows between two percentages.
     if ((Position & 255) != 0 || !Progress->isVisible())
         return;
-    if (FProgressPainted.isValid() && FProgressPainted.elapsed() < 50)
+    if (FProgressPainted.isValid() && FProgressPainted.elapsed() < ProgressPaintInterval)
         return;
     const int percent = Max == 0 ? 100 : int(std::lround(double(Position) / double(Max) * 100.0));
     if (percent != Progress->value()) {
         Progress->setValue(percent);
         Progress->repaint();
     }
+    FProgressPainted.start();
+}
+
+void TfrmMain::ShowProgressAndRepaint(int Position, int Max)
+{
+    if ((Position & 255) != 0 || !Progress->isVisible())
+        return;
+    if (FProgressPainted.isValid() && FProgressPainted.elapsed() < ProgressPaintInterval)
+        return;
+    Progress->setValue(Max == 0 ? 100 : int(std::lround(double(Position) / double(Max) * 100.0)));
+    repaint();
     FProgressPainted.start();
 }
 

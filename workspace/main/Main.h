@@ -285,6 +285,12 @@ public:
     void TimelineToDateFilter(int Lower, int Upper);
     void UpdateStatusText();
     void ShowProgress(int Position, int Max);
+    // As ShowProgress, and the whole window is painted with the bar, so that a long piece of work that
+    // never returns to the event loop leaves no stale image (the question before it) on the window.
+    void ShowProgressAndRepaint(int Position, int Max);
+    // The least time in milliseconds between two paints of the progress of long work; tests set 0 to
+    // see every step.
+    int ProgressPaintInterval = 50;
 
     // The list's own events, public so the commands of the window and tests can run them.
     void TopicsHeaderClick(int Column);

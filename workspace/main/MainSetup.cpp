@@ -59,6 +59,10 @@ void TfrmMain::ConnectSetupImports()
             ClearTopicList();
             ShowProject();
         });
+        // The wizard leaves its rows where it added them, selected: they are sorted among the others
+        // and let go as after the import from the File menu, while the set-up wizard goes on over the
+        // list. (The Yearbox import sorts its own.)
+        FinishImport();
     };
     NewProjectImportYearboxes = [this](TWFDataFile *dataFile) {
         TfrmImportYearboxes wizard(dataFile, this, this);

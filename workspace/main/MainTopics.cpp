@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -179,15 +180,23 @@ void TfrmMain::actTopicsDeleteExecute()
         QStringList gone; // topics whose rows left the list and whose objects the store freed
         bool stored = true;
         {
+            // Tens of thousands take seconds: the window is painted again at once where the question
+            // stood, and while the topics are marked the status bar shows how far it has come, the
+            // list (unchanged until they are all marked) painted with it.
+            Progress->setValue(0);
+            Progress->show();
+            FProgressPainted.invalidate();
+            ShowProgressAndRepaint(0, int(topics.size()));
             // One transaction: the project loses every chosen topic or none. After a failed statement
             // SQLite may already have rolled the transaction back, so nothing more is written then.
-            BeginListUpdate();
             TWFTransaction transaction(*DataFile->Database());
             stored = transaction.Active();
             std::vector<TWFTopic *> handled;
             if (stored) {
                 int failed = 0;
-                handled = DataFile->Topics()->MarkDeleted(topics, true, failed);
+                handled = DataFile->Topics()->MarkDeleted(topics, true, failed, [&](size_t done) {
+                    ShowProgressAndRepaint(int(done), int(topics.size()));
+                });
                 stored = failed == 0;
             }
             if (stored)
@@ -195,10 +204,12 @@ void TfrmMain::actTopicsDeleteExecute()
             for (const TWFTopic *topic : handled)
                 gone << topic->Title();
             // The rows of every topic handed to the store go, whatever the outcome, and the store frees
-            // their topics; both in one pass however many there are.
+            // their topics; both in one pass however many there are, with the list not painted between.
+            BeginListUpdate();
             DeleteTopicRows(handled);
             DataFile->Topics()->Free(handled);
             EndListUpdate();
+            Progress->hide();
         }
         RefilterTopics(2);
         if (!stored)

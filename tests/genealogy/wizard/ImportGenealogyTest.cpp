@@ -768,6 +768,51 @@ TEST_F(ImportWizardTest, CancelAtEveryStepOfALoadReturnsToTheFileName)
     EXPECT_TRUE(form->isVisible());
 }
 
+// Each load starts on the loading page's first step, painted before an earlier load is freed: the page
+// does not show where the earlier load ended while the user waits for its memory to go.
+TEST_F(ImportWizardTest, EachLoadShowsTheLoadingPageFromItsStart)
+{
+    makeProject();
+    open();
+    const QString first = writeGed(QStringLiteral("first.ged"), FamilyGedcom);
+    const QString second = writeGed(QStringLiteral("second.ged"), FamilyGedcom);
+    load(first);
+    ASSERT_EQ(active(), form->pageIndiv);
+    back();
+    ASSERT_EQ(active(), form->pageFileName);
+    form->txtFileName->setText(second);
+    // The load page's status and bar at its first paint, and how many people the model held then.
+    class TFirstPaint : public QObject
+    {
+    public:
+        explicit TFirstPaint(TfrmImportGenealogy *form) : FForm(form) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && !Painted) {
+                Painted = true;
+                Status = FForm->pageLoadFile->Status();
+                Position = FForm->pageLoadFile->Position();
+                People = FForm->Database->Individuals.Count();
+            }
+            return false;
+        }
+        bool Painted = false;
+        QString Status;
+        int Position = -1, People = -1;
+
+    private:
+        TfrmImportGenealogy *FForm;
+    } paint(form);
+    form->pageLoadFile->installEventFilter(&paint);
+    next();
+    form->pageLoadFile->removeEventFilter(&paint);
+    ASSERT_EQ(active(), form->pageIndiv);
+    ASSERT_TRUE(paint.Painted);
+    EXPECT_EQ(paint.Status.toStdString(), "Loading Genealogy File");
+    EXPECT_EQ(paint.Position, 0);
+    EXPECT_EQ(paint.People, 11) << "the earlier load was freed before the page showed";
+}
+
 // What a load held goes back to the system when the wizard goes back to the file name and when another
 // load starts: after a full load, Back, another file whose load is stopped, and a full load of that file,
 // the process holds about what it held after the first load (a large file holds hundreds of megabytes,

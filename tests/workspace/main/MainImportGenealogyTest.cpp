@@ -5,16 +5,21 @@
 #include "common/ModalDriver.h"
 #include "common/ProjectGenerator.h"
 #include "common/ScriptedPrompts.h"
+#include "common/TestPreferences.h"
 #include "genealogy/wizard/ImportGenealogy.h"
 #include "store/Topics.h"
 #include "store/Views.h"
 #include "workspace/controls/Timeline.h"
+#include "workspace/dialogs/NewProject.h"
+#include "workspace/imports/ImportYearboxes.h"
+#include "workspace/main/TopicList.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -174,4 +179,86 @@ TEST(MainImportGenealogy, ManyImportedTopicsJoinTheListAtOnce)
                                              .arg(frm.TopicsProxy->rowCount()));
     frm.ClearTopicList();
     frm.DataFile->Close();
+}
+
+// The imports that the new-project wizard starts leave the list as those from the File menu do: the
+// rows in the view's order and none selected, while the wizard goes on over the window. The couple's
+// events come in the order of their kinds (the birth of 1815, the death of 1852, then the marriage of
+// 1835), and the Yearbox's two events after them (1845, then 1825).
+TEST(MainImportGenealogy, FromTheNewProjectWizardTheRowsAreSortedAndLetGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TTestPreferences preferences(dir.filePath(QStringLiteral("settings")));
+    const QString file = dir.filePath(QStringLiteral("ada.ged"));
+    const QString pack = dir.filePath(QStringLiteral("Engines.ybox"));
+    for (const auto &[name, text] : {std::pair{file, QByteArray(CoupleGedcom)},
+                                     std::pair{pack, QByteArray("<pack><group><title>Engines</title>"
+                                                                "<topic><date>1845</date><title>Later</title></topic>"
+                                                                "<topic><date>1825</date><title>Earlier</title></topic>"
+                                                                "</group></pack>")}}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    ScriptedPrompts prompts(QMessageBox::No);
+    prompts.fileNames = {dir.filePath(QStringLiteral("Ada"))};
+    TfrmMain w;
+    WhenModal<TfrmImportGenealogy>([file](TfrmImportGenealogy *wizard) { importAda(wizard, file); });
+    // The list's rows in display order, and how many are selected.
+    const auto shownTopics = [&w] {
+        std::vector<const TWFTopic *> topics;
+        for (int i = 0; i < w.TopicsProxy->rowCount(); ++i)
+            topics.push_back(w.TopicsModel->Rows()[size_t(w.TopicsProxy->mapToSource(w.TopicsProxy->index(i, 0)).row())].Topic);
+        return topics;
+    };
+    const auto expectSorted = [&](const char *when, size_t count, int lastYear) {
+        SCOPED_TRACE(when);
+        const std::vector<const TWFTopic *> topics = shownTopics();
+        ASSERT_EQ(topics.size(), count);
+        const TWFView &view = w.History->Current();
+        ASSERT_EQ(view.SortOrder[0], vcDate) << "the Date column carries the sort mark";
+        for (size_t i = 1; i < topics.size(); ++i)
+            EXPECT_LE(CompareTopics(topics[i - 1], topics[i], view), 0)
+                << topics[i - 1]->Title().toStdString() << " before " << topics[i]->Title().toStdString();
+        EXPECT_EQ(topics.front()->DateRange().StartDate.Year, 1815);
+        EXPECT_EQ(topics.back()->DateRange().StartDate.Year, lastYear);
+        EXPECT_TRUE(w.Topics->selectionModel()->selectedRows().isEmpty());
+    };
+    bool imported = false;
+    w.ExecNewProject = [&](TfrmNewProject &wizard) {
+        auto press = [&](TlxWizardButtonKind kind) { wizard.pnlWizard->Buttons[kind]->click(); };
+        press(bkNext);
+        wizard.radTypeMyself->click();
+        press(bkNext);
+        ASSERT_TRUE(wizard.radImportGenealogyYes->isChecked());
+        press(bkNext);
+        ASSERT_EQ(wizard.pnlWizard->ActivePage(), wizard.pageName1) << "on after the genealogy import";
+        expectSorted("after the genealogy import, the wizard still open", 3, 1852);
+        press(bkNext);
+        ASSERT_EQ(wizard.pnlWizard->ActivePage(), wizard.pageYearboxes);
+        ASSERT_TRUE(wizard.radYearboxesYes->isChecked());
+        WhenModal<TfrmImportYearboxes>([pack](TfrmImportYearboxes *yearbox) {
+            auto next = [yearbox] { yearbox->pnlWizard->Buttons[bkNext]->click(); };
+            next();
+            yearbox->radSelectOther->click();
+            next();
+            yearbox->txtFileName->setText(pack);
+            next();
+            yearbox->radTimeAll->click();
+            for (int i = 0; i < 4 && yearbox->pnlWizard->ActivePage() != yearbox->pageAnother; ++i)
+                next();
+            ASSERT_EQ(yearbox->pnlWizard->ActivePage(), yearbox->pageAnother);
+            yearbox->pnlWizard->Buttons[bkFinish]->click();
+        });
+        press(bkNext);
+        ASSERT_EQ(wizard.pnlWizard->ActivePage(), wizard.pageFinish) << "on after the Yearbox import";
+        imported = true;
+        expectSorted("after the Yearbox import, the wizard still open", 5, 1852);
+        press(bkFinish);
+    };
+    w.actFileNew->trigger();
+    ASSERT_TRUE(imported);
+    expectSorted("after the wizard", 5, 1852);
+    w.CloseProject();
 }

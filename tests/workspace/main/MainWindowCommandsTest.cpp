@@ -55,6 +55,7 @@
 #include <QTreeView>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -671,6 +672,82 @@ TEST_F(MainCommands, DeletedTopicsLeaveTheListInOneChange)
     }
 }
 
+// Deleting thousands of topics takes a while on the window's thread: after Yes the window is painted
+// again at once (the question's image must not stay over the list) and the status bar's progress moves
+// on while the topics are marked, the list still showing them; the outcome is what a delete gives.
+TEST_F(MainCommands, ALargeDeleteShowsItsProgressAndRepaintsTheWindow)
+{
+    const QString path = project(QStringLiteral("Large.wfst"), 3000);
+    TfrmMain &w = window();
+    showOpen(w, path);
+    w.ProgressPaintInterval = 0; // every step painted, however fast the machine
+    const int count = w.TopicsProxy->rowCount();
+    ASSERT_EQ(count, 3000);
+    const auto topicAt = [&](int viewRow) {
+        return w.TopicsModel->Rows()[size_t(w.TopicsProxy->mapToSource(w.TopicsProxy->index(viewRow, 0)).row())].Topic;
+    };
+    // Every row but each tenth.
+    std::vector<qint64> left;
+    QItemSelection rows;
+    for (int row = 0; row < count; ++row) {
+        if (row % 10 == 0)
+            left.push_back(topicAt(row)->ID);
+        else
+            rows.select(w.TopicsProxy->index(row, 0), w.TopicsProxy->index(row, ViewColumnCount - 1));
+    }
+    w.Topics->selectionModel()->select(rows, QItemSelectionModel::Select);
+
+    // What is painted while every row is still in the list: the list, and the bar with its value.
+    class TPaints : public QObject
+    {
+    public:
+        TPaints(TfrmMain &w, int rows) : FWindow(w), FRows(rows) {}
+        bool eventFilter(QObject *watched, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && FWindow.TopicsModel->rowCount() == FRows) {
+                if (watched == FWindow.Progress)
+                    Values << FWindow.Progress->value();
+                else
+                    ++ListPaints;
+            }
+            return false;
+        }
+        QList<int> Values;
+        int ListPaints = 0;
+
+    private:
+        TfrmMain &FWindow;
+        int FRows;
+    } paints(w, count);
+    ScriptedPrompts prompts(QMessageBox::Yes);
+    w.Progress->installEventFilter(&paints);
+    w.Topics->viewport()->installEventFilter(&paints);
+    w.actTopicsDelete->trigger();
+    w.Progress->removeEventFilter(&paints);
+    w.Topics->viewport()->removeEventFilter(&paints);
+    ASSERT_EQ(prompts.asked, QStringList{QStringLiteral("Are you sure you want to delete these 2700 items?")});
+
+    EXPECT_GT(paints.ListPaints, 0) << "the list was not painted after the question";
+    QList<int> distinct = paints.Values;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GE(distinct.size(), 5) << "the progress did not move on";
+    EXPECT_TRUE(std::is_sorted(paints.Values.begin(), paints.Values.end()));
+    EXPECT_FALSE(w.Progress->isVisible());
+
+    std::vector<qint64> shown;
+    for (int row = 0; row < w.TopicsProxy->rowCount(); ++row)
+        shown.push_back(topicAt(row)->ID);
+    EXPECT_EQ(shown, left);
+    EXPECT_EQ(w.DataFile->Topics()->Count(), int(left.size()));
+    EXPECT_EQ(w.lblStatusText->text(), QStringLiteral("%1 topics").arg(left.size()));
+    w.CloseProject();
+    std::sort(left.begin(), left.end());
+    std::vector<qint64> stored;
+    for (const QString &id : sqlColumn(path, "SELECT ID FROM Topics WHERE Deleted=0 ORDER BY ID"))
+        stored.push_back(id.toLongLong());
+    EXPECT_EQ(stored, left);
+}
+
 TEST(ExportDialog, TypeChangeSwapsTheExtension)
 {
     ScriptedPrompts prompts;
@@ -914,7 +991,8 @@ QString plainCaption(QString caption)
 // Alt+F then a letter must run one command, not only move between the items that share it; Alt and a
 // letter in a window must reach one control, not only move the focus between two (and Enter then runs
 // the default button). Every window, its menus and its popup menus; the main window also without a
-// project, when other controls are shown.
+// project, when other controls are shown; every page of every wizard with the buttons it shows, also
+// once a choice on the page has shown others.
 TEST_F(MainCommands, EveryWindowAndMenuGivesEachCaptionItsOwnAccessKey)
 {
     TfrmMain &w = window();
@@ -924,6 +1002,8 @@ TEST_F(MainCommands, EveryWindowAndMenuGivesEachCaptionItsOwnAccessKey)
     };
     expectNone("main window without a project", accesskeys::WindowClashes(&w));
     ASSERT_TRUE(w.OpenProject(project("A.wfst")));
+    // A wizard's pages entered without a file to read may say so: the messages wait for no one.
+    ScriptedPrompts prompts;
     auto windows = EveryWindow(w);
     windows.emplace_back("about", [] { return new TfrmAbout; });
     for (const auto &[name, make] : windows) {
