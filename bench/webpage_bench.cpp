@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     RunBenchmarks(argc, argv, &reporter);
     const auto ratio = [&](const char *what, const std::string &a, const std::string &b) {
         if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0)
-            std::printf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
+            BenchPrintf("%s: %.2fx\n", what, reporter.times[a] / reporter.times[b]);
     };
     const std::string items = std::to_string(Items), twice = std::to_string(2 * Items);
     ratio("a page of one list against its text as paragraphs (at most 3.00x)", "BM_InsertListPage/items:" + items,
