@@ -585,11 +585,15 @@ TEST(GedcomReader, EventFlagsEscapesBeforeIntAndDaysTheModelLacks)
         {"INDI", "BIRT\n2 DATE 0 JAN 1850", "", "", "0 JAN 1850\nseen"},
         {"INDI", "BIRT\n2 DATE BET 1 JAN 1850 AND 29 FEB 0014", "", "", "BET 1 JAN 1850 AND 29 FEB 0014\nseen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 1900", "", "", "29 FEB 1900\nseen"},
+        // GEDCOM's default calendar is the Gregorian, which has no 29 February 1700.
+        {"INDI", "BIRT\n2 DATE 29 FEB 1700", "", "", "29 FEB 1700\nseen"},
+        {"INDI", "BIRT\n2 DATE @#DGREGORIAN@ 29 FEB 1700", "", "", "@#DGREGORIAN@ 29 FEB 1700\nseen"},
         // Days the model has.
         {"INDI", "BIRT\n2 DATE 28 FEB 0014", "28 Feb 0014", "", "seen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 0012", "29 Feb 0012", "", "seen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 44 B.C.", "29 Feb 44 B.C.", "", "seen"},
-        {"INDI", "BIRT\n2 DATE 29 FEB 1700", "29 Feb 1700", "", "seen"},
+        {"INDI", "BIRT\n2 DATE @#DJULIAN@ 29 FEB 1700", "29 Feb 1700", "", "seen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 1600", "29 Feb 1600", "", "seen"},
     };
     QByteArray file = "0 HEAD\n";
     int n = 0;
