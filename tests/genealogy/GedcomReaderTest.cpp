@@ -620,6 +620,44 @@ TEST(GedcomReader, EventFlagsEscapesBeforeIntAndDaysTheModelLacks)
     }
 }
 
+// The birth, death and marriage an individual or family is listed with: a later event of the kind
+// replaces an earlier one, except that an event without a date (1 BIRT Y) never replaces one with a date.
+TEST(GedcomReader, AnUndatedEventNeverReplacesADatedOne)
+{
+    struct Case {
+        const char *events;   // an INDI's event lines
+        const char *listed;   // its birth and death as the person list shows them
+    };
+    const Case cases[] = {
+        {"1 BIRT\n2 DATE 1 JAN 1850\n1 BIRT Y\n", " b=1 Jan 1850"},
+        {"1 BIRT\n2 DATE 1 JAN 1850\n1 BIRT\n2 PLAC Leeds\n", " b=1 Jan 1850"},
+        {"1 BIRT Y\n1 BIRT\n2 DATE 1 JAN 1850\n", " b=1 Jan 1850"},
+        {"1 BIRT\n2 DATE 1850\n1 BIRT\n2 DATE 1851\n", " b=1851"},
+        {"1 BIRT Y\n1 BIRT Y\n", " b="},
+        {"1 CHR\n2 DATE 1850\n1 BIRT Y\n", " b=1850"},
+        {"1 DEAT\n2 DATE 1900\n1 DEAT Y\n", " d=1900"},
+        {"1 BURI\n2 DATE 1900\n1 DEAT Y\n", " d=1900"},
+        {"1 BIRT\n2 DATE 1850\n2 NOTE seen\n1 BIRT\n2 DATE Stillborn\n", " b=1850"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.events);
+        GedcomFileFixture fx;
+        TGenDatabase db;
+        ASSERT_TRUE(readGedcom(db, fx.write(QByteArray("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n") + c.events
+                                            + "0 TRLR\n"))
+                        .ok);
+        const QString first = dumpModel(db).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(s(first), std::string("I1 Ann/Ash Unknown") + c.listed);
+    }
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write("0 HEAD\n0 @I1@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR\n2 DATE 1875\n"
+                                        "1 MARR Y\n0 TRLR\n"))
+                    .ok);
+    ASSERT_NE(db.Families.Items(0)->Marriage, nullptr);
+    EXPECT_EQ(s(date(db.Families.Items(0)->Marriage->Date)), "1875");
+}
+
 TEST(GedcomReader, YearsBeforeChrist)
 {
     struct Case {
