@@ -1,6 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "store/Errors.h"
+#include "store/FlexDatesText.h"
 #include "store/TextCompare.h"
 
 #include <QElapsedTimer>
@@ -442,6 +443,26 @@ TGenEvent *TGenReader::AddEvent(TGenEventType *eventType, TGenIDItem *owner, con
     event->Description = description;
     event->SetNote(note);
     return event;
+}
+
+bool ReadDateText(QStringView text, TFlexDateRange &date)
+{
+    bool error = false;
+    date = TextToFlexDateRange(text, error);
+    if (error) {
+        ClearFlexDateRange(date);
+        return false;
+    }
+    NormalizeFlexDateRange(date);
+    return true;
+}
+
+QString NoteWithDateText(const QString &dateText, const QString &note)
+{
+    const QString text = dateText.trimmed();
+    if (text.isEmpty())
+        return note;
+    return note.isEmpty() ? text : text + QStringLiteral("\r\n") + note;
 }
 
 namespace {

@@ -366,9 +366,11 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
                 return;
             TGenEventType *type = Database->EventTypes.FindByID(sqlite3_column_int(s, 1));
             ParseTindleDate(coded, columnText(s, 5));
-            const TFlexDateRange date = TindleDateToFlexDateRange(coded);
+            bool dateRead = true;
+            const TFlexDateRange date = TindleDateToFlexDateRange(coded, &dateRead);
             TGenPlace *place = Database->Places.FindByID(sqlite3_column_int(s, 4));
-            const QString details = columnText(s, 6), note = columnText(s, 7);
+            const QString details = columnText(s, 6);
+            const QString note = dateRead ? columnText(s, 7) : NoteWithDateText(coded.Text, columnText(s, 7));
             const int typeID = type ? type->ID : -1;
             if (ownerType == 0)
                 AddIndividualEvent(type, Database->Individuals.FindByID(sqlite3_column_int(s, 3)), date, place, details,
