@@ -411,6 +411,56 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
     }
 }
 
+// A DATE is read whole or not at all, and what cannot be read goes to the event's note: a word that only
+// begins like a date word (GEDCOM 7's JULIAN, Deceased), a number no part of the date holds. A year and
+// a later year's last two digits with a hyphen are a range of years; a month and its year with a hyphen
+// are that month; a second year of two digits after "or" completes the first; each end of an "or" date
+// keeps its own era; GEDCOM's short years are the years written.
+TEST(GedcomReader, DatesAreReadWholeOrKeptAsText)
+{
+    struct Case {
+        const char16_t *value;
+        const char *expected; // short form
+        bool read;
+    };
+    const Case cases[] = {
+        // Words that only begin like a date word.
+        {u"Deceased", "", false},
+        {u"DECEASED", "", false},
+        {u"Married 1950", "", false},
+        {u"JULIAN 918 BCE", "", false},
+        {u"AFT JULIAN 90", "", false},
+        {u"Maybe 1900", "", false},
+        {u"Sept 1950", "Sep 1950", true},
+        // One hyphen.
+        {u"1914-18", "1914 - 1918", true},
+        {u"1914 - 18", "1914 - 1918", true},
+        {u"1939-45", "1939 - 1945", true},
+        {u"12-2006", "Dec 2006", true},
+        {u"1986-3", "Mar 1986", true},
+        {u"1986-13", "", false},
+        {u"1986-03/04", "", false},
+        // Stray numbers.
+        {u"10+", "", false},
+        {u"5? BC", "", false},
+        {u"60.5", "", false},
+        // Dates joined by "or".
+        {u"1030 or 36", "1030 or 1036", true},
+        {u"58 or 82", "0058 or 0082", true},
+        {u"abt. 824 BC or 620 BC", "Abt. 824 B.C. or 620 B.C.", true},
+        {u"BET 5 AND 14", "Bet. 0005 and 0014", true},
+        {u"BET 1914 AND 18", "Bet. 1914 and 1918", true},
+        {u"1850 - 40", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(s(QString::fromUtf16(c.value)));
+        bool read = !c.read;
+        const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value), &read);
+        EXPECT_EQ(s(date(range)), c.expected);
+        EXPECT_EQ(read, c.read);
+    }
+}
+
 // The model counts days by the Julian calendar up to 1752 and by the Gregorian from 1753: a Julian
 // date after 1752 is moved to the Gregorian day, its leap days (29 Feb 1800, 1900) included, and its
 // text stays with the event as any calendar's does. A Julian date without its day keeps what it has;
