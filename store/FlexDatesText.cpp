@@ -75,28 +75,36 @@ void appendUpperMonth(std::string &out, int month)
         out.push_back(char(c >= 'a' && c <= 'z' ? c - 32 : c));
 }
 
+// Whether a word is part of a date's day, month or year: a number, a month word or a mark of a part not
+// given.
+bool isDatePartWord(std::string_view word)
+{
+    return allDigits(word) || monthOfWord(word) != 0 || (!word.empty() && word.front() == '?');
+}
+
 // A word with one hyphen between a month and a year is that month, as spreadsheets and other programs
 // write it: 1986-03 and 1986-3, 03-1986 and 3-1986, Mar-86 and Mar-1986 (two digits after a month are its
 // year, as the cells of a mmm-yy format show them), 1986-Mar; a day and a month word is that day
 // (10-Jun). Each such word of a cleaned text is written out (MAR 1986) before any dash is read as a range
 // or a separator. A year and a later year's last digits (1950-55, 1914-18) stay a range, and so do two
-// years (1950-1955).
+// years (1950-1955), and so does a hyphen between the parts of two dates (May 1850-Jun 1900, 5 May-10 Jun
+// 1950): a word beside another part of a date is never written out.
 void writeHyphenWordsOut(std::string &s)
 {
     if (s.find('-') == std::string::npos)
         return;
+    const std::vector<std::string_view> words = FlexText::Words(s);
     std::string out;
     out.reserve(s.size() + 8);
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t end = s.find(' ', pos);
-        if (end == std::string::npos)
-            end = s.size();
-        const std::string_view word(s.data() + pos, end - pos);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (i > 0)
+            out.push_back(' ');
         const size_t dash = word.find('-');
         bool written = false;
         if (dash != std::string_view::npos && dash > 0 && dash + 1 < word.size()
-            && word.find('-', dash + 1) == std::string_view::npos) {
+            && word.find('-', dash + 1) == std::string_view::npos && (i == 0 || !isDatePartWord(words[i - 1]))
+            && (i + 1 == words.size() || !isDatePartWord(words[i + 1]))) {
             const std::string_view left = word.substr(0, dash), right = word.substr(dash + 1);
             int64_t l = 0, r = 0;
             const bool leftNumber = allDigits(left) && FlexText::ParseWholeNumber(left, l);
@@ -126,9 +134,6 @@ void writeHyphenWordsOut(std::string &s)
         }
         if (!written)
             out.append(word);
-        if (end < s.size())
-            out.push_back(' ');
-        pos = end + 1;
     }
     s.swap(out);
 }

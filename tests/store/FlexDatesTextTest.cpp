@@ -372,6 +372,12 @@ TEST_F(FlexDateText, MonthAndTwoDigitYearWithAHyphen)
         {u"abt Mar-86", false, {D(1986, 3, 0, fmAbout), none, rtSingle}},
         {u"Mar-86 to Jun-87", false, {D(1986, 3), D(1987, 6), rtTo}},
         {u"Mar-86 - Jun-87", false, {D(1986, 3), D(1987, 6), rtTo}},
+        // A hyphen between the parts of two dates joins the dates.
+        {u"May 1850-Jun 1900", false, {D(1850, 5), D(1900, 6), rtTo}},
+        {u"Jan 1950-Dec 1960", false, {D(1950, 1), D(1960, 12), rtTo}},
+        {u"5 May-10 June 1950", false, {D(1950, 5, 5), D(1950, 6, 10), rtTo}},
+        {u"1 Jan 1950-31 Dec 1960", false, {D(1950, 1, 1), D(1960, 12, 31), rtTo}},
+        {u"Jan-Mar 1950", false, {D(1950, 1), D(1950, 3), rtTo}},
         // A day and a month word.
         {u"10-Jun", false, {D(0, 6, 10), none, rtSingle}},
         {u"1-Jan-86", false, {D(1986, 1, 1), none, rtSingle}},
