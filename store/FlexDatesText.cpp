@@ -455,7 +455,7 @@ bool completeShortYear(ReadDate &start, ReadDate &end)
         || start.date.Day != 0 || end.date.Month != 0 || end.monthOpen || end.yearOpen)
         return true;
     const int64_t year = first.Value - first.Value % 100 + second.Written;
-    if (year <= first.Value)
+    if (year <= first.Value || year > 3000)
         return false;
     end.date.Day = 0;
     end.date.Year = static_cast<int16_t>(year);

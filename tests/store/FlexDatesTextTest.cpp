@@ -265,6 +265,7 @@ TEST_F(FlexDateText, YearAndMonthWithAHyphenIsThatMonth)
         // A month of one digit; a second year that cannot be a month.
         {u"1986-3", false, {D(1986, 3), none, rtSingle}},
         {u"1986-13", true, {}}, // 1913 is no later year
+        {u"3000 to 45", true, {}}, // nor is a year past the last
         {u"5000-03", true, {}},
     };
     for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
@@ -426,6 +427,8 @@ TEST_F(FlexDateText, OneHyphenBetweenNumbers)
         // No later year, no month, no year: nothing that can be read.
         {u"1986-13", true, {}},
         {u"1986-00", true, {}},
+        {u"3000 to 45", true, {}},
+        {u"3000-15", true, {}},
         {u"0000-03", true, {}},
         {u"-1", true, {}},
         {u"1986-03/04", true, {}},
