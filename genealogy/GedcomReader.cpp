@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -600,27 +601,23 @@ bool isBcMarker(QStringView word)
            || (n == 3 && letters[0] == 'B' && letters[1] == 'C' && letters[2] == 'E');
 }
 
-// A month's name or abbreviation ("AUG", "August", "Aug."): a number before it is a day, not a year.
+// A month's name or abbreviation ("AUG", "August", "Aug."): a number before it is a day, not a year. A
+// word that only begins like one ("JULIAN") is none, as the parser reads it.
 bool isMonthWord(QStringView word)
 {
     if (word.endsWith(QLatin1Char('.')))
         word.chop(1);
-    if (word.size() < 3)
+    if (word.size() < 3 || word.size() > 9)
         return false;
-    char head[3];
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t c = AsciiUpper(word[i].unicode());
-        if (c < u'A' || c > u'Z')
+    std::string upper;
+    for (QChar c : word) {
+        const char16_t u = AsciiUpper(c.unicode());
+        if (u < u'A' || u > u'Z')
             return false;
-        if (i < 3)
-            head[i] = char(c);
+        upper.push_back(char(u));
     }
-    static const char *const Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    for (const char *m : Months)
-        if (head[0] == m[0] && head[1] == m[1] && head[2] == m[2])
-            return true;
-    return false;
+    const TKeyPair *row = FindKeyword(DateKeywords, upper);
+    return row && row->Kind == kkUnit;
 }
 
 // True when a date holds anything the parser would misread: an escape, a phrase, a slash (dual
@@ -672,6 +669,15 @@ constexpr int FirstYearStandIn = 2800;
 constexpr int LastYearStandIn = 3000;
 
 bool isLeapInBothCalendars(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// 29 February of a year up to 1752 that the Gregorian calendar gives no leap day (1700, 1500): the model
+// counts those years by the Julian calendar, where the day is, but a date of GEDCOM's default calendar
+// names a day that never was.
+bool lacksGregorianLeapDay(const TFlexDate &date)
+{
+    return date.Month == 2 && date.Day == 29 && date.Year >= 1 && date.Year <= 1752
+           && !isLeapInBothCalendars(date.Year);
+}
 
 // The model counts days by the Julian calendar up to this year and by the Gregorian after it.
 constexpr int LastJulianYear = 1752;
@@ -778,9 +784,17 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
         NormalizeFlexDateRange(range);
         return range;
     };
-    // Most dates need no preparation; those go to the parser as they stand.
-    if (!needsPreparation(value))
-        return parsed(value);
+    // Most dates need no preparation; those go to the parser as they stand. They are of GEDCOM's
+    // default calendar, the Gregorian.
+    if (!needsPreparation(value)) {
+        const TFlexDateRange range = parsed(value);
+        if (lacksGregorianLeapDay(range.StartDate) || lacksGregorianLeapDay(range.EndDate)) {
+            if (read)
+                *read = false;
+            return ClearedFlexDateRange();
+        }
+        return range;
+    }
 
     QString text = value;
 
@@ -868,22 +882,36 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
         return calendars[segment].named ? calendars[segment].julian : segment == 1 && leadingJulian;
     };
 
-    // The year is the last number of each end of the range; the end begins at AND or TO.
+    // The year is the last number of each end of the range; the end begins at AND, TO, OR or a dash.
     struct YearFix {
         bool needed = false;
         bool julian = false; // a Julian year after the model's: the day moves to the Gregorian calendar
         int16_t year = 0;
     } fixes[2];
+    // What each end holds: its last number, how many numbers, a month word, an era.
+    struct Segment {
+        int lastNumber = -1;
+        int numbers = 0;
+        int monthAt = -1;
+        int bcAt = -1;
+        bool plainYear = false; // a year of four digits, read as written
+    } ends[2];
     int segment = 0;
-    int lastNumber = -1;
-    int monthAt = -1;
-    auto closeSegment = [&](int bcAt) {
+    auto closeSegment = [&] {
+        const Segment &here = ends[segment];
+        const int lastNumber = here.lastNumber;
         // A number followed by a month is a day ("19 AUG"), and the segment has no year.
-        if (lastNumber < 0 || monthAt > lastNumber)
+        if (lastNumber < 0 || here.monthAt > lastNumber)
             return;
         const QString &word = words[lastNumber];
         const int v = digitsValue(word);
-        const bool bc = bcAt > lastNumber;
+        const bool bc = here.bcAt > lastNumber;
+        // A short second year after a first year of four digits completes it, as the parser reads it:
+        // "1914 - 18" is 1914 to 1918, "1030 OR 36" 1030 or 1036.
+        const Segment &first = ends[0];
+        if (segment == 1 && here.numbers == 1 && here.monthAt < 0 && here.bcAt < 0 && first.numbers == 1
+            && first.monthAt < 0 && first.plainYear && word.size() == 2)
+            return;
         // A GEDCOM year under 100 is that year, however many digits it is written with ("14",
         // "0045"); the parser would read it as a year of the 1900s. A Julian year after the model's
         // has leap days the parser would refuse (29 FEB 1800).
@@ -893,27 +921,28 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
             fixes[segment].julian = julianLater;
             fixes[segment].year = int16_t(bc ? -v : v);
             words[lastNumber] = QString::number(standIns[segment]);
+        } else if (!bc && word.size() == 4) {
+            ends[segment].plainYear = true;
         }
     };
-    int bcAt = -1;
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words[i];
         if (w == JulianMark || w == GregorianMark) {
             calendars[segment] = {true, w == JulianMark};
-        } else if (segment == 0 && (SameText(w, u"AND") || SameText(w, u"TO"))) {
-            closeSegment(bcAt);
+        } else if (segment == 0
+                   && (SameText(w, u"AND") || SameText(w, u"TO") || SameText(w, u"OR") || w == QLatin1String("-"))) {
+            closeSegment();
             segment = 1;
-            lastNumber = -1;
-            monthAt = -1;
-            bcAt = -1;
-        } else if (allDigits(w))
-            lastNumber = i;
-        else if (isBcMarker(w))
-            bcAt = i;
+        } else if (allDigits(w)) {
+            ends[segment].lastNumber = i;
+            ++ends[segment].numbers;
+        } else if (isBcMarker(w))
+            ends[segment].bcAt = i;
         else if (isMonthWord(w))
-            monthAt = i;
+            ends[segment].monthAt = i;
     }
-    closeSegment(bcAt);
+    closeSegment();
+    const bool gregorian = !julianAt(0) && (segment == 0 || !julianAt(1));
     words.removeIf([](const QString &w) { return isBcMarker(w) || w == JulianMark || w == GregorianMark; });
 
     TFlexDateRange range = parsed(words.join(QLatin1Char(' ')));
@@ -930,9 +959,10 @@ TFlexDateRange readGedcomDate(const QString &value, bool *read)
                 }
                 break;
             }
-        // A day the model's calendar lacks in the year written (29 FEB 0014, 29 FEB 45 B.C.): the
-        // date cannot be kept as written, and normalising would quietly drop its day.
-        if (date->Day > FlexDaysInMonth(date->Month, date->Year)) {
+        // A day the model's calendar lacks in the year written (29 FEB 0014, 29 FEB 45 B.C.), or the
+        // date's own calendar (29 FEB 1700 in the Gregorian): the date cannot be kept as written, and
+        // normalising would quietly drop its day.
+        if (date->Day > FlexDaysInMonth(date->Month, date->Year) || (gregorian && lacksGregorianLeapDay(*date))) {
             if (read)
                 *read = false;
             return ClearedFlexDateRange();

@@ -1,6 +1,7 @@
 #include "genealogy/GenDB.h"
 
 #include "store/Errors.h"
+#include "store/FlexDatesText.h"
 #include "store/TextCompare.h"
 
 #include <QElapsedTimer>
@@ -444,6 +445,38 @@ TGenEvent *TGenReader::AddEvent(TGenEventType *eventType, TGenIDItem *owner, con
     return event;
 }
 
+bool ReadDateText(QStringView text, TFlexDateRange &date)
+{
+    bool error = false;
+    date = TextToFlexDateRange(text, error);
+    if (error) {
+        ClearFlexDateRange(date);
+        return false;
+    }
+    NormalizeFlexDateRange(date);
+    return true;
+}
+
+QString NoteWithDateText(const QString &dateText, const QString &note)
+{
+    const QString text = dateText.trimmed();
+    if (text.isEmpty())
+        return note;
+    return note.isEmpty() ? text : text + QStringLiteral("\r\n") + note;
+}
+
+namespace {
+
+// Whether a later birth, death or marriage takes the place of the one an individual or family is listed
+// with: it does, unless it has no date and the earlier one has one ("1 BIRT Y" after a dated birth only
+// says again that the person was born).
+bool replaces(const TGenEvent *later, const TGenEvent *earlier)
+{
+    return !earlier || !IsFlexDateRangeEmpty(later->Date) || IsFlexDateRangeEmpty(earlier->Date);
+}
+
+} // namespace
+
 TGenEvent *TGenReader::AddIndividualEvent(TGenEventType *eventType, TGenIndiv *indiv, const TFlexDateRange &date,
                                           TGenPlace *place, const QString &description, const QString &note,
                                           bool isBirth, bool isChristening, bool isDeath, bool isBurial)
@@ -451,11 +484,11 @@ TGenEvent *TGenReader::AddIndividualEvent(TGenEventType *eventType, TGenIndiv *i
     TGenEvent *event = AddEvent(eventType, indiv, date, place, description, note);
     if (indiv) {
         indiv->Events.Add(event);
-        if (isBirth)
+        if (isBirth && replaces(event, indiv->Birth))
             indiv->Birth = event;
         if (isChristening && !indiv->Birth)
             indiv->Birth = event;
-        if (isDeath)
+        if (isDeath && replaces(event, indiv->Death))
             indiv->Death = event;
         if (isBurial && !indiv->Death)
             indiv->Death = event;
@@ -470,7 +503,7 @@ TGenEvent *TGenReader::AddFamilyEvent(TGenEventType *eventType, TGenFamily *fami
     TGenEvent *event = AddEvent(eventType, family, date, place, description, note);
     if (family) {
         family->Events.Add(event);
-        if (isMarriage)
+        if (isMarriage && replaces(event, family->Marriage))
             family->Marriage = event;
     }
     return event;

@@ -269,6 +269,13 @@ public:
 
 extern const QString DefaultEventTemplate;
 
+// A date a file holds as text, read whole: true with the range the text gives, or false with the empty
+// range when the text cannot be read (a word that is no date word, a number it does not place).
+bool ReadDateText(QStringView text, TFlexDateRange &date);
+// The note of an event whose date text could not be read: that text ahead of the note, on a line of its
+// own, so that nothing the file says is lost.
+QString NoteWithDateText(const QString &dateText, const QString &note);
+
 class TGenEventType : public TGenIDItem
 {
 public:

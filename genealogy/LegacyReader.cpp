@@ -343,15 +343,17 @@ double TLegacyReader::DMSToDegrees(double value)
     return d + m / 60 + s / 3600;
 }
 
-void TLegacyReader::DecodeDate(const QString &text, TFlexDateRange &date)
+void TLegacyReader::DecodeDate(const QString &text, TFlexDateRange &date, QString *unread)
 {
     ClearFlexDateRange(date);
+    if (unread)
+        unread->clear();
     if (text.isEmpty())
         return;
     if (text.size() >= 2 && text[0] == QLatin1Char(':')) {
         const int start = (text.size() >= 19 && text[18] == QLatin1Char('\\')) ? 19 : 1;
-        bool error = false;
-        date = TextToFlexDateRange(QStringView(text).mid(start), error); // a parse error leaves what was read
+        if (!ReadDateText(QStringView(text).mid(start), date) && unread)
+            *unread = text.mid(start);
         return;
     }
     TFlexModifier modifier = fmEmpty;
@@ -500,8 +502,9 @@ void TLegacyReader::AddLegacyEvent(TGenEventType *type, TGenIDItem *owner, const
     if (date.isEmpty() && !place && note.isEmpty() && description.isEmpty())
         return;
     TFlexDateRange range;
-    DecodeDate(date, range);
-    FFixed.AddEvent(*this, type, owner, range, place, description, note);
+    QString unread;
+    DecodeDate(date, range, &unread);
+    FFixed.AddEvent(*this, type, owner, range, place, description, NoteWithDateText(unread, note));
 }
 
 bool TLegacyReader::Read(const QString &fileName)

@@ -117,7 +117,9 @@ public:
     // was added before.
     bool ReadRows(TLegacyRowSource &source);
 
-    static void DecodeDate(const QString &text, TFlexDateRange &date);
+    // A date column's text. A date kept as text that cannot be read whole leaves the range empty and
+    // gives that text in unread (when asked), for the event's note.
+    static void DecodeDate(const QString &text, TFlexDateRange &date, QString *unread = nullptr);
     static QString ConvertSentence(const QString &sentence);
     static QString ReplaceSentenceField(const QString &text, const QString &field, const QString &replacement);
     static QString RemoveTrailingWord(const QString &text, const QString &word);

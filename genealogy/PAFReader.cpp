@@ -44,7 +44,7 @@ QString TPAFReader::ConvertTemplate(const QString &text)
     return result.trimmed();
 }
 
-void TPAFReader::DecodeDatePart(int kind, const uint8_t *part, TFlexDate &date) const
+bool TPAFReader::DecodeDatePart(int kind, const uint8_t *part, TFlexDate &date, QString *unread) const
 {
     ClearFlexDate(date);
     if (kind == 1) {
@@ -60,14 +60,24 @@ void TPAFReader::DecodeDatePart(int kind, const uint8_t *part, TFlexDate &date) 
         if (flags & 0x80)
             date.Year = 0;
     } else if (kind == 2 && FDb) {
+        const QString text = FDb->ReadText(le32(part));
         bool error = false;
-        date = TextToFlexDate(FDb->ReadText(le32(part)), error); // a text read in part gives the parts read
+        date = TextToFlexDate(text, error);
+        if (error) {
+            ClearFlexDate(date);
+            if (unread)
+                *unread = text;
+            return false;
+        }
     }
+    return true;
 }
 
-void TPAFReader::DecodeDate(const uint8_t *field, TFlexDateRange &date) const
+void TPAFReader::DecodeDate(const uint8_t *field, TFlexDateRange &date, QString *unread) const
 {
     ClearFlexDateRange(date);
+    if (unread)
+        unread->clear();
     const int form = field[0] & 0x0F;
     if (form < 2)
         return;
@@ -75,7 +85,8 @@ void TPAFReader::DecodeDate(const uint8_t *field, TFlexDateRange &date) const
         date.RangeType = rtOr;
     else if (form == 4)
         date.RangeType = rtTo;
-    DecodeDatePart((field[0] >> 4) & 3, field + 2, date.StartDate);
+    QString startText, endText;
+    bool whole = DecodeDatePart((field[0] >> 4) & 3, field + 2, date.StartDate, &startText);
     switch (field[1]) {
     case 1: date.StartDate.Modifier = fmAbout; break;
     case 2: date.StartDate.Modifier = fmAfter; break;
@@ -85,8 +96,16 @@ void TPAFReader::DecodeDate(const uint8_t *field, TFlexDateRange &date) const
     default: break;
     }
     if (form != 2) {
-        DecodeDatePart((field[0] >> 6) & 3, field + 7, date.EndDate);
+        whole = DecodeDatePart((field[0] >> 6) & 3, field + 7, date.EndDate, &endText) && whole;
         date.EndDate.Modifier = date.StartDate.Modifier;
+    }
+    if (!whole) {
+        // Half a date is a date the field does not say.
+        ClearFlexDateRange(date);
+        if (unread)
+            *unread = startText.isEmpty() || endText.isEmpty() ? startText + endText
+                                                                : startText + QStringLiteral(" - ") + endText;
+        return;
     }
     NormalizeFlexDateRange(date);
 }
@@ -108,10 +127,11 @@ void TPAFReader::AddPAFEvent(TGenEventType *eventType, TGenIDItem *owner, const 
     if (std::memcmp(dateField, noDate, sizeof noDate) == 0)
         return;
     TFlexDateRange date;
-    DecodeDate(dateField, date);
+    QString unread;
+    DecodeDate(dateField, date, &unread);
     TGenPlace *where = place(placeRef, temple);
     const QString description = descriptionRef > 0 ? FDb->ReadText(descriptionRef) : QString();
-    FFixed.AddEvent(*this, eventType, owner, date, where, description, QString());
+    FFixed.AddEvent(*this, eventType, owner, date, where, description, NoteWithDateText(unread, QString()));
 }
 
 void TPAFReader::NextStep() { Progress(++FStep); }

@@ -20,10 +20,13 @@ public:
     // Reads from a database already open (memory in tests and fuzzing); the reader takes it.
     bool ReadDatabase(std::unique_ptr<TPaf5Database> database);
 
-    // A 12-byte date field into a range. Date texts are looked up in the open file (none without one).
-    void DecodeDate(const uint8_t *field, TFlexDateRange &date) const;
-    // One 5-byte part of a date field of the given kind.
-    void DecodeDatePart(int kind, const uint8_t *part, TFlexDate &date) const;
+    // A 12-byte date field into a range. Date texts are looked up in the open file (none without one)
+    // and read whole or not at all: a field with a date text that cannot be read is no date, and its text
+    // (the texts of both parts, when both are texts) comes back in unread (when asked), for the note.
+    void DecodeDate(const uint8_t *field, TFlexDateRange &date, QString *unread = nullptr) const;
+    // One 5-byte part of a date field of the given kind; false for a date text that cannot be read, whose
+    // text comes back in unread.
+    bool DecodeDatePart(int kind, const uint8_t *part, TFlexDate &date, QString *unread = nullptr) const;
     // A PAF sentence template in the model's placeholders.
     static QString ConvertTemplate(const QString &text);
 

@@ -1,5 +1,7 @@
 #include "genealogy/TindleDates.h"
 
+#include "genealogy/GenDB.h"
+
 #include "store/FlexDatesText.h"
 
 #include <cstdlib>
@@ -219,13 +221,14 @@ QString TindleDateToText(const TTindleDate &date)
     return text;
 }
 
-TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date)
+TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date, bool *read)
 {
+    if (read)
+        *read = true;
     TFlexDateRange range;
     if (date.Kind == 4) {
-        bool error = false;
-        range = TextToFlexDateRange(date.Text, error);
-        NormalizeFlexDateRange(range); // what the parser could read, in the form every stored date has
+        if (!ReadDateText(date.Text, range) && read)
+            *read = false;
         return range;
     }
     if (date.Kind < 1 || date.Kind > 3)

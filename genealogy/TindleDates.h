@@ -73,5 +73,6 @@ QString TindleYearText(int year, bool doubleDated);
 // its start runs over the turn of the year ("December 1900–5 January" ends in 1901); a quarter is the
 // range between its first and last month; a double-dated year is the later year; BC years are
 // negative; a Quaker date keeps its numbers; a day whose month is unknown stays a day without a
-// month. Text dates go to the parser as they stand.
-TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date);
+// month. Text dates go to the parser as they stand and are read whole or not at all: read (when asked)
+// becomes false for a text date that cannot be read, whose range is empty.
+TFlexDateRange TindleDateToFlexDateRange(const TTindleDate &date, bool *read = nullptr);

@@ -91,15 +91,16 @@ void TTindlewick3Reader::NextStep()
     Progress(FStep);
 }
 
-void TTindlewick3Reader::DecodeDate(QStringView text, TFlexDateRange &date)
+void TTindlewick3Reader::DecodeDate(QStringView text, TFlexDateRange &date, QString *unread)
 {
     ClearFlexDateRange(date);
+    if (unread)
+        unread->clear();
     if (text.isEmpty())
         return;
     if (text[0] == u'T' && text.size() >= 2) {
-        bool error = false;
-        date = TextToFlexDateRange(text.mid(1), error);
-        NormalizeFlexDateRange(date); // what the parser could read, in the form every stored date has
+        if (!ReadDateText(text.mid(1), date) && unread)
+            *unread = text.mid(1).toString();
         return;
     }
     if (text[0] != u'D' || text.size() < 22)
@@ -372,7 +373,8 @@ void TTindlewick3Reader::readSet()
                 return;
             TGenEventType *type = Database->EventTypes.FindByID(t.Db->AsInteger(typeID));
             TFlexDateRange date;
-            DecodeDate(t.Db->AsString(dateField), date);
+            QString unreadDate;
+            DecodeDate(t.Db->AsString(dateField), date, &unreadDate);
             TGenPlace *place = nullptr;
             int64_t placeNumber = t.Db->AsInteger(placeID);
             if (placeNumber >= 1) {
@@ -383,7 +385,7 @@ void TTindlewick3Reader::readSet()
                     place = Database->Places.FindByID(int32_t(placeNumber));
             }
             const QString description = t.Db->MemoAsString(details);
-            const QString noteText = t.Db->MemoAsString(note);
+            const QString noteText = NoteWithDateText(unreadDate, t.Db->MemoAsString(note));
             if (owner == u"F") {
                 AddFamilyEvent(type, Database->Families.FindByID(t.Db->AsInteger(ownerID)), date, place, description,
                                noteText, type && type == marriageType);

@@ -32,7 +32,9 @@ public:
     void NextStep();
 
     // The older coded date: "T" and a text for the date parser, or "D" and fixed-position numbers.
-    static void DecodeDate(QStringView text, TFlexDateRange &date);
+    // A text date ("T" and its text) that cannot be read whole leaves the range empty and gives its text
+    // in unread (when asked), for the event's note.
+    static void DecodeDate(QStringView text, TFlexDateRange &date, QString *unread = nullptr);
     static QString ConvertTemplate(const QString &markup);
     // Adds the temple places with the IDs after firstID.
     void AddTemplePlaces(int64_t firstID);

@@ -398,17 +398,20 @@ void TTindlewick4Reader::readDatabase(const QString &fileName)
                 return;
             TGenEventType *type = Database->EventTypes.FindByID(sqlite3_column_int(s, 1));
             ParseTindleDate(coded, columnText(s, 5));
-            const TFlexDateRange date = TindleDateToFlexDateRange(coded);
+            bool dateRead = true;
+            const TFlexDateRange date = TindleDateToFlexDateRange(coded, &dateRead);
             TGenPlace *place = Database->Places.FindByID(sqlite3_column_int(s, 4));
             const QString details = columnText(s, 6, Limits.MaxTextChars, cutTexts);
             const QString note = columnText(s, 7, Limits.MaxTextChars, cutTexts);
             const int typeID = type ? type->ID : -1;
+            // A date text that cannot be read leads the note, so that nothing the file says is lost.
+            const QString eventNote = dateRead ? note : NoteWithDateText(coded.Text, note);
             if (ownerType == 0)
                 AddIndividualEvent(type, Database->Individuals.FindByID(sqlite3_column_int(s, 3)), date, place, details,
-                                   note, typeID == 1, typeID == 3, typeID == 2, typeID == 4);
+                                   eventNote, typeID == 1, typeID == 3, typeID == 2, typeID == 4);
             else
-                AddFamilyEvent(type, Database->Families.FindByID(sqlite3_column_int(s, 3)), date, place, details, note,
-                               typeID == 300);
+                AddFamilyEvent(type, Database->Families.FindByID(sqlite3_column_int(s, 3)), date, place, details,
+                               eventNote, typeID == 300);
         });
     }
     NextStep();

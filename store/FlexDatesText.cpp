@@ -53,34 +53,87 @@ void squeezeBlanks(std::string &s)
     s.swap(out);
 }
 
-// "1986-03": a year of four digits, a hyphen and a month of two digits 01 to 12 is that month, as
-// spreadsheets and other programs write it. Each such word of a cleaned text is written out as MAR 1986
-// before any dash is read as a range or a separator; "1950-55" and "1950-1955" stay ranges.
-void writeYearMonthsOut(std::string &s)
+// The year a year written with two digits stands for: 00 to 10 are this century's first years, 11 to 99
+// the last century's.
+int64_t twoDigitYear(int64_t year) { return year <= 10 ? 2000 + year : 1900 + year; }
+
+bool allDigits(std::string_view word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), isAsciiDigit);
+}
+
+// The month a word names (a month word, MAR or MARCH), or 0.
+int monthOfWord(std::string_view word)
+{
+    const TKeyPair *row = FindKeyword(DateKeywords, word);
+    return row && row->Kind == kkUnit ? row->Value : 0;
+}
+
+void appendUpperMonth(std::string &out, int month)
+{
+    for (char c : MonthAbbrevs[size_t(month)])
+        out.push_back(char(c >= 'a' && c <= 'z' ? c - 32 : c));
+}
+
+// Whether a word is part of a date's day, month or year: a number, a month word or a mark of a part not
+// given.
+bool isDatePartWord(std::string_view word)
+{
+    return allDigits(word) || monthOfWord(word) != 0 || (!word.empty() && word.front() == '?');
+}
+
+// A word with one hyphen between a month and a year is that month, as spreadsheets and other programs
+// write it: 1986-03 and 1986-3, 03-1986 and 3-1986, Mar-86 and Mar-1986 (two digits after a month are its
+// year, as the cells of a mmm-yy format show them), 1986-Mar; a day and a month word is that day
+// (10-Jun). Each such word of a cleaned text is written out (MAR 1986) before any dash is read as a range
+// or a separator. A year and a later year's last digits (1950-55, 1914-18) stay a range, and so do two
+// years (1950-1955), and so does a hyphen between the parts of two dates (May 1850-Jun 1900, 5 May-10 Jun
+// 1950): a word beside another part of a date is never written out.
+void writeHyphenWordsOut(std::string &s)
 {
     if (s.find('-') == std::string::npos)
         return;
+    const std::vector<std::string_view> words = FlexText::Words(s);
     std::string out;
     out.reserve(s.size() + 8);
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t end = s.find(' ', pos);
-        if (end == std::string::npos)
-            end = s.size();
-        const std::string_view word(s.data() + pos, end - pos);
-        int64_t year = 0, month = 0;
-        if (word.size() == 7 && word[4] == '-' && FlexText::ParseWholeNumber(word.substr(0, 4), year)
-            && FlexText::ParseWholeNumber(word.substr(5, 2), month) && year >= 1 && month >= 1 && month <= 12) {
-            for (char c : MonthAbbrevs[size_t(month)])
-                out.push_back(char(c >= 'a' && c <= 'z' ? c - 32 : c));
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (i > 0)
             out.push_back(' ');
-            out.append(word.substr(0, 4));
-        } else {
-            out.append(word);
+        const size_t dash = word.find('-');
+        bool written = false;
+        if (dash != std::string_view::npos && dash > 0 && dash + 1 < word.size()
+            && word.find('-', dash + 1) == std::string_view::npos && (i == 0 || !isDatePartWord(words[i - 1]))
+            && (i + 1 == words.size() || !isDatePartWord(words[i + 1]))) {
+            const std::string_view left = word.substr(0, dash), right = word.substr(dash + 1);
+            int64_t l = 0, r = 0;
+            const bool leftNumber = allDigits(left) && FlexText::ParseWholeNumber(left, l);
+            const bool rightNumber = allDigits(right) && FlexText::ParseWholeNumber(right, r);
+            auto monthYear = [&](int64_t month, std::string_view year) {
+                appendUpperMonth(out, int(month));
+                out.push_back(' ');
+                out.append(year);
+                written = true;
+            };
+            if (leftNumber && rightNumber) {
+                if (left.size() == 4 && l >= 1 && ((right.size() == 2 && r >= 1 && r <= 12) || (right.size() == 1 && r >= 1)))
+                    monthYear(r, left);
+                else if (right.size() == 4 && r >= 1 && left.size() <= 2 && l >= 1 && l <= 12)
+                    monthYear(l, right);
+            } else if (const int month = monthOfWord(left); month != 0 && rightNumber) {
+                if (right.size() == 2)
+                    monthYear(month, std::to_string(twoDigitYear(r)));
+                else if (right.size() > 2)
+                    monthYear(month, right);
+            } else if (leftNumber && monthOfWord(right) != 0 && (left.size() > 2 || (l >= 1 && l <= 31))) {
+                out.append(left);
+                out.push_back(' ');
+                out.append(right);
+                written = true;
+            }
         }
-        if (end < s.size())
-            out.push_back(' ');
-        pos = end + 1;
+        if (!written)
+            out.append(word);
     }
     s.swap(out);
 }
@@ -102,6 +155,10 @@ struct DateParts {
     int64_t month = 0;
     int64_t year = 0;
     TFlexModifier modifier = fmExact;
+    bool dayTaken = false;
+    bool yearTaken = false;
+    size_t dayDigits = 0;
+    size_t yearDigits = 0;
     // The text marked the month or the year as not given ("???", "????"): nothing may fill it.
     bool monthOpen = false;
     bool yearOpen = false;
@@ -118,25 +175,37 @@ struct DateParts {
     }
 };
 
-// The numeric forms d/m/y, m/d/y and m/y rewritten as words with the month's abbreviation, so the
-// second pass sees 25 DEC 1950. Returns false when the number in the month's place is not 1..12.
+// The numeric forms d/m/y, m/d/y, y/m/d and m/y rewritten as words with the month's abbreviation, so the
+// second pass sees 25 DEC 1950. A year written first (1986/03/15, as ISO dates are) is read so in every
+// locale. Returns false when the number in the month's place is not 1..12.
 bool rewriteNumericWord(std::string_view word, bool monthFirst, std::string &out)
 {
     const size_t slashes = size_t(std::count(word.begin(), word.end(), '/'));
+    const size_t first = word.find('/');
+    if (slashes == 2 && first > 2) {
+        const size_t second = word.find('/', first + 1);
+        int64_t month = 0;
+        if (!FlexText::ParseWholeNumber(word.substr(first + 1, second - first - 1), month) || month < 1 || month > 12)
+            return false;
+        out.append(word.substr(second + 1));
+        out.push_back(' ');
+        appendUpperMonth(out, int(month));
+        out.push_back(' ');
+        out.append(word.substr(0, first));
+        return true;
+    }
     if (slashes == 2 && !monthFirst) {
-        const size_t first = word.find('/');
         out.append(word.substr(0, first));
         out.push_back(' ');
         word = word.substr(first + 1);
     }
-    const size_t first = word.find('/');
+    const size_t at = word.find('/');
     int64_t month = 0;
-    if (!FlexText::ParseWholeNumber(word.substr(0, first), month) || month < 1 || month > 12)
+    if (!FlexText::ParseWholeNumber(word.substr(0, at), month) || month < 1 || month > 12)
         return false;
-    for (char c : MonthAbbrevs[size_t(month)])
-        out.push_back(char(c >= 'a' && c <= 'z' ? c - 32 : c));
+    appendUpperMonth(out, int(month));
     out.push_back(' ');
-    out.append(word.substr(first));
+    out.append(word.substr(at));
     return true;
 }
 
@@ -168,12 +237,67 @@ bool isMarkWord(std::string_view word)
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c == '?'; });
 }
 
-// What was read of one date, with the parts its text marked as not given.
+// One number of a date's text and the part it was read as.
+struct NumberRead {
+    char Part = 0;        // 'd' day, 'm' month, 'y' year
+    int64_t Value = 0;    // as placed: a year of two digits as its whole year, a year before Christ negative
+    int64_t Written = 0;  // as written
+    size_t Digits = 0;    // as written
+};
+
+// What was read of one date: the date, the parts its text marked as not given, and each number of the
+// text with the part it was read as. A date holds at most a day and a year written as numbers (a month
+// written as a number becomes a month word first); a third number is an Error.
 struct ReadDate {
     TFlexDate date;
     bool monthOpen = false;
     bool yearOpen = false;
+    bool beforeChrist = false;
+    std::array<NumberRead, 2> numbers{};
+    size_t count = 0;
+
+    void add(char part, int64_t value, int64_t written, size_t digits)
+    {
+        if (count < numbers.size())
+            numbers[count++] = {part, value, written, digits};
+    }
 };
+
+bool holds(const TFlexDate &date, const NumberRead &n)
+{
+    switch (n.Part) {
+    case 'd':
+        return n.Value != 0 && date.Day == n.Value;
+    case 'm':
+        return n.Value != 0 && date.Month == n.Value;
+    default:
+        return n.Value != 0 && date.Year == n.Value;
+    }
+}
+
+// The rule every reading keeps, for what users type and what files hold alike: a date places every part
+// its text gives and invents none, or it cannot be read. So every number of the text is in the date as
+// the part it was read as; a day is never left without its month, unless the text marks the month as not
+// given ("5 ??? 1950") or gives a year and no month at all (20 1950), and never alone (a lone 10 is no
+// date); and an end of a range never goes without the year the other end gives, unless the text marks it
+// ("June ???? to August 1950"). Words other than date words never get this far: the reader refuses them.
+bool placesEveryPart(const ReadDate &start, const ReadDate &end)
+{
+    const ReadDate *ends[2] = {&start, &end};
+    const bool anyYear = start.date.Year != 0 || end.date.Year != 0;
+    for (int e = 0; e < 2; ++e) {
+        const ReadDate &r = *ends[e];
+        const TFlexDate &d = r.date, &other = ends[1 - e]->date;
+        for (size_t i = 0; i < r.count; ++i)
+            if (!holds(d, r.numbers[i]))
+                return false;
+        if (d.Day != 0 && d.Month == 0 && !r.monthOpen && (d.Year == 0 || other.Month != 0))
+            return false;
+        if ((d.Day != 0 || d.Month != 0) && d.Year == 0 && !r.yearOpen && anyYear)
+            return false;
+    }
+    return true;
+}
 
 ReadDate readDateMarked(std::string text, bool &error)
 {
@@ -203,10 +327,9 @@ ReadDate readDateMarked(std::string text, bool &error)
     }
     std::replace(rewritten.begin(), rewritten.end(), '/', ' ');
 
-    // Second pass: numbers are the day (up to 31) then the year; words are months, qualifiers or weekdays.
+    // Second pass: numbers are the day (1 to 31) then the year; words are months, qualifiers or weekdays.
     const std::vector<std::string_view> words = FlexText::Words(rewritten);
     bool beforeChrist = false;
-    bool yearAsWritten = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
         int64_t number = 0;
@@ -223,18 +346,20 @@ ReadDate readDateMarked(std::string text, bool &error)
                     error = true;
                 parts.monthOpen = true;
             } else if (word.size() == 4) {
-                if (parts.year != 0 || parts.yearOpen)
+                if (parts.yearTaken || parts.yearOpen)
                     error = true;
                 parts.yearOpen = true;
             }
         } else if (FlexText::ParseWholeNumber(word, number)) {
             // A number written with more than two digits is a year as written: 0014 is the year 14.
-            const bool writtenAsYear = word.size() > 2 && number > 0;
-            if (!writtenAsYear && parts.day == 0 && number <= 31) {
+            if (word.size() <= 2 && !parts.dayTaken && number >= 1 && number <= 31) {
                 parts.day = number;
-            } else if (parts.year == 0 && !parts.yearOpen) {
+                parts.dayTaken = true;
+                parts.dayDigits = word.size();
+            } else if (!parts.yearTaken && !parts.yearOpen) {
                 parts.year = number;
-                yearAsWritten = word.size() > 2;
+                parts.yearTaken = true;
+                parts.yearDigits = word.size();
             } else {
                 error = true;
             }
@@ -260,28 +385,43 @@ ReadDate readDateMarked(std::string text, bool &error)
     if (beforeChrist) {
         // The era belongs to a year: a lone number (5 B.C., Mar 5 B.C.) is that year, not a day. Years
         // before Christ are taken as written, never as two-digit years of the last century.
-        if (parts.year == 0) {
+        if (!parts.yearTaken && parts.dayTaken) {
             parts.year = parts.day;
+            parts.yearDigits = parts.dayDigits;
+            parts.yearTaken = true;
             parts.day = 0;
+            parts.dayTaken = false;
         }
-        if (parts.year < 1 || parts.year > MaxBeforeChristYear) {
+        if (!parts.yearTaken || parts.year < 1 || parts.year > MaxBeforeChristYear) {
             error = true;
             return stop();
         }
         parts.year = -parts.year;
     }
+    const int64_t yearWritten = parts.year < 0 ? -parts.year : parts.year;
     // A small number beside a year and no month word is the month: 5 1950 is May 1950. Not when the
     // text says the month is not given (5 ??? 1950).
-    if (parts.day >= 1 && parts.day <= 12 && parts.month == 0 && parts.year != 0 && !parts.monthOpen) {
+    bool monthFromNumber = false;
+    if (parts.dayTaken && parts.day <= 12 && parts.month == 0 && parts.yearTaken && !parts.monthOpen) {
         parts.month = parts.day;
         parts.day = 0;
+        parts.dayTaken = false;
+        monthFromNumber = true;
     }
-    // Two-digit years: 1..10 are this century's first years, 11..99 the last century's.
-    if (!beforeChrist && !yearAsWritten) {
-        if (parts.year >= 1 && parts.year <= 10)
-            parts.year += 2000;
-        else if (parts.year >= 11 && parts.year <= 99)
-            parts.year += 1900;
+    if (parts.yearTaken && !beforeChrist) {
+        if (parts.yearDigits <= 2) {
+            // Two-digit years: 00 to 10 are this century's first years, 11 to 99 the last century's. A
+            // lone 0 is no year.
+            if (parts.year == 0 && parts.yearDigits < 2) {
+                error = true;
+                return stop();
+            }
+            parts.year = twoDigitYear(parts.year);
+        } else if (parts.year == 0) {
+            // There is no year 0 (0000): a year not given is left out, not written as 0.
+            error = true;
+            return stop();
+        }
     }
 
     if (parts.year > 3000
@@ -290,11 +430,46 @@ ReadDate readDateMarked(std::string text, bool &error)
         return stop();
     }
     ReadDate read = stop();
+    read.beforeChrist = beforeChrist;
+    if (monthFromNumber)
+        read.add('m', parts.month, parts.month, 0);
+    if (parts.dayTaken)
+        read.add('d', parts.day, parts.day, parts.dayDigits);
+    if (parts.yearTaken)
+        read.add('y', parts.year, yearWritten, parts.yearDigits);
     NormalizeFlexDate(read.date);
     return read;
 }
 
-TFlexDate readDate(std::string text, bool &error) { return readDateMarked(std::move(text), error).date; }
+// A short second year completes the first: 1914-18 is 1914 to 1918, 1030 or 36 is 1030 or 1036, where
+// both ends are a year alone, the first written with four digits and the second with two. False when the
+// year so completed is not after the first (1986-13, 1850 to 40): a reading in another century would be a
+// guess.
+bool completeShortYear(ReadDate &start, ReadDate &end)
+{
+    if (start.count != 1 || end.count != 1 || start.beforeChrist || end.beforeChrist)
+        return true;
+    const NumberRead &first = start.numbers[0];
+    NumberRead &second = end.numbers[0];
+    if (first.Part != 'y' || first.Digits != 4 || second.Digits != 2 || second.Part == 'm' || start.date.Month != 0
+        || start.date.Day != 0 || end.date.Month != 0 || end.monthOpen || end.yearOpen)
+        return true;
+    const int64_t year = first.Value - first.Value % 100 + second.Written;
+    if (year <= first.Value || year > 3000)
+        return false;
+    end.date.Day = 0;
+    end.date.Year = static_cast<int16_t>(year);
+    second = {'y', year, second.Written, second.Digits};
+    return true;
+}
+
+TFlexDate readDate(std::string text, bool &error)
+{
+    ReadDate read = readDateMarked(std::move(text), error);
+    if (!error && !placesEveryPart(read, ReadDate{ClearedFlexDate()}))
+        error = true;
+    return read.date;
+}
 
 // Fills the missing parts of one end of a range from the other: 5 to Jun 1950 is May to June 1950,
 // 5 to 10 Jun 1950 takes June for its start, Jun to Aug 1950 takes 1950. A part the text marked as not
@@ -307,6 +482,9 @@ void fillRangeEnds(ReadDate &startRead, ReadDate &endRead)
         start.Month = start.Day;
         start.Day = 0;
         start.Year = end.Year;
+        for (size_t i = 0; i < startRead.count; ++i)
+            if (startRead.numbers[i].Part == 'd')
+                startRead.numbers[i].Part = 'm';
     }
     if (start.Day != 0 && end.Day != 0) {
         if (start.Month == 0) {
@@ -332,7 +510,7 @@ void fillRangeEnds(ReadDate &startRead, ReadDate &endRead)
 const TKeyPair *FindKeyword(std::span<const TKeyPair> table, std::string_view word)
 {
     for (const TKeyPair &row : table)
-        if (word.starts_with(row.Key))
+        if (word.starts_with(row.Key) && (row.Word.empty() || row.Word.starts_with(word)))
             return &row;
     return nullptr;
 }
@@ -375,8 +553,8 @@ std::string Clean(QStringView text, bool keepMarks)
 {
     std::string out;
     out.reserve(size_t(text.size()) + 4);
-    for (QChar qc : text) {
-        const char16_t u = qc.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         char c = ' ';
         if (u == u' ' || u == u'-' || u == u'/' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z'))
             c = char(u);
@@ -384,6 +562,11 @@ std::string Clean(QStringView text, bool keepMarks)
             c = char(u - (u'a' - u'A'));
         else if (u == u'?' && keepMarks)
             c = '?';
+        // A full stop between digits makes one word of a decimal number (60.5) or a dotted date
+        // (25.12.1950), which the date reader does not read as a day and a year.
+        else if (u == u'.' && keepMarks && !out.empty() && isAsciiDigit(out.back()) && i + 1 < text.size()
+                 && text[i + 1].unicode() >= u'0' && text[i + 1].unicode() <= u'9')
+            c = '.';
         if (!out.empty()) {
             const char prev = out.back();
             if ((isAsciiUpper(prev) && isAsciiDigit(c)) || (isAsciiDigit(prev) && isAsciiUpper(c)))
@@ -411,7 +594,7 @@ void Split(QStringView text, std::string &startText, std::string &endText, TFlex
 
     std::string s = Clean(text, keepMarks);
     if (yearMonths)
-        writeYearMonthsOut(s);
+        writeHyphenWordsOut(s);
     if (std::count(s.begin(), s.end(), '-') == 1)
         replaceAll(s, "-", " TO ");
     squeezeBlanks(s);
@@ -486,7 +669,7 @@ void SplitRangeText(QStringView text, QString &startText, QString &endText, TFle
 TFlexDate TextToFlexDate(QStringView text, bool &error)
 {
     std::string cleaned = FlexText::Clean(text, true);
-    writeYearMonthsOut(cleaned);
+    writeHyphenWordsOut(cleaned);
     return readDate(std::move(cleaned), error);
 }
 
@@ -509,6 +692,10 @@ TFlexDateRange readRange(QStringView text, bool &error)
             return range;
     }
     fillRangeEnds(start, end);
+    if (!completeShortYear(start, end) || !placesEveryPart(start, end)) {
+        error = true;
+        return range;
+    }
     range.StartDate = start.date;
     range.EndDate = end.date;
     NormalizeFlexDateRange(range);

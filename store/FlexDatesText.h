@@ -25,36 +25,55 @@ enum TKeyKind : uint8_t {
     kkRange = 3,    // Value is a TFlexRangeType
 };
 
-// One row of a keyword table. A word matches a row when it begins with Key; the first matching row of a
-// table wins, so a one-letter key catches every word that starts with that letter.
+// One row of a keyword table. A row with a Word matches only the key itself or a beginning of the word
+// the key stands for (DEC, DECEM and DECEMBER, never DECEASED; ABT and ABOUT); a row without one matches
+// every word that begins with its key. The first matching row of a table wins.
 struct TKeyPair {
     std::string_view Key; // upper case
     TKeyKind Kind;
     uint8_t Value;
+    std::string_view Word = {}; // the whole word the key stands for, upper case
 };
 
-inline constexpr std::array<TKeyPair, 9> RangeKeywords{{
-    {"AND", kkRange, rtAnd},
-    {"BET", kkRange, rtBetween},
-    {"BTW", kkRange, rtBetween},
-    {"FRO", kkRange, rtFromTo},
-    {"FRM", kkRange, rtFromTo},
-    {"OR", kkRange, rtOr},
-    {"THR", kkRange, rtThrough},
-    {"TO", kkRange, rtTo},
-    {"UNT", kkRange, rtUntil},
+inline constexpr std::array<TKeyPair, 10> RangeKeywords{{
+    {"AND", kkRange, rtAnd, "AND"},
+    {"BET", kkRange, rtBetween, "BETWEEN"},
+    {"BTW", kkRange, rtBetween, "BTW"},
+    {"FRO", kkRange, rtFromTo, "FROM"},
+    {"FRM", kkRange, rtFromTo, "FRM"},
+    {"OR", kkRange, rtOr, "OR"},
+    {"THR", kkRange, rtThrough, "THROUGH"},
+    {"THRU", kkRange, rtThrough, "THRU"},
+    {"TO", kkRange, rtTo, "TO"},
+    {"UNT", kkRange, rtUntil, "UNTIL"},
 }};
 
 inline constexpr std::array<TKeyPair, 25> DateKeywords{{
-    {"SUN", kkIgnore, 0},       {"MON", kkIgnore, 0},         {"TUE", kkIgnore, 0},
-    {"WED", kkIgnore, 0},       {"THU", kkIgnore, 0},         {"FRI", kkIgnore, 0},
-    {"SAT", kkIgnore, 0},       {"JAN", kkUnit, 1},           {"FEB", kkUnit, 2},
-    {"MAR", kkUnit, 3},         {"APR", kkUnit, 4},           {"MAY", kkUnit, 5},
-    {"JUN", kkUnit, 6},         {"JUL", kkUnit, 7},           {"AUG", kkUnit, 8},
-    {"SEP", kkUnit, 9},         {"OCT", kkUnit, 10},          {"NOV", kkUnit, 11},
-    {"DEC", kkUnit, 12},        {"ABO", kkModifier, fmAbout}, {"ABT", kkModifier, fmAbout},
-    {"AFT", kkModifier, fmAfter}, {"BEF", kkModifier, fmBefore}, {"CAL", kkModifier, fmCalculated},
-    {"EST", kkModifier, fmEstimated},
+    {"SUN", kkIgnore, 0, "SUNDAY"},
+    {"MON", kkIgnore, 0, "MONDAY"},
+    {"TUE", kkIgnore, 0, "TUESDAY"},
+    {"WED", kkIgnore, 0, "WEDNESDAY"},
+    {"THU", kkIgnore, 0, "THURSDAY"},
+    {"FRI", kkIgnore, 0, "FRIDAY"},
+    {"SAT", kkIgnore, 0, "SATURDAY"},
+    {"JAN", kkUnit, 1, "JANUARY"},
+    {"FEB", kkUnit, 2, "FEBRUARY"},
+    {"MAR", kkUnit, 3, "MARCH"},
+    {"APR", kkUnit, 4, "APRIL"},
+    {"MAY", kkUnit, 5, "MAY"},
+    {"JUN", kkUnit, 6, "JUNE"},
+    {"JUL", kkUnit, 7, "JULY"},
+    {"AUG", kkUnit, 8, "AUGUST"},
+    {"SEP", kkUnit, 9, "SEPTEMBER"},
+    {"OCT", kkUnit, 10, "OCTOBER"},
+    {"NOV", kkUnit, 11, "NOVEMBER"},
+    {"DEC", kkUnit, 12, "DECEMBER"},
+    {"ABO", kkModifier, fmAbout, "ABOUT"},
+    {"ABT", kkModifier, fmAbout, "ABT"},
+    {"AFT", kkModifier, fmAfter, "AFTER"},
+    {"BEF", kkModifier, fmBefore, "BEFORE"},
+    {"CAL", kkModifier, fmCalculated, "CALCULATED"},
+    {"EST", kkModifier, fmEstimated, "ESTIMATED"},
 }};
 
 // Printing tables. Month and weekday tables are indexed by their own numbers (month 1..12, weekday
@@ -71,7 +90,7 @@ inline constexpr std::array<std::string_view, 7> ModifierNames{"", "About ", "Af
 inline constexpr std::array<std::string_view, 8> WeekdayNames{
     "", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-// The first row of table whose key begins word, or nullptr. word must already be upper case.
+// The first row of table that word matches (see TKeyPair), or nullptr. word must already be upper case.
 const TKeyPair *FindKeyword(std::span<const TKeyPair> table, std::string_view word);
 
 // Day/month order of dates typed with digits only (12/25/1950 against 25/12/1950).
@@ -106,8 +125,17 @@ TFlexDate TextToFlexDate(QStringView text, bool &error);
 
 // Reads a date or a range, filling the missing month or year of one end from the other
 // (5 to 10 Jun 1950; Jun to Aug 1950), and normalises it. On Error the result is not to be used.
-// A year of four digits, a hyphen and a month of two digits 01 to 12 is that month (1986-03 is March 1986,
-// in TextToFlexDate too); other dashes between numbers make a range (1950-55, 1950-1955).
+// What it reads, it reads whole: a date places every part its text gives and invents none, or the text is
+// an Error. So only date words are read, whole or shortened to their beginning (Dec, Decem, December,
+// never Deceased); every number is a day, a month or a year of the date; a day never stands without its
+// month and a year, and an end never goes without the year the text gives, unless the text marks them
+// as not given; a decimal number (60.5) is no date. The same holds for TextToFlexDate.
+// Forms: a month and its year joined by a hyphen are that month (1986-03, 1986-3, 03-1986, Mar-86 — two
+// digits after a month are its year); a year written first with two "/" or "-" is year, month and day in
+// every locale (1986-03-15); two digits are a year of 2000 to 2010 (00 to 10) or of the 1900s; a second
+// year of two digits after a first of four completes it (1914-18 and 1914 - 18 are 1914 to 1918, 1030 or
+// 36 is 1030 or 1036) and cannot be read when that is no later year (1986-13); other dashes between
+// numbers make a range (1950-1955).
 // The marks the long form prints for a missing part, "???" for the month and "????" for the year,
 // say that the part is not given: nothing fills it, and a lone number before "???" stays a day
 // (5 ??? 1950 is the 5th of a month not given, 5 1950 is May 1950). A year written with more than
@@ -130,11 +158,12 @@ QString FlexDateRangeToText(const TFlexDateRange &range, bool longForm, bool sho
 // Shared with the age reader: the same cleaning and splitting over plain ASCII strings, so a text is
 // converted from UTF-16 once.
 namespace FlexText {
-// keepMarks keeps question marks as words of their own (1950? gives 1950 and ?), for the date reader,
-// which reads "???" and "????" as the marks of a month and a year not given.
+// keepMarks is the date reader's cleaning: question marks stay words of their own (1950? gives 1950
+// and ?), as it reads "???" and "????" as the marks of a month and a year not given, and a full stop
+// between digits stays (60.5, 25.12.1950), so a decimal number is one word, which no date reads.
 std::string Clean(QStringView text, bool keepMarks = false);
-// yearMonths reads a four-digit year, a hyphen and a two-digit month 01 to 12 (1986-03) as that month
-// rather than as a range, for the date reader.
+// yearMonths writes out the words that join a month and its year with a hyphen (1986-03, 3-1986,
+// Mar-86) as that month rather than as a range, for the date reader.
 void Split(QStringView text, std::string &startText, std::string &endText, TFlexRangeType &rangeType,
            bool &error, bool keepMarks = false, bool yearMonths = false);
 // Splits a range text and reads each end it names with read(const std::string &, bool &error); an end

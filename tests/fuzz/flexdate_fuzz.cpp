@@ -17,7 +17,9 @@ void addSeeds(TFuzzSeedList &out)
                            "from 1 Jan 1900 to 31 Dec 1999", "before 1066", "after Jun 2001", "3/4/1999",
                            "circa 1800s", "2 to age", "1/-1", "BET 0045 AND 2800", "@#DJULIAN@ 1 JAN 1700",
                            "INT 1701 (about)", "1750/51", "1986-03", "abt 1986-03 to 1987-11",
-                           "@#DJULIAN@ INT 1 JAN 1800 (new style)", "29 FEB 0014", "1 JAN 0"};
+                           "@#DJULIAN@ INT 1 JAN 1800 (new style)", "29 FEB 0014", "1 JAN 0", "Mar-86",
+                           "1914-18", "1914 - 18", "1986-03-15", "1-Jan-00", "60.5", "1030 or 36",
+                           "abt. 824 BC or 620 BC", "Deceased", "10-Jun"};
     int n = 0;
     for (const char *text : dates) {
         bool error = false;

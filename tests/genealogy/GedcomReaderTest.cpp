@@ -467,6 +467,56 @@ TEST(GedcomReader, DatesArePreparedForTheParser)
     }
 }
 
+// A DATE is read whole or not at all, and what cannot be read goes to the event's note: a word that only
+// begins like a date word (GEDCOM 7's JULIAN, Deceased), a number no part of the date holds. A year and
+// a later year's last two digits with a hyphen are a range of years; a month and its year with a hyphen
+// are that month; a second year of two digits after "or" completes the first; each end of an "or" date
+// keeps its own era; GEDCOM's short years are the years written.
+TEST(GedcomReader, DatesAreReadWholeOrKeptAsText)
+{
+    struct Case {
+        const char16_t *value;
+        const char *expected; // short form
+        bool read;
+    };
+    const Case cases[] = {
+        // Words that only begin like a date word.
+        {u"Deceased", "", false},
+        {u"DECEASED", "", false},
+        {u"Married 1950", "", false},
+        {u"JULIAN 918 BCE", "", false},
+        {u"AFT JULIAN 90", "", false},
+        {u"Maybe 1900", "", false},
+        {u"Sept 1950", "Sep 1950", true},
+        // One hyphen.
+        {u"1914-18", "1914 - 1918", true},
+        {u"1914 - 18", "1914 - 1918", true},
+        {u"1939-45", "1939 - 1945", true},
+        {u"12-2006", "Dec 2006", true},
+        {u"1986-3", "Mar 1986", true},
+        {u"1986-13", "", false},
+        {u"1986-03/04", "", false},
+        // Stray numbers.
+        {u"10+", "", false},
+        {u"5? BC", "", false},
+        {u"60.5", "", false},
+        // Dates joined by "or".
+        {u"1030 or 36", "1030 or 1036", true},
+        {u"58 or 82", "0058 or 0082", true},
+        {u"abt. 824 BC or 620 BC", "Abt. 824 B.C. or 620 B.C.", true},
+        {u"BET 5 AND 14", "Bet. 0005 and 0014", true},
+        {u"BET 1914 AND 18", "Bet. 1914 and 1918", true},
+        {u"1850 - 40", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(s(QString::fromUtf16(c.value)));
+        bool read = !c.read;
+        const TFlexDateRange range = GedcomDateToFlexDateRange(QString::fromUtf16(c.value), &read);
+        EXPECT_EQ(s(date(range)), c.expected);
+        EXPECT_EQ(read, c.read);
+    }
+}
+
 // The model counts days by the Julian calendar up to 1752 and by the Gregorian from 1753: a Julian
 // date after 1752 is moved to the Gregorian day, its leap days (29 Feb 1800, 1900) included, and its
 // text stays with the event as any calendar's does. A Julian date without its day keeps what it has;
@@ -641,11 +691,15 @@ TEST(GedcomReader, EventFlagsEscapesBeforeIntAndDaysTheModelLacks)
         {"INDI", "BIRT\n2 DATE 0 JAN 1850", "", "", "0 JAN 1850\nseen"},
         {"INDI", "BIRT\n2 DATE BET 1 JAN 1850 AND 29 FEB 0014", "", "", "BET 1 JAN 1850 AND 29 FEB 0014\nseen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 1900", "", "", "29 FEB 1900\nseen"},
+        // GEDCOM's default calendar is the Gregorian, which has no 29 February 1700.
+        {"INDI", "BIRT\n2 DATE 29 FEB 1700", "", "", "29 FEB 1700\nseen"},
+        {"INDI", "BIRT\n2 DATE @#DGREGORIAN@ 29 FEB 1700", "", "", "@#DGREGORIAN@ 29 FEB 1700\nseen"},
         // Days the model has.
         {"INDI", "BIRT\n2 DATE 28 FEB 0014", "28 Feb 0014", "", "seen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 0012", "29 Feb 0012", "", "seen"},
         {"INDI", "BIRT\n2 DATE 29 FEB 44 B.C.", "29 Feb 44 B.C.", "", "seen"},
-        {"INDI", "BIRT\n2 DATE 29 FEB 1700", "29 Feb 1700", "", "seen"},
+        {"INDI", "BIRT\n2 DATE @#DJULIAN@ 29 FEB 1700", "29 Feb 1700", "", "seen"},
+        {"INDI", "BIRT\n2 DATE 29 FEB 1600", "29 Feb 1600", "", "seen"},
     };
     QByteArray file = "0 HEAD\n";
     int n = 0;
@@ -670,6 +724,44 @@ TEST(GedcomReader, EventFlagsEscapesBeforeIntAndDaysTheModelLacks)
         note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_EQ(s(note), c.note);
     }
+}
+
+// The birth, death and marriage an individual or family is listed with: a later event of the kind
+// replaces an earlier one, except that an event without a date (1 BIRT Y) never replaces one with a date.
+TEST(GedcomReader, AnUndatedEventNeverReplacesADatedOne)
+{
+    struct Case {
+        const char *events;   // an INDI's event lines
+        const char *listed;   // its birth and death as the person list shows them
+    };
+    const Case cases[] = {
+        {"1 BIRT\n2 DATE 1 JAN 1850\n1 BIRT Y\n", " b=1 Jan 1850"},
+        {"1 BIRT\n2 DATE 1 JAN 1850\n1 BIRT\n2 PLAC Leeds\n", " b=1 Jan 1850"},
+        {"1 BIRT Y\n1 BIRT\n2 DATE 1 JAN 1850\n", " b=1 Jan 1850"},
+        {"1 BIRT\n2 DATE 1850\n1 BIRT\n2 DATE 1851\n", " b=1851"},
+        {"1 BIRT Y\n1 BIRT Y\n", " b="},
+        {"1 CHR\n2 DATE 1850\n1 BIRT Y\n", " b=1850"},
+        {"1 DEAT\n2 DATE 1900\n1 DEAT Y\n", " d=1900"},
+        {"1 BURI\n2 DATE 1900\n1 DEAT Y\n", " d=1900"},
+        {"1 BIRT\n2 DATE 1850\n2 NOTE seen\n1 BIRT\n2 DATE Stillborn\n", " b=1850"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.events);
+        GedcomFileFixture fx;
+        TGenDatabase db;
+        ASSERT_TRUE(readGedcom(db, fx.write(QByteArray("0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Ash/\n") + c.events
+                                            + "0 TRLR\n"))
+                        .ok);
+        const QString first = dumpModel(db).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(s(first), std::string("I1 Ann/Ash Unknown") + c.listed);
+    }
+    GedcomFileFixture fx;
+    TGenDatabase db;
+    ASSERT_TRUE(readGedcom(db, fx.write("0 HEAD\n0 @I1@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n1 MARR\n2 DATE 1875\n"
+                                        "1 MARR Y\n0 TRLR\n"))
+                    .ok);
+    ASSERT_NE(db.Families.Items(0)->Marriage, nullptr);
+    EXPECT_EQ(s(date(db.Families.Items(0)->Marriage->Date)), "1875");
 }
 
 TEST(GedcomReader, YearsBeforeChrist)

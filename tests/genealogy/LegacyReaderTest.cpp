@@ -324,6 +324,54 @@ TEST(LegacyReader, DecodesDates)
     }
 }
 
+// A date kept as text is read whole or not at all: a word that only begins like a date word (Deceased,
+// Married) is no date, and the event keeps the text ahead of its note instead.
+TEST(LegacyReader, TextDatesThatCannotBeReadLeadTheNote)
+{
+    const struct {
+        const char *text;
+        const char *date; // short form
+        const char *unread;
+    } dates[] = {
+        {":Deceased", "", "Deceased"},
+        {":DECEASED", "", "DECEASED"},
+        {":Married 1950", "", "Married 1950"},
+        {":Maybe 1900", "", "Maybe 1900"},
+        {":00000000000000000\\Mayor 1970", "", "Mayor 1970"},
+        {":Dec 1950", "Dec 1950", ""},
+        {":Mar-86", "Mar 1986", ""},
+        {":1914-18", "1914 - 1918", ""},
+        {":1030 or 36", "1030 or 1036", ""},
+        {"10100319500000 0000", "Abt. 10 Mar 1950", ""},
+    };
+    for (const auto &d : dates) {
+        TFlexDateRange range;
+        QString unread = QStringLiteral("left");
+        TLegacyReader::DecodeDate(QString::fromUtf8(d.text), range, &unread);
+        EXPECT_EQ(s(FlexDateRangeToText(range, false, false)), d.date) << d.text;
+        EXPECT_EQ(s(unread), d.unread) << d.text;
+    }
+
+    QList<JetWriter::TTable> tables = version6Tables();
+    for (JetWriter::TTable &t : tables) {
+        if (t.Name == u"tblIR") {
+            t.Rows[0][4] = QStringLiteral(":Deceased"); // a birth with a note
+            t.Rows[0][13] = QStringLiteral(":Married 1950"); // a burial with a note
+        } else if (t.Name == u"tblER") {
+            t.Rows[0][4] = QStringLiteral(":Deceased"); // an event with a note
+            t.Rows[1][4] = QStringLiteral(":DECEASED"); // without one
+        }
+    }
+    TGenDatabase db;
+    TLegacyMemorySource src = memoryOf(tables);
+    ASSERT_TRUE(readRows(db, src).ok);
+    const QString dump = dumpModel(db).replace(QStringLiteral("\r\n"), QStringLiteral("¶"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Birth||Greenwich, England||Deceased¶Born at home\n"))) << s(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Burial||||Married 1950¶A note only\n"))) << s(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Graduation||Place 3|Oxford|Deceased¶A note\n"))) << s(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Census||||DECEASED\n"))) << s(dump);
+}
+
 TEST(LegacyReader, ConvertsSentences)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -64,7 +64,7 @@ constexpr uint32_t Day_1901_01_01 = 2415386;
 
 // A small family in one group. Individuals fill page 2 and go on in page 4, with the families' page 3
 // between them, so a reader that took the table's pages as consecutive would decode family records.
-PafFileBuilder familyFile()
+PafFileBuilder familyFile(const char *graduationDate = "12 MAR 1901")
 {
     PafFileBuilder b;
     b.setTextPage(20);
@@ -135,7 +135,7 @@ PafFileBuilder familyFile()
     PafFileBuilder::set32(events[0], 16, 1);
     events[0][20] = char(2 | 2 << 4); // a date text
     events[0][21] = 0;
-    PafFileBuilder::set32(events[0], 22, uint32_t(b.text("12 MAR 1901")));
+    PafFileBuilder::set32(events[0], 22, uint32_t(b.text(graduationDate)));
     PafFileBuilder::set32(events[0], 32, uint32_t(town));
     PafFileBuilder::set32(events[1], 8, 1);
     PafFileBuilder::set32(events[1], 16, 3);
@@ -256,6 +256,26 @@ TEST(PafReader, DecodesDateFields)
         TFlexDateRange expected = c.expected;
         NormalizeFlexDateRange(expected);
         EXPECT_EQ(got, expected) << c.what;
+    }
+}
+
+// A date kept as text is read whole or not at all: one that cannot be read (a word that only begins like
+// a date word, a day with no month and no year) leaves its event undated, with its text as the note.
+TEST(PafReader, DateTextsThatCannotBeReadBecomeTheNote)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Deceased", ""}, {"Maybe 1900", ""}, {"10+", ""}, {"12 MAR 1901", "12 Mar 1901"}, {"Mar-86", "Mar 1986"}};
+    for (const auto &[text, date] : cases) {
+        SCOPED_TRACE(text);
+        TGenDatabase db;
+        ASSERT_TRUE(readBytes(db, familyFile(text).bytes()).ok);
+        const TGenEvent *graduation = nullptr;
+        for (int i = 0; i < db.Events.Count(); ++i)
+            if (db.Events.Items(i)->EventType && db.Events.Items(i)->EventType->Name == u"Graduation")
+                graduation = db.Events.Items(i);
+        ASSERT_NE(graduation, nullptr);
+        EXPECT_EQ(s(FlexDateRangeToText(graduation->Date, false, false)), date);
+        EXPECT_EQ(s(graduation->GetNote()), *date ? "" : text);
     }
 }
 

@@ -387,6 +387,31 @@ TEST(Tindlewick3Reader, OlderCodedDates)
     }
 }
 
+// A date kept as text is read whole or not at all; one that cannot be read leaves its event undated,
+// with the text ahead of the event's note.
+TEST(Tindlewick3Reader, TextDatesThatCannotBeReadLeadTheNote)
+{
+    const std::pair<const char *, const char *> unreadable[] = {
+        {"TDeceased", "Deceased"}, {"TMaybe 1900", "Maybe 1900"}, {"T10+", "10+"}, {"T1914-18", ""}};
+    for (const auto &[code, unread] : unreadable) {
+        TFlexDateRange range = MakeFlexDateRange(MakeFlexDate(1234));
+        QString text = QStringLiteral("left");
+        TTindlewick3Reader::DecodeDate(QString::fromLatin1(code), range, &text);
+        EXPECT_EQ(s(text), unread) << code;
+        EXPECT_EQ(IsFlexDateRangeEmpty(range), *unread != 0) << code;
+    }
+
+    TwgSet set = sampleSet();
+    set.Events[0].Date = "TDeceased";    // with a note
+    set.Events[2].Date = "TMaybe 1950";  // without one
+    Fixture fx;
+    ASSERT_TRUE(fx.read(set.write(fx.dir.path(), QStringLiteral("smith"))));
+    const QString dump = people(fx.db);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Birth||Provo, Utah|born at home|Deceased~\na note€ [birth]\n")))
+        << s(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Death||São Paulo|of age|Maybe 1950 [death]\n"))) << s(dump);
+}
+
 TEST(Tindlewick3Reader, CoordinatesAndTemplates)
 {
     const std::pair<const char *, double> coordinates[] = {

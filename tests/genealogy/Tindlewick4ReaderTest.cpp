@@ -151,6 +151,21 @@ TEST(Tindlewick4Reader, ReadsTheDatabase)
 
 // The fact types are read through the TWNOCASE index on their name: they arrive in the collation's
 // order, neither the rows' nor the bytes'. Without the collation SQLite would scan the table.
+// A date kept as text is read whole or not at all; one that cannot be read leaves its event undated,
+// with the text ahead of the event's note.
+TEST(Tindlewick4Reader, TextDatesThatCannotBeReadLeadTheNote)
+{
+    auto db = sampleDatabase();
+    db.Events[0].Values[5] = QByteArray("TDeceased");   // with a note
+    db.Events[3].Values[5] = QByteArray("TMaybe 1960"); // without one
+    Fixture fx;
+    db.write(fx.path());
+    ASSERT_TRUE(fx.read(fx.path()));
+    const QString dump = people(fx.db);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Birth||Provo, Utah|born|Deceased~\na note é [birth]\n"))) << s(dump);
+    EXPECT_TRUE(dump.contains(QStringLiteral("  Burial||Café Zürich||Maybe 1960 [death]\n"))) << s(dump);
+}
+
 TEST(Tindlewick4Reader, RegistersTheCollationItsIndexesNeed)
 {
     Fixture fx;

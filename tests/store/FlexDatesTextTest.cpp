@@ -134,7 +134,7 @@ TEST_F(FlexDateText, ReadingOneDate)
         {u"7 Jun 45", Order::Both, false, D(1945, 6, 7)},
         {u"7 Jun 10", Order::Both, false, D(2010, 6, 7)},
         {u"7 Jun 11", Order::Both, false, D(1911, 6, 7)},
-        {u"Jun 00", Order::Both, false, D(0, 6)},
+        {u"Jun 00", Order::Both, false, D(2000, 6)}, // 00 is the year 2000, as 01 is 2001
         // Month lengths and the year limit.
         {u"29 Feb 1900", Order::Both, true, {}},
         {u"31 Apr 1950", Order::Both, true, {}},
@@ -217,13 +217,15 @@ TEST_F(FlexDateText, ReadingRanges)
         {u"5 to Jun 1950", false, {D(1950, 5), D(1950, 6), rtTo}},
         {u"5 Jun 1950 to 10", false, {D(1950, 6, 5), D(1950, 6, 10), rtTo}},
         {u"Jun 1950 to Aug", false, {D(1950, 6), D(1950, 8), rtTo}},
-        {u"1950 to Aug", false, {D(0, 8), D(1950), rtTo}}, // no month at the start: nothing is filled
+        // No month at the start: nothing is filled, and August would go without the year the text gives.
+        {u"1950 to Aug", true, {}},
         {u"to 44 B.C.", false, {none, D(-44), rtTo}},
-        // Put in order, the lone day comes first; printed with the marks of its missing month and year
-        // ("1 ??? ???? to January ????") it reads back as that day.
-        {u"1/-1", false, {D(0, 0, 1), D(0, 1), rtTo}},
-        {u"Jan to 1", false, {D(0, 0, 1), D(0, 1), rtTo}},
-        {u"May 2009 and 2", false, {D(0, 0, 2), D(2009, 5), rtAnd}},
+        // A lone day of no month and no year is no date.
+        {u"1/-1", true, {}},
+        {u"Jan to 1", true, {}},
+        {u"May 2009 and 2", true, {}},
+        // Written with the marks of its missing month and year, it is the day the long form printed.
+        {u"1 ??? ???? to January ????", false, {D(0, 0, 1), D(0, 1), rtTo}},
     };
     for (const Case &c : cases) {
         bool error = !c.error;
@@ -260,9 +262,10 @@ TEST_F(FlexDateText, YearAndMonthWithAHyphenIsThatMonth)
         // Ranges of years.
         {u"1950-55", false, {D(1950), D(1955), rtTo}},
         {u"1950-1955", false, {D(1950), D(1955), rtTo}},
-        // Not a month: what the reader made of it before.
-        {u"1986-13", false, {D(0, 0, 13), D(1986), rtTo}},
-        {u"1986-3", false, {D(0, 0, 3), D(1986), rtTo}},
+        // A month of one digit; a second year that cannot be a month.
+        {u"1986-3", false, {D(1986, 3), none, rtSingle}},
+        {u"1986-13", true, {}}, // 1913 is no later year
+        {u"3000 to 45", true, {}}, // nor is a year past the last
         {u"5000-03", true, {}},
     };
     for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
@@ -284,6 +287,207 @@ TEST_F(FlexDateText, YearAndMonthWithAHyphenIsThatMonth)
             }
         }
     }
+}
+
+// A text and what it reads as, in both orders of day and month unless the case says otherwise: the
+// range, or an Error. A single date reads the same as one date (TextToFlexDate) too; a reader of one date
+// takes every hyphen for a separator, so what a range cannot read it may.
+struct ReadCase {
+    const char16_t *text;
+    bool error;
+    TFlexDateRange range;
+    Order order = Order::Both;
+};
+
+void expectReadings(std::initializer_list<ReadCase> cases)
+{
+    for (const ReadCase &c : cases) {
+        for (TDateOrder order : {TDateOrder::DayFirst, TDateOrder::MonthFirst}) {
+            if ((c.order == Order::DayFirst && order != TDateOrder::DayFirst)
+                || (c.order == Order::MonthFirst && order != TDateOrder::MonthFirst))
+                continue;
+            SetFlexDateOrder(order);
+            const std::string label = QString::fromUtf16(c.text).toStdString()
+                                      + (order == TDateOrder::DayFirst ? " (day first)" : " (month first)");
+            bool error = !c.error;
+            const TFlexDateRange range = TextToFlexDateRange(c.text, error);
+            EXPECT_EQ(error, c.error) << label;
+            if (!c.error) {
+                EXPECT_EQ(range, c.range) << label;
+            }
+            if (!c.error && c.range.RangeType == rtSingle) {
+                const TFlexDate date = TextToFlexDate(c.text, error);
+                EXPECT_FALSE(error) << label << " as one date";
+                EXPECT_EQ(date, c.range.StartDate) << label << " as one date";
+            }
+        }
+    }
+}
+
+const TFlexDate none = ClearedFlexDate();
+
+// A word is a date word only when it is the key or a beginning of the word the key stands for: a word
+// that only begins like one (Deceased, Married, Julian, Andover) is no date word, and the text cannot be
+// read.
+TEST_F(FlexDateText, OnlyDateWordsAreRead)
+{
+    expectReadings({
+        {u"Deceased", true, {}},
+        {u"DECEASED", true, {}},
+        {u"Married 1950", true, {}},
+        {u"Mayor 1970", true, {}},
+        {u"Maybe 1900", true, {}},
+        {u"Andover 1990", true, {}},
+        {u"1950 Order 1960", true, {}},
+        {u"JULIAN 918 BCE", true, {}},
+        {u"AFT JULIAN 90", true, {}},
+        {u"Abouts 1950", true, {}},
+        {u"Tomorrow 1950", true, {}},
+        // The keys, the words and their beginnings.
+        {u"Dec 1950", false, {D(1950, 12), none, rtSingle}},
+        {u"Decem 1950", false, {D(1950, 12), none, rtSingle}},
+        {u"December 1950", false, {D(1950, 12), none, rtSingle}},
+        {u"Sept. 1950", false, {D(1950, 9), none, rtSingle}},
+        {u"abt 1950", false, {D(1950, 0, 0, fmAbout), none, rtSingle}},
+        {u"abou 1950", false, {D(1950, 0, 0, fmAbout), none, rtSingle}},
+        {u"Calc. 1950", false, {D(1950, 0, 0, fmCalculated), none, rtSingle}},
+        {u"Thurs, 25 Dec 1950", false, {D(1950, 12, 25), none, rtSingle}},
+        {u"betw 1950 and 1955", false, {D(1950), D(1955), rtBetween}},
+        {u"1950 thru 1955", false, {D(1950), D(1955), rtThrough}},
+        {u"1950 thro 1955", false, {D(1950), D(1955), rtThrough}},
+        {u"1950 untl 1955", true, {}},
+    });
+}
+
+// A month and a year of two digits joined by a hyphen (Mar-86), as spreadsheets write a mmm-yy cell, is
+// that month of that year.
+TEST_F(FlexDateText, MonthAndTwoDigitYearWithAHyphen)
+{
+    expectReadings({
+        {u"Mar-86", false, {D(1986, 3), none, rtSingle}},
+        {u"Dec-99", false, {D(1999, 12), none, rtSingle}},
+        {u"Jan-00", false, {D(2000, 1), none, rtSingle}},
+        {u"Aug-01", false, {D(2001, 8), none, rtSingle}},
+        {u"Jun-10", false, {D(2010, 6), none, rtSingle}},
+        {u"Mar-1986", false, {D(1986, 3), none, rtSingle}},
+        {u"abt Mar-86", false, {D(1986, 3, 0, fmAbout), none, rtSingle}},
+        {u"Mar-86 to Jun-87", false, {D(1986, 3), D(1987, 6), rtTo}},
+        {u"Mar-86 - Jun-87", false, {D(1986, 3), D(1987, 6), rtTo}},
+        // A hyphen between the parts of two dates joins the dates.
+        {u"May 1850-Jun 1900", false, {D(1850, 5), D(1900, 6), rtTo}},
+        {u"Jan 1950-Dec 1960", false, {D(1950, 1), D(1960, 12), rtTo}},
+        {u"5 May-10 June 1950", false, {D(1950, 5, 5), D(1950, 6, 10), rtTo}},
+        {u"1 Jan 1950-31 Dec 1960", false, {D(1950, 1, 1), D(1960, 12, 31), rtTo}},
+        {u"Jan-Mar 1950", false, {D(1950, 1), D(1950, 3), rtTo}},
+        // A day and a month word.
+        {u"10-Jun", false, {D(0, 6, 10), none, rtSingle}},
+        {u"1-Jan-86", false, {D(1986, 1, 1), none, rtSingle}},
+        // A month and one digit says no year.
+        {u"Mar-5", true, {}},
+    });
+}
+
+// "00" as a year is 2000, as "01" is 2001; a lone 0 is no year, nor is 0000.
+TEST_F(FlexDateText, TheYear2000WrittenAs00)
+{
+    expectReadings({
+        {u"1-Jan-00", false, {D(2000, 1, 1), none, rtSingle}},
+        {u"31-Dec-00", false, {D(2000, 12, 31), none, rtSingle}},
+        {u"1 Jan 00", false, {D(2000, 1, 1), none, rtSingle}},
+        {u"Jun 5, 00", false, {D(2000, 6, 5), none, rtSingle}},
+        {u"1/1/00", false, {D(2000, 1, 1), none, rtSingle}},
+        {u"12/31/00", false, {D(2000, 12, 31), none, rtSingle}, Order::MonthFirst},
+        {u"1 Jan 01", false, {D(2001, 1, 1), none, rtSingle}},
+        {u"1 Jan 0", true, {}},
+        {u"1 Jan 0000", true, {}},
+        {u"0 Jan 1950", true, {}},
+    });
+}
+
+// One hyphen between numbers: a year and a month of one or two digits either way round is that month; a
+// year of four digits and two more digits that cannot be a month is a range of years when they make a
+// later year; anything else of this shape cannot be read.
+TEST_F(FlexDateText, OneHyphenBetweenNumbers)
+{
+    expectReadings({
+        {u"12-2006", false, {D(2006, 12), none, rtSingle}},
+        {u"03-1986", false, {D(1986, 3), none, rtSingle}},
+        {u"3-1986", false, {D(1986, 3), none, rtSingle}},
+        {u"1986-3", false, {D(1986, 3), none, rtSingle}},
+        {u"1986-03", false, {D(1986, 3), none, rtSingle}},
+        {u"1914-18", false, {D(1914), D(1918), rtTo}},
+        {u"1912-13", false, {D(1912), D(1913), rtTo}},
+        {u"1920-25", false, {D(1920), D(1925), rtTo}},
+        {u"1939-45", false, {D(1939), D(1945), rtTo}},
+        {u"1950-55", false, {D(1950), D(1955), rtTo}},
+        {u"1914 - 18", false, {D(1914), D(1918), rtTo}},
+        {u"1914 to 18", false, {D(1914), D(1918), rtTo}},
+        {u"abt 1914-18", false, {D(1914, 0, 0, fmAbout), D(1918), rtTo}},
+        {u"1950-1955", false, {D(1950), D(1955), rtTo}},
+        // No later year, no month, no year: nothing that can be read.
+        {u"1986-13", true, {}},
+        {u"1986-00", true, {}},
+        {u"3000 to 45", true, {}},
+        {u"3000-15", true, {}},
+        {u"0000-03", true, {}},
+        {u"-1", true, {}},
+        {u"1986-03/04", true, {}},
+        {u"5-10", true, {}},
+        {u"12-86", true, {}},
+        {u"13-2006", true, {}},
+        {u"1950 to 5", true, {}},
+        // Two hyphens: a date with its parts.
+        {u"12-25-1950", false, {D(1950, 12, 25), none, rtSingle}, Order::MonthFirst},
+        {u"25-12-1950", false, {D(1950, 12, 25), none, rtSingle}, Order::DayFirst},
+    });
+}
+
+// Numbers that are no date: a decimal number, a number with a stray mark, a day with a year of one digit.
+// A number with an era is a year.
+TEST_F(FlexDateText, StrayNumbersAreNoDate)
+{
+    expectReadings({
+        {u"60.5", true, {}},
+        {u"12.5", true, {}},
+        {u"2.5", true, {}},
+        {u"15.5.", true, {}},
+        {u"1.2.", true, {}},
+        {u"1950.5", true, {}},
+        {u"10+", true, {}},
+        {u"10", true, {}},
+        {u"+", false, ClearedFlexDateRange()},
+        {u"5? BC", false, {D(-5), none, rtSingle}},
+        {u"1950.", false, {D(1950), none, rtSingle}},
+        {u"Dec. 25, 1950.", false, {D(1950, 12, 25), none, rtSingle}},
+    });
+}
+
+// Two dates joined by "or" keep the order and the era they are written with; a second year of two digits
+// completes the first.
+TEST_F(FlexDateText, DatesJoinedByOr)
+{
+    expectReadings({
+        {u"1030 or 36", false, {D(1030), D(1036), rtOr}},
+        {u"1950 or 55", false, {D(1950), D(1955), rtOr}},
+        {u"58 or 82", false, {D(1958), D(1982), rtOr}},
+        {u"abt. 824 BC or 620 BC", false, {D(-824, 0, 0, fmAbout), D(-620), rtOr}},
+        {u"1030 or 25", true, {}},
+        {u"1950 or 1955", false, {D(1950), D(1955), rtOr}},
+    });
+}
+
+// A year written first with its month and day (ISO 8601) means the same in every locale.
+TEST_F(FlexDateText, IsoDatesInEveryLocale)
+{
+    expectReadings({
+        {u"1986-03-15", false, {D(1986, 3, 15), none, rtSingle}},
+        {u"1986/03/15", false, {D(1986, 3, 15), none, rtSingle}},
+        {u"1986-3-5", false, {D(1986, 3, 5), none, rtSingle}},
+        {u"abt 1986-03-15", false, {D(1986, 3, 15, fmAbout), none, rtSingle}},
+        {u"1986-03-15 to 1987-01-02", false, {D(1986, 3, 15), D(1987, 1, 2), rtTo}},
+        {u"1986-13-15", true, {}},
+        {u"1986-02-30", true, {}},
+    });
 }
 
 TEST_F(FlexDateText, WeekdaysAgreeWithTheGregorianCalendarFrom1753)
@@ -431,7 +635,8 @@ TEST_F(FlexDateText, MarksAndLongYearsAreReadAsWritten)
         {u"Between 0014 and 0052", false, {D(14), D(52), rtBetween}},
         {u"5 0014", false, {D(14, 5), none, rtSingle}}, // a small number beside a year is still its month
         {u"19 Aug 14", false, {D(1914, 8, 19), none, rtSingle}}, // what users type keeps its meaning
-        {u"14", false, {D(0, 0, 14), none, rtSingle}},
+        {u"14", true, {}}, // a day of no month and no year is no date
+        {u"14 ??? ????", false, {D(0, 0, 14), none, rtSingle}},
         {u"5 ??? 1950", false, {D(1950, 0, 5), none, rtSingle}},
         {u"5 1950", false, {D(1950, 5), none, rtSingle}},
         {u"5 ??? 14 B.C.", false, {D(-14, 0, 5), none, rtSingle}},

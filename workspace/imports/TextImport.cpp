@@ -208,6 +208,7 @@ std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const T
     if (unreadable) {
         const QString kept = dateText.trimmed();
         text = text.isEmpty() ? kept : kept + QStringLiteral("\r\n") + text;
+        topic.DateUnreadable = true;
     }
     topic.Status = text.isEmpty() ? tsNone : tsInProgress;
     if (!outline.isEmpty() || !text.isEmpty())
@@ -218,13 +219,21 @@ std::optional<TImportTopic> ImportRecordTopic(const QStringList &Record, const T
 QString TextImportSummary(const TTextImportResult &Result)
 {
     const int undated = Result.LeftOutUndated, unreadable = Result.LeftOutUnreadableDate,
-              outside = Result.LeftOutOutsideTimeSpan;
-    if (Result.Added > 0 && undated + unreadable + outside == 0 && Result.Messages.isEmpty())
+              outside = Result.LeftOutOutsideTimeSpan, importedUnreadable = Result.ImportedUnreadableDate;
+    if (Result.Added > 0 && undated + unreadable + outside + importedUnreadable == 0 && Result.Messages.isEmpty())
         return QString();
     QStringList parts;
     parts << (Result.Added == 1 ? QStringLiteral("1 topic was imported.")
                                 : QStringLiteral("%1 topics were imported.").arg(Result.Added));
     QStringList why;
+    // Dates that could not be read are told of whichever choice was made for rows without a date.
+    if (importedUnreadable > 0)
+        why << (importedUnreadable == 1
+                    ? QStringLiteral("1 row had a date that could not be read and was imported without it: the text "
+                                     "of the date starts the topic's text.")
+                    : QStringLiteral("%1 rows had dates that could not be read and were imported without them: the "
+                                     "text of each date starts its topic's text.")
+                          .arg(importedUnreadable));
     if (undated > 0)
         why << (undated == 1 ? QStringLiteral("1 row was left out because it has no date.")
                              : QStringLiteral("%1 rows were left out because they have no date.").arg(undated));
@@ -321,6 +330,8 @@ TTextImportResult TTextImportRun::Run()
             return false;
         }
         ++result.Added;
+        if (topic.DateUnreadable)
+            ++result.ImportedUnreadableDate;
         if (Events.TopicAdded)
             Events.TopicAdded(added);
         return true;
@@ -374,6 +385,7 @@ TTextImportResult TTextImportRun::Run()
                 result.Stopped = true;
                 break;
             }
+
             batch.push_back(std::move(*topic));
             if (int(batch.size()) >= BatchSize) {
                 if (!commit()) {
@@ -403,7 +415,13 @@ TTextImportResult TTextImportRun::Run()
     result.Stopped = true;
     std::vector<TImportTopic> again = std::move(batch);
     batch.clear();
-    result.Added -= int(again.size());
+    // Topics thrown away with a transaction are no longer counted.
+    auto forget = [&result](const std::vector<TImportTopic> &topics) {
+        result.Added -= int(topics.size());
+        result.ImportedUnreadableDate -=
+            int(std::count_if(topics.begin(), topics.end(), [](const TImportTopic &t) { return t.DateUnreadable; }));
+    };
+    forget(again);
     lostWriter();
     if (!begin())
         return result;
@@ -411,7 +429,7 @@ TTextImportResult TTextImportRun::Run()
         bool lostAgain = false;
         if (!store(topic, lostAgain)) {
             if (lostAgain) {
-                result.Added -= int(batch.size());
+                forget(batch);
                 lostWriter();
                 return result;
             }
@@ -420,7 +438,7 @@ TTextImportResult TTextImportRun::Run()
         batch.push_back(topic);
     }
     if (!commit()) {
-        result.Added -= int(batch.size());
+        forget(batch);
         lostWriter();
     }
     return result;

@@ -67,6 +67,7 @@ struct TImportTopic {
     TFlexDateRange DateRange;
     TTopicStatus Status = tsNone;
     QByteArray Document; // empty when the record has neither outline nor text
+    bool DateUnreadable = false; // the record's date could not be read: its text leads the topic's text
 };
 
 // Why a record is left out (ilIncluded when it is not).
@@ -104,6 +105,8 @@ struct TTextImportResult {
     int LeftOutUndated = 0;
     int LeftOutUnreadableDate = 0;
     int LeftOutOutsideTimeSpan = 0;
+    // The records imported although their dates could not be read (undated, or dated by the age).
+    int ImportedUnreadableDate = 0;
     bool Stopped = false;     // an error ended the run early
     bool Reloaded = false;    // the project's lists were read again from its file
     QStringList Messages;     // what went wrong, for the user

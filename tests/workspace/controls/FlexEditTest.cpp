@@ -202,6 +202,32 @@ TEST_F(TwoBoxes, LeavingReformatsOrHoldsTheFocusOnce)
     EXPECT_FALSE(first->hasFocus());
 }
 
+// A date written year first (ISO 8601) means the same in every locale: typed into a box where dates
+// with digits are month first, it reads and is written out as that day; a month and a two-digit year with
+// a hyphen, as spreadsheets write them, is that month.
+TEST_F(TwoBoxes, YearFirstAndMonthYearDatesReadInEveryOrder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"1986-03-15", "Saturday, 15 March 1986"},
+        {"1986/3/15", "Saturday, 15 March 1986"},
+        {"Mar-86", "March 1986"},
+        {"1914-18", "1914 to 1918"},
+    };
+    for (TDateOrder order : {TDateOrder::MonthFirst, TDateOrder::DayFirst}) {
+        SetFlexDateOrder(order);
+        for (const auto &[typed, shown] : cases) {
+            SCOPED_TRACE(typed);
+            first->setFocus();
+            first->selectAll();
+            QTest::keyClicks(first, typed);
+            EXPECT_TRUE(first->Valid());
+            leaveWithTab();
+            EXPECT_EQ(first->text().toStdString(), shown);
+            EXPECT_TRUE(second->hasFocus());
+        }
+    }
+}
+
 TEST_F(TwoBoxes, ScreenshotOfValidAndInvalidBoxes)
 {
     first->SetDates(MakeFlexDateRange(MakeFlexDate(1950, 12, 25), MakeFlexDate(1955), rtFromTo));

@@ -233,7 +233,8 @@ TEST(TextImportRules, IsoDateTimesAndDatesThatCannotBeRead)
 // arrived, the rows left out by why, and what went wrong.
 TEST(TextImportRules, SummaryOfARun)
 {
-    auto result = [](int added, int read, int undated, int unreadable, int outside, QStringList messages = {}) {
+    auto result = [](int added, int read, int undated, int unreadable, int outside, QStringList messages = {},
+                     int importedUnreadable = 0) {
         TTextImportResult r;
         r.Added = added;
         r.Read = read;
@@ -241,6 +242,7 @@ TEST(TextImportRules, SummaryOfARun)
         r.LeftOutUnreadableDate = unreadable;
         r.LeftOutOutsideTimeSpan = outside;
         r.Messages = messages;
+        r.ImportedUnreadableDate = importedUnreadable;
         return r;
     };
     const QString tick = QStringLiteral("To import rows without a date too, tick \"Import items which do not have "
@@ -254,6 +256,12 @@ TEST(TextImportRules, SummaryOfARun)
         {result(0, 4, 0, 0, 4), "0 topics were imported.\n\n4 rows were left out because their dates are outside the "
                                 "time span you chose."},
         {result(2, 2, 0, 0, 0, {"Refused"}), "2 topics were imported.\n\nRefused"},
+        // Rows whose dates could not be read are told of whether they were imported or left out.
+        {result(3, 3, 0, 0, 0, {}, 1), "3 topics were imported.\n\n1 row had a date that could not be read and was "
+                                       "imported without it: the text of the date starts the topic's text."},
+        {result(8, 9, 0, 0, 1, {}, 8), "8 topics were imported.\n\n8 rows had dates that could not be read and were "
+                                       "imported without them: the text of each date starts its topic's text.\n"
+                                       "1 row was left out because its date is outside the time span you chose."},
     };
     for (const auto &[r, expected] : cases)
         EXPECT_EQ(TextImportSummary(r), expected);
@@ -738,7 +746,10 @@ TEST_F(ImportWizard, IsoDateTimesUnreadableDatesAndUndatedRows)
          "To import rows without a date too, tick \"Import items which do not have dates\" on the Time Span page: "
          "the text of a date that could not be read then starts the topic's text."},
         {true, dated + undated,
-         "7 topics were imported.\n\n1 row was left out because its date is outside the time span you chose."},
+         "7 topics were imported.\n\n"
+         "3 rows had dates that could not be read and were imported without them: the text of each date starts its "
+         "topic's text.\n"
+         "1 row was left out because its date is outside the time span you chose."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Undated ? "undated too" : "dated only");
