@@ -141,6 +141,29 @@ inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t see
     return bytes;
 }
 
+// A topic document that holds nothing but one picture (JPEG bytes).
+inline QByteArray PictureDocument(const TWFConfig &config, const QByteArray &picture)
+{
+    TWFStyleSheet sheet;
+    BuildStyles(sheet, config, false);
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    TWFRichPane pane(&document, &sheet);
+    TWFPaneItem item;
+    item.Kind = TWFItemKind::Picture;
+    item.Picture.Type = QStringLiteral("jpeg");
+    item.Picture.Data = picture;
+    item.Picture.Image = QImage::fromData(picture, "JPEG");
+    pane.appendItem(item);
+    TWFXml xml;
+    xml.Composer = &pane;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    xml.SaveToStream(buffer);
+    return bytes;
+}
+
 inline bool Generate(TWFDataFile &dataFile, const QString &fileName, const TProjectOptions &options = {})
 {
     if (!dataFile.CreateNew(fileName))

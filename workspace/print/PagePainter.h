@@ -45,10 +45,13 @@ public:
     QTextDocument *document() const { return m_doc.get(); }
 
     // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
-    // scaled down to fit it, each from its own size. A paragraph marked to be kept with what follows (a
-    // topic's title and date) is moved to the next page rather than end a page without the first lines of
-    // text after it (empty paragraphs are no lines of text); a picture that is the first of those lines and
-    // does not fit under the paragraph at the top of a page is scaled down to the room there.
+    // scaled down to fit it, each from its own size, and a picture's line (with the space above its
+    // paragraph) is never taller than a page, so no page is left empty before it. A paragraph marked to be
+    // kept with what follows (a topic's title and date) is moved to the top of the next page rather than end
+    // a page without the first lines of text after it (empty paragraphs are no lines of text); a picture that
+    // is the first of those lines and does not fit under the paragraph at the top of a page is scaled down
+    // to the room there, unless that would leave less than a quarter of it. Where the paragraph and those
+    // lines do not fit one page together, the paragraph's own lines are still kept on one page.
     void format(const QPageLayout &Layout);
     bool isFormatted() const { return m_formatted; }
     const QPageLayout &pageLayout() const { return m_layout; }
@@ -78,7 +81,11 @@ public:
 
 private:
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    bool fitPicturesToPages();
     bool fitPicturesUnderKeptParagraphs();
+    void shrinkPicturesOnLine(const QTextBlock &Block, int Line, qint64 Excess, qreal LeastPart,
+                              std::vector<std::pair<int, QTextImageFormat>> &Changes) const;
+    bool applyPictureChanges(const std::vector<std::pair<int, QTextImageFormat>> &Changes);
     void setPictureFormats(const std::vector<std::pair<int, QTextImageFormat>> &Formats);
     qreal marginScale() const;
     void layOut();

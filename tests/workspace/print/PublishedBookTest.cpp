@@ -14,6 +14,7 @@
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -289,6 +290,181 @@ int PushedParagraphsRunningOn(const QTextDocument &Document)
     return count;
 }
 
+// The page of every picture of a PDF, in the order they are drawn (poppler's list of images).
+QList<int> PdfPicturePages(const QString &File)
+{
+    const ToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), File});
+    QList<int> pages;
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < lines.size(); ++i) { // after the heading and its rule
+        bool ok = false;
+        const int page = lines[i].simplified().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        if (ok)
+            pages << page;
+    }
+    return pages;
+}
+
+// A PDF page as a reader sees it: the words above the print area (the header), below it (the page number)
+// and inside it (the text), each by where its middle lies, and the number of pictures.
+struct TPdfPage {
+    QList<TPdfWord> header, text, footer;
+    int pictures = 0;
+};
+
+QList<TPdfPage> ReadPdfPages(const QString &File, const QRectF &Area)
+{
+    QList<TPdfPage> pages;
+    for (const QList<TPdfWord> &words : PdfWords(File)) {
+        TPdfPage page;
+        for (const TPdfWord &w : words) {
+            const qreal middle = w.box.center().y();
+            (middle < Area.top() ? page.header : middle > Area.bottom() ? page.footer : page.text).append(w);
+        }
+        pages.append(page);
+    }
+    for (const int p : PdfPicturePages(File))
+        if (p >= 1 && p <= pages.size())
+            ++pages[p - 1].pictures;
+    return pages;
+}
+
+QString Joined(const QList<TPdfWord> &Words)
+{
+    QStringList texts;
+    for (const TPdfWord &w : Words)
+        texts << w.text;
+    return texts.join(QLatin1Char(' '));
+}
+
+// On every page the header (the book's title, or its beginning and an ellipsis) lies whole in the top
+// margin and the page number whole in the bottom one, both between the left and right margins; and no page
+// is empty: each has text or a picture. Returns what is wrong.
+QStringList CheckMarginsAndEmptyPages(const QList<TPdfPage> &Pages, const TRVPrintEnhanced &Print)
+{
+    QStringList faults;
+    QHash<QString, int> ofKind;
+    const auto note = [&](const QString &Kind, const QString &What) {
+        if (++ofKind[Kind] <= 6)
+            faults << What;
+    };
+    const QRectF paper = Print.pageLayout().fullRect(QPageLayout::Point);
+    const QRectF area = Print.pageLayout().paintRect(QPageLayout::Point);
+    const auto inBand = [&](const TPdfWord &W, qreal Top, qreal Bottom) {
+        return W.box.top() >= Top && W.box.bottom() <= Bottom && W.box.left() >= area.left() - 0.5 &&
+               W.box.right() <= area.right() + 0.5;
+    };
+    const auto where = [](const TPdfWord &W) {
+        return QStringLiteral("\"%1\" at x %2..%3, y %4..%5")
+            .arg(W.text)
+            .arg(W.box.left(), 0, 'f', 1)
+            .arg(W.box.right(), 0, 'f', 1)
+            .arg(W.box.top(), 0, 'f', 1)
+            .arg(W.box.bottom(), 0, 'f', 1);
+    };
+    const QString title = Print.DocumentTitle;
+    for (int p = 0; p < Pages.size(); ++p) {
+        const TPdfPage &page = Pages[p];
+        const QString header = Joined(page.header);
+        QString shown = header;
+        if (shown.endsWith(QChar(0x2026)))
+            shown.chop(1);
+        if (header.isEmpty() || !(header == title || (header != shown && title.startsWith(shown.trimmed()))))
+            note(QStringLiteral("header text"), QStringLiteral("page %1: the header reads \"%2\"").arg(p + 1).arg(header));
+        for (const TPdfWord &w : page.header)
+            if (!inBand(w, paper.top(), area.top()))
+                note(QStringLiteral("header"), QStringLiteral("page %1: header %2 (top margin %3..%4, x %5..%6)")
+                                                   .arg(p + 1)
+                                                   .arg(where(w))
+                                                   .arg(paper.top())
+                                                   .arg(area.top(), 0, 'f', 1)
+                                                   .arg(area.left(), 0, 'f', 1)
+                                                   .arg(area.right(), 0, 'f', 1));
+        if (Joined(page.footer) != QString::number(p + 1))
+            note(QStringLiteral("number text"),
+                 QStringLiteral("page %1: the number reads \"%2\"").arg(p + 1).arg(Joined(page.footer)));
+        for (const TPdfWord &w : page.footer)
+            if (!inBand(w, area.bottom(), paper.bottom()))
+                note(QStringLiteral("number"), QStringLiteral("page %1: number %2 (bottom margin %3..%4)")
+                                                   .arg(p + 1)
+                                                   .arg(where(w))
+                                                   .arg(area.bottom(), 0, 'f', 1)
+                                                   .arg(paper.bottom(), 0, 'f', 1));
+        if (page.text.isEmpty() && page.pictures == 0)
+            note(QStringLiteral("empty"), QStringLiteral("page %1 of %2 holds nothing but its header and number")
+                                              .arg(p + 1)
+                                              .arg(Pages.size()));
+    }
+    for (auto it = ofKind.cbegin(); it != ofKind.cend(); ++it)
+        if (it.value() > 6)
+            faults << QStringLiteral("%1: %2 pages in all").arg(it.key()).arg(it.value());
+    return faults;
+}
+
+// The height of a title with its date: its lines.
+qreal LinesHeight(const QTextBlock &Block)
+{
+    qreal height = 0;
+    for (int i = 0; Block.layout() && i < Block.layout()->lineCount(); ++i)
+        height += Block.layout()->lineAt(i).height();
+    return height;
+}
+
+// Every topic's title on the page of its date whenever the two fit a page, and its picture (the book's n-th
+// picture is its n-th topic's) on that page or, where title and date leave too little room, on the next.
+// The text of the pages is read in order against the document's.
+QStringList TitlesApartFromTheirDates(const QList<TPdfPage> &Pages, const QTextDocument &Document)
+{
+    QList<int> pageOfWord;
+    QStringList printed;
+    QList<int> picturePages;
+    for (int p = 0; p < Pages.size(); ++p) {
+        for (const TPdfWord &w : Pages[p].text) {
+            printed << w.text;
+            pageOfWord << p + 1;
+        }
+        for (int i = 0; i < Pages[p].pictures; ++i)
+            picturePages << p + 1;
+    }
+    if (printed != DocumentWords(Document))
+        return {QStringLiteral("the pages' text is not the document's")};
+    const auto wordsOf = [](const QString &Text) {
+        return Text.normalized(QString::NormalizationForm_KC)
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+            .size();
+    };
+    const qreal pageHeight = Document.pageSize().height();
+    QStringList faults;
+    qsizetype at = 0;
+    int titles = 0, kept = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.replace(QChar(0xFFFC), QLatin1Char(' ')).replace(QChar(0x2028), QLatin1Char(' '));
+        if (b.blockFormat().boolProperty(KeepWithNextProperty)) {
+            const int page = pageOfWord.value(at), datePage = pageOfWord.value(at + wordsOf(text) - 1);
+            const int picturePage = picturePages.value(titles, -1);
+            const bool fits = LinesHeight(b) <= pageHeight;
+            kept += fits ? 1 : 0;
+            if ((fits && datePage != page) || picturePage < datePage || picturePage > datePage + 1)
+                faults << QStringLiteral("\"%1\" on page %2, its date on %3, its picture on %4%5")
+                              .arg(b.text().section(QChar(0x2028), 0, 0))
+                              .arg(page)
+                              .arg(datePage)
+                              .arg(picturePage)
+                              .arg(fits ? QString() : QStringLiteral(" (title and date taller than a page)"));
+            ++titles;
+        }
+        at += wordsOf(text);
+    }
+    if (picturePages.size() != titles)
+        faults << QStringLiteral("%1 pictures for %2 titles").arg(picturePages.size()).arg(titles);
+    if (kept < 3)
+        faults << QStringLiteral("only %1 of %2 titles fit a page with their dates: the book no longer shows the case")
+                      .arg(kept)
+                      .arg(titles);
+    return faults;
+}
+
 } // namespace
 
 // A paragraph whose first line is pushed onto the next page and that runs on over that page's end: every
@@ -483,4 +659,87 @@ TEST_F(PublishedBook, LibreOfficeKeepsEveryTitleWithItsDateAndText)
     EXPECT_EQ(titles, 60);
     EXPECT_TRUE(apart.isEmpty()) << apart.size() << " titles or headings apart from what follows them:\n"
                                  << apart.join(QLatin1Char('\n')).toStdString();
+}
+
+// Books at the largest fonts, on A4 and on A5 landscape: topics of text and pictures as tall as the page,
+// and a long title. Every page shows its header and number whole inside the margins (shortened or smaller
+// where the font would not fit them), and none holds nothing but those.
+TEST_F(PublishedBook, AtTheLargestFontsHeadersAndNumbersStayInTheMarginsAndNoPageIsEmpty)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")) || !HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 12;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i) {
+        ProjectGenerator::TProseStart start;
+        start.PictureFirst = i % 3 == 2;
+        data.Topics()->GetTopic(i)->SetDocument(
+            i % 3 == 0 ? ProjectGenerator::PictureDocument(*data.Config(), upright)
+                       : ProjectGenerator::ProseDocument(*data.Config(), 30 + i * 7, uint32_t(i),
+                                                         i % 3 == 1 ? upright : wide, start));
+    }
+    const struct {
+        const char *name;
+        QPageLayout paper;
+        int size;
+    } books[] = {
+        {"A4, 72 pt", A4(), 72},
+        {"A5 landscape, 72 pt", A5Landscape(), 72},
+        {"A5 landscape, 66 pt", A5Landscape(), 66},
+        {"A5, 36 pt", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20},
+                                  QPageLayout::Millimeter), 36},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        setFonts(b.size, b.size, b.size);
+        TBook book;
+        book.Print.DocumentTitle = QStringLiteral("The Life and Times of Margaret Ellen Harrison and Her Son");
+        publish(book, b.paper);
+        const QString pdf = pdfOf(book, QString::fromLatin1(b.name));
+        const QList<TPdfPage> pages = ReadPdfPages(pdf, book.Print.pageLayout().paintRect(QPageLayout::Point));
+        ASSERT_EQ(pages.size(), book.Print.PagesCount());
+        const QStringList faults = CheckMarginsAndEmptyPages(pages, book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << pages.size() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Topics that hold only a picture, under titles and dates in large fonts: title and date are printed on
+// one page whenever they fit one (a page-break before the title leaves no space above it), and the picture
+// with them, made to fit under them, or on the next page where they leave it too little room.
+TEST_F(PublishedBook, ATitleIsKeptWithItsDateBeforeAPicture)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")) || !HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 10;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::PictureDocument(*data.Config(), i % 2 ? wide : upright));
+    const struct {
+        const char *name;
+        QPageLayout paper;
+        int body, title;
+    } books[] = {
+        {"A5 landscape, 48 pt titles", A5Landscape(), 11, 48},
+        {"A5 landscape, 48 pt", A5Landscape(), 48, 48},
+        {"A5 landscape, 72 pt", A5Landscape(), 72, 72},
+        {"A4, 72 pt", A4(), 72, 72},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        setFonts(b.body, b.title, b.title);
+        TBook book;
+        publish(book, b.paper);
+        const QList<TPdfPage> pages = ReadPdfPages(pdfOf(book, QString::fromLatin1(b.name)),
+                                                   book.Print.pageLayout().paintRect(QPageLayout::Point));
+        QStringList faults = TitlesApartFromTheirDates(pages, *book.Print.Document());
+        faults += CheckMarginsAndEmptyPages(pages, book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << pages.size() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
