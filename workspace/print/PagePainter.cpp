@@ -2,12 +2,12 @@
 
 #include "store/DocumentPanes.h"
 #include "store/DocumentStyles.h"
+#include "workspace/print/PrintPictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -37,18 +37,15 @@ constexpr qreal DocumentPixelDpi = 96.0;
 // height.
 constexpr qreal LeastPictureUnderTitle = 0.25;
 
-QSizeF ShownImageSize(const QTextDocument &Doc, const QTextImageFormat &Format)
+// The size a picture is shown at, in document pixels: its display size, or its own size (Own) where none or
+// only one side is given.
+QSizeF ShownImageSize(const QTextImageFormat &Format, const QSizeF &Own)
 {
     qreal w = Format.hasProperty(QTextFormat::ImageWidth) ? Format.width() : 0;
     qreal h = Format.hasProperty(QTextFormat::ImageHeight) ? Format.height() : 0;
     if (w > 0 && h > 0)
         return {w, h};
-    const QVariant res = Doc.resource(QTextDocument::ImageResource, QUrl(Format.name()));
-    QSizeF own;
-    if (res.userType() == QMetaType::QImage)
-        own = res.value<QImage>().size();
-    else if (res.userType() == QMetaType::QPixmap)
-        own = res.value<QPixmap>().size();
+    const QSizeF own = Own;
     if (own.isEmpty())
         return {w, h};
     if (w <= 0 && h <= 0)
@@ -447,7 +444,15 @@ private:
 };
 } // namespace
 
-TWFPagePainter::TWFPagePainter() : m_doc(std::make_unique<QTextDocument>()) {}
+TWFPagePainter::TWFPagePainter() : m_pictures(std::make_unique<TPrintPictures>()), m_doc(std::make_unique<QTextDocument>())
+{
+    m_pictures->install(*m_doc);
+}
+
+QSizeF TWFPagePainter::shownImageSize(const QTextImageFormat &Format) const
+{
+    return ShownImageSize(Format, m_pictures->ownSize(*m_doc, Format.name()));
+}
 
 TWFPagePainter::~TWFPagePainter() = default;
 
@@ -457,9 +462,11 @@ void TWFPagePainter::setSource(const QTextDocument *Source)
     m_pageCount = 0;
     if (!Source) {
         m_doc = std::make_unique<QTextDocument>();
+        m_pictures->install(*m_doc);
         return;
     }
     m_doc.reset(Source->clone());
+    m_pictures->install(*m_doc);
     m_pictureFormats.clear();
     // The clone takes the content; the pictures and the bytes kept beside them are copied by name so the
     // copy draws from the same full-resolution images and can be saved with the original files.
@@ -526,7 +533,7 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
                     continue;
                 const int position = frag.position() + int(i);
                 QTextImageFormat f = m_pictureFormats.value(position, current);
-                const QSizeF shown = ShownImageSize(*m_doc, f);
+                const QSizeF shown = shownImageSize(f);
                 if (!shown.isEmpty() && (shown.width() > maxW || shown.height() > maxH)) {
                     const qreal k = qMin(maxW / shown.width(), maxH / shown.height());
                     f.setWidth(shown.width() * k);
@@ -572,7 +579,7 @@ void TWFPagePainter::shrinkPicturesOnLine(const QTextBlock &Block, int Line, qin
             if (position < from || position >= to || chars.at(i) != QChar::ObjectReplacementCharacter)
                 continue;
             const QTextImageFormat f = frag.charFormat().toImageFormat();
-            tallest = qMax(tallest, ShownImageSize(*m_doc, f).height() * layoutPerPixel);
+            tallest = qMax(tallest, shownImageSize(f).height() * layoutPerPixel);
             pictures.emplace_back(position, f);
         }
     }
@@ -580,7 +587,7 @@ void TWFPagePainter::shrinkPicturesOnLine(const QTextBlock &Block, int Line, qin
     if (pictures.empty() || target <= 0 || target < tallest * LeastPart)
         return;
     for (auto &[position, f] : pictures) {
-        const QSizeF shown = ShownImageSize(*m_doc, f);
+        const QSizeF shown = shownImageSize(f);
         const qreal shownHeight = shown.height() * layoutPerPixel;
         if (shown.isEmpty() || shownHeight <= target)
             continue;
@@ -648,6 +655,19 @@ bool TWFPagePainter::fitPicturesUnderKeptParagraphs()
             shrinkPicturesOnLine(text, room.Line, height - room.Room, LeastPictureUnderTitle, changes);
     }
     return applyPictureChanges(changes);
+}
+
+void TWFPagePainter::finishDrawing() const
+{
+    m_pictures->releaseBuffer();
+}
+
+qreal TWFPagePainter::PreviewPictureDpi()
+{
+    qreal dpi = 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dpi = qMax<qreal>(96, screen->logicalDotsPerInchY() * screen->devicePixelRatio());
+    return dpi;
 }
 
 qreal TWFPagePainter::marginScale() const
@@ -973,7 +993,7 @@ void TWFPagePainter::drawRunOnLines(QPainter &Painter, int BlockNumber, qreal To
     Painter.restore();
 }
 
-void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const
+void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qreal PictureDpi) const
 {
     if (!m_formatted || Page < 1 || Page > m_pageCount || DeviceDpi <= 0)
         return;
@@ -998,6 +1018,7 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
     // its lines on this page are drawn here. The paragraph's bounding rectangle will not do for where it
     // ends: when its first line was pushed onto a new page, the rectangle starts where the line would
     // have been and ends that much above the last line.
+    m_pictures->setMaxDpi(PictureDpi);
     if (const auto runOn = m_runOn.constFind(Page); runOn != m_runOn.cend()) {
         drawRunOnLines(Painter, runOn.value(), top - Hair, bandBottom);
         bandTop = qMax(bandTop, linesBottom(m_doc->findBlockByNumber(runOn.value())) + Hair);
@@ -1006,5 +1027,6 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) cons
         ctx.clip = QRectF(-m_area.width(), bandTop, 3 * m_area.width(), bandBottom - bandTop);
         m_doc->documentLayout()->draw(&Painter, ctx);
     }
+    m_pictures->setMaxDpi(0);
     Painter.restore();
 }

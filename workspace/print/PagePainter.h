@@ -22,6 +22,7 @@
 class QPainter;
 class QTextDocument;
 class QTextBlock;
+class TPrintPictures;
 
 class TWFPagePainter
 {
@@ -39,7 +40,8 @@ public:
     TWFPagePainter &operator=(const TWFPagePainter &) = delete;
 
     // Takes a copy of Source (pictures and their kept bytes included); the source is not needed later.
-    // A null source gives an empty document.
+    // A null source gives an empty document. Pictures held as their files (HoldPicturesAsFiles) are decoded
+    // only while a page draws them.
     void setSource(const QTextDocument *Source);
     // The copy of the source, as formatted.
     QTextDocument *document() const { return m_doc.get(); }
@@ -58,9 +60,16 @@ public:
     // The number of pages of the last format(); 0 before.
     int pageCount() const { return m_pageCount; }
 
+    // The most pixels an inch a picture is decoded at for the print preview: what a screen shows of a page
+    // at its own size.
+    static qreal PreviewPictureDpi();
+
     // Draws page Page (1-based) with Painter, whose origin is the paper's top-left corner and whose
-    // device has DeviceDpi dots per inch. Draws nothing for a page out of range.
-    void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
+    // device has DeviceDpi dots per inch; pictures held as their files are decoded at no more than
+    // PictureDpi pixels an inch, when it is given. Draws nothing for a page out of range.
+    void drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qreal PictureDpi = 0) const;
+    // Lets go of what drawing keeps from one page to the next (the pixels of the last picture decoded).
+    void finishDrawing() const;
 
     // How the pages keep a paragraph: its lines together (a title with its date, a paragraph kept whole
     // with a title), with the next paragraph (a title, the empty paragraphs under it), or only its first
@@ -80,6 +89,8 @@ public:
     QRectF paperRect(qreal Dpi) const;
 
 private:
+    // The size a picture of the copy is shown at, in document pixels.
+    QSizeF shownImageSize(const QTextImageFormat &Format) const;
     void fitPictures(const QSizeF &AreaInLayoutUnits);
     bool fitPicturesToPages();
     bool fitPicturesUnderKeptParagraphs();
@@ -100,6 +111,7 @@ private:
     // The bottom of a paragraph's last line in the layout.
     qreal linesBottom(const QTextBlock &Block) const;
 
+    std::unique_ptr<TPrintPictures> m_pictures; // sizes and draws the copy's pictures: outlives it
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
     QPageLayout m_layout;

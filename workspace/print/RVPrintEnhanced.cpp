@@ -296,7 +296,8 @@ void TRVPrintEnhanced::DrawPage(QPainter &Painter, int Page, int Dpi, bool Previ
 {
     if (Page < 1 || Page > PagesCount())
         return;
-    FPainter.drawPage(Painter, Page, Dpi);
+    // The preview keeps what it is given of every page at once: its pictures at what a screen shows.
+    FPainter.drawPage(Painter, Page, Dpi, Preview ? TWFPagePainter::PreviewPictureDpi() : 0);
     const QRect paper = FPainter.paperRect(Dpi).toRect();
     const QRect area = FPainter.printArea(Dpi).toRect();
     if (Preview) {
@@ -351,12 +352,14 @@ bool TRVPrintEnhanced::PrintPages(QPrinter &Printer, int From, int To)
     bool first = true;
     for (const int page : order) {
         if (!first && !Printer.newPage()) {
+            FPainter.finishDrawing();
             painter.end();
             return false;
         }
         first = false;
         DrawPage(painter, page, dpi, false);
     }
+    FPainter.finishDrawing();
     return painter.end();
 }
 
@@ -420,11 +423,13 @@ bool TRVPrintEnhanced::WritePDF(const QString &FileName, QWidget *Parent)
         const int count = qMax(1, PagesCount());
         for (int page = 1; page <= count; ++page) {
             if (page > 1 && !writer.newPage()) {
+                FPainter.finishDrawing();
                 painter.end();
                 return QStringLiteral("A page of the PDF could not be started.");
             }
             DrawPage(painter, page, dpi, false);
         }
+        FPainter.finishDrawing();
         if (!painter.end())
             return QStringLiteral("The PDF could not be finished.");
         return {};

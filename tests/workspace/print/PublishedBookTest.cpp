@@ -17,12 +17,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace printfixture;
 
@@ -290,19 +293,26 @@ int PushedParagraphsRunningOn(const QTextDocument &Document)
     return count;
 }
 
-// The page of every picture of a PDF, in the order they are drawn (poppler's list of images).
-QList<int> PdfPicturePages(const QString &File)
+// Every picture of a PDF in the order they are drawn, with its page and its pixels (poppler's list of
+// images).
+struct TPdfPicture {
+    int page = 0;
+    QSize size;
+};
+QList<TPdfPicture> PdfPictures(const QString &File)
 {
     const ToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), File});
-    QList<int> pages;
+    QList<TPdfPicture> pictures;
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
     for (qsizetype i = 2; i < lines.size(); ++i) { // after the heading and its rule
+        // page, number, type, width, height, ...
+        const QStringList fields = lines[i].simplified().split(QLatin1Char(' '));
         bool ok = false;
-        const int page = lines[i].simplified().section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        if (ok)
-            pages << page;
+        const int page = fields.value(0).toInt(&ok);
+        if (ok && fields.size() > 4)
+            pictures.append({page, QSize(fields[3].toInt(), fields[4].toInt())});
     }
-    return pages;
+    return pictures;
 }
 
 // A PDF page as a reader sees it: the words above the print area (the header), below it (the page number)
@@ -323,9 +333,9 @@ QList<TPdfPage> ReadPdfPages(const QString &File, const QRectF &Area)
         }
         pages.append(page);
     }
-    for (const int p : PdfPicturePages(File))
-        if (p >= 1 && p <= pages.size())
-            ++pages[p - 1].pictures;
+    for (const TPdfPicture &picture : PdfPictures(File))
+        if (picture.page >= 1 && picture.page <= pages.size())
+            ++pages[picture.page - 1].pictures;
     return pages;
 }
 
@@ -741,5 +751,89 @@ TEST_F(PublishedBook, ATitleIsKeptWithItsDateBeforeAPicture)
         QStringList faults = TitlesApartFromTheirDates(pages, *book.Print.Document());
         faults += CheckMarginsAndEmptyPages(pages, book.Print);
         EXPECT_TRUE(faults.isEmpty()) << pages.size() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// What a document holds of its pictures decoded: the bytes of every picture kept as an image rather than as
+// its file (a placeholder of a picture that cannot be drawn is an image, but a small one).
+qint64 DecodedPictureBytes(const QTextDocument &Document)
+{
+    qint64 bytes = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QVariant shown = Document.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
+            if (shown.userType() == QMetaType::QImage)
+                bytes += shown.value<QImage>().sizeInBytes();
+            else if (shown.userType() == QMetaType::QPixmap)
+                bytes += shown.value<QPixmap>().toImage().sizeInBytes();
+        }
+    return bytes;
+}
+
+// A book of photographs holds them as their files, not decoded, from its assembly to its PDF, where each is
+// drawn from its own pixels (upright, as its EXIF block says); a page draws its pictures decoded for it
+// alone, and the preview draws them at no more pixels than a screen shows.
+TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
+{
+    if (!HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 6;
+    generate(options);
+    const QByteArray photo = ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 7);
+    const QByteArray turned = ProjectGenerator::TurnedPhotoJpeg(QSize(1200, 800), 8); // shows 800 x 1200
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 60, uint32_t(i), i % 2 ? turned : photo));
+    TBook book;
+    publish(book, A4());
+    EXPECT_EQ(DecodedPictureBytes(book.Document), 0);
+    EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
+    // The pixels of each picture of the book in order, by the file it keeps.
+    QList<QSize> own;
+    for (QTextBlock b = book.Print.Document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                own << (book.Print.Document()
+                                ->resource(PictureDataResource,
+                                           TWFRichPane::PictureDataUrl(f.toImageFormat().name()))
+                                .toByteArray() == turned
+                            ? QSize(800, 1200)
+                            : QSize(1600, 1200));
+    ASSERT_EQ(own.size(), 6);
+
+    const QList<TPdfPicture> inPdf = PdfPictures(pdfOf(book, QStringLiteral("photos")));
+    ASSERT_EQ(inPdf.size(), 6);
+    for (int i = 0; i < inPdf.size(); ++i)
+        EXPECT_EQ(inPdf[i].size, own[i]) << "picture " << i + 1;
+    EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
+
+    // Drawn for print and for the preview, page by page.
+    const int dpi = 1200;
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print");
+        TRecordingPaper paper(book.Print.pageLayout().fullRectPixels(dpi).size(), dpi);
+        int pictures = 0;
+        for (int p = 1; p <= book.Print.PagesCount(); ++p) {
+            TDrawnPage drawn;
+            paper.engine().page = &drawn;
+            QPainter painter(&paper);
+            book.Print.DrawPage(painter, p, dpi, preview);
+            for (int i = 0; i < drawn.pictures.size() && pictures < own.size(); ++i, ++pictures) {
+                const QSize pixels = drawn.pictureSizes[i];
+                if (!preview) {
+                    EXPECT_EQ(pixels, own[pictures]) << "picture " << pictures + 1;
+                    continue;
+                }
+                const qreal shown = drawn.pictures[i].width() * TWFPagePainter::PreviewPictureDpi() / dpi;
+                EXPECT_LE(pixels.width(), std::ceil(shown) + 1) << "picture " << pictures + 1;
+                EXPECT_LT(pixels.width(), own[pictures].width()) << "picture " << pictures + 1;
+            }
+        }
+        EXPECT_EQ(pictures, 6);
+        EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
     }
 }
