@@ -298,6 +298,7 @@ int PushedParagraphsRunningOn(const QTextDocument &Document)
 struct TPdfPicture {
     int page = 0;
     QSize size;
+    int object = 0; // the PDF object that holds its pixels
 };
 QList<TPdfPicture> PdfPictures(const QString &File)
 {
@@ -305,12 +306,12 @@ QList<TPdfPicture> PdfPictures(const QString &File)
     QList<TPdfPicture> pictures;
     const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
     for (qsizetype i = 2; i < lines.size(); ++i) { // after the heading and its rule
-        // page, number, type, width, height, ...
+        // page, number, type, width, height, colour, components, bits, encoding, interpolation, object, ...
         const QStringList fields = lines[i].simplified().split(QLatin1Char(' '));
         bool ok = false;
         const int page = fields.value(0).toInt(&ok);
-        if (ok && fields.size() > 4)
-            pictures.append({page, QSize(fields[3].toInt(), fields[4].toInt())});
+        if (ok && fields.size() > 10)
+            pictures.append({page, QSize(fields[3].toInt(), fields[4].toInt()), fields[10].toInt()});
     }
     return pictures;
 }
@@ -783,11 +784,13 @@ TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
     TProjectOptions options;
     options.Topics = 6;
     generate(options);
-    const QByteArray photo = ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 7);
+    // Photographs of one size, each decoded into the pixels of the one before, must still each be their own.
+    const QByteArray photos[] = {ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 7),
+                                 ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 9)};
     const QByteArray turned = ProjectGenerator::TurnedPhotoJpeg(QSize(1200, 800), 8); // shows 800 x 1200
     for (int i = 0; i < data.Topics()->Count(); ++i)
         data.Topics()->GetTopic(i)->SetDocument(
-            ProjectGenerator::ProseDocument(*data.Config(), 60, uint32_t(i), i % 2 ? turned : photo));
+            ProjectGenerator::ProseDocument(*data.Config(), 60, uint32_t(i), i % 3 ? photos[i % 3 - 1] : turned));
     TBook book;
     publish(book, A4());
     EXPECT_EQ(DecodedPictureBytes(book.Document), 0);
@@ -807,8 +810,12 @@ TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
 
     const QList<TPdfPicture> inPdf = PdfPictures(pdfOf(book, QStringLiteral("photos")));
     ASSERT_EQ(inPdf.size(), 6);
-    for (int i = 0; i < inPdf.size(); ++i)
+    QSet<int> objects;
+    for (int i = 0; i < inPdf.size(); ++i) {
         EXPECT_EQ(inPdf[i].size, own[i]) << "picture " << i + 1;
+        objects.insert(inPdf[i].object);
+    }
+    EXPECT_EQ(objects.size(), 6) << "pictures drawn from the pixels of another";
     EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
 
     // Drawn for print and for the preview, page by page.
