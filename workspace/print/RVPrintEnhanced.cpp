@@ -266,10 +266,13 @@ void TRVPrintEnhanced::PagePrepaint(QPainter &Canvas, int PageNo, const QRect &P
     pen.setWidthF(qMax(1.0, Dpi / 96.0));
     Canvas.setPen(pen);
     const int gap = Dpi / 20;
-    // The body font may be far larger than a margin, and a title far wider than the page: each line keeps a
-    // gap to the paper's edge as to the print area, and the print area's width.
-    const int topBand = PrintArea.top() - PageRect.top() - 2 * gap;
-    const int bottomBand = PageRect.top() + PageRect.height() - (PrintArea.top() + PrintArea.height()) - 2 * gap;
+    // The body font may be far larger than a margin, and a title far wider than the page: each line stays
+    // within the print area's width, and within its margin clear of the paper's edge by what printers
+    // commonly cannot print there (a sixth of an inch; a quarter of a narrower margin).
+    const int topMargin = PrintArea.top() - PageRect.top();
+    const int bottomMargin = PageRect.top() + PageRect.height() - (PrintArea.top() + PrintArea.height());
+    const int topBand = topMargin - gap - qMin(Dpi / 6, topMargin / 4);
+    const int bottomBand = bottomMargin - gap - qMin(Dpi / 6, bottomMargin / 4);
     const THeaderLine title = FitHeaderLine(font, DocumentTitle, PrintArea.width(), topBand, Canvas.device());
     // The number in the header's size, so the two read as one set.
     const THeaderLine number = FitHeaderLine(title.Text.isEmpty() ? font : title.Font, QString::number(PageNo),

@@ -36,7 +36,8 @@ struct THeaderFooterGeometry {
 THeaderFooterGeometry HeaderFooterGeometry(const QRect &PrintArea, int TextHeight, int Gap, bool HasTitle);
 
 // A line of the header or footer as it is drawn on a device: the font of the page's text, made smaller when
-// a line of it is taller than Height (the margin less a gap on either side) and smaller again, down to
+// a line of it is taller than Height (the margin less a gap to the print area and the paper's edge that
+// printers commonly cannot print) and smaller again, down to
 // MinimumWidthPointSize, when Text is wider than Width (the print area's); what is still too wide is
 // shortened with an ellipsis. No text when not even MinimumPointSize fits the height.
 struct THeaderLine {

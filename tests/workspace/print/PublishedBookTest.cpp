@@ -349,8 +349,9 @@ QString Joined(const QList<TPdfWord> &Words)
 }
 
 // On every page the header (the book's title, or its beginning and an ellipsis) lies whole in the top
-// margin and the page number whole in the bottom one, both between the left and right margins; and no page
-// is empty: each has text or a picture. Returns what is wrong.
+// margin and the page number whole in the bottom one, both between the left and right margins and clear of
+// the paper's edge that printers commonly cannot print (a sixth of an inch, here); and no page is empty:
+// each has text or a picture. Returns what is wrong.
 QStringList CheckMarginsAndEmptyPages(const QList<TPdfPage> &Pages, const TRVPrintEnhanced &Print)
 {
     QStringList faults;
@@ -359,7 +360,7 @@ QStringList CheckMarginsAndEmptyPages(const QList<TPdfPage> &Pages, const TRVPri
         if (++ofKind[Kind] <= 6)
             faults << What;
     };
-    const QRectF paper = Print.pageLayout().fullRect(QPageLayout::Point);
+    const QRectF paper = Print.pageLayout().fullRect(QPageLayout::Point).adjusted(0, 12, 0, -12);
     const QRectF area = Print.pageLayout().paintRect(QPageLayout::Point);
     const auto inBand = [&](const TPdfWord &W, qreal Top, qreal Bottom) {
         return W.box.top() >= Top && W.box.bottom() <= Bottom && W.box.left() >= area.left() - 0.5 &&
@@ -692,22 +693,25 @@ TEST_F(PublishedBook, AtTheLargestFontsHeadersAndNumbersStayInTheMarginsAndNoPag
                        : ProjectGenerator::ProseDocument(*data.Config(), 30 + i * 7, uint32_t(i),
                                                          i % 3 == 1 ? upright : wide, start));
     }
+    const QString longTitle = QStringLiteral("The Life and Times of Margaret Ellen Harrison and Her Son");
     const struct {
         const char *name;
         QPageLayout paper;
         int size;
+        QString title;
     } books[] = {
-        {"A4, 72 pt", A4(), 72},
-        {"A5 landscape, 72 pt", A5Landscape(), 72},
-        {"A5 landscape, 66 pt", A5Landscape(), 66},
+        {"A4, 72 pt", A4(), 72, longTitle},
+        {"A5 landscape, 72 pt", A5Landscape(), 72, longTitle},
+        {"A5 landscape, 66 pt", A5Landscape(), 66, longTitle},
         {"A5, 36 pt", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20},
-                                  QPageLayout::Millimeter), 36},
+                                  QPageLayout::Millimeter), 36, longTitle},
+        {"A4, 36 pt", A4(), 36, BookTitle},
     };
     for (const auto &b : books) {
         SCOPED_TRACE(b.name);
         setFonts(b.size, b.size, b.size);
         TBook book;
-        book.Print.DocumentTitle = QStringLiteral("The Life and Times of Margaret Ellen Harrison and Her Son");
+        book.Print.DocumentTitle = b.title;
         publish(book, b.paper);
         const QString pdf = pdfOf(book, QString::fromLatin1(b.name));
         const QList<TPdfPage> pages = ReadPdfPages(pdf, book.Print.pageLayout().paintRect(QPageLayout::Point));
