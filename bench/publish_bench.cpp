@@ -9,7 +9,8 @@
 //   - the yardstick: QTextDocument::print of the same assembled history to a QPdfWriter, its pictures
 //     decoded beforehand, as Qt's printing holds them.
 // Then the memory the pictures cost: the peak of publishing a book of 100 topics of the same text once with a
-// 1600 x 1200 photograph in every fourth topic and once in every topic, each from the same ground (what
+// 1600 x 1200 photograph in every fourth topic and once in every topic, as the wizard does it (the history
+// assembled, shown in the print preview page by page, and saved as PDF), each from the same ground (what
 // freed memory the allocator keeps is given back first). Four times the photographs may cost at most 1.6
 // times the peak: pictures are held as their files, not decoded, until a page draws them.
 // --keep=FILE.pdf or --keep=FILE.rtf keeps what was written, so the output can be opened with other tools.
@@ -20,10 +21,12 @@
 #include "store/DataFile.h"
 #include "store/WFXml.h"
 #include "workspace/main/Main.h"
+#include "workspace/print/PrintPreview.h"
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
 #include "BenchMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -233,6 +236,13 @@ void BM_PhotosPeak(benchmark::State &state)
                 Assemble(book);
                 if (!WritePdf(book, OutFile("photos.pdf")))
                     state.SkipWithError("the PDF could not be written");
+                TfrmPrintPreview preview;
+                preview.SetPrint(&book.Print);
+                preview.show();
+                for (int page = 1; page <= book.Print.PagesCount(); ++page) {
+                    preview.actPageNext->trigger();
+                    preview.grab();
+                }
             }
             gPhotosPeak[i] = peakResidentBytes();
             gPhotos[i] = gTopics / every[i];
