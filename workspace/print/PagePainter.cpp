@@ -662,14 +662,6 @@ void TWFPagePainter::finishDrawing() const
     m_pictures->releaseBuffer();
 }
 
-qreal TWFPagePainter::PreviewPictureDpi()
-{
-    qreal dpi = 96;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        dpi = qMax<qreal>(96, screen->logicalDotsPerInchY() * screen->devicePixelRatio());
-    return dpi;
-}
-
 qreal TWFPagePainter::marginScale() const
 {
     // Margins are given at the screen's resolution and scaled to the layout's, as the layout does.
@@ -993,7 +985,7 @@ void TWFPagePainter::drawRunOnLines(QPainter &Painter, int BlockNumber, qreal To
     Painter.restore();
 }
 
-void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qreal PictureDpi) const
+void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const
 {
     if (!m_formatted || Page < 1 || Page > m_pageCount || DeviceDpi <= 0)
         return;
@@ -1018,7 +1010,6 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qrea
     // its lines on this page are drawn here. The paragraph's bounding rectangle will not do for where it
     // ends: when its first line was pushed onto a new page, the rectangle starts where the line would
     // have been and ends that much above the last line.
-    m_pictures->setMaxDpi(PictureDpi);
     if (const auto runOn = m_runOn.constFind(Page); runOn != m_runOn.cend()) {
         drawRunOnLines(Painter, runOn.value(), top - Hair, bandBottom);
         bandTop = qMax(bandTop, linesBottom(m_doc->findBlockByNumber(runOn.value())) + Hair);
@@ -1027,6 +1018,5 @@ void TWFPagePainter::drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qrea
         ctx.clip = QRectF(-m_area.width(), bandTop, 3 * m_area.width(), bandBottom - bandTop);
         m_doc->documentLayout()->draw(&Painter, ctx);
     }
-    m_pictures->setMaxDpi(0);
     Painter.restore();
 }

@@ -60,14 +60,10 @@ public:
     // The number of pages of the last format(); 0 before.
     int pageCount() const { return m_pageCount; }
 
-    // The most pixels an inch a picture is decoded at for the print preview: what a screen shows of a page
-    // at its own size.
-    static qreal PreviewPictureDpi();
-
     // Draws page Page (1-based) with Painter, whose origin is the paper's top-left corner and whose
-    // device has DeviceDpi dots per inch; pictures held as their files are decoded at no more than
-    // PictureDpi pixels an inch, when it is given. Draws nothing for a page out of range.
-    void drawPage(QPainter &Painter, int Page, qreal DeviceDpi, qreal PictureDpi = 0) const;
+    // device has DeviceDpi dots per inch; pictures held as their files are decoded at no more pixels than
+    // the device shows of them. Draws nothing for a page out of range.
+    void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
     // Lets go of what drawing keeps from one page to the next (the pixels of the last picture decoded).
     void finishDrawing() const;
 

@@ -162,10 +162,8 @@ void TPrintPictures::drawObject(QPainter *Painter, const QRectF &Rect, QTextDocu
         Painter->drawPixmap(Rect, pixmap, QRectF(pixmap.rect()));
         return;
     }
-    // The pixels the device shows of the picture, or those MaxDpi allows.
-    QSizeF most = Painter->combinedTransform().mapRect(Rect).size();
-    if (const QPaintDevice *device = Painter->device(); m_maxDpi > 0 && device && device->logicalDpiX() > m_maxDpi)
-        most *= m_maxDpi / device->logicalDpiX();
+    // The pixels the device shows of the picture.
+    const QSizeF most = Painter->combinedTransform().mapRect(Rect).size();
     const QImage image = DecodePicture(shown.toByteArray(),
                                        QSize(int(std::ceil(most.width())), int(std::ceil(most.height()))), m_buffer);
     if (!image.isNull())

@@ -28,8 +28,8 @@ void HoldPicturesAsFiles(QTextDocument &Document, int From = 0);
 
 // Sizes and draws the pictures of a document laid out for printing, in place of the text layout's own image
 // handler: sizes them as that does, but from a file's header where the picture is held as its file, and
-// decodes such a picture only while it draws it, at no more pixels than the device shows of it (nor more
-// than MaxDpi allows, when set). A picture shown from an image is drawn from that image.
+// decodes such a picture only while it draws it, at no more pixels than the device shows of it. A picture
+// shown from an image is drawn from that image.
 class TPrintPictures : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
@@ -39,8 +39,6 @@ public:
 
     // Sizes and draws the pictures of Document from now on; the sizes of an earlier document are forgotten.
     void install(QTextDocument &Document);
-    // At most this many pixels an inch for the pictures drawn from now on; 0 for the device's own.
-    void setMaxDpi(qreal Dpi) { m_maxDpi = Dpi; }
     // The last picture decoded is kept for the next of its size to be decoded into; let go of it once
     // the pages are drawn.
     void releaseBuffer() { m_buffer = QImage(); }
@@ -54,6 +52,5 @@ public:
 
 private:
     QHash<QString, QSize> m_sizes;
-    qreal m_maxDpi = 0;
     QImage m_buffer; // the pixels of the last picture decoded
 };

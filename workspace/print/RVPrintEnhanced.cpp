@@ -299,8 +299,7 @@ void TRVPrintEnhanced::DrawPage(QPainter &Painter, int Page, int Dpi, bool Previ
 {
     if (Page < 1 || Page > PagesCount())
         return;
-    // The preview keeps what it is given of every page at once: its pictures at what a screen shows.
-    FPainter.drawPage(Painter, Page, Dpi, Preview ? TWFPagePainter::PreviewPictureDpi() : 0);
+    FPainter.drawPage(Painter, Page, Dpi);
     const QRect paper = FPainter.paperRect(Dpi).toRect();
     const QRect area = FPainter.printArea(Dpi).toRect();
     if (Preview) {

@@ -780,7 +780,7 @@ qint64 DecodedPictureBytes(const QTextDocument &Document)
 
 // A book of photographs holds them as their files, not decoded, from its assembly to its PDF, where each is
 // drawn from its own pixels (upright, as its EXIF block says); a page draws its pictures decoded for it
-// alone, and the preview draws them at no more pixels than a screen shows.
+// alone, at no more pixels than its device shows of them.
 TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
 {
     if (!HaveTool(QStringLiteral("pdfimages")))
@@ -822,25 +822,24 @@ TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
     EXPECT_EQ(objects.size(), 6) << "pictures drawn from the pixels of another";
     EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
 
-    // Drawn for print and for the preview, page by page.
-    const int dpi = 1200;
-    for (const bool preview : {false, true}) {
-        SCOPED_TRACE(preview ? "preview" : "print");
+    // Drawn page by page for a printer, and for a screen as the preview draws a page at its own size: from
+    // the picture's own pixels, or from no more than the screen shows.
+    for (const int dpi : {1200, 96}) {
+        SCOPED_TRACE(dpi);
         TRecordingPaper paper(book.Print.pageLayout().fullRectPixels(dpi).size(), dpi);
         int pictures = 0;
         for (int p = 1; p <= book.Print.PagesCount(); ++p) {
             TDrawnPage drawn;
             paper.engine().page = &drawn;
             QPainter painter(&paper);
-            book.Print.DrawPage(painter, p, dpi, preview);
+            book.Print.DrawPage(painter, p, dpi, dpi < 1200);
             for (int i = 0; i < drawn.pictures.size() && pictures < own.size(); ++i, ++pictures) {
                 const QSize pixels = drawn.pictureSizes[i];
-                if (!preview) {
+                if (dpi == 1200) {
                     EXPECT_EQ(pixels, own[pictures]) << "picture " << pictures + 1;
                     continue;
                 }
-                const qreal shown = drawn.pictures[i].width() * TWFPagePainter::PreviewPictureDpi() / dpi;
-                EXPECT_LE(pixels.width(), std::ceil(shown) + 1) << "picture " << pictures + 1;
+                EXPECT_LE(pixels.width(), std::ceil(drawn.pictures[i].width()) + 1) << "picture " << pictures + 1;
                 EXPECT_LT(pixels.width(), own[pictures].width()) << "picture " << pictures + 1;
             }
         }
