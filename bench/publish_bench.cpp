@@ -6,7 +6,13 @@
 //   - the whole run from the open project: the history assembled by chapters from the visible rows, laid out
 //     in pages and written as PDF;
 //   - the PDF step alone: the assembled history laid out and written as PDF;
-//   - the yardstick: QTextDocument::print of the same assembled history to a QPdfWriter.
+//   - the yardstick: QTextDocument::print of the same assembled history to a QPdfWriter, its pictures
+//     decoded beforehand, as Qt's printing holds them.
+// Then the memory the pictures cost: the peak of publishing a book of 100 topics of the same text once with a
+// 1600 x 1200 photograph in every fourth topic and once in every topic, as the wizard does it (the history
+// assembled, shown in the print preview page by page, and saved as PDF), each from the same ground (what
+// freed memory the allocator keeps is given back first). Four times the photographs may cost at most 1.6
+// times the peak: pictures are held as their files, not decoded, until a page draws them.
 // --keep=FILE.pdf or --keep=FILE.rtf keeps what was written, so the output can be opened with other tools.
 
 #include "BenchMemory.h"
@@ -15,17 +21,24 @@
 #include "store/DataFile.h"
 #include "store/WFXml.h"
 #include "workspace/main/Main.h"
+#include "workspace/print/PrintPreview.h"
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
 #include "BenchMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <ctime>
@@ -49,6 +62,11 @@ struct TTimes {
 };
 TTimes gWhole, gPdf, gYardstick;
 int gPages = 0, gTopics = 0;
+// The peaks of the book with a photograph in every fourth topic and in every topic, in bytes.
+long long gPhotosPeak[2] = {0, 0};
+// The peak of the whole run, which is measured first: the process's peak when it ends.
+long long gWholePeak = 0;
+int gPhotos[2] = {0, 0};
 
 double cpuSeconds()
 {
@@ -131,6 +149,7 @@ void BM_WholeRun(benchmark::State &state)
         if (!WritePdf(book, OutFile("whole.pdf")))
             state.SkipWithError("the PDF could not be written");
     });
+    gWholePeak = peakResidentBytes();
 }
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
@@ -145,10 +164,32 @@ void BM_PdfStep(benchmark::State &state)
 }
 BENCHMARK(BM_PdfStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
+// The history's pictures decoded, as Qt's own printing draws them (the history holds them as their files).
+void DecodePictures(QTextDocument &Document)
+{
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl name(f.toImageFormat().name());
+            const QVariant shown = Document.resource(QTextDocument::ImageResource, name);
+            if (shown.userType() != QMetaType::QByteArray)
+                continue;
+            QBuffer file;
+            file.setData(shown.toByteArray());
+            file.open(QIODevice::ReadOnly);
+            QImageReader reader(&file);
+            reader.setAutoTransform(true);
+            Document.addResource(QTextDocument::ImageResource, name, reader.read());
+        }
+}
+
 void BM_YardstickQtPrint(benchmark::State &state)
 {
     TBook book;
     Assemble(book);
+    DecodePictures(book.Document);
     Measure(state, gYardstick, [&] {
         QPdfWriter writer(OutFile("yardstick.pdf"));
         writer.setPageLayout(book.Print.pageLayout());
@@ -156,6 +197,65 @@ void BM_YardstickQtPrint(benchmark::State &state)
     });
 }
 BENCHMARK(BM_YardstickQtPrint)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+// A project of the bench's text with a photograph in every PictureEvery-th topic.
+QString PhotosProject(int PictureEvery)
+{
+    const QString name = tempDir().filePath(QStringLiteral("photos%1.wfst").arg(PictureEvery));
+    TWFDataFile data;
+    TProjectOptions options;
+    options.Topics = BenchSize(100, 8);
+    options.ExtraCategories = 4;
+    options.DocumentWords = 300;
+    options.PictureEvery = PictureEvery;
+    options.PictureSize = QSize(1600, 1200);
+    if (!ProjectGenerator::Generate(data, name, options))
+        return QString();
+    data.Close();
+    return name;
+}
+
+void BM_PhotosPeak(benchmark::State &state)
+{
+    const int every[2] = {4, 1};
+    const int pages = gPages, topics = gTopics;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            state.PauseTiming();
+            const QString project = PhotosProject(every[i]);
+            if (project.isEmpty() || !gMain->OpenProject(project)) {
+                state.SkipWithError("the project could not be made");
+                return;
+            }
+            // From the same ground: what the steps before freed is given back, and the peak starts anew.
+            malloc_trim(0);
+            resetPeakResident();
+            state.ResumeTiming();
+            {
+                TBook book;
+                Assemble(book);
+                if (!WritePdf(book, OutFile("photos.pdf")))
+                    state.SkipWithError("the PDF could not be written");
+                TfrmPrintPreview preview;
+                preview.SetPrint(&book.Print);
+                preview.show();
+                for (int page = 1; page <= book.Print.PagesCount(); ++page) {
+                    preview.actPageNext->trigger();
+                    preview.grab();
+                }
+            }
+            gPhotosPeak[i] = peakResidentBytes();
+            gPhotos[i] = gTopics / every[i];
+        }
+    }
+    state.counters["peak_MB_every_4th"] = double(gPhotosPeak[0]) / 1e6;
+    state.counters["peak_MB_every"] = double(gPhotosPeak[1]) / 1e6;
+    // The figures printed and --keep are the bench's own project's.
+    gPages = pages;
+    gTopics = topics;
+    gMain->OpenProject(gProject);
+}
+BENCHMARK(BM_PhotosPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 bool OpenProject()
 {
@@ -220,8 +320,13 @@ int main(int argc, char **argv)
                     gPdf.cpu / gYardstick.cpu);
         BenchPrintf("  whole run: %.2f (wall clock), %.2f (processor time)\n", gWhole.wall / gYardstick.wall,
                     gWhole.cpu / gYardstick.cpu);
-        BenchPrintf("peak memory: %.0f MB\n", double(peakResidentBytes()) / 1e6);
+        if (gWholePeak > 0)
+            BenchPrintf("peak memory of the whole run: %.0f MB\n", double(gWholePeak) / 1e6);
     }
+    if (gPhotosPeak[0] > 0 && gPhotosPeak[1] > 0)
+        BenchPrintf("photos: peak %.0f MB with %d photographs, %.0f MB with %d: %.2f times (at most 1.6)\n",
+                    double(gPhotosPeak[0]) / 1e6, gPhotos[0], double(gPhotosPeak[1]) / 1e6, gPhotos[1],
+                    double(gPhotosPeak[1]) / double(gPhotosPeak[0]));
     Keep();
     window.CloseProject();
     return 0;

@@ -84,6 +84,25 @@ inline QByteArray PhotoJpeg(QSize size, uint32_t seed)
     return bytes;
 }
 
+// A photograph-like JPEG of Size as stored, whose EXIF block says it is to be turned a quarter clockwise
+// (orientation 6): it shows Size transposed.
+inline QByteArray TurnedPhotoJpeg(QSize size, uint32_t seed)
+{
+    const QByteArray jpeg = PhotoJpeg(size, seed);
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);
+    exif += QByteArray("\0\x01", 2);                   // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, one value
+    exif += QByteArray("\0\x06\0\0", 4);
+    exif += QByteArray("\0\0\0\0", 4); // no next directory
+    QByteArray app1("\xFF\xE1", 2);
+    const auto length = quint16(exif.size() + 2);
+    app1 += char(length >> 8);
+    app1 += char(length & 0xFF);
+    app1 += exif;
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
 // How a generated document begins: with empty paragraphs (as a user leaves them above the text), and with
 // its picture before the prose rather than after it.
 struct TProseStart {
@@ -132,6 +151,29 @@ inline QByteArray ProseDocument(const TWFConfig &config, int words, uint32_t see
     }
     if (!picture.isEmpty() && !start.PictureFirst)
         addPicture();
+    TWFXml xml;
+    xml.Composer = &pane;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    xml.SaveToStream(buffer);
+    return bytes;
+}
+
+// A topic document that holds nothing but one picture (JPEG bytes).
+inline QByteArray PictureDocument(const TWFConfig &config, const QByteArray &picture)
+{
+    TWFStyleSheet sheet;
+    BuildStyles(sheet, config, false);
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    TWFRichPane pane(&document, &sheet);
+    TWFPaneItem item;
+    item.Kind = TWFItemKind::Picture;
+    item.Picture.Type = QStringLiteral("jpeg");
+    item.Picture.Data = picture;
+    item.Picture.Image = QImage::fromData(picture, "JPEG");
+    pane.appendItem(item);
     TWFXml xml;
     xml.Composer = &pane;
     QByteArray bytes;

@@ -2,12 +2,12 @@
 
 #include "store/DocumentPanes.h"
 #include "store/DocumentStyles.h"
+#include "workspace/print/PrintPictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,18 +33,19 @@ constexpr qreal LayoutUnitsFraction = 64;
 // Image sizes in a document are in pixels of 1/96 inch; the layout scales them to its own resolution.
 constexpr qreal DocumentPixelDpi = 96.0;
 
-QSizeF ShownImageSize(const QTextDocument &Doc, const QTextImageFormat &Format)
+// A picture is made smaller to go under its title at the top of a page only while it keeps this much of its
+// height.
+constexpr qreal LeastPictureUnderTitle = 0.25;
+
+// The size a picture is shown at, in document pixels: its display size, or its own size (Own) where none or
+// only one side is given.
+QSizeF ShownImageSize(const QTextImageFormat &Format, const QSizeF &Own)
 {
     qreal w = Format.hasProperty(QTextFormat::ImageWidth) ? Format.width() : 0;
     qreal h = Format.hasProperty(QTextFormat::ImageHeight) ? Format.height() : 0;
     if (w > 0 && h > 0)
         return {w, h};
-    const QVariant res = Doc.resource(QTextDocument::ImageResource, QUrl(Format.name()));
-    QSizeF own;
-    if (res.userType() == QMetaType::QImage)
-        own = res.value<QImage>().size();
-    else if (res.userType() == QMetaType::QPixmap)
-        own = res.value<QPixmap>().size();
+    const QSizeF own = Own;
     if (own.isEmpty())
         return {w, h};
     if (w <= 0 && h <= 0)
@@ -70,14 +71,33 @@ bool EndsKeptLines(const QTextBlockFormat &Format)
            (Format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 }
 
-// The page break put in to keep a paragraph with what follows; marked, so it is never taken for one of
-// the document's own (an RTF of the book leaves it out) and is taken out when the pages change.
-QTextBlockFormat KeepingBreak()
+// The space above and below a paragraph as the document gave it, kept while a page break put in to keep a
+// paragraph with what follows has set it aside (properties of the page layout's own, never saved).
+constexpr int SetAsideTopMarginProperty = QTextFormat::UserProperty + 0x700;
+constexpr int SetAsideBottomMarginProperty = QTextFormat::UserProperty + 0x701;
+
+// Puts in the page break that keeps paragraph Block with what follows; marked, so it is never taken for one
+// of the document's own (an RTF of the book leaves it out) and is taken out when the pages change. The
+// paragraph goes to the very top of the next page, as a paragraph the layout moves on by itself does: the
+// space between it and the paragraph before (which now ends the page before) is set aside, or a title with
+// its date that fit a page would no longer fit under it.
+void PutKeepingBreak(const QTextBlock &Block)
 {
-    QTextBlockFormat format;
+    QTextBlockFormat format = Block.blockFormat();
+    if (!format.hasProperty(SetAsideTopMarginProperty))
+        format.setProperty(SetAsideTopMarginProperty, format.topMargin());
+    format.setTopMargin(0);
     format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     format.setProperty(LayoutPageBreakProperty, true);
-    return format;
+    QTextCursor(Block).setBlockFormat(format);
+    const QTextBlock before = Block.previous();
+    if (!before.isValid())
+        return;
+    QTextBlockFormat above = before.blockFormat();
+    if (!above.hasProperty(SetAsideBottomMarginProperty))
+        above.setProperty(SetAsideBottomMarginProperty, above.bottomMargin());
+    above.setBottomMargin(0);
+    QTextCursor(before).setBlockFormat(above);
 }
 
 // Whether a paragraph holds nothing to read or see: no character but blanks and line breaks, no picture
@@ -103,8 +123,9 @@ bool IsEmptyParagraph(const QTextBlock &Block)
 //
 // A paragraph kept with what follows (a title with its date) makes a group with the first KeptLines lines
 // of text after it: empty paragraphs between them go with the group but count for no line, and a line
-// after the first that would make the group taller than a page is left out of it, so a title always goes
-// with at least the first line of its text (a picture, say) when the two fit a page.
+// that would make the group taller than a page is left out of it, so a title always goes with at least the
+// first line of its text (a picture, say) when the two fit a page, and its own lines (the title with its
+// date) stay together whenever they alone fit one.
 //
 // Where the model and the layout differ, the layout is right: the pages are checked on the layout after
 // the breaks are put in, and what the model missed is put right there.
@@ -139,6 +160,8 @@ public:
             block.lineCount = int(m_lines.size()) - block.firstLine;
             block.visible = lines != nullptr;
             block.empty = block.visible && IsEmptyParagraph(b);
+            // The document's first lines start its first page as a page break of its own would.
+            block.startsPage = block.ownBreak || (block.firstLine == 0 && block.lineCount > 0);
             m_blocks.push_back(block);
         }
     }
@@ -148,17 +171,31 @@ public:
 
     // The lines kept with paragraph B: up to block End, of which its first EndLines lines (End is B itself
     // when no text follows it), and how tall they are together at the top of a page (under the heading that
-    // starts the page before B, when there is one).
+    // starts the page before B, when there is one). Anchored: B stays under that heading; where B's own
+    // lines do not fit a page under it but do alone, B leaves the heading rather than be split.
     struct TGroup {
         int End = -1;
         int EndLines = 0;
         qint64 Height = 0;
+        bool Anchored = true;
     };
     TGroup group(int B, int KeptLines) const
     {
+        const int anchor = anchorOf(B);
+        const TGroup under = groupFrom(anchor, B, KeptLines);
+        if (anchor == B || under.Height <= m_page)
+            return under;
+        TGroup alone = groupFrom(B, B, KeptLines);
+        if (alone.Height > m_page)
+            return under;
+        alone.Anchored = false;
+        return alone;
+    }
+    TGroup groupFrom(int Top, int B, int KeptLines) const
+    {
         TGroup g;
         const TBlock &block = m_blocks[size_t(B)];
-        const int top = anchorOf(B);
+        const int top = Top;
         g.End = B;
         g.EndLines = block.lineCount;
         g.Height = extent(top, B, block.lineCount).bottom;
@@ -171,7 +208,7 @@ public:
                 continue;
             for (int i = 0; i < next.lineCount && lines < KeptLines; ++i, ++lines) {
                 const qint64 height = extent(top, n, i + 1).bottom;
-                if (lines > 0 && height > m_page)
+                if (height > m_page)
                     return g;
                 g.End = n;
                 g.EndLines = i + 1;
@@ -189,6 +226,12 @@ public:
         int Line = 0;
         qint64 Room = 0;
     };
+    // The space the layout puts above paragraph B, below the paragraph before it (none above the first).
+    qint64 marginAbove(int B) const
+    {
+        return B > 0 ? margin(m_blocks[size_t(B)].topMargin, m_blocks[size_t(B - 1)].bottomMargin) : 0;
+    }
+
     TRoom firstLineRoom(int B) const
     {
         TRoom r;
@@ -221,6 +264,7 @@ public:
             if (block.keeps && block.visible && block.lineCount > 0 && needsBreak(s, b, KeptLines)) {
                 breaks.push_back(b);
                 newPage(s);
+                s.atPageTop = true;
             }
             placeBlock(s, b, block.lineCount);
         }
@@ -232,7 +276,7 @@ private:
         qint64 breakHeight = 0, height = 0, bottom = 0;
     };
     struct TBlock {
-        bool visible = true, empty = false, breakBefore = false, ownBreak = false, breakAfter = false,
+        bool visible = true, empty = false, breakBefore = false, ownBreak = false, startsPage = false, breakAfter = false,
              keeps = false, endsKept = false;
         qreal topMargin = 0, bottomMargin = 0;
         int firstLine = 0, lineCount = 0;
@@ -243,6 +287,7 @@ private:
         qreal bottomMargin = 0;
         int lastPage = -1; // of the last line placed
         int brokePage = -1; // the page the last paragraph placed began with a page break of its own, or -1
+        bool atPageTop = false; // the next paragraph was moved to the top of a page: no space above it
     };
     struct TExtent {
         qint64 top = 0, bottom = 0;
@@ -265,8 +310,9 @@ private:
     {
         if (Block.breakBefore)
             newPage(S);
-        if (!S.first)
+        if (!S.first && !S.atPageTop)
             S.y += margin(Block.topMargin, S.bottomMargin);
+        S.atPageTop = false;
     }
     void placeLine(TState &S, const TLine &Line) const
     {
@@ -298,31 +344,33 @@ private:
         for (int i = 0; i < Lines && i < block.lineCount; ++i) {
             placeLine(S, m_lines[size_t(block.firstLine + i)]);
             if (i == 0)
-                S.brokePage = block.ownBreak ? S.lastPage : -1;
+                S.brokePage = block.startsPage ? S.lastPage : -1;
         }
         if (Lines >= block.lineCount)
             endBlock(S, block);
     }
     // The paragraph a group of kept paragraph B starts with at the top of a page: the one before it when that
-    // one starts the page by a page break of the document's own (a chapter's heading), else B.
+    // one starts the page by a page break of the document's own (a chapter's heading) or starts the document,
+    // else B.
     int anchorOf(int B) const
     {
         for (int n = B - 1; n >= 0; --n) {
             const TBlock &before = m_blocks[size_t(n)];
             if (!before.visible)
                 continue;
-            return before.ownBreak && before.lineCount > 0 ? n : B;
+            return before.startsPage && before.lineCount > 0 ? n : B;
         }
         return B;
     }
     // Where the first Lines lines of block Last lie when block First starts at the top of a page, on a page
     // long enough for all: the top and bottom of the last of them (with no line, the top is where the first
-    // would go). The margin above First counts, as a page break of the layout leaves it above a paragraph.
+    // would go). The margin above First counts when the document's own page break puts it there (the text
+    // layout leaves it above the paragraph); a paragraph moved there to keep it with what follows has none.
     TExtent extent(int First, int Last, int Lines) const
     {
         TState s;
         s.pageBottom = std::numeric_limits<qint64>::max() / 2;
-        if (First > 0) {
+        if (First > 0 && m_blocks[size_t(First)].ownBreak) {
             s.first = false;
             s.bottomMargin = m_blocks[size_t(First - 1)].bottomMargin;
         }
@@ -354,8 +402,10 @@ private:
         return e;
     }
     // Whether kept block B, placed from S, ends a page without the lines kept with it, and a break before
-    // it can help: it is not first on its page already (nor right under the heading that starts its page),
-    // and its group fits one page.
+    // it can help: its group fits one page, B is not right under the heading that starts its page (unless
+    // its lines fit a page only without the heading), and the break moves it at all without leaving a page
+    // with no line. B may be first on its page and still not at
+    // its top, when the space above it crossed the end of the page before: the break then moves it up.
     bool needsBreak(const TState &S, int B, int KeptLines) const
     {
         const TBlock &block = m_blocks[size_t(B)];
@@ -364,6 +414,16 @@ private:
         startBlock(t, block);
         placeLine(t, m_lines[size_t(block.firstLine)]);
         const int firstPage = t.lastPage;
+        const qint64 firstTop = t.bottom - m_lines[size_t(block.firstLine)].bottom;
+        TState moved = S;
+        newPage(moved);
+        moved.atPageTop = true;
+        startBlock(moved, block);
+        placeLine(moved, m_lines[size_t(block.firstLine)]);
+        const qint64 movedTop = moved.bottom - m_lines[size_t(block.firstLine)].bottom;
+        if (g.Height > m_page || (g.Anchored && S.brokePage == firstPage) || moved.lastPage > S.lastPage + 1 ||
+            (moved.lastPage == firstPage && movedTop == firstTop))
+            return false;
         bool apart = false;
         for (int i = 1; i < block.lineCount; ++i) {
             placeLine(t, m_lines[size_t(block.firstLine + i)]);
@@ -374,8 +434,7 @@ private:
             placeBlock(t, n, n == g.End ? g.EndLines : m_blocks[size_t(n)].lineCount);
             apart = apart || t.lastPage != firstPage;
         }
-        const bool firstOnPage = S.lastPage < firstPage || S.brokePage == firstPage;
-        return apart && !firstOnPage && g.Height <= m_page;
+        return apart;
     }
 
     std::vector<TBlock> m_blocks;
@@ -385,7 +444,15 @@ private:
 };
 } // namespace
 
-TWFPagePainter::TWFPagePainter() : m_doc(std::make_unique<QTextDocument>()) {}
+TWFPagePainter::TWFPagePainter() : m_pictures(std::make_unique<TPrintPictures>()), m_doc(std::make_unique<QTextDocument>())
+{
+    m_pictures->install(*m_doc);
+}
+
+QSizeF TWFPagePainter::shownImageSize(const QTextImageFormat &Format) const
+{
+    return ShownImageSize(Format, m_pictures->ownSize(*m_doc, Format.name()));
+}
 
 TWFPagePainter::~TWFPagePainter() = default;
 
@@ -395,9 +462,11 @@ void TWFPagePainter::setSource(const QTextDocument *Source)
     m_pageCount = 0;
     if (!Source) {
         m_doc = std::make_unique<QTextDocument>();
+        m_pictures->install(*m_doc);
         return;
     }
     m_doc.reset(Source->clone());
+    m_pictures->install(*m_doc);
     m_pictureFormats.clear();
     // The clone takes the content; the pictures and the bytes kept beside them are copied by name so the
     // copy draws from the same full-resolution images and can be saved with the original files.
@@ -464,7 +533,7 @@ void TWFPagePainter::fitPictures(const QSizeF &Area)
                     continue;
                 const int position = frag.position() + int(i);
                 QTextImageFormat f = m_pictureFormats.value(position, current);
-                const QSizeF shown = ShownImageSize(*m_doc, f);
+                const QSizeF shown = shownImageSize(f);
                 if (!shown.isEmpty() && (shown.width() > maxW || shown.height() > maxH)) {
                     const qreal k = qMin(maxW / shown.width(), maxH / shown.height());
                     f.setWidth(shown.width() * k);
@@ -488,12 +557,89 @@ void TWFPagePainter::setPictureFormats(const std::vector<std::pair<int, QTextIma
     }
 }
 
+void TWFPagePainter::shrinkPicturesOnLine(const QTextBlock &Block, int Line, qint64 Excess, qreal LeastPart,
+                                          std::vector<std::pair<int, QTextImageFormat>> &Changes) const
+{
+    // The pictures on the line: the tallest is made shorter by what the line is too tall (and a document
+    // pixel more, for the rounding of its size), and none stays taller than it; unless the tallest would keep
+    // less than LeastPart of its height.
+    const qreal layoutPerPixel = m_dpi / DocumentPixelDpi;
+    const QTextLine line = Block.layout()->lineAt(Line);
+    const int from = Block.position() + line.textStart();
+    const int to = from + line.textLength();
+    std::vector<std::pair<int, QTextImageFormat>> pictures;
+    qreal tallest = 0;
+    for (auto it = Block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid() || !frag.charFormat().isImageFormat())
+            continue;
+        const QString chars = frag.text();
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const int position = frag.position() + int(i);
+            if (position < from || position >= to || chars.at(i) != QChar::ObjectReplacementCharacter)
+                continue;
+            const QTextImageFormat f = frag.charFormat().toImageFormat();
+            tallest = qMax(tallest, shownImageSize(f).height() * layoutPerPixel);
+            pictures.emplace_back(position, f);
+        }
+    }
+    const qreal target = tallest - qreal(Excess) / LayoutUnitsFraction - layoutPerPixel;
+    if (pictures.empty() || target <= 0 || target < tallest * LeastPart)
+        return;
+    for (auto &[position, f] : pictures) {
+        const QSizeF shown = shownImageSize(f);
+        const qreal shownHeight = shown.height() * layoutPerPixel;
+        if (shown.isEmpty() || shownHeight <= target)
+            continue;
+        const qreal k = target / shownHeight;
+        f.setWidth(shown.width() * k);
+        f.setHeight(shown.height() * k);
+        Changes.emplace_back(position, f);
+    }
+}
+
+bool TWFPagePainter::applyPictureChanges(const std::vector<std::pair<int, QTextImageFormat>> &Changes)
+{
+    if (Changes.empty())
+        return false;
+    // All at once, with one layout afterwards.
+    m_doc->setLayoutEnabled(false);
+    setPictureFormats(Changes);
+    m_doc->setLayoutEnabled(true);
+    m_doc->pageCount(); // laid out
+    return true;
+}
+
+bool TWFPagePainter::fitPicturesToPages()
+{
+    if (m_pictureFormats.isEmpty())
+        return false;
+    // A paragraph's first line goes below the space above the paragraph, and where that space crosses the end
+    // of a page, it starts the next page lower by what is left of it; a picture whose line then no longer
+    // fits there goes on to a page after, and the page between stays empty. A picture's line (the picture with
+    // the text beside it, or the descent of the paragraph's font) is therefore kept shorter than a page by
+    // the space above its paragraph.
+    const TPageFlow flow(*m_doc, m_area.height(), marginScale());
+    std::vector<std::pair<int, QTextImageFormat>> changes;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *lines = b.layout();
+        if (!b.isVisible() || !lines)
+            continue;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const qint64 room = flow.pageHeight() - (i == 0 ? flow.marginAbove(b.blockNumber()) : 0);
+            const qint64 height = TPageFlow::fixed(lines->lineAt(i).height());
+            if (height > room)
+                shrinkPicturesOnLine(b, i, height - room, 0, changes);
+        }
+    }
+    return applyPictureChanges(changes);
+}
+
 bool TWFPagePainter::fitPicturesUnderKeptParagraphs()
 {
     if (m_pictureFormats.isEmpty() || !m_doc->rootFrame()->childFrames().isEmpty())
         return false;
     const TPageFlow flow(*m_doc, m_area.height(), marginScale());
-    const qreal layoutPerPixel = m_dpi / DocumentPixelDpi;
     std::vector<std::pair<int, QTextImageFormat>> changes;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         if (!b.isVisible() || !KeepsWithNext(b.blockFormat()))
@@ -502,52 +648,18 @@ bool TWFPagePainter::fitPicturesUnderKeptParagraphs()
         if (room.Block < 0)
             continue;
         const QTextBlock text = m_doc->findBlockByNumber(room.Block);
-        const QTextLine line = text.layout()->lineAt(room.Line);
-        const qint64 height = TPageFlow::fixed(line.height());
-        if (height <= room.Room)
-            continue;
-        // The pictures on the line: the tallest is made shorter by what the line is too tall (and a
-        // document pixel more, for the rounding of its size), and none stays taller than it.
-        const int from = text.position() + line.textStart();
-        const int to = from + line.textLength();
-        std::vector<std::pair<int, QTextImageFormat>> pictures;
-        qreal tallest = 0;
-        for (auto it = text.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid() || !frag.charFormat().isImageFormat())
-                continue;
-            const QString chars = frag.text();
-            for (qsizetype i = 0; i < chars.size(); ++i) {
-                const int position = frag.position() + int(i);
-                if (position < from || position >= to || chars.at(i) != QChar::ObjectReplacementCharacter)
-                    continue;
-                const QTextImageFormat f = frag.charFormat().toImageFormat();
-                tallest = qMax(tallest, ShownImageSize(*m_doc, f).height() * layoutPerPixel);
-                pictures.emplace_back(position, f);
-            }
-        }
-        const qreal target = tallest - qreal(height - room.Room) / LayoutUnitsFraction - layoutPerPixel;
-        if (pictures.empty() || target <= 0)
-            continue;
-        for (auto &[position, f] : pictures) {
-            const QSizeF shown = ShownImageSize(*m_doc, f);
-            const qreal shownHeight = shown.height() * layoutPerPixel;
-            if (shown.isEmpty() || shownHeight <= target)
-                continue;
-            const qreal k = target / shownHeight;
-            f.setWidth(shown.width() * k);
-            f.setHeight(shown.height() * k);
-            changes.emplace_back(position, f);
-        }
+        const qint64 height = TPageFlow::fixed(text.layout()->lineAt(room.Line).height());
+        // Not to a sliver, though: where a title and its date leave little room on the page, the picture goes
+        // whole to the next page.
+        if (height > room.Room)
+            shrinkPicturesOnLine(text, room.Line, height - room.Room, LeastPictureUnderTitle, changes);
     }
-    if (changes.empty())
-        return false;
-    // All at once, with one layout afterwards.
-    m_doc->setLayoutEnabled(false);
-    setPictureFormats(changes);
-    m_doc->setLayoutEnabled(true);
-    m_doc->pageCount(); // laid out
-    return true;
+    return applyPictureChanges(changes);
+}
+
+void TWFPagePainter::finishDrawing() const
+{
+    m_pictures->releaseBuffer();
 }
 
 qreal TWFPagePainter::marginScale() const
@@ -604,6 +716,8 @@ void TWFPagePainter::layOut()
     m_doc->setLayoutEnabled(true);
     m_doc->pageCount(); // laid out
     relayOutWhole();
+    if (fitPicturesToPages())
+        relayOutWhole();
     if (fitPicturesUnderKeptParagraphs())
         relayOutWhole();
     if (placeKeepingBreaks())
@@ -627,7 +741,7 @@ bool TWFPagePainter::placeKeepingBreaks()
     // All at once, with one layout afterwards.
     m_doc->setLayoutEnabled(false);
     for (const int number : breaks)
-        QTextCursor(m_doc->findBlockByNumber(number)).mergeBlockFormat(KeepingBreak());
+        PutKeepingBreak(m_doc->findBlockByNumber(number));
     m_doc->setLayoutEnabled(true);
     m_doc->pageCount(); // laid out
     return true;
@@ -645,11 +759,25 @@ void TWFPagePainter::clearKeepingBreaks()
 {
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
-        if (!f.boolProperty(LayoutPageBreakProperty))
-            continue;
-        f.clearProperty(LayoutPageBreakProperty);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-        QTextCursor(b).setBlockFormat(f);
+        bool changed = false;
+        if (f.boolProperty(LayoutPageBreakProperty)) {
+            f.clearProperty(LayoutPageBreakProperty);
+            f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            changed = true;
+        }
+        // The space the break set aside comes back.
+        if (f.hasProperty(SetAsideTopMarginProperty)) {
+            f.setTopMargin(f.doubleProperty(SetAsideTopMarginProperty));
+            f.clearProperty(SetAsideTopMarginProperty);
+            changed = true;
+        }
+        if (f.hasProperty(SetAsideBottomMarginProperty)) {
+            f.setBottomMargin(f.doubleProperty(SetAsideBottomMarginProperty));
+            f.clearProperty(SetAsideBottomMarginProperty);
+            changed = true;
+        }
+        if (changed)
+            QTextCursor(b).setBlockFormat(f);
     }
 }
 
@@ -679,17 +807,24 @@ bool TWFPagePainter::keepWithNext()
     };
     bool moved = false;
     int lastPage = -1;  // the page of the last line of the block before
-    int brokePage = -1; // the page the block before began by a page break of the document's own, or -1
+    // The page the block before began by a page break of the document's own (or as the document's first
+    // lines), or -1.
+    int brokePage = -1;
+    bool breakAfter = false; // the block before ends its page by a page break of the document's own
+    bool firstLines = true;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         int first = 0, last = 0;
         if (!linePages(b, first, last))
             continue;
+        const bool startsDocument = std::exchange(firstLines, false);
         const int pageBefore = lastPage;
         const int brokeBefore = brokePage;
+        const bool brokeAfter = breakAfter;
         lastPage = last;
         const QTextBlockFormat format = b.blockFormat();
-        brokePage = (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
-                            !format.boolProperty(LayoutPageBreakProperty)
+        breakAfter = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
+        brokePage = startsDocument || ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+                                       !format.boolProperty(LayoutPageBreakProperty))
                         ? first
                         : -1;
         if (!KeepsWithNext(format))
@@ -701,14 +836,19 @@ bool TWFPagePainter::keepWithNext()
             layout->blockBoundingRect(end); // laid out up to here
             groupLast = pageOfLine(end.layout(), group.EndLines - 1);
         }
-        // Kept together already; first on its page, or right under the heading that starts it (moving it
-        // would leave the page empty, or the heading alone); or taller than a page, which no move can keep
-        // together. The same rules as the model's.
+        // Kept together already; first on its page and at its top (moving it would leave the page empty), or
+        // right under the heading that starts it, with which it fits a page (it would leave the heading
+        // alone); or taller than a page,
+        // which no move can keep together. First on its page but lower down, where the space above it crossed
+        // the end of the page before, the break moves it up to the top. The same rules as the model's.
         if (groupLast == first && last == first)
             continue;
-        if (pageBefore < first || brokeBefore == first || group.Height > flow.pageHeight())
+        const QTextLayout *lines = b.layout();
+        const bool atTop = lines->position().y() + lines->lineAt(0).y() <= first * pageHeight + PageEdgeHair;
+        if ((pageBefore < first && (atTop || brokeAfter || pageBefore < first - 1)) ||
+            (group.Anchored && brokeBefore == first) || group.Height > flow.pageHeight())
             continue;
-        QTextCursor(b).mergeBlockFormat(KeepingBreak());
+        PutKeepingBreak(b);
         moved = true;
         lastPage = -1; // the layout after it moved: read again from the next block on
         brokePage = -1;

@@ -22,6 +22,7 @@
 class QPainter;
 class QTextDocument;
 class QTextBlock;
+class TPrintPictures;
 
 class TWFPagePainter
 {
@@ -39,16 +40,20 @@ public:
     TWFPagePainter &operator=(const TWFPagePainter &) = delete;
 
     // Takes a copy of Source (pictures and their kept bytes included); the source is not needed later.
-    // A null source gives an empty document.
+    // A null source gives an empty document. Pictures held as their files (HoldPicturesAsFiles) are decoded
+    // only while a page draws them.
     void setSource(const QTextDocument *Source);
     // The copy of the source, as formatted.
     QTextDocument *document() const { return m_doc.get(); }
 
     // Lays the copy out for the paper and margins of Layout. Pictures larger than the print area are
-    // scaled down to fit it, each from its own size. A paragraph marked to be kept with what follows (a
-    // topic's title and date) is moved to the next page rather than end a page without the first lines of
-    // text after it (empty paragraphs are no lines of text); a picture that is the first of those lines and
-    // does not fit under the paragraph at the top of a page is scaled down to the room there.
+    // scaled down to fit it, each from its own size, and a picture's line (with the space above its
+    // paragraph) is never taller than a page, so no page is left empty before it. A paragraph marked to be
+    // kept with what follows (a topic's title and date) is moved to the top of the next page rather than end
+    // a page without the first lines of text after it (empty paragraphs are no lines of text); a picture that
+    // is the first of those lines and does not fit under the paragraph at the top of a page is scaled down
+    // to the room there, unless that would leave less than a quarter of it. Where the paragraph and those
+    // lines do not fit one page together, the paragraph's own lines are still kept on one page.
     void format(const QPageLayout &Layout);
     bool isFormatted() const { return m_formatted; }
     const QPageLayout &pageLayout() const { return m_layout; }
@@ -56,8 +61,11 @@ public:
     int pageCount() const { return m_pageCount; }
 
     // Draws page Page (1-based) with Painter, whose origin is the paper's top-left corner and whose
-    // device has DeviceDpi dots per inch. Draws nothing for a page out of range.
+    // device has DeviceDpi dots per inch; pictures held as their files are decoded at no more pixels than
+    // the device shows of them. Draws nothing for a page out of range.
     void drawPage(QPainter &Painter, int Page, qreal DeviceDpi) const;
+    // Lets go of what drawing keeps from one page to the next (the pixels of the last picture decoded).
+    void finishDrawing() const;
 
     // How the pages keep a paragraph: its lines together (a title with its date, a paragraph kept whole
     // with a title), with the next paragraph (a title, the empty paragraphs under it), or only its first
@@ -77,8 +85,14 @@ public:
     QRectF paperRect(qreal Dpi) const;
 
 private:
+    // The size a picture of the copy is shown at, in document pixels.
+    QSizeF shownImageSize(const QTextImageFormat &Format) const;
     void fitPictures(const QSizeF &AreaInLayoutUnits);
+    bool fitPicturesToPages();
     bool fitPicturesUnderKeptParagraphs();
+    void shrinkPicturesOnLine(const QTextBlock &Block, int Line, qint64 Excess, qreal LeastPart,
+                              std::vector<std::pair<int, QTextImageFormat>> &Changes) const;
+    bool applyPictureChanges(const std::vector<std::pair<int, QTextImageFormat>> &Changes);
     void setPictureFormats(const std::vector<std::pair<int, QTextImageFormat>> &Formats);
     qreal marginScale() const;
     void layOut();
@@ -93,6 +107,7 @@ private:
     // The bottom of a paragraph's last line in the layout.
     qreal linesBottom(const QTextBlock &Block) const;
 
+    std::unique_ptr<TPrintPictures> m_pictures; // sizes and draws the copy's pictures: outlives it
     std::unique_ptr<QTextDocument> m_doc;
     std::unique_ptr<QImage> m_ruler; // the layout's paint device, fixing the layout resolution
     QPageLayout m_layout;

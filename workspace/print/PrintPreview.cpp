@@ -8,16 +8,222 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+
+// ---------------------------------------------------------------------------------------------------------
+// The page shown
+
+namespace {
+// Around the page, in points: the grey the page lies on, and its shadow.
+constexpr qreal PageSurround = 12;
+constexpr qreal PageShadow = 3;
+} // namespace
+
+// The page, in points: the paper with its shadow. It is drawn for the resolution it is shown at and kept
+// so while it is shown, so that scrolling over it does not draw it again.
+class TPagePreview::TPageItem : public QGraphicsItem
+{
+public:
+    void setPaper(const QSizeF &Points)
+    {
+        prepareGeometryChange();
+        FPaper = Points;
+        forget();
+    }
+    QSizeF paper() const { return FPaper; }
+    void forget() { FImage = QImage(); }
+
+    TPageDrawer Draw;
+    int Page = 1;
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FPaper).adjusted(0, 0, PageShadow, PageShadow); }
+
+    void paint(QPainter *Painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QRectF paper(QPointF(0, 0), FPaper);
+        Painter->fillRect(paper.translated(PageShadow, PageShadow), QColor(80, 80, 80));
+        Painter->fillRect(paper, Qt::white);
+        if (!Draw || FPaper.isEmpty())
+            return;
+        // The device's pixels a point of the page is shown with.
+        const QTransform &world = Painter->worldTransform();
+        const qreal ratio = Painter->device() ? Painter->device()->devicePixelRatioF() : 1.0;
+        const int dpi = qBound(1, qRound(72 * std::hypot(world.m11(), world.m12()) * ratio), 1200);
+        if (FImage.isNull() || FImagePage != Page || FImageDpi != dpi) {
+            FImage = QImage(int(std::ceil(FPaper.width() * dpi / 72)), int(std::ceil(FPaper.height() * dpi / 72)),
+                            QImage::Format_RGB32);
+            FImage.setDotsPerMeterX(qRound(dpi / 0.0254));
+            FImage.setDotsPerMeterY(qRound(dpi / 0.0254));
+            FImage.fill(Qt::white);
+            QPainter page(&FImage);
+            page.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            guarded([&] { Draw(page, Page, dpi); });
+            FImagePage = Page;
+            FImageDpi = dpi;
+        }
+        Painter->save();
+        Painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        Painter->drawImage(paper, FImage);
+        Painter->restore();
+    }
+
+private:
+    QSizeF FPaper;
+    QImage FImage;
+    int FImagePage = 0;
+    int FImageDpi = 0;
+};
+
+TPagePreview::TPagePreview(QWidget *Parent) : QWidget(Parent)
+{
+    FScene = new QGraphicsScene(this);
+    FScene->setBackgroundBrush(Qt::gray);
+    FItem = new TPageItem;
+    FItem->setVisible(false);
+    FScene->addItem(FItem);
+    FView = new QGraphicsView(FScene, this);
+    FView->setAlignment(Qt::AlignCenter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FView);
+    setFocusProxy(FView);
+    FView->viewport()->installEventFilter(this);
+}
+
+TPagePreview::~TPagePreview() = default;
+
+void TPagePreview::setPages(int Count, const QSizeF &PaperPoints, TPageDrawer Draw)
+{
+    FCount = qMax(0, Count);
+    FPage = qBound(1, FPage, qMax(1, FCount));
+    FItem->setPaper(FCount > 0 ? PaperPoints : QSizeF());
+    FItem->Draw = std::move(Draw);
+    FItem->Page = FPage;
+    FItem->setVisible(FCount > 0 && !PaperPoints.isEmpty());
+    FScene->setSceneRect(QRectF(QPointF(0, 0), FItem->paper())
+                             .adjusted(-PageSurround, -PageSurround, PageSurround + PageShadow,
+                                       PageSurround + PageShadow));
+    applyZoom();
+    FItem->update();
+    emit previewChanged();
+}
+
+void TPagePreview::updatePreview()
+{
+    FItem->forget();
+    FItem->update();
+    applyZoom();
+}
+
+void TPagePreview::setCurrentPage(int Page)
+{
+    showPage(Page, false);
+}
+
+void TPagePreview::showPage(int Page, bool FromBottom)
+{
+    if (FCount < 1)
+        return;
+    Page = qBound(1, Page, FCount);
+    FWheel = 0;
+    if (Page == FPage)
+        return;
+    FPage = Page;
+    FItem->Page = Page;
+    FItem->update();
+    QScrollBar *bar = FView->verticalScrollBar();
+    bar->setValue(FromBottom ? bar->maximum() : bar->minimum());
+    emit previewChanged();
+}
+
+bool TPagePreview::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FView->viewport() && Event->type() == QEvent::Wheel) {
+        // Scrolled past the end of the page (or with nothing to scroll, the page fitted), a whole notch of
+        // the wheel turns to the next page, or to the one before.
+        const int delta = static_cast<QWheelEvent *>(Event)->angleDelta().y();
+        const QScrollBar *bar = FView->verticalScrollBar();
+        const bool atEnd = delta < 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+        if (delta != 0 && atEnd) {
+            FWheel = (FWheel < 0) == (delta < 0) ? FWheel + delta : delta;
+            if (std::abs(FWheel) >= QWheelEvent::DefaultDeltasPerStep) {
+                const int towards = FWheel < 0 ? 1 : -1;
+                if (FPage + towards >= 1 && FPage + towards <= FCount)
+                    showPage(FPage + towards, towards < 0);
+                FWheel = 0;
+            }
+            return true;
+        }
+        FWheel = 0;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TPagePreview::setZoomMode(TZoomMode Mode)
+{
+    FZoomMode = Mode;
+    applyZoom();
+    emit previewChanged();
+}
+
+qreal TPagePreview::zoomFactor() const
+{
+    return FZoomFactor;
+}
+
+void TPagePreview::setZoomFactor(qreal Factor)
+{
+    FZoomMode = CustomZoom;
+    FZoomFactor = Factor;
+    applyZoom();
+    emit previewChanged();
+}
+
+void TPagePreview::applyZoom()
+{
+    // Points to the screen's pixels, at 100 %.
+    const qreal screen = logicalDpiY() / 72.0;
+    if (FZoomMode == FitInView) {
+        if (FScene->sceneRect().isEmpty())
+            return;
+        FView->fitInView(FScene->sceneRect(), Qt::KeepAspectRatio);
+        FZoomFactor = FView->transform().m11() / screen;
+    } else {
+        FView->resetTransform();
+        FView->scale(FZoomFactor * screen, FZoomFactor * screen);
+    }
+}
+
+void TPagePreview::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    if (FZoomMode == FitInView)
+        applyZoom();
+}
+
+void TPagePreview::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (FZoomMode == FitInView)
+        applyZoom();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The window
 
 TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
 {
@@ -73,17 +279,14 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
     // window is never narrower than the whole tool bar.
     setMinimumWidth(qMax(600, ToolBar->sizeHint().width()));
 
-    FPreviewPrinter = new QPrinter(QPrinter::HighResolution);
-    Preview = new QPrintPreviewWidget(FPreviewPrinter, this);
+    // Not Qt's print preview: that draws every page when it opens and keeps them all, pictures too, which a
+    // long book of photographs cannot afford.
+    Preview = new TPagePreview(this);
     Preview->setObjectName(QStringLiteral("Preview"));
-    Preview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    Preview->setZoomMode(QPrintPreviewWidget::FitInView);
     layout->addWidget(Preview, 1);
-    if (auto *view = Preview->findChild<QGraphicsView *>()) {
-        view->setFrameShape(QFrame::NoFrame);
-        view->viewport()->installEventFilter(this);
-        view->viewport()->setCursor(Qt::PointingHandCursor);
-    }
+    Preview->view()->setFrameShape(QFrame::NoFrame);
+    Preview->view()->viewport()->installEventFilter(this);
+    Preview->view()->viewport()->setCursor(Qt::PointingHandCursor);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
@@ -98,8 +301,7 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
     StatusBar->addWidget(lblOf, 1);
     layout->addWidget(StatusBar);
 
-    connect(Preview, &QPrintPreviewWidget::paintRequested, this, guard([this](QPrinter *Printer) { paintPages(Printer); }));
-    connect(Preview, &QPrintPreviewWidget::previewChanged, this, guard([this] { UpdatePageStatus(); }));
+    connect(Preview, &TPagePreview::previewChanged, this, guard([this] { UpdatePageStatus(); }));
 
     connect(actPrint, &QAction::triggered, this, guard([this] {
                 if (RVPrint)
@@ -126,10 +328,6 @@ TfrmPrintPreview::TfrmPrintPreview(QWidget *Owner) : QDialog(Owner)
 TfrmPrintPreview::~TfrmPrintPreview()
 {
     FormDestroy();
-    // The preview draws on the printer until it goes.
-    delete Preview;
-    Preview = nullptr;
-    delete FPreviewPrinter;
 }
 
 void TfrmPrintPreview::FormCreate()
@@ -161,43 +359,32 @@ void TfrmPrintPreview::FormShow()
     // Centred on the owner, in the size kept from last time, and whole on the screen.
     CentreWindowOn(this, parentWidget());
     Preview->updatePreview();
-    if (Preview->zoomMode() == QPrintPreviewWidget::FitInView)
+    if (Preview->zoomMode() == TPagePreview::FitInView)
         Preview->fitInView();
     actPageFirst->trigger();
     UpdatePageStatus();
 }
 
-void TfrmPrintPreview::preparePreviewPrinter()
+void TfrmPrintPreview::showPages()
 {
-    if (!RVPrint)
+    if (!RVPrint) {
+        Preview->setPages(0, QSizeF(), {});
         return;
-    FPreviewPrinter->setFullPage(true);
-    FPreviewPrinter->setPageSize(RVPrint->pageSize());
-    FPreviewPrinter->setPageOrientation(RVPrint->orientation());
-    FPreviewPrinter->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    }
+    Preview->setPages(RVPrint->PagesCount(), RVPrint->pageLayout().fullRect(QPageLayout::Point).size(),
+                      [this](QPainter &Painter, int Page, int Dpi) {
+                          if (RVPrint)
+                              RVPrint->DrawPage(Painter, Page, Dpi, true);
+                      });
 }
 
 void TfrmPrintPreview::SetPrint(TRVPrintEnhanced *Print)
 {
     RVPrint = Print;
     PageCount = Print ? Print->PagesCount() : 0;
-    preparePreviewPrinter();
-    Preview->updatePreview();
+    showPages();
     updateActions();
     UpdatePageStatus();
-}
-
-void TfrmPrintPreview::paintPages(QPrinter *Printer)
-{
-    if (!RVPrint || RVPrint->PagesCount() < 1)
-        return;
-    QPainter painter(Printer);
-    const int dpi = Printer->resolution();
-    for (int page = 1; page <= RVPrint->PagesCount(); ++page) {
-        if (page > 1)
-            Printer->newPage();
-        RVPrint->DrawPage(painter, page, dpi, true);
-    }
 }
 
 int TfrmPrintPreview::CurrentPage() const
@@ -276,17 +463,15 @@ bool TfrmPrintPreview::txtPageNumberKeyPress(QKeyEvent *Event)
 
 void TfrmPrintPreview::toggleZoom()
 {
-    if (Preview->zoomMode() == QPrintPreviewWidget::FitInView) {
-        Preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    if (Preview->zoomMode() == TPagePreview::FitInView)
         Preview->setZoomFactor(1.0);
-    } else {
+    else
         Preview->fitInView();
-    }
 }
 
 bool TfrmPrintPreview::IsFitted() const
 {
-    return Preview->zoomMode() == QPrintPreviewWidget::FitInView;
+    return Preview->zoomMode() == TPagePreview::FitInView;
 }
 
 bool TfrmPrintPreview::eventFilter(QObject *Watched, QEvent *Event)
@@ -315,10 +500,7 @@ void TfrmPrintPreview::dlgPrinterSetup()
         return;
     RVPrint->FormatPages();
     PageCount = RVPrint->PagesCount();
-    preparePreviewPrinter();
-    Preview->updatePreview();
-    if (Preview->zoomMode() == QPrintPreviewWidget::FitInView)
-        Preview->fitInView();
+    showPages();
     goToPage(qMin(qMax(1, CurrentPage()), PageCount));
     UpdatePageStatus();
 }

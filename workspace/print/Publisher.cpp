@@ -12,6 +12,7 @@
 #include "workspace/app/TopicListOps.h"
 #include "workspace/app/UiPrompts.h"
 #include "workspace/app/WaitCursor.h"
+#include "workspace/print/PrintPictures.h"
 #include "workspace/print/PrintPreview.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
@@ -223,6 +224,7 @@ TPublishResult AssembleHistory(TWFRichPane &Pane, TWFXml &Xml, const QList<TPubl
 
             QBuffer stream(&document);
             stream.open(QIODevice::ReadOnly);
+            const int topicStart = Pane.document()->characterCount() - 1;
             try {
                 Xml.AppendFromStream(stream);
             } catch (const EWFError &e) {
@@ -230,6 +232,9 @@ TPublishResult AssembleHistory(TWFRichPane &Pane, TWFXml &Xml, const QList<TPubl
             } catch (const std::exception &e) {
                 throw failed(QString::fromUtf8(e.what()));
             }
+            // The book is printed from its pictures' files: every picture decoded at once would not fit in
+            // memory in a book of many photographs.
+            HoldPicturesAsFiles(*Pane.document(), topicStart);
             return true;
         });
     }

@@ -6,13 +6,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -156,6 +158,35 @@ THeaderFooterGeometry HeaderFooterGeometry(const QRect &PrintArea, int TextHeigh
     return g;
 }
 
+THeaderLine FitHeaderLine(const QFont &Font, const QString &Text, int Width, int Height, const QPaintDevice *Device)
+{
+    THeaderLine line;
+    line.Font = Font;
+    if (line.Font.pointSizeF() <= 0)
+        line.Font.setPointSizeF(qMax<qreal>(MinimumHeaderPointSize,
+                                            line.Font.pixelSize() * 72.0 / (Device ? Device->logicalDpiY() : 96)));
+    const auto metrics = [&] { return QFontMetricsF(line.Font, Device); };
+    // Smaller steps by the proportion the text is too large; the font's sizes do not scale exactly with it.
+    const auto shrink = [&](qreal Floor, const auto &Measure, qreal Limit) {
+        for (int step = 0; step < 40; ++step) {
+            const qreal now = Measure(metrics());
+            const qreal size = line.Font.pointSizeF();
+            if (now <= Limit || size <= Floor)
+                return now <= Limit;
+            line.Font.setPointSizeF(qMax(Floor, size * qMin(0.97, Limit / now)));
+        }
+        return Measure(metrics()) <= Limit;
+    };
+    if (Height <= 0 || Width <= 0 ||
+        !shrink(MinimumHeaderPointSize, [](const QFontMetricsF &M) { return std::ceil(M.height()); }, Height))
+        return THeaderLine{Font, QString(), 0};
+    const qreal floor = qMin(line.Font.pointSizeF(), MinimumWidthPointSize);
+    const auto advance = [&Text](const QFontMetricsF &M) { return M.horizontalAdvance(Text); };
+    line.Text = shrink(floor, advance, Width) ? Text : metrics().elidedText(Text, Qt::ElideRight, Width);
+    line.Height = int(std::ceil(metrics().height()));
+    return line;
+}
+
 QString MakeFileName(const QString &Title, const QString &)
 {
     QString name;
@@ -224,27 +255,43 @@ bool TRVPrintEnhanced::PageSetup(QWidget *Parent)
     return true;
 }
 
-void TRVPrintEnhanced::PagePrepaint(QPainter &Canvas, int PageNo, const QRect &, const QRect &PrintArea, int Dpi,
-                                    bool) const
+void TRVPrintEnhanced::PagePrepaint(QPainter &Canvas, int PageNo, const QRect &PageRect, const QRect &PrintArea,
+                                    int Dpi, bool) const
 {
     QFont font;
     if (!FStyles.TextStyles.isEmpty())
         font = FStyles.TextStyles[0].Font.ToQFont();
     Canvas.save();
-    Canvas.setFont(font);
     QPen pen(Qt::black);
     pen.setWidthF(qMax(1.0, Dpi / 96.0));
     Canvas.setPen(pen);
     const int gap = Dpi / 20;
-    const QFontMetrics metrics(Canvas.font(), Canvas.device());
-    const THeaderFooterGeometry g = HeaderFooterGeometry(PrintArea, metrics.height(), gap, !DocumentTitle.isEmpty());
+    // The body font may be far larger than a margin, and a title far wider than the page: each line stays
+    // within the print area's width, and within its margin clear of the paper's edge by what printers
+    // commonly cannot print there (a sixth of an inch; a quarter of a narrower margin).
+    const int topMargin = PrintArea.top() - PageRect.top();
+    const int bottomMargin = PageRect.top() + PageRect.height() - (PrintArea.top() + PrintArea.height());
+    const int topBand = topMargin - gap - qMin(Dpi / 6, topMargin / 4);
+    const int bottomBand = bottomMargin - gap - qMin(Dpi / 6, bottomMargin / 4);
+    const THeaderLine title = FitHeaderLine(font, DocumentTitle, PrintArea.width(), topBand, Canvas.device());
+    // The number in the header's size, so the two read as one set.
+    const THeaderLine number = FitHeaderLine(title.Text.isEmpty() ? font : title.Font, QString::number(PageNo),
+                                             PrintArea.width(), bottomBand, Canvas.device());
+    const THeaderFooterGeometry top = HeaderFooterGeometry(PrintArea, title.Height, gap, !DocumentTitle.isEmpty());
+    const THeaderFooterGeometry bottom = HeaderFooterGeometry(PrintArea, number.Height, gap, false);
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-    if (g.HasTitle) {
-        Canvas.drawText(g.TitleRect, flags, DocumentTitle);
-        Canvas.drawLine(g.TopRule);
+    if (top.HasTitle) {
+        if (!title.Text.isEmpty()) {
+            Canvas.setFont(title.Font);
+            Canvas.drawText(top.TitleRect, flags, title.Text);
+        }
+        Canvas.drawLine(top.TopRule);
     }
-    Canvas.drawText(g.NumberRect, flags, QString::number(PageNo));
-    Canvas.drawLine(g.BottomRule);
+    if (!number.Text.isEmpty()) {
+        Canvas.setFont(number.Font);
+        Canvas.drawText(bottom.NumberRect, flags, number.Text);
+    }
+    Canvas.drawLine(bottom.BottomRule);
     Canvas.restore();
 }
 
@@ -307,12 +354,14 @@ bool TRVPrintEnhanced::PrintPages(QPrinter &Printer, int From, int To)
     bool first = true;
     for (const int page : order) {
         if (!first && !Printer.newPage()) {
+            FPainter.finishDrawing();
             painter.end();
             return false;
         }
         first = false;
         DrawPage(painter, page, dpi, false);
     }
+    FPainter.finishDrawing();
     return painter.end();
 }
 
@@ -376,11 +425,13 @@ bool TRVPrintEnhanced::WritePDF(const QString &FileName, QWidget *Parent)
         const int count = qMax(1, PagesCount());
         for (int page = 1; page <= count; ++page) {
             if (page > 1 && !writer.newPage()) {
+                FPainter.finishDrawing();
                 painter.end();
                 return QStringLiteral("A page of the PDF could not be started.");
             }
             DrawPage(painter, page, dpi, false);
         }
+        FPainter.finishDrawing();
         if (!painter.end())
             return QStringLiteral("The PDF could not be finished.");
         return {};

@@ -7,6 +7,7 @@
 #include "store/DocumentStyles.h"
 #include "workspace/print/PagePainter.h"
 
+#include <QFont>
 #include <QLine>
 #include <QObject>
 #include <QPageLayout>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class QIODevice;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
@@ -32,6 +34,20 @@ struct THeaderFooterGeometry {
     QLine BottomRule; // along the print area's bottom edge
 };
 THeaderFooterGeometry HeaderFooterGeometry(const QRect &PrintArea, int TextHeight, int Gap, bool HasTitle);
+
+// A line of the header or footer as it is drawn on a device: the font of the page's text, made smaller when
+// a line of it is taller than Height (the margin less a gap to the print area and the paper's edge that
+// printers commonly cannot print) and smaller again, down to
+// MinimumWidthPointSize, when Text is wider than Width (the print area's); what is still too wide is
+// shortened with an ellipsis. No text when not even MinimumPointSize fits the height.
+struct THeaderLine {
+    QFont Font;
+    QString Text;
+    int Height = 0; // of a line of Font on the device
+};
+inline constexpr qreal MinimumHeaderPointSize = 4;
+inline constexpr qreal MinimumWidthPointSize = 8;
+THeaderLine FitHeaderLine(const QFont &Font, const QString &Text, int Width, int Height, const QPaintDevice *Device);
 
 // A file name proposed from a document title: the letters A-Z and a-z and the digits, "_" for each blank
 // and each "_", nothing for any other character, at most 59 characters. The extension is not added.
@@ -98,7 +114,8 @@ public:
     // device of Dpi dots per inch. The preview also shows the margins, dotted.
     void DrawPage(QPainter &Painter, int Page, int Dpi, bool Preview) const;
     // Draws the header (the title and a rule along the print area's top) and the footer (the page number
-    // and a rule along its bottom) of a page, in the font of text style 0, in black.
+    // and a rule along its bottom) of a page, in the font of text style 0, in black. Each stays whole on the
+    // paper, in its margin between the left and right margins (see FitHeaderLine).
     void PagePrepaint(QPainter &Canvas, int PageNo, const QRect &PageRect, const QRect &PrintArea, int Dpi,
                       bool Preview) const;
 

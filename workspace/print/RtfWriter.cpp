@@ -2,6 +2,7 @@
 
 #include "store/DocumentPanes.h"
 #include "store/DocumentStyles.h"
+#include "workspace/print/PrintPictures.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -215,7 +216,7 @@ void WritePicture(RtfOut &out, const TWFPaneItem &item)
     if (pic.Type == QLatin1String("jpeg") && !pic.Data.isEmpty()) {
         kind = "\\jpegblip";
         bytes = pic.Data;
-        own = pic.Image.isNull() ? QImage::fromData(pic.Data).size() : pic.Image.size();
+        own = pic.Image.isNull() ? PictureFileSize(pic.Data) : pic.Image.size();
     } else if (pic.Type == QLatin1String("metafile") && !pic.Data.isEmpty()) {
         own = MetafileSize(pic.Data);
         if (IsEmf(pic.Data)) {
@@ -230,7 +231,7 @@ void WritePicture(RtfOut &out, const TWFPaneItem &item)
         kind = "\\pngblip";
         if (pic.Data.startsWith("\x89PNG\r\n\x1a\n")) {
             bytes = pic.Data;
-            own = pic.Image.isNull() ? QImage::fromData(pic.Data).size() : pic.Image.size();
+            own = pic.Image.isNull() ? PictureFileSize(pic.Data) : pic.Image.size();
         } else {
             QImage image = pic.Image.isNull() ? QImage::fromData(pic.Data) : pic.Image;
             if (!image.isNull()) {

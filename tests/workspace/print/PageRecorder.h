@@ -27,7 +27,8 @@ struct TDrawnPage {
     };
     QList<Text> texts;
     QList<QRectF> pictures;
-    QList<QRectF> shapes; // rules, underlines and the like
+    QList<QSize> pictureSizes; // the pixels each picture was drawn from
+    QList<QRectF> shapes;      // rules, underlines and the like
 };
 
 class TRecordingEngine final : public QPaintEngine
@@ -46,12 +47,21 @@ public:
         const QRectF box(P.x(), P.y() - Item.ascent(), Item.width(), Item.ascent() + Item.descent());
         page->texts.append({Item.text(), mapped(box)});
     }
-    void drawPixmap(const QRectF &R, const QPixmap &, const QRectF &) override { page->pictures << mapped(R); }
-    void drawImage(const QRectF &R, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    void drawPixmap(const QRectF &R, const QPixmap &Pixmap, const QRectF &) override
     {
         page->pictures << mapped(R);
+        page->pictureSizes << Pixmap.size();
     }
-    void drawTiledPixmap(const QRectF &R, const QPixmap &, const QPointF &) override { page->pictures << mapped(R); }
+    void drawImage(const QRectF &R, const QImage &Image, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        page->pictures << mapped(R);
+        page->pictureSizes << Image.size();
+    }
+    void drawTiledPixmap(const QRectF &R, const QPixmap &Pixmap, const QPointF &) override
+    {
+        page->pictures << mapped(R);
+        page->pictureSizes << Pixmap.size();
+    }
     void drawRects(const QRectF *Rects, int Count) override
     {
         for (int i = 0; i < Count; ++i)

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <climits>
+#include <cmath>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -221,6 +224,67 @@ TEST(PrintPdf, HeaderAndFooterGeometry)
         }
         EXPECT_EQ(g.NumberRect, QRect(100, 2200 + 6, 1000, 40));
         EXPECT_EQ(g.BottomRule, QLine(100, 2200, 1100, 2200));
+    }
+}
+
+// A line of the header or footer on a 1200 dpi page: whole within the margin's height and the print area's
+// width, at the page's own font where it fits, smaller where not, shortened with an ellipsis where even the
+// smallest size for a long title is too wide, and not drawn where no readable size fits.
+TEST(PrintPdf, HeaderLinesAreMadeToFitTheirMargin)
+{
+    const QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(qRound(1200 / 0.0254));
+        img.setDotsPerMeterY(qRound(1200 / 0.0254));
+        return img;
+    }();
+    const QString title = QStringLiteral("The Life and Times of Margaret Ellen Harrison and Her Son");
+    const QString endless = QString(title + QLatin1Char(' ')).repeated(6).trimmed();
+    enum TExpect { Same, Smaller, Elided, None };
+    const struct {
+        const char *name;
+        int points;
+        QString text;
+        int width, height; // device pixels: 1200 a inch
+        TExpect expect;
+    } cases[] = {
+        {"fits", 11, title, 8000, 800, Same},
+        {"too tall", 72, QStringLiteral("12"), 8000, 800, Smaller},
+        {"too wide", 36, title, 5000, 800, Smaller},
+        {"too wide at any readable size", 11, endless, 5000, 800, Elided},
+        {"no room", 11, title, 8000, 50, None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font(QStringLiteral("Times New Roman"));
+        font.setPointSize(c.points);
+        const THeaderLine line = FitHeaderLine(font, c.text, c.width, c.height, &device);
+        if (c.expect == None) {
+            EXPECT_TRUE(line.Text.isEmpty());
+            continue;
+        }
+        const QFontMetricsF metrics(line.Font, &device);
+        EXPECT_LE(std::ceil(metrics.height()), c.height);
+        EXPECT_EQ(line.Height, int(std::ceil(metrics.height())));
+        EXPECT_LE(metrics.horizontalAdvance(line.Text), c.width);
+        EXPECT_EQ(line.Font.family(), font.family());
+        switch (c.expect) {
+        case Same:
+            EXPECT_EQ(line.Font.pointSizeF(), c.points);
+            EXPECT_EQ(line.Text, c.text);
+            break;
+        case Smaller:
+            EXPECT_LT(line.Font.pointSizeF(), c.points);
+            EXPECT_GE(line.Font.pointSizeF(), MinimumWidthPointSize);
+            EXPECT_EQ(line.Text, c.text);
+            break;
+        case Elided:
+            EXPECT_EQ(line.Font.pointSizeF(), MinimumWidthPointSize);
+            EXPECT_TRUE(line.Text.endsWith(QChar(0x2026))) << line.Text.toStdString();
+            EXPECT_TRUE(c.text.startsWith(line.Text.chopped(1)));
+            break;
+        case None: break;
+        }
     }
 }
 

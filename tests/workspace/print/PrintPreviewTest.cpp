@@ -11,7 +11,6 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
@@ -19,6 +18,7 @@
 #include <QTest>
 #include <memory>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace printfixture;
@@ -111,6 +111,59 @@ TEST(PrintPreview, WindowAndStartingState)
     EXPECT_DOUBLE_EQ(f.form.Preview->zoomFactor(), 1.0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
     EXPECT_TRUE(f.form.IsFitted());
+}
+
+// A preview of a long book draws no page in advance and keeps no other: a page is drawn when it is shown, on
+// a device of the resolution it is shown at, and drawn again only when it is shown at another.
+TEST(PrintPreview, OnlyThePageShownIsDrawnAtTheResolutionItIsShown)
+{
+    TPagePreview preview;
+    QList<std::pair<int, int>> drawn; // page and resolution, each time one is drawn
+    preview.setPages(3000, QSizeF(595, 842), [&](QPainter &Painter, int Page, int Dpi) {
+        drawn.append({Page, Dpi});
+        EXPECT_EQ(Painter.device()->logicalDpiY(), Dpi);
+    });
+    preview.resize(600, 500);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 60000));
+    const auto shown = [&] {
+        drawn.clear();
+        preview.view()->viewport()->repaint();
+        return drawn;
+    };
+    const int screen = preview.logicalDpiY();
+
+    // Opened: the first page only, the last time whole in a window lower than the page.
+    preview.view()->viewport()->repaint();
+    ASSERT_FALSE(drawn.isEmpty());
+    for (const auto &[page, dpi] : drawn)
+        EXPECT_EQ(page, 1);
+    const int fitted = drawn.last().second;
+    EXPECT_LT(fitted, screen);
+    EXPECT_TRUE(shown().isEmpty()); // kept while it is shown
+
+    preview.setCurrentPage(1500);
+    EXPECT_EQ(shown(), (QList<std::pair<int, int>>{{1500, fitted}}));
+    preview.setZoomFactor(1.0);
+    EXPECT_EQ(shown(), (QList<std::pair<int, int>>{{1500, screen}}));
+    preview.fitInView();
+    EXPECT_EQ(shown(), (QList<std::pair<int, int>>{{1500, fitted}}));
+    EXPECT_EQ(preview.pageCount(), 3000);
+    EXPECT_EQ(preview.currentPage(), 1500);
+
+    // The page fitted, a notch of the wheel turns to the next page or the one before.
+    const auto wheel = [&](int Delta) {
+        QWheelEvent event(QPointF(50, 50), preview.view()->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, Delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview.view()->viewport(), &event);
+        return preview.currentPage();
+    };
+    EXPECT_EQ(wheel(-120), 1501);
+    EXPECT_EQ(wheel(-60), 1501);
+    EXPECT_EQ(wheel(-60), 1502);
+    EXPECT_EQ(wheel(120), 1501);
+    preview.setCurrentPage(1);
+    EXPECT_EQ(wheel(120), 1);
 }
 
 TEST(PrintPreview, NavigationKeysAndEnabling)

@@ -14,14 +14,18 @@
 #include "workspace/print/Publisher.h"
 #include "workspace/print/RVPrintEnhanced.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace printfixture;
 
@@ -289,6 +293,190 @@ int PushedParagraphsRunningOn(const QTextDocument &Document)
     return count;
 }
 
+// Every picture of a PDF in the order they are drawn, with its page and its pixels (poppler's list of
+// images).
+struct TPdfPicture {
+    int page = 0;
+    QSize size;
+    int object = 0; // the PDF object that holds its pixels
+};
+QList<TPdfPicture> PdfPictures(const QString &File)
+{
+    const ToolRun r = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), File});
+    QList<TPdfPicture> pictures;
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < lines.size(); ++i) { // after the heading and its rule
+        // page, number, type, width, height, colour, components, bits, encoding, interpolation, object, ...
+        const QStringList fields = lines[i].simplified().split(QLatin1Char(' '));
+        bool ok = false;
+        const int page = fields.value(0).toInt(&ok);
+        if (ok && fields.size() > 10)
+            pictures.append({page, QSize(fields[3].toInt(), fields[4].toInt()), fields[10].toInt()});
+    }
+    return pictures;
+}
+
+// A PDF page as a reader sees it: the words above the print area (the header), below it (the page number)
+// and inside it (the text), each by where its middle lies, and the number of pictures.
+struct TPdfPage {
+    QList<TPdfWord> header, text, footer;
+    int pictures = 0;
+};
+
+QList<TPdfPage> ReadPdfPages(const QString &File, const QRectF &Area)
+{
+    QList<TPdfPage> pages;
+    for (const QList<TPdfWord> &words : PdfWords(File)) {
+        TPdfPage page;
+        for (const TPdfWord &w : words) {
+            const qreal middle = w.box.center().y();
+            (middle < Area.top() ? page.header : middle > Area.bottom() ? page.footer : page.text).append(w);
+        }
+        pages.append(page);
+    }
+    for (const TPdfPicture &picture : PdfPictures(File))
+        if (picture.page >= 1 && picture.page <= pages.size())
+            ++pages[picture.page - 1].pictures;
+    return pages;
+}
+
+QString Joined(const QList<TPdfWord> &Words)
+{
+    QStringList texts;
+    for (const TPdfWord &w : Words)
+        texts << w.text;
+    return texts.join(QLatin1Char(' '));
+}
+
+// On every page the header (the book's title, or its beginning and an ellipsis) lies whole in the top
+// margin and the page number whole in the bottom one, both between the left and right margins and clear of
+// the paper's edge that printers commonly cannot print (a sixth of an inch, here); and no page is empty:
+// each has text or a picture. Returns what is wrong.
+QStringList CheckMarginsAndEmptyPages(const QList<TPdfPage> &Pages, const TRVPrintEnhanced &Print)
+{
+    QStringList faults;
+    QHash<QString, int> ofKind;
+    const auto note = [&](const QString &Kind, const QString &What) {
+        if (++ofKind[Kind] <= 6)
+            faults << What;
+    };
+    const QRectF paper = Print.pageLayout().fullRect(QPageLayout::Point).adjusted(0, 12, 0, -12);
+    const QRectF area = Print.pageLayout().paintRect(QPageLayout::Point);
+    const auto inBand = [&](const TPdfWord &W, qreal Top, qreal Bottom) {
+        return W.box.top() >= Top && W.box.bottom() <= Bottom && W.box.left() >= area.left() - 0.5 &&
+               W.box.right() <= area.right() + 0.5;
+    };
+    const auto where = [](const TPdfWord &W) {
+        return QStringLiteral("\"%1\" at x %2..%3, y %4..%5")
+            .arg(W.text)
+            .arg(W.box.left(), 0, 'f', 1)
+            .arg(W.box.right(), 0, 'f', 1)
+            .arg(W.box.top(), 0, 'f', 1)
+            .arg(W.box.bottom(), 0, 'f', 1);
+    };
+    const QString title = Print.DocumentTitle;
+    for (int p = 0; p < Pages.size(); ++p) {
+        const TPdfPage &page = Pages[p];
+        const QString header = Joined(page.header);
+        QString shown = header;
+        if (shown.endsWith(QChar(0x2026)))
+            shown.chop(1);
+        if (header.isEmpty() || !(header == title || (header != shown && title.startsWith(shown.trimmed()))))
+            note(QStringLiteral("header text"), QStringLiteral("page %1: the header reads \"%2\"").arg(p + 1).arg(header));
+        for (const TPdfWord &w : page.header)
+            if (!inBand(w, paper.top(), area.top()))
+                note(QStringLiteral("header"), QStringLiteral("page %1: header %2 (top margin %3..%4, x %5..%6)")
+                                                   .arg(p + 1)
+                                                   .arg(where(w))
+                                                   .arg(paper.top())
+                                                   .arg(area.top(), 0, 'f', 1)
+                                                   .arg(area.left(), 0, 'f', 1)
+                                                   .arg(area.right(), 0, 'f', 1));
+        if (Joined(page.footer) != QString::number(p + 1))
+            note(QStringLiteral("number text"),
+                 QStringLiteral("page %1: the number reads \"%2\"").arg(p + 1).arg(Joined(page.footer)));
+        for (const TPdfWord &w : page.footer)
+            if (!inBand(w, area.bottom(), paper.bottom()))
+                note(QStringLiteral("number"), QStringLiteral("page %1: number %2 (bottom margin %3..%4)")
+                                                   .arg(p + 1)
+                                                   .arg(where(w))
+                                                   .arg(area.bottom(), 0, 'f', 1)
+                                                   .arg(paper.bottom(), 0, 'f', 1));
+        if (page.text.isEmpty() && page.pictures == 0)
+            note(QStringLiteral("empty"), QStringLiteral("page %1 of %2 holds nothing but its header and number")
+                                              .arg(p + 1)
+                                              .arg(Pages.size()));
+    }
+    for (auto it = ofKind.cbegin(); it != ofKind.cend(); ++it)
+        if (it.value() > 6)
+            faults << QStringLiteral("%1: %2 pages in all").arg(it.key()).arg(it.value());
+    return faults;
+}
+
+// The height of a title with its date: its lines.
+qreal LinesHeight(const QTextBlock &Block)
+{
+    qreal height = 0;
+    for (int i = 0; Block.layout() && i < Block.layout()->lineCount(); ++i)
+        height += Block.layout()->lineAt(i).height();
+    return height;
+}
+
+// Every topic's title on the page of its date whenever the two fit a page, and its picture (the book's n-th
+// picture is its n-th topic's) on that page or, where title and date leave too little room, on the next.
+// The text of the pages is read in order against the document's.
+QStringList TitlesApartFromTheirDates(const QList<TPdfPage> &Pages, const QTextDocument &Document)
+{
+    QList<int> pageOfWord;
+    QStringList printed;
+    QList<int> picturePages;
+    for (int p = 0; p < Pages.size(); ++p) {
+        for (const TPdfWord &w : Pages[p].text) {
+            printed << w.text;
+            pageOfWord << p + 1;
+        }
+        for (int i = 0; i < Pages[p].pictures; ++i)
+            picturePages << p + 1;
+    }
+    if (printed != DocumentWords(Document))
+        return {QStringLiteral("the pages' text is not the document's")};
+    const auto wordsOf = [](const QString &Text) {
+        return Text.normalized(QString::NormalizationForm_KC)
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+            .size();
+    };
+    const qreal pageHeight = Document.pageSize().height();
+    QStringList faults;
+    qsizetype at = 0;
+    int titles = 0, kept = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.replace(QChar(0xFFFC), QLatin1Char(' ')).replace(QChar(0x2028), QLatin1Char(' '));
+        if (b.blockFormat().boolProperty(KeepWithNextProperty)) {
+            const int page = pageOfWord.value(at), datePage = pageOfWord.value(at + wordsOf(text) - 1);
+            const int picturePage = picturePages.value(titles, -1);
+            const bool fits = LinesHeight(b) <= pageHeight;
+            kept += fits ? 1 : 0;
+            if ((fits && datePage != page) || picturePage < datePage || picturePage > datePage + 1)
+                faults << QStringLiteral("\"%1\" on page %2, its date on %3, its picture on %4%5")
+                              .arg(b.text().section(QChar(0x2028), 0, 0))
+                              .arg(page)
+                              .arg(datePage)
+                              .arg(picturePage)
+                              .arg(fits ? QString() : QStringLiteral(" (title and date taller than a page)"));
+            ++titles;
+        }
+        at += wordsOf(text);
+    }
+    if (picturePages.size() != titles)
+        faults << QStringLiteral("%1 pictures for %2 titles").arg(picturePages.size()).arg(titles);
+    if (kept < 3)
+        faults << QStringLiteral("only %1 of %2 titles fit a page with their dates: the book no longer shows the case")
+                      .arg(kept)
+                      .arg(titles);
+    return faults;
+}
+
 } // namespace
 
 // A paragraph whose first line is pushed onto the next page and that runs on over that page's end: every
@@ -483,4 +671,179 @@ TEST_F(PublishedBook, LibreOfficeKeepsEveryTitleWithItsDateAndText)
     EXPECT_EQ(titles, 60);
     EXPECT_TRUE(apart.isEmpty()) << apart.size() << " titles or headings apart from what follows them:\n"
                                  << apart.join(QLatin1Char('\n')).toStdString();
+}
+
+// Books at the largest fonts, on A4 and on A5 landscape: topics of text and pictures as tall as the page,
+// and a long title. Every page shows its header and number whole inside the margins (shortened or smaller
+// where the font would not fit them), and none holds nothing but those.
+TEST_F(PublishedBook, AtTheLargestFontsHeadersAndNumbersStayInTheMarginsAndNoPageIsEmpty)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")) || !HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 12;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i) {
+        ProjectGenerator::TProseStart start;
+        start.PictureFirst = i % 3 == 2;
+        data.Topics()->GetTopic(i)->SetDocument(
+            i % 3 == 0 ? ProjectGenerator::PictureDocument(*data.Config(), upright)
+                       : ProjectGenerator::ProseDocument(*data.Config(), 30 + i * 7, uint32_t(i),
+                                                         i % 3 == 1 ? upright : wide, start));
+    }
+    const QString longTitle = QStringLiteral("The Life and Times of Margaret Ellen Harrison and Her Son");
+    const struct {
+        const char *name;
+        QPageLayout paper;
+        int size;
+        QString title;
+    } books[] = {
+        {"A4, 72 pt", A4(), 72, longTitle},
+        {"A5 landscape, 72 pt", A5Landscape(), 72, longTitle},
+        {"A5 landscape, 66 pt", A5Landscape(), 66, longTitle},
+        {"A5, 36 pt", QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, {20, 20, 20, 20},
+                                  QPageLayout::Millimeter), 36, longTitle},
+        {"A4, 36 pt", A4(), 36, BookTitle},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        setFonts(b.size, b.size, b.size);
+        TBook book;
+        book.Print.DocumentTitle = b.title;
+        publish(book, b.paper);
+        const QString pdf = pdfOf(book, QString::fromLatin1(b.name));
+        const QList<TPdfPage> pages = ReadPdfPages(pdf, book.Print.pageLayout().paintRect(QPageLayout::Point));
+        ASSERT_EQ(pages.size(), book.Print.PagesCount());
+        const QStringList faults = CheckMarginsAndEmptyPages(pages, book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << pages.size() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Topics that hold only a picture, under titles and dates in large fonts: title and date are printed on
+// one page whenever they fit one (a page-break before the title leaves no space above it), and the picture
+// with them, made to fit under them, or on the next page where they leave it too little room.
+TEST_F(PublishedBook, ATitleIsKeptWithItsDateBeforeAPicture)
+{
+    if (!HaveTool(QStringLiteral("pdftotext")) || !HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 10;
+    generate(options);
+    const QByteArray upright = ProjectGenerator::PhotoJpeg(QSize(900, 1300), 3);
+    const QByteArray wide = ProjectGenerator::PhotoJpeg(QSize(1500, 1000), 4);
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::PictureDocument(*data.Config(), i % 2 ? wide : upright));
+    const struct {
+        const char *name;
+        QPageLayout paper;
+        int body, title;
+    } books[] = {
+        {"A5 landscape, 48 pt titles", A5Landscape(), 11, 48},
+        {"A5 landscape, 48 pt", A5Landscape(), 48, 48},
+        {"A5 landscape, 72 pt", A5Landscape(), 72, 72},
+        {"A4, 72 pt", A4(), 72, 72},
+    };
+    for (const auto &b : books) {
+        SCOPED_TRACE(b.name);
+        setFonts(b.body, b.title, b.title);
+        TBook book;
+        publish(book, b.paper);
+        const QList<TPdfPage> pages = ReadPdfPages(pdfOf(book, QString::fromLatin1(b.name)),
+                                                   book.Print.pageLayout().paintRect(QPageLayout::Point));
+        QStringList faults = TitlesApartFromTheirDates(pages, *book.Print.Document());
+        faults += CheckMarginsAndEmptyPages(pages, book.Print);
+        EXPECT_TRUE(faults.isEmpty()) << pages.size() << " pages\n" << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// What a document holds of its pictures decoded: the bytes of every picture kept as an image rather than as
+// its file (a placeholder of a picture that cannot be drawn is an image, but a small one).
+qint64 DecodedPictureBytes(const QTextDocument &Document)
+{
+    qint64 bytes = 0;
+    for (QTextBlock b = Document.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QVariant shown = Document.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()));
+            if (shown.userType() == QMetaType::QImage)
+                bytes += shown.value<QImage>().sizeInBytes();
+            else if (shown.userType() == QMetaType::QPixmap)
+                bytes += shown.value<QPixmap>().toImage().sizeInBytes();
+        }
+    return bytes;
+}
+
+// A book of photographs holds them as their files, not decoded, from its assembly to its PDF, where each is
+// drawn from its own pixels (upright, as its EXIF block says); a page draws its pictures decoded for it
+// alone, at no more pixels than its device shows of them.
+TEST_F(PublishedBook, PicturesAreHeldAsTheirFilesUntilAPageDrawsThem)
+{
+    if (!HaveTool(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "poppler is not installed";
+    TProjectOptions options;
+    options.Topics = 6;
+    generate(options);
+    // Photographs of one size, each decoded into the pixels of the one before, must still each be their own.
+    const QByteArray photos[] = {ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 7),
+                                 ProjectGenerator::PhotoJpeg(QSize(1600, 1200), 9)};
+    const QByteArray turned = ProjectGenerator::TurnedPhotoJpeg(QSize(1200, 800), 8); // shows 800 x 1200
+    for (int i = 0; i < data.Topics()->Count(); ++i)
+        data.Topics()->GetTopic(i)->SetDocument(
+            ProjectGenerator::ProseDocument(*data.Config(), 60, uint32_t(i), i % 3 ? photos[i % 3 - 1] : turned));
+    TBook book;
+    publish(book, A4());
+    EXPECT_EQ(DecodedPictureBytes(book.Document), 0);
+    EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
+    // The pixels of each picture of the book in order, by the file it keeps.
+    QList<QSize> own;
+    for (QTextBlock b = book.Print.Document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                own << (book.Print.Document()
+                                ->resource(PictureDataResource,
+                                           TWFRichPane::PictureDataUrl(f.toImageFormat().name()))
+                                .toByteArray() == turned
+                            ? QSize(800, 1200)
+                            : QSize(1600, 1200));
+    ASSERT_EQ(own.size(), 6);
+
+    const QList<TPdfPicture> inPdf = PdfPictures(pdfOf(book, QStringLiteral("photos")));
+    ASSERT_EQ(inPdf.size(), 6);
+    QSet<int> objects;
+    for (int i = 0; i < inPdf.size(); ++i) {
+        EXPECT_EQ(inPdf[i].size, own[i]) << "picture " << i + 1;
+        objects.insert(inPdf[i].object);
+    }
+    EXPECT_EQ(objects.size(), 6) << "pictures drawn from the pixels of another";
+    EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
+
+    // Drawn page by page for a printer, and for a screen as the preview draws a page at its own size: from
+    // the picture's own pixels, or from no more than the screen shows.
+    for (const int dpi : {1200, 96}) {
+        SCOPED_TRACE(dpi);
+        TRecordingPaper paper(book.Print.pageLayout().fullRectPixels(dpi).size(), dpi);
+        int pictures = 0;
+        for (int p = 1; p <= book.Print.PagesCount(); ++p) {
+            TDrawnPage drawn;
+            paper.engine().page = &drawn;
+            QPainter painter(&paper);
+            book.Print.DrawPage(painter, p, dpi, dpi < 1200);
+            for (int i = 0; i < drawn.pictures.size() && pictures < own.size(); ++i, ++pictures) {
+                const QSize pixels = drawn.pictureSizes[i];
+                if (dpi == 1200) {
+                    EXPECT_EQ(pixels, own[pictures]) << "picture " << pictures + 1;
+                    continue;
+                }
+                EXPECT_LE(pixels.width(), std::ceil(drawn.pictures[i].width()) + 1) << "picture " << pictures + 1;
+                EXPECT_LT(pixels.width(), own[pictures].width()) << "picture " << pictures + 1;
+            }
+        }
+        EXPECT_EQ(pictures, 6);
+        EXPECT_EQ(DecodedPictureBytes(*book.Print.Document()), 0);
+    }
 }
