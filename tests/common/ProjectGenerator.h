@@ -84,11 +84,10 @@ inline QByteArray PhotoJpeg(QSize size, uint32_t seed)
     return bytes;
 }
 
-// A photograph-like JPEG of Size as stored, whose EXIF block says it is to be turned a quarter clockwise
-// (orientation 6): it shows Size transposed.
-inline QByteArray TurnedPhotoJpeg(QSize size, uint32_t seed)
+// Jpeg with an EXIF block put in front that says the picture is to be turned a quarter clockwise
+// (orientation 6): it shows its stored size transposed.
+inline QByteArray WithQuarterTurnExif(const QByteArray &jpeg)
 {
-    const QByteArray jpeg = PhotoJpeg(size, seed);
     QByteArray exif("Exif\0\0", 6);
     exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);
     exif += QByteArray("\0\x01", 2);                   // one entry
@@ -102,6 +101,9 @@ inline QByteArray TurnedPhotoJpeg(QSize size, uint32_t seed)
     app1 += exif;
     return jpeg.left(2) + app1 + jpeg.mid(2);
 }
+
+// A photograph-like JPEG of Size as stored that is to be shown turned a quarter clockwise.
+inline QByteArray TurnedPhotoJpeg(QSize size, uint32_t seed) { return WithQuarterTurnExif(PhotoJpeg(size, seed)); }
 
 // How a generated document begins: with empty paragraphs (as a user leaves them above the text), and with
 // its picture before the prose rather than after it.

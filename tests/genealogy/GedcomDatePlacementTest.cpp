@@ -39,31 +39,12 @@ TEST(GedcomDatePlacement, EveryFixtureDatePlacesEveryPartItGives)
                                   << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-// The forms of dates that real files hold and that were read as dates their texts do not say.
+// The forms of dates that real files hold and that were read as dates their texts do not say, read as
+// GEDCOM dates.
 TEST(GedcomDatePlacement, FaultFormsPlaceEveryPartTheyGive)
 {
-    const char *const forms[] = {
-        // Words that only begin like a date word.
-        "Deceased", "DECEASED", "Married 1950", "Mayor 1970", "Maybe 1900", "Andover 1990", "JULIAN 918 BCE",
-        "AFT JULIAN 90", "Decem 1950", "Sept 1950", "Dec. 1950",
-        // A month and a two-digit year.
-        "Mar-86", "Dec-99", "Jan-00", "Aug-01",
-        // The year 2000 as "00".
-        "1-Jan-00", "31-Dec-00", "1 Jan 00", "Jun 5, 00", "1/1/00",
-        // One hyphen.
-        "12-2006", "1986-3", "1986-13", "0000-03", "-1", "03-1986", "1986-03/04", "1914-18", "1912-13", "1920-25",
-        "1939-45", "1914 - 18", "1986-03", "1950-55",
-        // Stray numbers.
-        "60.5", "12.5", "2.5", "15.5.", "1.2.", "10+", "5? BC",
-        // Dates joined by "or".
-        "1030 or 36", "58 or 82", "abt. 824 BC or 620 BC",
-        // What spreadsheets show.
-        "03/1986", "1986", "March 1986",
-        // ISO dates.
-        "1986-03-15",
-    };
     QStringList faults;
-    for (const char *form : forms)
+    for (const char *form : dateplacement::FaultForms)
         if (const QString fault = gedcomFault(QString::fromLatin1(form)); !fault.isEmpty())
             faults << fault;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -214,22 +214,16 @@ QByteArray WebEncodingName(const QByteArray &Label)
 
 QString DecodeWebPage(const QByteArray &Bytes)
 {
-    if (Bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(Bytes.mid(3));
-    if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(Bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return utf16.decode(QByteArrayView(Bytes).sliced(2));
+    // A byte-order mark outranks any label; without one a label found early decides, and a page with
+    // neither is read as a text file is: UTF-8 when its bytes are valid UTF-8, else windows-1252.
+    const bool marked =
+        Bytes.startsWith("\xEF\xBB\xBF") || Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF");
+    if (!marked) {
+        if (const QByteArray declared = DeclaredCharset(Bytes); !declared.isEmpty()) {
+            QStringDecoder decoder(WebEncodingName(declared).constData());
+            if (decoder.isValid())
+                return decoder.decode(Bytes);
+        }
     }
-    const QByteArray declared = DeclaredCharset(Bytes);
-    if (!declared.isEmpty()) {
-        QStringDecoder decoder(WebEncodingName(declared).constData());
-        if (decoder.isValid())
-            return decoder.decode(Bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(Bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.decode(Bytes);
+    return DecodeTextFile(Bytes);
 }

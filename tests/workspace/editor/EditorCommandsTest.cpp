@@ -1,3 +1,4 @@
+#include "common/ProjectGenerator.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "store/Config.h"
@@ -263,22 +264,7 @@ QByteArray Encode(const QImage &Image, const char *Format, int Quality = -1)
 }
 
 // A JPEG with an EXIF block that says the picture is to be turned a quarter clockwise (orientation 6).
-QByteArray RotatedJpeg(int W, int H)
-{
-    const QByteArray jpeg = Encode(Photo(W, H), "JPEG", 85);
-    QByteArray exif("Exif\0\0", 6);
-    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);
-    exif += QByteArray("\0\x01", 2);                   // one entry
-    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, one value
-    exif += QByteArray("\0\x06\0\0", 4);
-    exif += QByteArray("\0\0\0\0", 4); // no next directory
-    QByteArray app1("\xFF\xE1", 2);
-    const quint16 len = quint16(exif.size() + 2);
-    app1 += char(len >> 8);
-    app1 += char(len & 0xFF);
-    app1 += exif;
-    return jpeg.left(2) + app1 + jpeg.mid(2);
-}
+QByteArray RotatedJpeg(int W, int H) { return ProjectGenerator::WithQuarterTurnExif(Encode(Photo(W, H), "JPEG", 85)); }
 
 // A placeable metafile of 2 x 1 inches.
 QByteArray Metafile()
