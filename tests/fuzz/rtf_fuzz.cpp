@@ -61,7 +61,8 @@ void addSeeds(TFuzzSeedList &out)
     buffer.open(QIODevice::WriteOnly);
     const TRtfPages pages{QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(30, 12, 15, 25),
                                       QPageLayout::Millimeter),
-                          3};
+                          3,
+                          {}};
     WriteRtf(pane.Document, pane.Styles, buffer, &pages);
     out.push_back({QStringLiteral("own-writer-paged.rtf"), paged});
 }
