@@ -22,6 +22,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TOpenMark; // what tells other copies of the program that a connection has a file open
 
 // Raised by a query that cannot be prepared or stepped, or that runs on a closed connection.
 class EWFDatabaseError : public EWFError {
@@ -232,8 +233,11 @@ public:
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened; when it cannot, LastError says so after the cause. A name too
-    // long for a project (ProjectNameTooLong) is refused before anything is done.
-    bool Compact();
+    // long for a project (ProjectNameTooLong), or a file that another connection has open (in this
+    // process or another copy of the program: "<file> is open in another program. Close it there
+    // first."), is refused before anything is done. beforeCopy (when given) runs on the open connection
+    // once the compaction was found possible, before the copy is made.
+    bool Compact(const std::function<void()> &beforeCopy = {});
     // Gives the open project the name newFileName: a copy of it is built and put in place of any file
     // there (ReplaceFile, which settles a crashed project's journal first and refuses a file another
     // program holds), the connection moves to it, and only then is the file under the old name removed.
@@ -297,6 +301,7 @@ private:
     void setSqliteError(const QString &context);
 
     sqlite3 *FDb = nullptr;
+    std::unique_ptr<TOpenMark> FMark; // held while FDb is open, let go after it is closed
     QString FFileName;
     bool FReadOnly = false;
     QString FLastError;
