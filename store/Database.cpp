@@ -380,7 +380,7 @@ public:
     // Marks the file at path for one more connection. mark is null when the file cannot be opened (SQLite
     // then says why). False when another copy of the program is putting a file in its place and has not
     // finished within two seconds.
-    static bool take(const QByteArray &path, std::unique_ptr<TOpenMark> &mark);
+    static bool take(const QByteArray &path, std::shared_ptr<TOpenMark> &mark);
     // True when another connection, in this process or another copy of the program, has the file open.
     bool sharedWithOthers() const;
 
@@ -612,22 +612,22 @@ bool TOpenMark::sharedWithOthers() const
     return TOpenFiles::instance().othersHave(FKey);
 }
 
-bool TOpenMark::take(const QByteArray &path, std::unique_ptr<TOpenMark> &mark)
+bool TOpenMark::take(const QByteArray &path, std::shared_ptr<TOpenMark> &mark)
 {
     mark.reset();
     std::optional<Key> key;
     if (!TOpenFiles::instance().enter(path, key))
         return false;
     if (key)
-        mark = std::make_unique<TOpenMark>(*key);
+        mark = std::make_shared<TOpenMark>(*key);
     return true;
 }
 
 namespace {
 
-// SQLite's exclusive lock on a file about to be replaced, held from the moment the file is settled until
-// after the rename: meanwhile no other connection can begin a change of it, so none can make a journal
-// that the rename would leave beside the new file.
+// The open mark and SQLite's exclusive lock of a file about to be replaced, held from the moment the file
+// is settled until after the rename: meanwhile no copy of the program opens it and no other connection
+// can begin a change of it, so none can make a journal that the rename would leave beside the new file.
 class TTargetLock
 {
 public:
@@ -830,9 +830,10 @@ double NowDays()
 
 // ---------------------------------------------------------------------------------------------------
 
-TWFQuery::TWFQuery(sqlite3 *db, sqlite3_stmt *stmt)
+TWFQuery::TWFQuery(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<TOpenMark> mark)
     : FDb(db)
     , FStmt(stmt)
+    , FMark(std::move(mark))
 {
 }
 
@@ -1091,7 +1092,7 @@ std::unique_ptr<TWFQuery> TWFDatabase::OpenQuery(const QString &sql, const TWFPa
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         throw EWFDatabaseError(FLastError);
-    std::unique_ptr<TWFQuery> query(new TWFQuery(FDb, stmt));
+    std::unique_ptr<TWFQuery> query(new TWFQuery(FDb, stmt, FMark));
     try {
         query->step();
     } catch (const EWFDatabaseError &e) {
@@ -1129,7 +1130,7 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
     // Marked before SQLite opens it: once the mark is held, no copy of the program puts another file in
     // its place, so SQLite opens the file that was marked. The mark goes after the connection (declared
     // first, it outlives every close below).
-    std::unique_ptr<TOpenMark> mark;
+    std::shared_ptr<TOpenMark> mark;
     if (!TOpenMark::take(path, mark)) {
         setError(QStringLiteral("%1 could not be opened: another program is putting a file in its place. Try again in a "
                                 "moment.")
@@ -1210,7 +1211,8 @@ void TWFDatabase::Close()
         sqlite3_close_v2(FDb);
         FDb = nullptr;
     }
-    FMark.reset(); // after the connection: see TOpenFiles
+    // After the connection (see TOpenFiles); a query still open keeps the mark until it is finished.
+    FMark.reset();
     FReadOnly = false;
 }
 
@@ -1433,7 +1435,7 @@ bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()>
     }
     FReplaced = true;
     sqlite3 *const old = FDb;
-    std::unique_ptr<TOpenMark> oldMark = std::move(FMark);
+    std::shared_ptr<TOpenMark> oldMark = std::move(FMark);
     const bool oldReadOnly = FReadOnly;
     FDb = nullptr;
     if (!connect(target, false)) {
