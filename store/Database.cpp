@@ -437,8 +437,9 @@ class TOpenFiles
 public:
     static TOpenFiles &instance()
     {
-        static TOpenFiles files;
-        return files;
+        // Never destroyed: a connection held by a static object closes after every static is gone.
+        static TOpenFiles *const files = new TOpenFiles;
+        return *files;
     }
 
     // See TOpenMark::take. A file that the replace step is putting in place is waited for, and one that
