@@ -149,10 +149,12 @@ bool TWFDataFile::Compact()
     FDatabase->ClearReplaced();
     if (!IsOpen())
         return false;
-    FRepositories->Purge();
-    FToDos->Purge();
-    FTopics->Purge();
-    return FDatabase->Compact();
+    // Rows marked deleted are purged only once nothing stands in the compaction's way.
+    return FDatabase->Compact([this] {
+        FRepositories->Purge();
+        FToDos->Purge();
+        FTopics->Purge();
+    });
 }
 
 bool TWFDataFile::Rename(const QString &newFileName)

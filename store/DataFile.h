@@ -56,7 +56,9 @@ public:
     // Removes the rows marked deleted and rewrites the open project's file without free space. The
     // objects in memory stay valid; the settings are not saved. False on failure: the file is as it was,
     // unless Database()->Replaced() says that it was compacted and only opening it again failed. Either
-    // way the project may then no longer be open (IsOpen()), when its file would not open again.
+    // way the project may then no longer be open (IsOpen()), when its file would not open again. A
+    // project that another connection has open (another copy of the program) is refused before any row
+    // is removed.
     bool Compact();
 
     // Gives the open project the name newFileName, replacing any file of that name, with its settings

@@ -13,14 +13,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,9 +214,17 @@ bool IsProjectTempName(const QString &fileName, const QString &name)
     return matchesTemp(tempStem(QFileInfo(fileName)), bytes.constData(), size_t(bytes.size()));
 }
 
+namespace {
+bool usedByAnotherProgram(const QString &fileName);
+} // namespace
+
 void RemoveStaleTemporaries(const QString &fileName)
 {
     if (fileName.isEmpty())
+        return;
+    // Another copy of the program that has the project open, or is putting a file in its place, may be
+    // building one of them right now.
+    if (usedByAnotherProgram(fileName))
         return;
     const QFileInfo info(fileName);
     const QByteArray stem = tempStem(info);
@@ -339,16 +354,292 @@ QString OwnFileAsJournal(const QString &fileName)
     return {};
 }
 
+// Every connection of the store keeps a mark on its project file for as long as it is open: a shared lock
+// on one byte that SQLite never locks (its own locks lie in the 512 bytes from 0x40000000). The replace
+// step asks for that byte exclusively before it puts another file in a project's place, so a project that
+// another copy of the program has open is never replaced under it, even while that copy only shows it and
+// holds no lock of SQLite's. The lock belongs to an open file description (F_OFD_SETLK): two descriptions
+// conflict also within one process, and closing another descriptor of the file does not drop it.
+class TOpenMark
+{
+public:
+    struct Key {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        friend auto operator<=>(const Key &, const Key &) = default;
+    };
+
+    explicit TOpenMark(Key key)
+        : FKey(key)
+    {
+    }
+    ~TOpenMark();
+    TOpenMark(const TOpenMark &) = delete;
+    TOpenMark &operator=(const TOpenMark &) = delete;
+
+    // Marks the file at path for one more connection. mark is null when the file cannot be opened (SQLite
+    // then says why). False when another copy of the program is putting a file in its place and has not
+    // finished within two seconds.
+    static bool take(const QByteArray &path, std::shared_ptr<TOpenMark> &mark);
+    // True when another connection, in this process or another copy of the program, has the file open.
+    bool sharedWithOthers() const;
+
+private:
+    Key FKey;
+};
+
 namespace {
 
-// SQLite's exclusive lock on a file about to be replaced, held from the moment the file is settled until
-// after the rename: meanwhile no other connection can begin a change of it, so none can make a journal
-// that the rename would leave beside the new file.
+constexpr off_t OpenMarkByte = 0x40000000 + 0x10000;
+
+enum class TMarkLock { Held, Taken, Unsupported };
+
+// Locks the mark byte with type (F_RDLCK, F_WRLCK) without waiting; only tests for another's lock when
+// test is set (a descriptor opened for reading cannot hold a write lock).
+TMarkLock lockMark(int fd, short type, bool test = false)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = OpenMarkByte;
+    lock.l_len = 1;
+    if (::fcntl(fd, test ? F_OFD_GETLK : F_OFD_SETLK, &lock) != 0)
+        // A kernel or file system without such locks leaves SQLite's own lock as the only test.
+        return errno == EAGAIN || errno == EACCES ? TMarkLock::Taken : TMarkLock::Unsupported;
+    return test && lock.l_type != F_UNLCK ? TMarkLock::Taken : TMarkLock::Held;
+}
+
+bool keyOf(int fd, TOpenMark::Key &key)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    key = {st.st_dev, st.st_ino};
+    return true;
+}
+
+bool keyOf(const QByteArray &path, TOpenMark::Key &key)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    key = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// The project files the connections of this process have open, each with the descriptors that mark it.
+// A descriptor of such a file is closed only once no connection of the store has the file open: closing
+// any descriptor of a file drops every lock of SQLite's on it that the process holds (they are POSIX
+// locks, held per process), which would take them from a connection in the middle of a change. SQLite
+// guards its own descriptors so; these are the store's.
+class TOpenFiles
+{
+public:
+    static TOpenFiles &instance()
+    {
+        // Never destroyed: a connection held by a static object closes after every static is gone.
+        static TOpenFiles *const files = new TOpenFiles;
+        return *files;
+    }
+
+    // See TOpenMark::take. A file that the replace step is putting in place is waited for, and one that
+    // took another's place between opening and marking is opened again.
+    bool enter(const QByteArray &path, std::optional<TOpenMark::Key> &entered)
+    {
+        entered.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            TOpenMark::Key key;
+            {
+                const std::lock_guard<std::mutex> guard(FMutex);
+                if (keyOf(path, key) && join(key)) {
+                    entered = key;
+                    return true;
+                }
+            }
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0)
+                return true;
+            if (!keyOf(fd, key)) {
+                ::close(fd);
+                return true;
+            }
+            // While a replace holds the mark, the file is kept open and waited for; once the replace is done,
+            // the name may stand for the file that took this one's place.
+            TMarkLock lock;
+            while ((lock = lockMark(fd, F_RDLCK)) == TMarkLock::Taken && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            TOpenMark::Key now;
+            const bool same = keyOf(path, now) && now == key;
+            const std::lock_guard<std::mutex> guard(FMutex);
+            if (join(key, fd)) {
+                entered = key;
+                return true;
+            }
+            if (lock == TMarkLock::Unsupported || (lock == TMarkLock::Held && same)) {
+                // Unmarked where locks are not supported, but known here: closed with its last connection.
+                FFiles[key] = {{fd}, 1, lock == TMarkLock::Held};
+                entered = key;
+                return true;
+            }
+            // Not one of this process's files, so no connection of ours holds a lock on it to lose.
+            ::close(fd);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+        }
+    }
+
+    // True when a connection other than the one asking has the file open, in this process or marked by
+    // another (whose shared lock would stop an exclusive one).
+    bool othersHave(const TOpenMark::Key &key)
+    {
+        const std::lock_guard<std::mutex> guard(FMutex);
+        const auto file = FFiles.find(key);
+        return file != FFiles.end() &&
+               (file->second.Connections > 1 ||
+                (file->second.Marked && lockMark(file->second.Descriptors.front(), F_WRLCK, true) == TMarkLock::Taken));
+    }
+
+    // True when another program's connection has the file at path open, or its replace step holds it.
+    bool othersUsing(const QByteArray &path)
+    {
+        TOpenMark::Key key;
+        if (!keyOf(path, key))
+            return false;
+        const std::lock_guard<std::mutex> guard(FMutex);
+        if (const auto file = FFiles.find(key); file != FFiles.end())
+            return file->second.Marked &&
+                   lockMark(file->second.Descriptors.front(), F_WRLCK, true) == TMarkLock::Taken;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        const bool used = lockMark(fd, F_WRLCK, true) == TMarkLock::Taken;
+        ::close(fd); // not one of this process's files: no connection of ours holds a lock on it to lose
+        return used;
+    }
+
+    void leave(const TOpenMark::Key &key)
+    {
+        const std::lock_guard<std::mutex> guard(FMutex);
+        const auto file = FFiles.find(key);
+        if (file == FFiles.end() || --file->second.Connections > 0)
+            return;
+        for (const int fd : file->second.Descriptors)
+            ::close(fd);
+        FFiles.erase(file);
+    }
+
+    // For the replace step: true when the file at path is open in a connection of this process or marked
+    // by another program's. Otherwise probe is a descriptor of the file that holds its mark exclusively,
+    // so that no copy of the program opens it until it has been replaced, or -1; the caller closes it, but
+    // only once its own SQLite connection to the file is closed.
+    bool isOpen(const QByteArray &path, int &probe)
+    {
+        probe = -1;
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        const bool writable = fd >= 0;
+        if (!writable)
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        TOpenMark::Key key;
+        if (fd < 0)
+            return false;
+        if (!keyOf(fd, key)) {
+            ::close(fd);
+            return false;
+        }
+        const std::lock_guard<std::mutex> guard(FMutex);
+        if (const auto file = FFiles.find(key); file != FFiles.end()) {
+            file->second.Descriptors.push_back(fd); // closed with the connections that have the file open
+            return true;
+        }
+        probe = fd;
+        return lockMark(fd, F_WRLCK, !writable) == TMarkLock::Taken;
+    }
+
+private:
+    struct TFile {
+        std::vector<int> Descriptors; // the first holds the mark, when Marked
+        int Connections = 0;
+        bool Marked = false;
+    };
+
+    TOpenFiles()
+    {
+        // A child process made by fork does not have its parent's projects open: it lets go of the
+        // descriptors it was given, or the marks would outlive the parent's connections. (Children that
+        // run another program lose them anyway: they are close-on-exec.)
+        pthread_atfork([] { instance().FMutex.lock(); }, [] { instance().FMutex.unlock(); },
+                       [] {
+                           TOpenFiles &files = instance();
+                           for (const auto &[key, file] : files.FFiles)
+                               for (const int fd : file.Descriptors)
+                                   ::close(fd);
+                           files.FFiles.clear();
+                           files.FMutex.unlock();
+                       });
+    }
+
+    // Counts one more connection on a file this process has open already; a descriptor opened for it
+    // (when given) stays with the file. FMutex is held.
+    bool join(const TOpenMark::Key &key, int fd = -1)
+    {
+        const auto file = FFiles.find(key);
+        if (file == FFiles.end())
+            return false;
+        ++file->second.Connections;
+        if (fd >= 0)
+            file->second.Descriptors.push_back(fd);
+        return true;
+    }
+
+    std::mutex FMutex;
+    std::map<TOpenMark::Key, TFile> FFiles;
+};
+
+bool usedByAnotherProgram(const QString &fileName)
+{
+    return TOpenFiles::instance().othersUsing(nativePath(fileName));
+}
+
+} // namespace
+
+TOpenMark::~TOpenMark()
+{
+    TOpenFiles::instance().leave(FKey);
+}
+
+bool TOpenMark::sharedWithOthers() const
+{
+    return TOpenFiles::instance().othersHave(FKey);
+}
+
+bool TOpenMark::take(const QByteArray &path, std::shared_ptr<TOpenMark> &mark)
+{
+    mark.reset();
+    std::optional<Key> key;
+    if (!TOpenFiles::instance().enter(path, key))
+        return false;
+    if (key)
+        mark = std::make_shared<TOpenMark>(*key);
+    return true;
+}
+
+namespace {
+
+// The open mark and SQLite's exclusive lock of a file about to be replaced, held from the moment the file
+// is settled until after the rename: meanwhile no copy of the program opens it and no other connection
+// can begin a change of it, so none can make a journal that the rename would leave beside the new file.
 class TTargetLock
 {
 public:
     TTargetLock() = default;
-    ~TTargetLock() { release(); }
+    ~TTargetLock()
+    {
+        release();
+        // Only now that SQLite's connection is closed: closing it earlier would drop that connection's locks.
+        if (FProbe >= 0)
+            ::close(FProbe);
+    }
     TTargetLock(const TTargetLock &) = delete;
     TTargetLock &operator=(const TTargetLock &) = delete;
 
@@ -368,7 +659,13 @@ private:
     }
 
     sqlite3 *FDb = nullptr;
+    int FProbe = -1; // holds the target's open mark exclusively until it has been replaced
 };
+
+QString openElsewhere(const QString &target)
+{
+    return QStringLiteral("%1 is open in another program. Close it there first.").arg(target);
+}
 
 bool anyCompanion(const QString &fileName)
 {
@@ -384,6 +681,12 @@ bool TTargetLock::settle(const QString &target, QString &why)
     if (!why.isEmpty())
         return false;
     if (QFileInfo(target).isFile()) {
+        // A copy of the program that has the target open holds no lock of SQLite's while it only shows it,
+        // but its mark tells.
+        if (TOpenFiles::instance().isOpen(nativePath(target), FProbe)) {
+            why = openElsewhere(target);
+            return false;
+        }
         int rc = sqlite3_open_v2(nativePath(target).constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
                                  nullptr);
         if (rc == SQLITE_OK) {
@@ -412,7 +715,7 @@ bool TTargetLock::settle(const QString &target, QString &why)
         if (rc != SQLITE_OK)
             release();
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-            why = QStringLiteral("%1 is open in another program. Close it there first.").arg(target);
+            why = openElsewhere(target);
             return false;
         }
         // A file that is no database was read past its journal (SQLite reads the journal first) and has
@@ -442,12 +745,14 @@ bool ReplaceFile(const QString &tempPath, const QString &target, QString *error,
             *error = message;
         return false;
     };
-    if (const QString why = syncPath(tempPath, false); !why.isEmpty())
-        return failed(QStringLiteral("The file made for %1 could not be written to the disk: %2").arg(target, why));
+    // Settled first: from then on no other copy of the program opens the target or takes the temporary
+    // for a stale one of its own, which it would remove.
     TTargetLock lock;
     QString why;
     if (!lock.settle(target, why))
         return failed(why);
+    if (const QString reason = syncPath(tempPath, false); !reason.isEmpty())
+        return failed(QStringLiteral("The file made for %1 could not be written to the disk: %2").arg(target, reason));
     if (!FileStepAllowed(TFileStep::Commit, target))
         return failed(QStringLiteral("The file made for %1 could not take its name: rename refused.").arg(target));
     errno = 0;
@@ -526,9 +831,10 @@ double NowDays()
 
 // ---------------------------------------------------------------------------------------------------
 
-TWFQuery::TWFQuery(sqlite3 *db, sqlite3_stmt *stmt)
+TWFQuery::TWFQuery(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<TOpenMark> mark)
     : FDb(db)
     , FStmt(stmt)
+    , FMark(std::move(mark))
 {
 }
 
@@ -787,7 +1093,7 @@ std::unique_ptr<TWFQuery> TWFDatabase::OpenQuery(const QString &sql, const TWFPa
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         throw EWFDatabaseError(FLastError);
-    std::unique_ptr<TWFQuery> query(new TWFQuery(FDb, stmt));
+    std::unique_ptr<TWFQuery> query(new TWFQuery(FDb, stmt, FMark));
     try {
         query->step();
     } catch (const EWFDatabaseError &e) {
@@ -822,6 +1128,16 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
         return false;
     }
     const QByteArray path = nativePath(fileName);
+    // Marked before SQLite opens it: once the mark is held, no copy of the program puts another file in
+    // its place, so SQLite opens the file that was marked. The mark goes after the connection (declared
+    // first, it outlives every close below).
+    std::shared_ptr<TOpenMark> mark;
+    if (!TOpenMark::take(path, mark)) {
+        setError(QStringLiteral("%1 could not be opened: another program is putting a file in its place. Try again in a "
+                                "moment.")
+                     .arg(fileName));
+        return false;
+    }
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_EXRESCODE;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK) {
@@ -847,6 +1163,9 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
     }
     // SQLite quietly falls back to reading only when the file cannot be written; say so.
     FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
+    if (!mark && create)
+        TOpenMark::take(path, mark); // the file SQLite has just made
+    FMark = std::move(mark);
     return true;
 }
 
@@ -893,6 +1212,8 @@ void TWFDatabase::Close()
         sqlite3_close_v2(FDb);
         FDb = nullptr;
     }
+    // After the connection (see TOpenFiles); a query still open keeps the mark until it is finished.
+    FMark.reset();
     FReadOnly = false;
 }
 
@@ -985,7 +1306,7 @@ bool TWFDatabase::writeCopy(const QString &tempPath, const QString &permissionsO
     return true;
 }
 
-bool TWFDatabase::Compact()
+bool TWFDatabase::Compact(const std::function<void()> &beforeCopy)
 {
     FReplaced = false;
     if (FFileName.isEmpty()) {
@@ -1004,6 +1325,13 @@ bool TWFDatabase::Compact()
         setError(tooLong);
         return false;
     }
+    // The copy could not replace a file another connection has open: said before anything is written.
+    if (FMark && FMark->sharedWithOthers()) {
+        setError(openElsewhere(target));
+        return false;
+    }
+    if (beforeCopy)
+        beforeCopy();
     const QString failure = QStringLiteral("The project could not be compacted");
     QString tempPath;
     // Beside the real file, so the final rename stays on one file system.
@@ -1108,15 +1436,18 @@ bool TWFDatabase::Rename(const QString &newFileName, const std::function<bool()>
     }
     FReplaced = true;
     sqlite3 *const old = FDb;
+    std::shared_ptr<TOpenMark> oldMark = std::move(FMark);
     const bool oldReadOnly = FReadOnly;
     FDb = nullptr;
     if (!connect(target, false)) {
         FDb = old;
+        FMark = std::move(oldMark);
         FReadOnly = oldReadOnly;
         setError(QStringLiteral("%1: it was copied there, but it could not be opened.\n\n%2").arg(failure, FLastError));
         return false;
     }
     sqlite3_close_v2(old);
+    oldMark.reset();
     FFileName = newFileName;
     // Only now that the project is open under its new name does the old file go.
     if (!FileStepAllowed(TFileStep::Remove, source)) {

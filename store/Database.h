@@ -22,6 +22,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TOpenMark; // what tells other copies of the program that a connection has a file open
 
 // Raised by a query that cannot be prepared or stepped, or that runs on a closed connection.
 class EWFDatabaseError : public EWFError {
@@ -70,7 +71,8 @@ QString ProjectTempTemplate(const QString &fileName);
 bool IsProjectTempName(const QString &fileName, const QString &name);
 // Removes the temporaries of the project fileName that a process which died on its way left behind,
 // and the copy named fileName + ".renaming" that a rename of an earlier version left: no other file is
-// touched, whatever characters the project's name holds. The folder is read once, in the order the file
+// touched, whatever characters the project's name holds. Nothing is removed while another copy of the
+// program has the project open or is putting a file in its place: it may be building one of them. The folder is read once, in the order the file
 // system keeps it; a name that does not begin as those files' names do costs a comparison of its first
 // bytes, so a project kept among thousands of other files opens as fast.
 void RemoveStaleTemporaries(const QString &fileName);
@@ -100,12 +102,15 @@ QString ProjectNameTooLong(const QString &fileName, bool existing = false);
 // ReservedFileName, then ProjectNameTooLong: empty when fileName can be made into a project.
 QString ProjectNameProblem(const QString &fileName);
 
-// Puts the finished file tempPath in place of target in one step: tempPath is flushed to the disk,
-// target is settled, tempPath is renamed over target and the folder is flushed. Settling takes SQLite's
-// exclusive lock on an existing target (refused at once when another connection, in this or another
-// program, holds any lock on it: "<target> is open in another program. Close it there first."), which
-// plays back a journal that an interrupted change left (SQLite's own recovery), and, holding that lock
-// until the rename is made, removes what journal files are left beside it: none of them can then be hot.
+// Puts the finished file tempPath in place of target in one step: target is settled, tempPath is flushed
+// to the disk and renamed over target, and the folder is flushed. Settling refuses an existing target
+// that another connection has open ("<target> is open in another program. Close it there first."): a
+// connection of the store, in this process or another copy of the program, whether or not it is doing
+// anything with the file (each one marks its file while it is open, see TWFDatabase::Open), or any
+// connection that holds a lock of SQLite's on it. Otherwise it takes the target's mark and SQLite's
+// exclusive lock, which plays back a journal that an interrupted change left (SQLite's own recovery),
+// and, holding both until the rename is made, removes what journal files are left beside it: none of
+// them can then be hot, and no copy of the program opens the target meanwhile.
 // A target whose interrupted change SQLite cannot undo (a file that cannot be written), or beside which a
 // file of the program's own stands under a journal's name, is refused and left as it was, journal and
 // all. rename may stand in for the system's rename (tests). False, with error set, when a step failed;
@@ -139,11 +144,14 @@ public:
 
 private:
     friend class TWFDatabase;
-    TWFQuery(sqlite3 *db, sqlite3_stmt *stmt);
+    TWFQuery(sqlite3 *db, sqlite3_stmt *stmt, std::shared_ptr<TOpenMark> mark);
     void step();
 
     sqlite3 *FDb;
     sqlite3_stmt *FStmt;
+    // A query kept past the connection's Close still reads the file: it keeps the file marked open
+    // (and the descriptor that marks it open) until it is finished.
+    std::shared_ptr<TOpenMark> FMark;
     bool FEof = true;
 };
 
@@ -219,7 +227,11 @@ public:
     const QString &LastError() const { return FLastError; }
 
     // Connects to an existing project file. Never creates a file; false for a missing path or a file
-    // that is not an SQLite database (a read is forced to tell). FileName is set either way.
+    // that is not an SQLite database (a read is forced to tell). FileName is set either way. While the
+    // connection is open, the file (the real file, through any link) carries its mark: a shared lock of
+    // the connection's own on a byte SQLite never locks, which tells the replace step of every copy of the
+    // program that the file is open here. A file another copy is putting in place is waited for up to two
+    // seconds and then opened as it now stands.
     bool Open(const QString &fileName);
     void Close();
     // Creates an empty project file in place of any file of that name and leaves it connected. The file
@@ -232,8 +244,11 @@ public:
     // Rewrites the file without free space: a copy is made beside it and renamed over it in one step.
     // On any failure the original file stays as it was and false is returned. Connected afterwards
     // whenever the file can be opened; when it cannot, LastError says so after the cause. A name too
-    // long for a project (ProjectNameTooLong) is refused before anything is done.
-    bool Compact();
+    // long for a project (ProjectNameTooLong), or a file that another connection has open (in this
+    // process or another copy of the program: "<file> is open in another program. Close it there
+    // first."), is refused before anything is done. beforeCopy (when given) runs on the open connection
+    // once the compaction was found possible, before the copy is made.
+    bool Compact(const std::function<void()> &beforeCopy = {});
     // Gives the open project the name newFileName: a copy of it is built and put in place of any file
     // there (ReplaceFile, which settles a crashed project's journal first and refuses a file another
     // program holds), the connection moves to it, and only then is the file under the old name removed.
@@ -297,6 +312,7 @@ private:
     void setSqliteError(const QString &context);
 
     sqlite3 *FDb = nullptr;
+    std::shared_ptr<TOpenMark> FMark; // held while FDb is open, let go after it is closed
     QString FFileName;
     bool FReadOnly = false;
     QString FLastError;

@@ -2,6 +2,7 @@
 // turn; afterwards the project must still open with every one of its topics.
 #include "common/FaultVfs.h"
 #include "common/FullDisk.h"
+#include "common/OtherProgram.h"
 #include "common/TestFiles.h"
 
 #include "store/Backup.h"
@@ -16,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -477,10 +481,122 @@ TEST_F(InterruptionTest, ACrashedTargetThatCannotBeWrittenIsLeftWholeAndRecovera
     EXPECT_EQ(topicTitles(memoir), titles);
 }
 
+// What another copy of the program, or another program that reads and writes the file through SQLite
+// alone, does with a project, command by command:
+//   "open <path>"  opens it as the program does;           "sqlite <path>"  opens it through SQLite alone;
+//   "add <title>"  adds a topic (a save while idle);       "write"  begins a change and changes a title;
+//   "read"         begins a transaction and reads;         "commit", "close";
+//   "titles"       the titles of the topics it shows, between bars.
+// Each answers "ok", or what went wrong.
+class TCopyOfProgram
+{
+public:
+    ~TCopyOfProgram()
+    {
+        FProject.reset();
+        sqlite3_close(FRaw);
+    }
+
+    QByteArray run(const QByteArray &command)
+    {
+        const qsizetype blank = command.indexOf(' ');
+        const QByteArray word = blank < 0 ? command : command.left(blank);
+        const QString rest = blank < 0 ? QString() : QString::fromUtf8(command.mid(blank + 1));
+        if (word == "open") {
+            FProject = std::make_unique<TWFDataFile>();
+            FProject->Open(rest);
+            return "ok";
+        }
+        if (word == "sqlite")
+            return sqlite3_open_v2(QFile::encodeName(rest).constData(), &FRaw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                       ? "ok"
+                       : "failed";
+        if (word == "add") {
+            if (FProject->Topics()->Add(rest, nullptr, TFlexDateRange{}, tsNone))
+                return "ok";
+            return "failed: " + FProject->Database()->LastError().toUtf8();
+        }
+        if (word == "write")
+            return exec({"BEGIN IMMEDIATE",
+                         "UPDATE Topics SET Title = 'Held' WHERE ID = (SELECT min(ID) FROM Topics WHERE Deleted = 0)"});
+        if (word == "read")
+            return exec({"BEGIN", "SELECT count(*) FROM Topics"});
+        if (word == "commit")
+            return exec({"COMMIT"});
+        if (word == "titles")
+            return topicTitles(*FProject).join('|').toUtf8();
+        if (word == "close") {
+            const bool closed = FProject ? FProject->Close() : sqlite3_close(FRaw) == SQLITE_OK;
+            FProject.reset();
+            FRaw = nullptr;
+            return closed ? "ok" : "failed";
+        }
+        return "unknown command";
+    }
+
+private:
+    // "ok" when every statement ran, else why the first that failed did not.
+    QByteArray exec(std::initializer_list<const char *> statements)
+    {
+        sqlite3 *db = FProject ? FProject->Database()->Handle() : FRaw;
+        for (const char *sql : statements) {
+            char *message = nullptr;
+            if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+                const QByteArray why = QByteArray(sql) + ": " + (message ? message : "failed");
+                sqlite3_free(message);
+                return why;
+            }
+        }
+        return "ok";
+    }
+
+    std::unique_ptr<TWFDataFile> FProject;
+    sqlite3 *FRaw = nullptr;
+};
+
+// The copy, run in a process of its own or in the test's own process.
+class THolder
+{
+public:
+    explicit THolder(bool ownProcess)
+    {
+        if (ownProcess)
+            FChild = std::make_unique<TOtherProgram>([this](const QByteArray &command) { return FCopy.run(command); });
+    }
+    std::string ask(const QByteArray &command)
+    {
+        return (FChild ? FChild->ask(command) : FCopy.run(command)).toStdString();
+    }
+
+private:
+    TCopyOfProgram FCopy;
+    std::unique_ptr<TOtherProgram> FChild; // after FCopy: the child is ended before the copy goes
+};
+
+// Compacting the fixture's project as the program does, opened before anyone else begins a change in it.
+struct TCompaction {
+    std::unique_ptr<TWFDataFile> Project;
+    void open(const QString &life)
+    {
+        Project = std::make_unique<TWFDataFile>();
+        Project->Open(life);
+    }
+    TReplaceCommand command()
+    {
+        return {"compact", [this](const QString &, QString &why) {
+                    const bool compacted = Project->Compact();
+                    why = Project->Database()->LastError();
+                    EXPECT_TRUE(Project->IsOpen());
+                    return compacted;
+                }};
+    }
+};
+
 // A project that another program holds, its connection in the middle of a transaction (writing, with a
 // live journal beside the file, or only reading), is not replaced by Rename, New, Restore or Compact: the
 // command says it is open there, nothing of either project changes, and the holder's transaction
-// commits afterwards. Without a holder the same commands go through.
+// commits afterwards. The holder is another copy of the program, or a program that knows nothing of it
+// and holds SQLite's lock alone. Without a holder the same commands go through.
 TEST_F(InterruptionTest, ATargetThatAnotherProgramHoldsIsRefused)
 {
     const QString life = project; // the project held
@@ -491,65 +607,187 @@ TEST_F(InterruptionTest, ATargetThatAnotherProgramHoldsIsRefused)
     QFile::remove(dir.filePath("Other.wfst"));
     const QString openElsewhere = life + " is open in another program. Close it there first.";
 
+    TCompaction compaction;
     std::vector<TReplaceCommand> commands = replaceCommands(memoir, dir.filePath("Other.wfbk"));
-    // Compacting the project while the other program holds it: opened before the holder begins.
-    std::unique_ptr<TWFDataFile> compacting;
-    const auto openToCompact = [&](const TReplaceCommand &command) {
-        if (std::strcmp(command.name, "compact") != 0)
-            return;
-        compacting = std::make_unique<TWFDataFile>();
-        compacting->Open(life);
-    };
-    commands.push_back({"compact", [&](const QString &, QString &why) {
-                            const bool compacted = compacting->Compact();
-                            why = compacting->Database()->LastError();
-                            EXPECT_TRUE(compacting->IsOpen());
-                            return compacted;
-                        }});
-    for (const bool writing : {true, false}) {
-        for (const TReplaceCommand &command : commands) {
-            SCOPED_TRACE(std::string(command.name) + (writing ? ", the holder writing" : ", the holder reading"));
-            openToCompact(command);
-            TWFDatabase holder;
-            ASSERT_TRUE(holder.Open(life));
-            if (writing) {
-                ASSERT_TRUE(holder.BeginTransaction());
-                ASSERT_TRUE(holder.Execute("UPDATE Topics SET Title = 'Held' WHERE ID = (SELECT min(ID) FROM Topics "
-                                           "WHERE Deleted = 0)"));
-                ASSERT_TRUE(QFile::exists(life + "-journal"));
-            } else {
-                ASSERT_TRUE(holder.Execute("BEGIN"));
-                EXPECT_GT(holder.OpenQuery("SELECT count(*) FROM Topics")->AsInt64(0), 0);
-            }
-            const QByteArray before = readFile(life);
-            QString why;
-            EXPECT_FALSE(command.run(life, why));
-            EXPECT_TRUE(why.contains(openElsewhere)) << why.toStdString();
-            EXPECT_EQ(readFile(life), before);
-            EXPECT_EQ(writing, QFile::exists(life + "-journal")) << "the holder's journal stays";
-            EXPECT_TRUE(holder.Commit()) << holder.LastError().toStdString();
-            holder.Close();
-            compacting.reset();
-            QStringList expected = titles;
-            if (writing)
-                expected[0] = "Held";
-            EXPECT_EQ(topicTitles(life), expected);
-            EXPECT_EQ(topicTitles(memoir), memoirTitles);
-            EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst", "Memoir.wfst", "Other.wfbk"}).join(", ").toStdString(), "");
-            if (writing) {
-                TWFDatabase undo;
-                ASSERT_TRUE(undo.Open(life));
-                ASSERT_TRUE(undo.Execute("UPDATE Topics SET Title = ? WHERE Title = 'Held'", {titles[0]}));
+    commands.push_back(compaction.command());
+    for (const char *opening : {"open", "sqlite"}) {
+        for (const bool writing : {true, false}) {
+            for (const TReplaceCommand &command : commands) {
+                SCOPED_TRACE(std::string(command.name) + ", the holder opened by " + opening +
+                             (writing ? ", writing" : ", reading"));
+                THolder holder(true);
+                if (std::strcmp(command.name, "compact") == 0)
+                    compaction.open(life);
+                ASSERT_EQ(holder.ask(QByteArray(opening) + ' ' + QFile::encodeName(life)), "ok");
+                ASSERT_EQ(holder.ask(writing ? "write" : "read"), "ok");
+                EXPECT_EQ(writing, QFile::exists(life + "-journal"));
+                const QByteArray before = readFile(life);
+                QString why;
+                EXPECT_FALSE(command.run(life, why));
+                EXPECT_TRUE(why.contains(openElsewhere)) << why.toStdString();
+                EXPECT_EQ(readFile(life), before);
+                EXPECT_EQ(writing, QFile::exists(life + "-journal")) << "the holder's journal stays";
+                EXPECT_EQ(holder.ask("commit"), "ok");
+                EXPECT_EQ(holder.ask("close"), "ok");
+                compaction.Project.reset();
+                QStringList expected = titles;
+                if (writing)
+                    expected[0] = "Held";
+                EXPECT_EQ(topicTitles(life), expected);
+                EXPECT_EQ(topicTitles(memoir), memoirTitles);
+                EXPECT_EQ(strayFiles(dir.path(), {"Life.wfst", "Memoir.wfst", "Other.wfbk"}).join(", ").toStdString(),
+                          "");
+                if (writing) {
+                    TWFDatabase undo;
+                    ASSERT_TRUE(undo.Open(life));
+                    ASSERT_TRUE(undo.Execute("UPDATE Topics SET Title = ? WHERE Title = 'Held'", {titles[0]}));
+                }
             }
         }
     }
     // No one holds it: each command replaces it (the compaction keeps its topics).
     for (const TReplaceCommand &command : commands) {
         SCOPED_TRACE(command.name);
-        openToCompact(command);
+        if (std::strcmp(command.name, "compact") == 0)
+            compaction.open(life);
         QString why;
         EXPECT_TRUE(command.run(life, why)) << why.toStdString();
-        compacting.reset();
+        compaction.Project.reset();
+    }
+}
+
+// A project that another copy of the program has open is not replaced by Rename, New, Restore or
+// Compact, although that copy holds no lock of SQLite's while it only shows the project: the command
+// says it is open there and nothing of either project changes, and the copy's next save still reaches
+// its file. Whether the copy runs in another process or in this one (a second data file), and whether it
+// opened the project through a symbolic link. Once it has closed the project, the same commands go
+// through.
+TEST_F(InterruptionTest, AProjectOpenInAnotherCopyIsRefusedUntilItIsClosed)
+{
+    const QString life = project;
+    const QString memoir = dir.filePath("Memoir.wfst");
+    makeProject(memoir, 5, 10);
+    const QStringList memoirTitles = topicTitles(memoir);
+    ASSERT_TRUE(makeOtherBackup());
+    QFile::remove(dir.filePath("Other.wfst"));
+    const QString link = dir.filePath("Link.wfst");
+    ASSERT_TRUE(QFile::link(life, link));
+    const QStringList expectedFiles{"Life.wfst", "Link.wfst", "Memoir.wfst", "Other.wfbk"};
+    const QString openElsewhere = life + " is open in another program. Close it there first.";
+    const QByteArray pristine = readFile(life);
+
+    TCompaction compaction;
+    std::vector<TReplaceCommand> commands = replaceCommands(memoir, dir.filePath("Other.wfbk"));
+    commands.push_back(compaction.command());
+    for (const bool ownProcess : {true, false}) {
+        for (const QString &opened : {life, link}) {
+            SCOPED_TRACE(std::string(ownProcess ? "another process" : "this process") + ", opened as " +
+                         QFileInfo(opened).fileName().toStdString());
+            THolder holder(ownProcess);
+            ASSERT_EQ(holder.ask("open " + QFile::encodeName(opened)), "ok");
+            for (const TReplaceCommand &command : commands) {
+                SCOPED_TRACE(command.name);
+                if (std::strcmp(command.name, "compact") == 0)
+                    compaction.open(life);
+                const QByteArray before = readFile(life);
+                QString why;
+                EXPECT_FALSE(command.run(life, why));
+                EXPECT_TRUE(why.contains(openElsewhere)) << why.toStdString();
+                EXPECT_EQ(readFile(life), before);
+                EXPECT_EQ(topicTitles(memoir), memoirTitles);
+                EXPECT_EQ(strayFiles(dir.path(), expectedFiles).join(", ").toStdString(), "");
+                compaction.Project.reset();
+            }
+            // The copy's work still reaches the file it has open, and the name.
+            EXPECT_EQ(holder.ask("add Written by the other copy"), "ok");
+            EXPECT_EQ(holder.ask("close"), "ok");
+            EXPECT_EQ(topicTitles(life), titles + QStringList{"Written by the other copy"});
+
+            for (const TReplaceCommand &command : commands) {
+                SCOPED_TRACE(std::string(command.name) + ", once the copy closed it");
+                if (std::strcmp(command.name, "compact") == 0)
+                    compaction.open(life);
+                QString why;
+                EXPECT_TRUE(command.run(life, why)) << why.toStdString();
+                compaction.Project.reset();
+            }
+            writeFile(life, pristine);
+        }
+    }
+}
+
+// True once the process pid has the file open, within a minute.
+bool waitUntilOpenIn(pid_t pid, const QString &file)
+{
+    const QByteArray real = QFile::encodeName(QFileInfo(file).canonicalFilePath());
+    const QDir descriptors(QString("/proc/%1/fd").arg(pid));
+    for (int tries = 0; tries < 60000; ++tries) {
+        for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t length =
+                ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+            if (length == real.size() && real == QByteArray(target, int(length)))
+                return true;
+        }
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// A copy of the program that opens a project while another puts a file in its place (here a restore)
+// waits until the file is in place and then has that file open, not the one it replaced, which no later
+// replace would find open.
+TEST_F(InterruptionTest, ACopyOpeningAProjectWhileItIsReplacedOpensTheFileThatTookItsPlace)
+{
+    const QString life = project;
+    const QString backup = dir.filePath("Other.wfbk");
+    ASSERT_TRUE(makeOtherBackup());
+    TCopyOfProgram copy;
+    TOtherProgram other([&](const QByteArray &command) { return copy.run(command); });
+    bool opening = false;
+    {
+        // The moment the replaced file stands ready to be renamed over.
+        HookScope hook([&](TFileStep step, const QString &path) {
+            if (step == TFileStep::Commit && path == life && !opening)
+                opening = other.send("open " + QFile::encodeName(life)) && waitUntilOpenIn(other.pid(), life);
+            return true;
+        });
+        ExtractBackup(backup, *ReadBackupHeader(backup), life);
+    }
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(other.answer().toStdString(), "ok");
+    EXPECT_EQ(other.ask("titles").toStdString(), "Only topic");
+    EXPECT_EQ(topicTitles(life), QStringList{"Only topic"});
+    // It has that file open as any copy has: the file is not replaced under it.
+    try {
+        ExtractBackup(backup, *ReadBackupHeader(backup), life);
+        ADD_FAILURE() << "replaced under the copy that has it open";
+    } catch (const EBackupError &e) {
+        EXPECT_TRUE(e.Message().contains(life + " is open in another program. Close it there first."))
+            << e.what();
+    }
+}
+
+// Two copies of the program, in two processes or in one, both have one project open and write to it in
+// turn: each one's topics reach the file.
+TEST_F(InterruptionTest, TwoCopiesOpenAndWriteOneProjectInTurn)
+{
+    for (const bool ownProcess : {true, false}) {
+        SCOPED_TRACE(ownProcess ? "another process" : "this process");
+        const QString life = dir.filePath(ownProcess ? "Shared.wfst" : "Shared2.wfst");
+        THolder other(ownProcess);
+        TWFDataFile mine;
+        mine.Open(life);
+        ASSERT_EQ(other.ask("open " + QFile::encodeName(life)), "ok");
+        ASSERT_TRUE(mine.Topics()->Add("Mine 1", nullptr, TFlexDateRange{}, tsNone));
+        EXPECT_EQ(other.ask("add Theirs 1"), "ok");
+        ASSERT_TRUE(mine.Topics()->Add("Mine 2", nullptr, TFlexDateRange{}, tsNone));
+        EXPECT_EQ(other.ask("add Theirs 2"), "ok");
+        EXPECT_EQ(other.ask("close"), "ok");
+        EXPECT_TRUE(mine.Close());
+        QStringList written = topicTitles(life);
+        written.sort();
+        EXPECT_EQ(written, (QStringList{"Mine 1", "Mine 2", "Theirs 1", "Theirs 2"}));
     }
 }
 

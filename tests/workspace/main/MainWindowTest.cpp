@@ -2,6 +2,7 @@
 
 #include "common/FaultVfs.h"
 #include "common/ModalDriver.h"
+#include "common/OtherProgram.h"
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TestFiles.h"
@@ -252,8 +253,8 @@ TEST_F(MainWindow, DeleteAsksForYesInAnyCase)
         bool deleted;
     } cases[] = {{"YES", true}, {" yes", false}, {"no", false}};
     for (const auto &c : cases) {
+        frm.reset(); // the last case's window lets its project go before a new one takes its name
         const QString a = project("A.wfst");
-        frm.reset();
         TfrmMain &w = window();
         QStringList trashed;
         w.MoveToTrash = [&](const QString &f) {
@@ -452,6 +453,70 @@ TEST_F(MainWindow, ANameSQLiteTakesForAJournalIsRefusedByEveryCommandAndNothingI
         << prompts.asked[0].toStdString();
     EXPECT_EQ(files(), placed);
     expectNoProjectShown();
+}
+
+// A project that another copy of the program has open, even one that only shows it, is not replaced by
+// Rename, New or Restore: the user is told it is open there, the window keeps its own project, and the
+// other copy's project stays as it was, its next save reaching its file. Once that copy has closed it,
+// the project can be replaced.
+TEST_F(MainWindow, RenameNewAndRestoreOntoAProjectOpenInAnotherCopyAreRefused)
+{
+    const QString a = project("A.wfst", 4);
+    const QString life = project("Life.wfst", 3);
+    TfrmMain &w = window();
+    ASSERT_TRUE(w.OpenProject(a));
+    ScriptedPrompts prompts(QMessageBox::Ok);
+    const QString backup = dir.filePath("A.wfbk");
+    prompts.fileNames = {backup};
+    w.actFileBackup->trigger();
+    ASSERT_TRUE(QFile::exists(backup));
+
+    std::unique_ptr<TWFDataFile> held;
+    TOtherProgram other([&](const QByteArray &command) -> QByteArray {
+        if (command == "open") {
+            held = std::make_unique<TWFDataFile>();
+            held->Open(life);
+        } else if (command == "add") {
+            if (!held->Topics()->Add("Written in the other copy", nullptr, TFlexDateRange{}, tsNone))
+                return held->Database()->LastError().toUtf8();
+        } else if (command == "close") {
+            held.reset();
+        }
+        return "ok";
+    });
+    ASSERT_EQ(other.ask("open"), "ok");
+    const QByteArray before = readAll(life);
+    const struct {
+        const char *name;
+        std::function<void()> run;
+    } commands[] = {
+        {"rename", [&] { prompts.fileNames = {life}; w.actFileRename->trigger(); }},
+        {"new", [&] { prompts.fileNames = {life}; w.actFileNew->trigger(); }},
+        {"restore", [&] { prompts.fileNames = {backup, life}; w.actFileRestore->trigger(); }},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.name);
+        prompts.asked.clear();
+        prompts.answers = {QMessageBox::Yes}; // replace the file that exists
+        command.run();
+        ASSERT_FALSE(prompts.asked.isEmpty());
+        EXPECT_TRUE(prompts.asked.last().contains(life + " is open in another program. Close it there first."))
+            << prompts.asked.join("; ").toStdString();
+        EXPECT_EQ(w.DataFile->GetFileName(), a);
+        EXPECT_EQ(rows(), 4);
+        EXPECT_EQ(readAll(life), before);
+    }
+    EXPECT_EQ(other.ask("add"), "ok");
+    EXPECT_EQ(other.ask("close"), "ok");
+    EXPECT_EQ(topicTitles(life).size(), 4);
+
+    prompts.asked.clear();
+    prompts.fileNames = {life};
+    prompts.answers = {QMessageBox::Yes};
+    w.actFileRename->trigger();
+    EXPECT_EQ(w.DataFile->GetFileName(), life);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_FALSE(QFile::exists(a));
 }
 
 // When the old file cannot be removed at the end of a rename, the project is renamed all the same and the
