@@ -67,8 +67,12 @@ void TWFDataFile::Open(const QString &fileName)
     if (!QFileInfo::exists(fileName) && !CreateNew(fileName))
         throw EWFError(FDatabase->Replaced() ? FDatabase->LastError() // made, but it would not open
                                              : QStringLiteral("%1 could not be created: %2").arg(fileName, FDatabase->LastError()));
-    if (!FDatabase->Open(fileName))
+    if (!FDatabase->Open(fileName)) {
+        // A sound project that another copy is replacing right now is not called damaged.
+        if (FDatabase->OpenWaitedOut())
+            throw EWFFileRefused(FDatabase->LastError());
         throw EWFError(FDatabase->LastError());
+    }
     FOpened = true;
     try {
         // Loading settings inserts the keys a project lacks. In one transaction, so a project that turns

@@ -1132,9 +1132,10 @@ bool TWFDatabase::connect(const QString &fileName, bool create)
     // its place, so SQLite opens the file that was marked. The mark goes after the connection (declared
     // first, it outlives every close below).
     std::shared_ptr<TOpenMark> mark;
+    FOpenWaitedOut = false;
     if (!TOpenMark::take(path, mark)) {
-        setError(QStringLiteral("%1 could not be opened: another program is putting a file in its place. Try again in a "
-                                "moment.")
+        FOpenWaitedOut = true;
+        setError(QStringLiteral("Another program is putting a file in the place of %1. Try again in a moment.")
                      .arg(fileName));
         return false;
     }

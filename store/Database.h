@@ -273,6 +273,9 @@ public:
     // Forgets what the last creation or compaction replaced; for a caller whose own operation stops
     // before it reaches either, so that Replaced() never speaks of an earlier one.
     void ClearReplaced() { FReplaced = false; }
+    // After an Open that failed: whether it failed only because another copy of the program was putting a
+    // file in the project's place and had not finished in time (the project itself may be sound).
+    bool OpenWaitedOut() const { return FOpenWaitedOut; }
 
     // True when fileName is an SQLite database that holds every one of the named tables. The file is
     // opened read-only and nothing beside it is created.
@@ -318,6 +321,7 @@ private:
     QString FLastError;
     RenameFunction FRename;
     bool FReplaced = false;
+    bool FOpenWaitedOut = false;
     QString FOldFileKept;
 };
 

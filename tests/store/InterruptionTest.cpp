@@ -504,7 +504,11 @@ public:
         const QString rest = blank < 0 ? QString() : QString::fromUtf8(command.mid(blank + 1));
         if (word == "open") {
             FProject = std::make_unique<TWFDataFile>();
-            FProject->Open(rest);
+            try {
+                FProject->Open(rest);
+            } catch (const EWFFileRefused &e) {
+                return "refused: " + e.Message().toUtf8();
+            }
             return "ok";
         }
         if (word == "sqlite")
@@ -766,6 +770,32 @@ TEST_F(InterruptionTest, ACopyOpeningAProjectWhileItIsReplacedOpensTheFileThatTo
         EXPECT_TRUE(e.Message().contains(life + " is open in another program. Close it there first."))
             << e.what();
     }
+}
+
+// A copy that waits longer for a replace than it is willing to says that another program is putting a file
+// in the project's place, and does not call the project damaged; once the replace is done it opens the file.
+TEST_F(InterruptionTest, ACopyThatGivesUpWaitingForAReplaceSaysWhy)
+{
+    const QString life = project;
+    const QString backup = dir.filePath("Other.wfbk");
+    ASSERT_TRUE(makeOtherBackup());
+    TCopyOfProgram copy;
+    TOtherProgram other([&](const QByteArray &command) { return copy.run(command); });
+    QByteArray answer;
+    {
+        // The replaced file stands ready to be renamed over until the copy has given up.
+        HookScope hook([&](TFileStep step, const QString &path) {
+            if (step == TFileStep::Commit && path == life && answer.isEmpty())
+                answer = other.ask("open " + QFile::encodeName(life));
+            return true;
+        });
+        ExtractBackup(backup, *ReadBackupHeader(backup), life);
+    }
+    EXPECT_EQ(answer.toStdString(),
+              ("refused: Another program is putting a file in the place of " + life + ". Try again in a moment.")
+                  .toStdString());
+    EXPECT_EQ(other.ask("open " + QFile::encodeName(life)).toStdString(), "ok");
+    EXPECT_EQ(other.ask("titles").toStdString(), "Only topic");
 }
 
 // Two copies of the program, in two processes or in one, both have one project open and write to it in
