@@ -66,7 +66,7 @@ struct TAction {
     // Files beside the project that may stay (a renamed project's old name). When the project's name holds
     // nothing, the first of them is opened instead: the name a project renamed to a name where no file
     // was had before, where it still is.
-    QStringList AlsoKept;
+    QStringList AlsoKept = {};
 };
 
 void copyFolder(const QString &from, const QString &to)
